@@ -25,6 +25,26 @@ void FillAllTypes(CComboBox& box) {
   for (int i = 0; i < n; ++i) box.AddString(items[i]);
 }
 
+// <data>\QuicklyTradeWnd\UIData<identity>.data, its folders made; empty (logged) when the data folder is unknown.
+CString UiDataPath(long long identity) {
+  CString folder;
+  if (KR_OnGetDataFilePath(folder) != 0) {
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取文件配置路径失败", "CKR_QuicklyTrade::InitUIData",
+                  __LINE__);
+    return CString();
+  }
+  if (folder.IsEmpty()) {
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:配置路径为NULL", "CKR_QuicklyTrade::InitUIData", __LINE__);
+    return CString();
+  }
+  const std::string dir = KrPathJoin((LPCSTR)folder, "QuicklyTradeWnd");
+  ::CreateDirectoryA((LPCSTR)folder, nullptr);
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  char name[48];
+  std::snprintf(name, sizeof name, "UIData%d.data", (int)(identity & 0xffffffff));
+  return KrPathJoin(dir, name).c_str();
+}
+
 }  // namespace
 
 void CKR_QuicklyTrade::InitUIData() {
@@ -37,24 +57,9 @@ void CKR_QuicklyTrade::InitUIData() {
     m_chkBothSides.SetCheck(BST_CHECKED);
   };
   defaults();
-  if (m_llIdentity <= 0) return;
-  CString folder;
-  if (KR_OnGetDataFilePath(folder) != 0) {
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取文件配置路径失败", "CKR_QuicklyTrade::InitUIData",
-                  __LINE__);
-    return;
-  }
-  if (folder.IsEmpty()) {
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:配置路径为NULL", "CKR_QuicklyTrade::InitUIData", __LINE__);
-    return;
-  }
-  const std::string dir = KrPathJoin((LPCSTR)folder, "QuicklyTradeWnd");
-  ::CreateDirectoryA((LPCSTR)folder, nullptr);
-  ::CreateDirectoryA(dir.c_str(), nullptr);
-  char name[48];
-  std::snprintf(name, sizeof name, "UIData%d.data", (int)(m_llIdentity & 0xffffffff));
-  m_strDataPath = KrPathJoin(dir, name).c_str();
-  if (!m_bLoadSaved) return;  // a code was handed over: it wins over the file
+  if (m_llIdentity <= 0) return;  // the first-start ladder: no file of its own yet
+  m_strDataPath = UiDataPath(m_llIdentity);
+  if (m_strDataPath.IsEmpty() || !m_bLoadSaved) return;  // a code was handed over: it wins over the file
 
   KR_QuicklyTradeSaveData* records = nullptr;
   int count = 0;
@@ -90,6 +95,10 @@ void CKR_QuicklyTrade::InitUIData() {
 }
 
 int CKR_QuicklyTrade::SaveUIData() {
+  // The ladder of the first-start layout came without an identity, so its settings were read from no file; the
+  // identity it took since (换 gives it one, under which the hub files the window) gets its file here, so its
+  // contract and settings are saved and come back at the next start like those of a ladder opened later.
+  if (m_llIdentity > 0 && m_strDataPath.IsEmpty()) m_strDataPath = UiDataPath(m_llIdentity);
   if (m_llIdentity <= 0 || m_strDataPath.IsEmpty()) return 0;
   SavedSettings s;
   CString text;
