@@ -17,8 +17,13 @@ void FixedClock(int* date, int* timeMs) {
   *timeMs = g_time;
 }
 
+// Every test that fixes the clock starts at the same moment, whatever an earlier test set it to.
 struct ClockGuard {
-  ClockGuard() { KR_ArbSetClock(FixedClock); }
+  ClockGuard() {
+    g_date = 20260105;
+    g_time = 93005123;
+    KR_ArbSetClock(FixedClock);
+  }
   ~ClockGuard() { KR_ArbSetClock(nullptr); }
 };
 
