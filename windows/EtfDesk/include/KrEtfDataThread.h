@@ -16,6 +16,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,7 +83,9 @@ public:
     // worker not ready).
     void PostOrderTask(const char* code, const etfdesk::PriceParam& p, HWND reply = nullptr, UINT replyMsg = 0);
     void PostCancelTask(const std::vector<CKRStockAnsFun0304>& rows);
-    void PostReCancelTask(const std::vector<CKRStockAnsFun0304>& rows, int priceMode, int ticks);
+    // A chase; a window that waits for it (reply, replyMsg) is told of cancels that will get no answer.
+    void PostReCancelTask(const std::vector<CKRStockAnsFun0304>& rows, int priceMode, int ticks, HWND reply = nullptr,
+                          UINT replyMsg = 0);
     int RefreshBasket();
     int GetEtfResult(const char* code, int side, etfdesk::EtfResult& out);
     int GetBasketRows(std::vector<etfdesk::ListParam>& out);
@@ -127,6 +131,18 @@ private:
     // on the new one (timers 2 and 4). True then.
     bool FollowMarketServer();
     static void TellUnsent(const EtfTask& task, int unsent, const std::string& why);
+    // A window's request of several rows (a basket's orders, a chase's cancels) by its pack id, told of rows
+    // whose answers will not come (the link lost, later parts that never came): which to look up in 当日委托.
+    struct Waiting {
+        HWND reply = nullptr;
+        UINT msg = 0;
+        std::string label;  // "买入篮子 510050", "追单"
+        bool cancels = false;
+    };
+    void Remember(int64_t packId, const Waiting& w);
+    void TellLost(int64_t packId, int result, const std::vector<std::string>& rows);
+    std::mutex m_waitingMx;
+    std::map<int64_t, Waiting> m_waiting;
     static int OnHub(int nMsg, WPARAM wParam, LPARAM lParam, INT_PTR nUser);
 
     CWndMsg m_wnd;
@@ -170,7 +186,8 @@ int GetHold(std::vector<CKRStockAnsFun0302>& rows);
 void AddUnTrade(const char* code);
 void DelUnTrade(const char* code);
 int CancelEntrust(const std::vector<CKRStockAnsFun0304>& rows);
-int ReCancelEntrust(int priceMode, int ticks, const std::vector<CKRStockAnsFun0304>& rows);
+int ReCancelEntrust(int priceMode, int ticks, const std::vector<CKRStockAnsFun0304>& rows, HWND reply = nullptr,
+                    UINT replyMsg = 0);
 void GetStockInfo(const char* code, StockInfo& out);
 void SetETFTradeInfo(int buyMode, int buyTicks, int sellMode, int sellTicks, unsigned int units);
 void SetETFbUseStore(bool useStock, bool sellAll);

@@ -71,6 +71,12 @@ public:
     // After a cancel answer: places the re-orders of the orders whose cancel succeeded (one request),
     // drops the others. -1 when nothing is placed.
     int ReOrderAfterCancel();
+    // Told (on the answer thread, no lock held) when rows of a request will get no answer of their own: the link
+    // was lost, or the request's later parts never came (the transport's one answer for every row still waited
+    // for). The request's pack id, the result code, and the rows: the codes of an order request's rows, the
+    // contract numbers of a chase's cancels.
+    typedef std::function<void(int64_t packId, int result, const std::vector<std::string>& rows)> LostFn;
+    void SetLostHandler(const LostFn& fn) { m_onLost = fn; }
 
     // Filters over the kept answers (counts copied).
     int GetEntrusts(std::vector<CKRStockAnsFun0303>& out, bool onlyOwn);
@@ -154,6 +160,7 @@ private:
         int left = 0;
     };
     std::map<int64_t, ReOrderBatch> m_reOrderBatches;
+    LostFn m_onLost;
     CRITICAL_SECTION m_pendingCs;
     std::map<int64_t, std::vector<SentRow>> m_pending;
     // One save of the own-order file queued at a time: the answers of a basket arrive row by row, and each

@@ -67,6 +67,7 @@ CDataUIThread::CDataUIThread()
       m_subscribed(false) {
     ::InitializeCriticalSection(&m_cs);
     m_worker.Bind(this, &CDataUIThread::OnTask, &CDataUIThread::OnTimer);
+    m_trade.SetLostHandler([this](int64_t id, int result, const std::vector<std::string>& rows) { TellLost(id, result, rows); });
 }
 
 CDataUIThread::CDataUIThread(const std::string& ownOrderPath, const std::string& feePath)
@@ -74,6 +75,7 @@ CDataUIThread::CDataUIThread(const std::string& ownOrderPath, const std::string&
       m_fees(feePath), m_units(0), m_bReady(false), m_subscribed(false) {
     ::InitializeCriticalSection(&m_cs);
     m_worker.Bind(this, &CDataUIThread::OnTask, &CDataUIThread::OnTimer);
+    m_trade.SetLostHandler([this](int64_t id, int result, const std::vector<std::string>& rows) { TellLost(id, result, rows); });
 }
 
 CDataUIThread::~CDataUIThread() {
@@ -288,9 +290,12 @@ void CDataUIThread::PostCancelTask(const std::vector<CKRStockAnsFun0304>& rows) 
     QueueTask(t);
 }
 
-void CDataUIThread::PostReCancelTask(const std::vector<CKRStockAnsFun0304>& rows, int priceMode, int ticks) {
+void CDataUIThread::PostReCancelTask(const std::vector<CKRStockAnsFun0304>& rows, int priceMode, int ticks, HWND reply,
+                                     UINT replyMsg) {
     EtfTask t;
     t.nType = kTaskChase;
+    t.hReply = reply;
+    t.nReplyMsg = replyMsg;
     t.rows = rows;
     t.nPriceMode = priceMode;
     t.nTicks = ticks;
@@ -430,8 +435,39 @@ void CDataUIThread::TellUnsent(const EtfTask& task, int unsent, const std::strin
 
 void CDataUIThread::SendItems(const EtfTask& task) {
     CTradeDataMgr::Shortfall missing;
-    m_trade.SendBasketOrder(task.items, &missing);
+    const int id = m_trade.SendBasketOrder(task.items, &missing);
     if (missing.unsent > 0) TellUnsent(task, missing.unsent, missing.why);
+    if (id > 0 && task.hReply && task.nReplyMsg) {
+        Waiting w;
+        w.reply = task.hReply;
+        w.msg = task.nReplyMsg;
+        OrderConfirmation c;
+        w.label = BasketConfirmation(task.nWindowKind, task.code, 0, c) ? c.title + " " + task.code : task.code;
+        Remember(id, w);
+    }
+}
+
+void CDataUIThread::Remember(int64_t packId, const Waiting& w) {
+    std::lock_guard<std::mutex> lock(m_waitingMx);
+    // Requests answered in full are never told of: the oldest go once many are kept.
+    while (m_waiting.size() >= 256) m_waiting.erase(m_waiting.begin());
+    m_waiting[packId] = w;
+}
+
+void CDataUIThread::TellLost(int64_t packId, int result, const std::vector<std::string>& rows) {
+    Waiting w;
+    {
+        std::lock_guard<std::mutex> lock(m_waitingMx);
+        const auto it = m_waiting.find(packId);
+        if (it == m_waiting.end()) return;
+        w = it->second;
+        m_waiting.erase(it);
+    }
+    const std::string text = LostRowsText(w.label, w.cancels, rows);
+    ETF_LOG(ETF_LOG_WARNING, "%s, nResult: %d", text.c_str(), result);
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    if (!::PostMessageA(w.reply, w.msg, WPARAM(copy), 0)) delete[] copy;
 }
 
 int CDataUIThread::PlaceOrder(const char* code, const PriceParam& p) {
@@ -500,7 +536,7 @@ void CDataUIThread::OnTask(EtfTask& task) {
     case kTaskCancel: m_trade.CancelOrders(task.rows); break;
     case kTaskChase: {
         const int mode = task.nPriceMode, ticks = task.nTicks;
-        m_trade.ReCancelOrders(task.rows, [this, mode, ticks](const CKRStockAnsFun0304& o) {
+        const int id = m_trade.ReCancelOrders(task.rows, [this, mode, ticks](const CKRStockAnsFun0304& o) {
             PriceParam p;
             p.nSide = o.nKind == kDirBuy ? kSideBasketBuy : kSideBasketSell;
             const int64_t left = o.llOrderQty - o.llFilledQty;
@@ -509,6 +545,14 @@ void CDataUIThread::OnTask(EtfTask& task) {
             p.nTicks = ticks;
             return int(std::min<int64_t>(m_market.GetPrice(CodeText(o.szSecCode).c_str(), p, false), INT32_MAX));
         });
+        if (id > 0 && task.hReply && task.nReplyMsg) {
+            Waiting w;
+            w.reply = task.hReply;
+            w.msg = task.nReplyMsg;
+            w.label = "追单";
+            w.cancels = true;
+            Remember(id, w);
+        }
         break;
     }
     case kTaskRefresh:

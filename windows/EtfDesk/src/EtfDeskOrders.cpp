@@ -292,7 +292,7 @@ LRESULT CEtfDeskDlg::OnBatchOrderCommand(WPARAM wParam, LPARAM lParam) {
         }
         int modes[2] = {0, 0};
         if (q) (command == 2 ? static_cast<CTradeBarDlg&>(q->m_BarS) : q->m_BarE).GetPriceModes(modes);
-        ModuleData::ReCancelEntrust(modes[0], modes[1], rows);
+        ModuleData::ReCancelEntrust(modes[0], modes[1], rows, m_hWnd, WM_ETF_ORDER_UNSENT);
         ETF_LOG(ETF_LOG_INFO, "批量追单, 数量: %d", int(rows.size()));
         RequestAllTradeData();
         return 1;

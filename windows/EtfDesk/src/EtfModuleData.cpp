@@ -74,8 +74,9 @@ int CancelEntrust(const std::vector<CKRStockAnsFun0304>& rows) {
     return 0;
 }
 
-int ReCancelEntrust(int priceMode, int ticks, const std::vector<CKRStockAnsFun0304>& rows) {
-    Data()->PostReCancelTask(rows, priceMode, ticks);
+int ReCancelEntrust(int priceMode, int ticks, const std::vector<CKRStockAnsFun0304>& rows, HWND reply,
+                    UINT replyMsg) {
+    Data()->PostReCancelTask(rows, priceMode, ticks, reply, replyMsg);
     ETF_LOG(ETF_LOG_TRACE, "批量追单, 数量: %d", int(rows.size()));
     return 0;
 }

@@ -347,18 +347,24 @@ void CTradeDataMgr::OrderFailure(const __KR_AnsHead_Normal& ans, const char* row
         TakePending(ans.nPackId, code.c_str(), nullptr, false);
         tell = tell || code == m_currentCode;
     }
+    // The link lost, or the later parts of the request never came: one answer for every row still waited for.
+    const bool allLeft = ans.nResult == KR_ANSRESULT_LINKLOST || ans.nResult == KR_ANSRESULT_PARTSLOST;
+    std::vector<std::string> lost;
     if (count == 0) {
-        // No rows came back: the rows of the request stand for them (all of them when the link was lost).
+        // No rows came back: the rows of the request stand for them (all of them still waited for when the link
+        // was lost or the rest of the parts never came).
         std::vector<SentRow> taken;
-        TakePending(ans.nPackId, nullptr, &taken, ans.nResult == KR_ANSRESULT_LINKLOST);
+        TakePending(ans.nPackId, nullptr, &taken, allLeft);
         if (taken.empty()) m_log.Output(kLogError, FindTradeLogLine(kOtherFailure, 0)->format, headText.c_str());
         for (const SentRow& s : taken) {
             OrderErrorLine(s, headText.c_str());
             tell = tell || s.code == m_currentCode;
+            if (allLeft) lost.push_back(s.code);
         }
     }
     m_lock.ReadUnlock();
     if (tell) CMsgHub::GetInstance()->Post(MSG_ORDER_ANSWER, (WPARAM)m_postedCode, 0);
+    if (!lost.empty() && m_onLost) m_onLost(ans.nPackId, ans.nResult, lost);
 }
 
 int CTradeDataMgr::GetAnsAck(char* head) {
@@ -381,13 +387,23 @@ int CTradeDataMgr::GetAnsAck(char* head) {
         if (ans.nFunNo != 110201 || count == 0) {
             m_log.Output(kLogError, FindTradeLogLine(kOtherFailure, 0)->format, RowText(ans.szResult, sizeof ans.szResult).c_str());
             if (ans.nFunNo == 110201) {
-                // A part without rows stands for one row of the request; a lost link answers none of the
-                // rest. Other chases' re-orders stay.
-                CWriteGuard g(m_lock);
-                if (ans.nResult == KR_ANSRESULT_LINKLOST)
-                    DropReOrderBatch(ans.nPackId);
-                else
-                    CountReOrderBatch(ans.nPackId, 1);
+                // A part without rows stands for one row of the request; a lost link, or later parts that
+                // never came, answer every row still waited for: their re-orders go, and the cancels are named.
+                // Other chases' re-orders stay.
+                std::vector<std::string> lost;
+                {
+                    CWriteGuard g(m_lock);
+                    if (ans.nResult == KR_ANSRESULT_LINKLOST || ans.nResult == KR_ANSRESULT_PARTSLOST) {
+                        const auto batch = m_reOrderBatches.find(ans.nPackId);
+                        if (batch != m_reOrderBatches.end())
+                            for (const std::string& no : batch->second.numbers)
+                                if (m_reOrders.count(no)) lost.push_back(no);
+                        DropReOrderBatch(ans.nPackId);
+                    } else {
+                        CountReOrderBatch(ans.nPackId, 1);
+                    }
+                }
+                if (!lost.empty() && m_onLost) m_onLost(ans.nPackId, ans.nResult, lost);
             }
             delete[] rows;
             return -1;

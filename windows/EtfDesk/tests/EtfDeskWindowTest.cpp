@@ -1381,3 +1381,85 @@ TEST_F(EtfDeskWindowTest, ASingleOrderTheDataThreadIsNotReadyForIsToldInTheWindo
     EXPECT_EQ("单笔下单(买入) 600000 未下单: 交易服务器未就绪", ModalLog().back().text);
     EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200));
 }
+
+// A basket whose later answers never come (the transport gives up on the parts after its wait and answers every row
+// still waited for at once): those rows wait no more, and the window's box names them to be looked up in 当日委托.
+// The old desk took that answer for one row: the others stayed pending for good, unseen.
+TEST_F(EtfDeskWindowTest, ABasketWhoseLaterAnswersNeverComeNamesTheOrdersToLookUp) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    SetSwitches({0, 0, 0});
+    dlg->m_SelectPanel.SetDlgItemText(1055, "1");
+    ASSERT_TRUE(LiveRows(dlg));
+    struct PartsWait {
+        int saved;
+        ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+    } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+    peer_.Hold(110200);
+    const long before = peer_.CountOf(110200);
+    const size_t modals = ModalLog().size();
+    AnswerMessageBox("提示", IDOK);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) >= before + 1; }, 15000)) << "the basket at the peer";
+    ASSERT_EQ(1, peer_.ReleaseFirst(110200, 1)) << "the first constituent's answer";
+    const bool told = PumpUntil([&] { return ModalLog().size() > modals; }, 15000);
+    peer_.Release(110200);
+    ASSERT_TRUE(told) << "the trader is told";
+    EXPECT_EQ("买入篮子 " + std::string(Basket().etf) + " 有1只委托未收到应答,请在当日委托中查询: " + Basket().constituents[1],
+              ModalLog().back().text);
+    EXPECT_EQ(0u, CDataUIThread::GetInstance()->Trade().PendingRowCount()) << "no row waits for good";
+}
+
+// With 使用库存 a constituent's buy is what the holding does not cover, which can be an odd lot (870 of 1000 here,
+// 130 held): the confirmation shows the whole lots that leave (900), and exactly those reach the peer. The old desk
+// confirmed 870 and its send rounded the row to 900 after the question.
+TEST_F(EtfDeskWindowTest, AnOddLotConstituentIsConfirmedAsTheLotsThatLeave) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    ASSERT_TRUE(LiveRows(dlg));
+    const std::string code = Basket().constituents[0];
+    // 130 shares held: a resting buy of 1000 filled in part.
+    SetSwitches({0, 0, 0});
+    CSinglePenDlg* single = dlg->SinglePanel();
+    ASSERT_NE(nullptr, single);
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+    char rest[32];
+    std::snprintf(rest, sizeof rest, "%.2f", (q.bid - 5000) / 10000.0);
+    single->SetDlgItemText(1086, code.c_str());
+    single->SetDlgItemText(1074, rest);
+    single->SetDlgItemText(1073, "1000");
+    single->CheckDlgButton(1076, BST_UNCHECKED);
+    KR_PeerBooks before;
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
+    ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == 1; }, 5000));
+    ASSERT_EQ(0, peer_.FillPart(account_.c_str(), NewOrders(before)[0].orderNo.c_str(), 130));
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 3, 0);  // the positions asked again
+        return PumpUntil([&] { return BasketRowOfCode(code).nAvailable == 130; }, 500);
+    }, 15000)) << "the 130 shares in the desk's rows";
+    // 使用库存 ticked as the trader does; the basket asks first.
+    dlg->m_SelectPanel.SetDlgItemText(1055, "1");
+    ClickButton(dlg->BasketPanel()->GetDlgItem(1076)->m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return BasketRowOfCode(code).nBuyQuantity == 900; }, 5000))
+        << BasketRowOfCode(code).nBuyQuantity;
+    SetSwitches({1, 0, 0});
+    const int requests = KR_PeerTradeRequestCount(110200);
+    AllowReal(AFX_MODAL_DIALOG);
+    std::string text;
+    OnModalShown([&](CWnd* w) {
+        text = (LPCSTR)TextOf(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_TEXT));
+        ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
+    });
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    OnModalShown(nullptr);
+    const std::vector<NamedOrder> confirmed = OrdersNamedIn(text);
+    ASSERT_FALSE(confirmed.empty()) << text;
+    EXPECT_EQ(code, confirmed[0].code);
+    EXPECT_EQ(900, confirmed[0].quantity) << text;
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+    EXPECT_EQ(confirmed, OrdersAtThePeer(requests)) << "exactly what the confirmation showed";
+}

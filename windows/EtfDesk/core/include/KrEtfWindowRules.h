@@ -85,6 +85,10 @@ void AddUnpricedLine(const std::vector<std::string>& codes, OrderConfirmation& c
 // 未下单: why") or some ("买入篮子 510050 有2只成分股未下单: why"); a single kind (4, 5) names its code
 // ("单笔下单(买入) 600000 未下单: why").
 std::string OrderUnsentText(int kind, const std::string& code, int orders, int unsent, const std::string& why);
+// Rows of a request whose answers will not come (the link lost, later parts that never came), to be looked up
+// in the day's orders: "买入篮子 510050 有2只委托未收到应答,请在当日委托中查询: 600000、600036", or for a chase's
+// cancels "追单 有1笔撤单未收到应答,请在当日委托中查询: 合同号 K123".
+std::string LostRowsText(const std::string& label, bool cancels, const std::vector<std::string>& rows);
 // The single kinds 4 (buy) and 5 (sell) of a code, its name and a quantity; cross: the one confirmation
 // of both halves of a cross order (kind 4 only). False for another kind.
 bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name, int quantity,

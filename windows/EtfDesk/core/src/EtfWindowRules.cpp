@@ -139,6 +139,13 @@ void AddUnpricedLine(const std::vector<std::string>& codes, OrderConfirmation& c
     c.text.insert(question == std::string::npos ? c.text.size() : question, line);
 }
 
+std::string LostRowsText(const std::string& label, bool cancels, const std::vector<std::string>& rows) {
+    std::string list;
+    for (size_t i = 0; i < rows.size(); ++i) list += (i ? "、" : "") + rows[i];
+    return KrFormat("%s 有%d%s未收到应答,请在当日委托中查询: %s%s", label.c_str(), int(rows.size()),
+                    cancels ? "笔撤单" : "只委托", cancels ? "合同号 " : "", list.c_str());
+}
+
 std::string OrderUnsentText(int kind, const std::string& code, int orders, int unsent, const std::string& why) {
     OrderConfirmation c;
     const std::string what = BasketConfirmation(kind, code, 0, c) || SingleConfirmation(kind, false, code, "", 0, c)

@@ -119,6 +119,10 @@ TEST(EtfWindowRules, ConfirmationsByteForByte) {
     EXPECT_EQ(before, k.text);
     EXPECT_EQ("ETF 510050 的成分股 600036 没有行情, 未下单", UnpricedText("510050", {"600036"}));
     EXPECT_EQ("ETF 159919 的成分股 1、2、3、4、5等6只 没有行情, 未下单", UnpricedText("159919", {"1", "2", "3", "4", "5", "6"}));
+    // Rows whose answers will not come.
+    EXPECT_EQ("买入篮子 510050 有2只委托未收到应答,请在当日委托中查询: 600000、600036",
+              LostRowsText("买入篮子 510050", false, {"600000", "600036"}));
+    EXPECT_EQ("追单 有1笔撤单未收到应答,请在当日委托中查询: 合同号 K123", LostRowsText("追单", true, {"K123"}));
     // What did not leave.
     EXPECT_EQ("买入篮子 510050 未下单: 交易服务器未连接", OrderUnsentText(0, "510050", 2, 2, "交易服务器未连接"));
     EXPECT_EQ("卖出篮子 510050 有1只成分股未下单: 该市场没有股东账号", OrderUnsentText(2, "510050", 2, 1, "该市场没有股东账号"));
