@@ -96,6 +96,10 @@ class COMBOBUILDER_API CKR_CancelQuery : public CKR_ComboQueryView {
   std::vector<KRMD_struOptionBasicInfo> m_basics;
   std::vector<CKRDCM_struOptionMarketCode> m_items;  // the snapshot items last asked for
   std::vector<char> m_dayOrders, m_dayFills, m_answer;
+  // The cancel rows of each request sent (by pack id) that no answer has answered yet: when the rest of a
+  // request never comes (or its link goes first) the trader is told which to look up in 当日委托.
+  std::vector<std::pair<long long, std::vector<CKROptionReqFun0201>>> m_waited;
+  void TakeCancelAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0201* rows, int count);
   std::map<std::string, bool> m_pending;
   int m_nPriceType, m_nChoice;
   char m_szMac[13];

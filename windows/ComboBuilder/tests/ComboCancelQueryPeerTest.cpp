@@ -217,6 +217,39 @@ TEST_F(ComboCancelQueryTest, AnOrderPlacedDuringTheCancelAllQuestionStays) {
   }
 }
 
+// A 全撤 of three orders whose answer comes in part: the first part's cancel is answered and the rest never
+// come. Once the transport gives up on them the trader is told which two cancels to look up in 当日委托.
+TEST_F(ComboCancelQueryTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp) {
+  for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(PlaceRestingOptionOrder(Code(i).c_str(), int(i) + 1));
+  ASSERT_TRUE(Open(3));
+  std::vector<std::string> orders;
+  for (int r = 1; r <= 3; ++r) orders.push_back(Text(Listed(r).szOrderNo, 24));
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(140201);
+  const long before = peer_.CountOf(140201);
+  AnswerMessageBox("提示", IDOK);  // the question
+  AnswerMessageBox("提示", IDOK);  // the cancels whose answers never came
+  const size_t boxes = ModalLog().size();
+  view_.PostMessage(WM_KR_CANCELALL, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= before + 1; }, 15000));
+  ASSERT_EQ(1, peer_.ReleaseFirst(140201, 1));
+  std::string answered;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const std::string& o : orders)
+      if (LoggedStart(7, "合同号:" + o + " ")) answered = o;
+    return !answered.empty();
+  }, 15000)) << "the first part's answer\n" << DumpCaught();
+  ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() >= boxes + 2; }, 15000)) << "the trader is told";
+  const std::string box = ModalLog().back().text;
+  EXPECT_EQ(0u, box.find("2笔撤单未收到应答,请在当日委托中查询:")) << box;
+  for (const std::string& o : orders)
+    EXPECT_EQ(o != answered, box.find("合同号:" + o + " ") != std::string::npos) << o << " in " << box;
+  peer_.Release(140201);
+}
+
 TEST_F(ComboCancelQueryTest, ChaseOrdersTheCancelledQuantityOnceAtTheBarsPrice) {
   const std::string a = Code(0);
   ASSERT_TRUE(PlaceRestingOptionOrder(a.c_str(), 2));
