@@ -171,15 +171,20 @@ class PricingCalcPeerTest : public KrQuoteStorePeerSuite<PickerTest> {
   bool pickCall_ = true;
 };
 
-// First in the suite: only the option market server is up, so no snapshot request can go.
+// Only the option market server is up (a stock server an earlier test made is ended first; the next test
+// that needs one makes it again), so no snapshot request can go.
 TEST_F(PricingCalcPeerTest, WithoutTheStockMarketNoSnapshotIsAsked) {
+  int& stock = Handle(KRRADORIVU_STOCK);
+  if (stock > 0) KR_RADorivuEndServer(stock);
+  stock = 0;
   ASSERT_GT(Server(KRRADORIVU_OPTION), 0);
+  const int before = KR_PeerMarketRequestCount(1101);
   CDlgTheoPrice* p = Open();
   ASSERT_NE(nullptr, p);
   Pick(p, "2.5000", "2703", true);
   ASSERT_TRUE(PumpUntil([&] { return Field(p, IDC_STRIKE) == "2.5000"; }, 30000));
   PumpFor(300);  // a request would have reached the peer by now
-  EXPECT_EQ(0, KR_PeerMarketRequestCount(1101));
+  EXPECT_EQ(before, KR_PeerMarketRequestCount(1101));
   EXPECT_EQ(CString("0.0000"), Field(p, IDC_FOLLOWPRICE)) << "the follow price stays as it was";
   host_->DestroyWindow();
 }
