@@ -1463,3 +1463,57 @@ TEST_F(EtfDeskWindowTest, AnOddLotConstituentIsConfirmedAsTheLotsThatLeave) {
     ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
     EXPECT_EQ(confirmed, OrdersAtThePeer(requests)) << "exactly what the confirmation showed";
 }
+
+// A chase of two orders whose cancel answer comes only in part: the cancel whose answer never comes is named by its
+// contract number, to be looked up in 当日委托, and its re-order is dropped (the chase ends); the answered one is
+// placed again. The old desk counted the parts-lost answer as one row only and said nothing.
+TEST_F(EtfDeskWindowTest, AChaseWhoseLaterCancelAnswersNeverComeNamesTheCancelsToLookUp) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    SetSwitches({0, 0, 0});
+    CSinglePenDlg* single = dlg->SinglePanel();
+    ASSERT_NE(nullptr, single);
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(Basket().etf, &q));
+    char price[32];
+    std::snprintf(price, sizeof price, "%.3f", (q.bid - 500) / 10000.0);  // rests in the book
+    KR_PeerBooks before;
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+    for (const char* quantity : {"1000", "2000"}) {
+        single->SetDlgItemText(1086, Basket().etf);
+        single->SetDlgItemText(1074, price);
+        single->SetDlgItemText(1073, quantity);
+        single->CheckDlgButton(1076, BST_UNCHECKED);
+        EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == 2; }, 5000));
+    std::set<std::string> numbers;
+    for (const KR_PeerOrderInfo& o : NewOrders(before)) numbers.insert(o.orderNo);
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
+        return PumpUntil([&] { return ModuleTradeLists().etf.size() == 2; }, 500);
+    }, 10000)) << "both orders in the ETF list";
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 1, 1);
+    struct PartsWait {
+        int saved;
+        ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+    } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+    peer_.Hold(110201);
+    const long cancels = peer_.CountOf(110201);
+    const int orders = KR_PeerTradeRequestCount(110200);
+    const size_t modals = ModalLog().size();
+    AnswerMessageBox("提示", IDOK);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 5, 0);
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= cancels + 1; }, 15000)) << "the chase's cancels";
+    ASSERT_EQ(1, peer_.ReleaseFirst(110201, 1)) << "the first cancel's answer";
+    const bool told = PumpUntil([&] { return ModalLog().size() > modals; }, 15000);
+    peer_.Release(110201);
+    ASSERT_TRUE(told) << "the trader is told";
+    const std::string box = ModalLog().back().text;
+    const std::string head = "追单 有1笔撤单未收到应答,请在当日委托中查询: 合同号 ";
+    ASSERT_EQ(0u, box.find(head)) << box;
+    EXPECT_EQ(1u, numbers.count(box.substr(head.size()))) << box;
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, orders + 1, 5000)) << "the answered cancel's order placed again";
+    EXPECT_EQ(0u, CDataUIThread::GetInstance()->Trade().ReOrderCount()) << "the chase ended";
+}
