@@ -17,6 +17,7 @@
 #include "KrAccountStore.h"
 #include "KrComboBuilderWidgets.h"
 #include "KrComboOrderRules.h"
+#include "KrQueryHoldCore.h"
 #include "KrQueryKit.h"
 #include "TradeRecOptionOrder.h"
 
@@ -78,4 +79,7 @@ class COMBOBUILDER_API CKR_LegOrderSender {
   char* m_pAnswer;
   int m_nAnswerBytes;
   int m_nAnswerRows;
+  // The rows of each request sent that no answer has answered yet: those whose outcome the transport cannot
+  // tell (the rest of the request never came, or its link went first) are named to the trader.
+  krhold::WaitingOrders m_waiting;
 };

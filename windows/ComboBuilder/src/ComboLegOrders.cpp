@@ -11,6 +11,7 @@
 #include "KrOrderRowCheck.h"
 #include "KrQueryKitCore.h"
 #include "KrQueryKitLayers.h"
+#include "KrReqDataApi.h"
 #include "KrRiskGate.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -125,6 +126,7 @@ int CKR_LegOrderSender::EntrustOrder(CWnd* owner, HWND notify, const CKROptionRe
                  " 错误日志:" + text});
     return -1;
   }
+  m_waiting.Sent(sent, rows, count);
   for (int i = 0; i < count; ++i) {
     const CKROptionReqFun0200& row = rows[i];
     std::string name;
@@ -164,6 +166,21 @@ int CKR_LegOrderSender::OnOrderAnswer(CWnd* owner, WPARAM wParam, bool successTi
   }
   const CKROptionAnsFun0200* rows = reinterpret_cast<const CKROptionAnsFun0200*>(m_pAnswer);
   if (m_nAnswerRows > 0) LogOrderAnswers(m_nAnswerRows, rows, kLegOrderModule);
+  const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
+  const std::vector<CKROptionReqFun0200> lost =
+      m_waiting.Answered(head.nPackId, unknown, head.nResult != 0 && !unknown, m_nAnswerRows > 0 ? rows : nullptr,
+                         m_nAnswerRows);
+  if (unknown && !lost.empty()) {
+    // The legs still waited for are named, to be looked up in 当日委托.
+    const std::string text = krhold::UnknownOrdersText(lost);
+    KR_AddLogInfo(kLegOrderModule, 6, "%s", text.c_str());
+    KR_QueryPlayTradeSound(krquery::kSoundOrderFailed);
+    if (owner && owner->GetSafeHwnd())
+      owner->MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
+    else
+      AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
+    return 1;
+  }
   const krbuilder::AnswerPlan plan = krbuilder::PlanOrderAnswer(head.nResult, rows, m_nAnswerRows, successTip, head.szResult);
   KR_QueryPlayTradeSound(plan.sound);
   int shown = 0;

@@ -11,6 +11,7 @@
 #include "KrComboEntrustSureDlg.h"
 #include "KrComboOrderBox.h"
 #include "KrComboOrderRules.h"
+#include "KrReqDataApi.h"
 #include "TradeRecOptionOrder.h"
 
 namespace {
@@ -398,6 +399,51 @@ TEST_F(ComboBuilderOrdersTest, TheOrderCellHandsTheBoxExactlyTheLegsPriceOrRefus
 
 // A watch orders what it was started on: the copies edit is locked while it runs, its spin changes nothing, and
 // a text put into the edit meanwhile does not reach the order that fires.
+// "一键下单" of four legs whose answer comes in part: the first leg's part is answered and the rest never come.
+// Once the transport gives up on them the trader is told which three legs to look up in 当日委托.
+TEST_F(ComboBuilderOrdersTest, OneClickWhoseLaterPartsNeverComeNamesTheLegsToLookUp) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  ClickLeg(*b, 5, kLegSC);
+  ClickLeg(*b, 4, kLegBC);
+  ClickLeg(*b, 3, kLegBP);
+  ClickLeg(*b, 2, kLegSP);
+  ASSERT_EQ(4u, b->StrategyLegs().size());
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(140200);
+  const int before = KR_PeerTradeRequestCount(140200);
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* w) {
+    ASSERT_NE(nullptr, dynamic_cast<CKR_EntrustSureDlg*>(w));
+    w->PostMessage(WM_COMMAND, IDOK, 0);
+  });
+  AnswerMessageBox("提示", IDOK);  // the first part's success tip
+  AnswerMessageBox("提示", IDOK);  // the legs whose answers never came
+  const size_t modals = ModalLog().size();
+  Press(*b, CKR_SelfHelpStrategy::IDC_ORDER);
+  OnModalShown(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 1; }, 15000));
+  const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(before);
+  ASSERT_EQ(4u, sent.size());
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1));
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const std::string& t : Boxes("提示", modals))
+      if (t.find("部分委托未收到应答,请查询当日委托:") == 0) return true;
+    return false;
+  }, 15000)) << "the trader is told";
+  std::string box;
+  for (const std::string& t : Boxes("提示", modals))
+    if (t.find("部分委托未收到应答,请查询当日委托:") == 0) box = t;
+  size_t named = 0;
+  for (const CKROptionReqFun0200& r : sent)
+    named += box.find("合约编码:" + krtboard::Field(r.szContractCode, 16) + " ") != std::string::npos;
+  EXPECT_EQ(3u, named) << "the three legs still waited for: " << box;
+  peer_.Release(140200);
+}
+
 TEST_F(ComboBuilderOrdersTest, AWatchOrdersTheCopiesItWasStartedOnAndLocksTheCopiesEdit) {
   CKR_SelfHelpStrategy* b = Open();
   ASSERT_NE(nullptr, b);
