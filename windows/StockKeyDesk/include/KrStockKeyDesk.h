@@ -93,6 +93,7 @@ class CKR_TradeDialog : public CDialogEx {
   bool QuantityFirst() const { return m_bQuantityFirst; }
   int CodeCount() const { return (int)m_codes.size(); }
   int TradeServer() const { return m_hTrade; }
+  int MarketServer() const { return m_hMarket; }
   int AccountKind() const { return m_nAccountKind; }
   const krskd::Availability& Available() const { return m_avail; }
   CKR_SkdCodeEdit& CodeEdit() { return m_editCode; }

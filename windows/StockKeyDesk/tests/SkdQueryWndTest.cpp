@@ -467,6 +467,33 @@ TEST_F(SkdQueryWndTest, AfterANewLoginOnANewServerTheListsComeFromItAndCancelsGo
   ASSERT_TRUE(Rows(cancel, 0));
 }
 
+// A switch of site ends the stock market server the cancel board found when it opened: the board takes the new
+// one by itself, and a market chase of a listed order re-orders at the new server's quote.
+TEST_F(SkdQueryWndTest, AfterANewMarketServerTheCancelBoardQuotesFromIt) {
+  const std::string a = Place("600000", 100, 3);
+  ASSERT_FALSE(a.empty());
+  ASSERT_TRUE(Open());
+  CancelBoard& cancel = area_->CancelPane();
+  ASSERT_TRUE(Rows(cancel, 1));
+  const int old = stockMarket_;
+  ASSERT_EQ(old, cancel.MarketServer());
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+  ASSERT_NE(old, stockMarket_);
+  ASSERT_TRUE(PumpUntil([&] { return cancel.MarketServer() == stockMarket_; }, 15000))
+      << "the board holds the new market server";
+  // The listed order's quote asked of the new server: its snapshot is held there.
+  CKRDCM_struStockMarketCode code = {};
+  std::strcpy(code.szCode, "600000");
+  ASSERT_TRUE(PumpUntil([&] {
+    char* rows = nullptr;
+    int n = 0;
+    const bool held = KR_RADorivuGetMaintianData(stockMarket_, 1101, rows, n, 0, reinterpret_cast<char*>(&code), 1,
+                                                 (KR_ENUM_TICKDATA)0) == 0 && rows && n > 0;
+    delete[] rows;
+    return held;
+  }, 15000)) << "the new server holds the listed order's snapshot";
+}
+
 // The cancel confirmed is the cancel sent: while a single cancel's question is open a new order reloads the
 // list and another cancel runs to its end; after OK the order asked about is cancelled, once, and the other
 // cancel's row is not sent again.

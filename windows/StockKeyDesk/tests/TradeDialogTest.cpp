@@ -645,6 +645,29 @@ TEST_F(StockKeyDeskPanelTest, AfterANewLoginOnANewServerThePanelOrdersThere) {
   EXPECT_TRUE(Boxes().empty() || Boxes().back().find("委托失败") == std::string::npos);
 }
 
+// A switch of site ends the stock market server the panel found: the panel takes the new one by itself, and a
+// code entered then is quoted from it (name, snapshot price) and ordered.
+TEST_F(StockKeyDeskPanelTest, AfterANewMarketServerThePanelQuotesFromIt) {
+  KR_struParamHotKeyStock param = Params();
+  param.autoPrice = 1;
+  CKR_TradeDialog* buy = Panel(0, param);
+  const int old = stockMarket_;
+  ASSERT_EQ(old, buy->MarketServer());
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+  ASSERT_TRUE(PumpUntil([&] { return buy->MarketServer() == stockMarket_ && buy->CodeCount() > 0; }, 15000))
+      << "the panel holds the new market server";
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  // Enter in the code: the automatic price, read from the snapshot the new server holds.
+  ASSERT_TRUE(PumpUntil([&] {
+    if (!Text(buy, KR_IDC_SKD_PRICE).empty()) return true;
+    Key(buy, Item(buy, KR_IDC_SKD_CODE), VK_RETURN);
+    return !Text(buy, KR_IDC_SKD_PRICE).empty();
+  }, 15000)) << "the quote's price";
+  const int sent = KR_PeerTradeRequestCount(110200);
+  Place(buy, Price(snap_.arrnBidPrice[2]), "100");
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000)) << "the order";
+}
+
 // A code handed over from outside (the other panel, a short-cut) and a settings change while the confirmation is
 // open change nothing that leaves: the confirmed code and single row go out, not a split made after the box.
 TEST_F(StockKeyDeskPanelTest, ACodeSwitchDuringTheConfirmationSendsTheConfirmedOrder) {

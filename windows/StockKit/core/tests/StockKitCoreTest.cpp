@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KrStockKitCore.h"
+#include "KrStockTradeLines.h"
 
 namespace {
 
@@ -163,6 +164,44 @@ TEST(StockKitCore, CodePasteIsTakenWholeOrRefused) {
   EXPECT_EQ(3, CodePriceDecimals("159919"));
   EXPECT_EQ(2, CodePriceDecimals("600000"));
   EXPECT_EQ(2, CodePriceDecimals("000001"));
+}
+
+// The cancels of a request of several rows still awaited: each answer row takes its own cancel off by number,
+// a row without number the first one left; the cancels left are named for the trader.
+TEST(StockKitCore, WaitedCancelsNameTheCancelsWhoseAnswersNeverCame) {
+  const auto cancel = [](const char* number, const char* code, long long qty) {
+    CKRStockReqFun0201 r = {};
+    std::strcpy(r.szOrderNo, number);
+    std::strcpy(r.szSecCode, code);
+    r.llQuantity = qty;
+    return r;
+  };
+  const auto answer = [](const char* number) {
+    CKRStockAnsFun0201 a = {};
+    std::strcpy(a.szText1, number);
+    return a;
+  };
+  krstock::WaitedCancels w;
+  w.Sent(7, {cancel("11", "600000", 100), cancel("12", "000001", 200), cancel("13", "600000", 300)});
+  w.Sent(8, {cancel("21", "600000", 100)});
+  w.Sent(0, {cancel("31", "600000", 100)});  // no pack id: not kept
+  EXPECT_EQ(2u, w.Requests());
+  const CKRStockAnsFun0201 part[] = {answer("12"), answer("99")};  // a number of no cancel of the request
+  w.Answered(7, part, 2);
+  w.Answered(9, part, 2);  // another request's answer
+  const std::vector<CKRStockReqFun0201> left = w.Unanswered(7);
+  ASSERT_EQ(2u, left.size());
+  EXPECT_STREQ("11", left[0].szOrderNo);
+  EXPECT_STREQ("13", left[1].szOrderNo);
+  EXPECT_TRUE(w.Unanswered(7).empty()) << "forgotten once named";
+  EXPECT_EQ("2笔撤单未收到应答,请在当日委托中查询:\r\n合同号:11 证券代码:600000 委托数量:100\r\n"
+            "合同号:13 证券代码:600000 委托数量:300",
+            krstock::UnansweredCancelsText(left));
+  EXPECT_EQ("", krstock::UnansweredCancelsText({}));
+  const CKRStockAnsFun0201 whole[] = {answer("")};  // a row without number
+  w.Answered(8, whole, 1);
+  EXPECT_EQ(0u, w.Requests()) << "a request answered in full is forgotten";
+  EXPECT_EQ("共3笔可撤单,确定是否进行撤单操作", krstock::CancelAllQuestion(3, "确定是否进行撤单操作"));
 }
 
 TEST(StockKitCore, LimitCheckSkipsABoundWithoutData) {
