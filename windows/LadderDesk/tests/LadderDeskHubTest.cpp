@@ -139,13 +139,17 @@ TEST_F(LadderHubTest, RegistersAndOpensTwoLaddersWithTheirIdentitiesAndTheDresse
   EXPECT_STREQ("极速交易", ladder->caption);
   delete[] regs;
 
+  // The counter as earlier tests of the process left it (the identity it would give next, given back).
+  int was = 0;
+  GetWndIdentify(was);
+  RemoveWndIdentify(was);
   HWND one = Open(1);
   HWND two = Open(2);
   ASSERT_TRUE(one && two);
   EXPECT_NE(one, two);
   int next = 0;
   GetWndIdentify(next);
-  EXPECT_EQ(3, next) << "LayoutStore's counter follows the identities the hub gave";
+  EXPECT_EQ(std::max(3, was), next) << "LayoutStore's counter follows the identities the hub gave";
   RemoveWndIdentify(next);
 
   char title[64] = {};
@@ -2081,4 +2085,96 @@ TEST_F(LadderScreenHubTest, ADoubleClickInTheChooserOpensALadderOfThatContract) 
   CPoint below;
   ASSERT_TRUE(BelowTheRows(&g, below));
   EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), ShownAt(g.m_hWnd, below.x, below.y)) << "the window's ground, not black";
+}
+
+// 品种选择 follows the ladders it opened as the trader closes them: a ladder opened by a double click and closed
+// by its ✕ gives its contract's mark and its place under the limit back, so after the board's reload the same
+// double click opens a ladder that shows the contract again. All by the real pointer.
+TEST_F(LadderScreenHubTest, ALadderClosedFromTheChooserIsForgottenAndTheSameDoubleClickShowsItsContractAgain) {
+  ASSERT_EQ(0, KR_ActivaWnd(0, 20000, 20001, CRect(20, 100, 0, 0)));
+  CObject* obj = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(-1, 20000, 20001, obj));
+  auto* chooser = dynamic_cast<CKR_VerifyChoice*>(obj);
+  ASSERT_NE(nullptr, chooser);
+  CKR_VerifyChoiceGridCtrl& g = chooser->GetGrid();
+  ASSERT_TRUE(PumpUntil([&] { return g.GetRowCount() > 2 && g.GetItemText(1, 4).GetLength() > 0; }, 15000))
+      << "the board filled";
+  CString underlying;
+  g.GetCurUnderlying(underlying);
+  // A call on the board that no ladder of an earlier test holds.
+  CStringArray taken;
+  GetManageItem(underlying, taken);
+  const auto isTaken = [&](const std::string& c) {
+    for (INT_PTR i = 0; i < taken.GetSize(); ++i)
+      if (c == (LPCSTR)taken[i]) return true;
+    return false;
+  };
+  std::string code;
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (krboard::UnderlyingName(&b) == (LPCSTR)underlying && b.cCallOrPut == 'C' && krboard::HasBoardCode(&b) &&
+        !isTaken(krboard::TradeCode(&b)) && chooser->CellOfCode(krboard::TradeCode(&b).c_str()).first >= 1) {
+      code = krboard::TradeCode(&b);
+      break;
+    }
+  ASSERT_FALSE(code.empty()) << "a call of " << (LPCSTR)underlying << " on the board";
+  // The items of ladders that earlier tests of this process left at their end stay counted: the count is
+  // read against what it was before.
+  int held = -1;
+  GetManageItemSize(held);
+  ASSERT_TRUE(Ladders().empty());
+
+  const auto doubleClick = [&] {
+    const std::pair<int, int> cell = chooser->CellOfCode(code.c_str());
+    g.EnsureVisible(cell.first, cell.second);
+    CRect rc;
+    if (!g.GetCellRect(cell.first, cell.second, &rc)) return false;
+    CPoint at = rc.CenterPoint();
+    g.ClientToScreen(&at);
+    return BringToForeground(chooser->m_hWnd) && SendClick(at) && SendClick(at);
+  };
+  const auto cellOpen = [&] {
+    const std::pair<int, int> cell = chooser->CellOfCode(code.c_str());
+    return (g.GetItemState(cell.first, cell.second) & KR_BOARD_STATE_OPEN) != 0;
+  };
+  const auto count = [&] {
+    int n = -1;
+    GetManageItemSize(n);
+    return n - held;
+  };
+
+  ASSERT_TRUE(doubleClick());
+  ASSERT_TRUE(PumpUntil([&] { return Ladders().size() == 1; }, 10000)) << "the double click opened a ladder";
+  HWND ladder = Ladders()[0].second;
+  ASSERT_TRUE(PumpUntil([&] { return Text(ladder, 20001) == code; }, 10000)) << "the ladder shows " << code;
+  EXPECT_TRUE(cellOpen());
+  EXPECT_EQ(1, count());
+
+  // The trader closes the ladder by its ✕.
+  auto* frame = dynamic_cast<CKR_DialogExt*>(CWnd::FromHandlePermanent(ladder));
+  ASSERT_NE(nullptr, frame);
+  CRect wr;
+  ::GetWindowRect(ladder, &wr);
+  const CPoint closeAt = wr.TopLeft() + frame->m_rcClose.CenterPoint();
+  ASSERT_TRUE(BringToForeground(ladder));
+  ASSERT_TRUE(SendClick(closeAt));
+  ASSERT_TRUE(PumpUntil([&] { return Ladders().empty(); }, 10000)) << "the close box closed the ladder";
+  EXPECT_TRUE(PumpUntil([&] { return !cellOpen(); }, 5000)) << "the closed ladder's contract is no longer marked";
+  EXPECT_EQ(0, count()) << "the closed ladder gave its place under the limit back";
+
+  // The board's reload marks only what is open, and the same double click shows the contract again.
+  chooser->FilterData();
+  EXPECT_FALSE(cellOpen());
+  ASSERT_TRUE(doubleClick());
+  ASSERT_TRUE(PumpUntil([&] { return Ladders().size() == 1; }, 10000)) << "the second double click opened a ladder";
+  ladder = Ladders()[0].second;
+  EXPECT_TRUE(PumpUntil([&] { return Text(ladder, 20001) == code; }, 10000))
+      << "the ladder shows " << code << ", not '" << Text(ladder, 20001) << "'";
+  EXPECT_TRUE(cellOpen());
+  EXPECT_EQ(1, count());
+  SaveScreenshot(chooser->m_hWnd, ShotPath("chooser_after_reopen.png").c_str());
+  SaveScreenshot(ladder, ShotPath("ladder_reopened_from_chooser.png").c_str());
+
+  // Closed again, it gives the place back again.
+  ::SendMessageA(ladder, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Ladders().empty() && count() == 0; }, 10000));
 }
