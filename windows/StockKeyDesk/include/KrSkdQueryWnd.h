@@ -21,6 +21,7 @@
 #include "KrSkdChaseCore.h"
 #include "KrSkdQueryCore.h"
 #include "KrSkdQueryGrid.h"
+#include "KrStockTradeLines.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockQuery.h"
 
@@ -212,6 +213,7 @@ class CancelBoard : public CSkdQueryPane {
   std::vector<std::string> m_chase;
   int m_nChaseKind = -1, m_nChaseChoice = -1;
   std::vector<CKRStockReqFun0201> m_cancels;
+  krstock::WaitedCancels m_waited;  // the cancels sent whose answers are still awaited
   std::vector<CKRDCM_struStockMarketCode> m_codes;
   int m_nMarketServer = -1;
   CKR_QueryOrderRows* m_pRefs = nullptr;

@@ -8,6 +8,7 @@
 
 #include "KrErrorLog.h"
 #include "KrMarketHead.h"
+#include "KrReqDataApi.h"
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
 #include "KrSkdQueryWnd.h"
@@ -252,6 +253,7 @@ bool CancelBoard::SendCancels(int n, const char* fn, int sendLine) {
     const std::string line = krstock::CancelRequestLine(m_cancels[i]);
     if (!line.empty()) KR_AddLogInfo(KR_SKD_LOG_MODULE, kBoardLevelSent, "%s", line.c_str());
   }
+  m_waited.Sent(r, std::vector<CKRStockReqFun0201>(m_cancels.begin(), m_cancels.begin() + n));
   return true;
 }
 
@@ -475,9 +477,20 @@ void CancelBoard::SendMarketRequest() {
 
 void CancelBoard::OtherAnswer(const __KR_AnsHead_Normal& head) {
   if (head.nFunNo != 110201 && head.nFunNo != 110200) return;
+  if (head.nFunNo == 110201 && (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST)) {
+    // The rest of a request never came (or its link went first): the cancels still awaited are named, to be
+    // looked up in the day's orders.
+    const std::string text = krstock::UnansweredCancelsText(m_waited.Unanswered(head.nPackId));
+    if (!text.empty()) {
+      BoardLog("CancelBoard::OtherAnswer", __LINE__, "%s", text.c_str());
+      Box(text.c_str(), MB_ICONWARNING);
+    }
+    return;
+  }
   char* rows = nullptr;
   int count = 0;
   if (KR_GetAns(head.nFunNo, m_nServerId, rows, count, 0, 0, head.nPackId) == 0 && rows && count > 0) {
+    if (head.nFunNo == 110201) m_waited.Answered(head.nPackId, reinterpret_cast<const CKRStockAnsFun0201*>(rows), count);
     for (int i = 0; i < count; ++i) {
       const std::string line =
           head.nFunNo == 110201 ? krstock::CancelAnswerLine(reinterpret_cast<const CKRStockAnsFun0201*>(rows)[i])

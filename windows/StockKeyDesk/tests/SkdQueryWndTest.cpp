@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrDuringModal.h"
+#include "KrReqDataApi.h"
 #include "KrSkdQueryWnd.h"
 #include "KrStockKeyDesk.h"
 #include "KrStockOrderTest.h"
@@ -492,6 +493,38 @@ TEST_F(SkdQueryWndTest, AfterANewMarketServerTheCancelBoardQuotesFromIt) {
     delete[] rows;
     return held;
   }, 15000)) << "the new server holds the listed order's snapshot";
+}
+
+// A 全撤 of three orders whose answer comes in part: the cancels whose answers never came are named to the trader.
+TEST_F(SkdQueryWndTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp) {
+  const std::string a = Place("600000", 100, 3), b = Place("000001", 200, 4), c = Place("600000", 300, 5);
+  ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+  ASSERT_TRUE(Open());
+  CancelBoard& cancel = area_->CancelPane();
+  ASSERT_TRUE(Rows(cancel, 3));
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(110201);
+  const long sent = peer_.CountOf(110201);
+  const size_t boxes = Boxes().size();
+  AnswerMessageBox("提示", IDOK);  // the question
+  AnswerMessageBox("提示", IDOK);  // the cancels whose answers never came
+  ClickButton(StripItem(KR_IDC_SKD_CANCEL_ALL));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= sent + 1; }, 15000));
+  ASSERT_EQ(1, peer_.ReleaseFirst(110201, 1));
+  ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() == 1; }, 15000)) << "the first part's answer";
+  std::string answered;
+  for (const std::string& o : {a, b, c})
+    if (Lines(7)[0].find("合同号:" + o + " ") == 0) answered = o;
+  ASSERT_FALSE(answered.empty()) << Lines(7)[0];
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 2; }, 15000)) << "the trader is told";
+  const std::string box = Boxes().back();
+  EXPECT_EQ(0u, box.find("提示|2笔撤单未收到应答,请在当日委托中查询:")) << box;
+  for (const std::string& o : {a, b, c})
+    EXPECT_EQ(o != answered, box.find("合同号:" + o + " ") != std::string::npos) << o << " in " << box;
+  peer_.Release(110201);
 }
 
 // The cancel confirmed is the cancel sent: while a single cancel's question is open a new order reloads the
