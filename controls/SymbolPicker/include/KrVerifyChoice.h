@@ -65,6 +65,9 @@ class SYMBOLPICKER_API CKR_VerifyChoice : public CKR_DialogExt {
   // The checks both quick-trade reports share (with their log lines): true when the report is for a
   // contract of the shown underlying; cell is its board cell, or (-1, -1).
   bool ReportedCell(const char* fn, WPARAM underlying, LPARAM code, bool quit, std::pair<int, int>& cell);
+  // Adds the managed item of an open quick-trade window unless it is held already (the window and the board
+  // may both report one opening).
+  static void HoldManageItem(const CString& underlying, const CString& code);
   long TodayNow();
 
   CKR_VerifyChoiceGridCtrl m_grid;

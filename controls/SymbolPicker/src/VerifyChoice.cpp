@@ -323,21 +323,20 @@ LRESULT CKR_VerifyChoice::OnCellDbClick(WPARAM wRow, LPARAM lCol) {
   if (code.empty()) return 0;
   if (m_grid.GetItemState(row, col) & KR_BOARD_STATE_OPEN) {
     if (m_grid.IsValid(m_nChosenRow, m_nChosenCol) && (m_nChosenRow != row || m_nChosenCol != col)) Unchoose();
+    // The ladder this board opened for the contract is brought forward while it is open. A mark with no such
+    // ladder (one the board did not open, or one gone without a word) is dropped and a ladder is opened for
+    // the contract below, so the double click always gives a ladder that shows it.
     auto known = m_openWindows.find(code);
-    __int64 instance = -1;
-    if (known != m_openWindows.end()) {
-      instance = known->second;
-    } else {
-      int id = -1;
-      GetWndIdentify(id);
-      if (id == -1) {
-        VC_LOG(fn, "获取窗口唯一标识失败");
-        return 0;
-      }
-      instance = id;
+    CObject* open = nullptr;
+    if (known != m_openWindows.end() && KR_GetWnd(known->second, 40000, 40001, open) == 0 && open) {
+      KR_ActivaWnd(known->second, 40000, 40001, RECT{0, 0, 0, 0});
+      return 1;
     }
-    KR_ActivaWnd(instance, 40000, 40001, RECT{0, 0, 0, 0});
-    return 1;
+    m_openWindows.erase(code);
+    RemoveManageItem(name, code.c_str());
+    m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) & ~KR_BOARD_STATE_OPEN);
+    m_grid.SetItemBkColour(row, col, KR_BOARD_BACK_CONTRACT);
+    m_grid.RedrawCell(row, col);
   }
   int open = 0;
   GetManageItemSize(open);
@@ -371,7 +370,7 @@ LRESULT CKR_VerifyChoice::OnCellDbClick(WPARAM wRow, LPARAM lCol) {
     char buffer[25] = {};
     strncpy(buffer, code.c_str(), 24);
     wnd->SendMessage(WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0);
-    AddManageItem(name, code.c_str());
+    HoldManageItem(name, code.c_str());  // the ladder may have told it already
     m_openWindows[code] = id;
     CRect rc;
     wnd->GetWindowRect(&rc);
@@ -387,24 +386,36 @@ static const char* TextArg(WPARAM p) {
   return p ? (const char*)p : "";
 }
 
+void CKR_VerifyChoice::HoldManageItem(const CString& underlying, const CString& code) {
+  CStringArray held;
+  GetManageItem(underlying, held);
+  for (INT_PTR i = 0; i < held.GetSize(); ++i)
+    if (held[i] == code) return;
+  AddManageItem(underlying, code);
+}
+
 bool CKR_VerifyChoice::ReportedCell(const char* fn, WPARAM underlying, LPARAM code, bool quit,
                                     std::pair<int, int>& cell) {
   cell = {-1, -1};
-  if (!m_grid.m_hWnd) {
-    VC_LOG(fn, "列表控件句柄为NULL");
-    return false;
-  }
-  if (!StrikesMatchRows(fn)) return false;
   std::string name = TextArg(underlying), trade = TextArg((WPARAM)code);
   if (name.empty() || trade.empty()) {
     VC_LOG(fn, "标的代码或者期权合约代码为NULL");
     return false;
   }
+  // The count against the limit follows the ladders whatever the board shows: a ladder that closed (or shows
+  // another contract now) gives its item back, one that opened takes one.
   if (quit) {
-    // The window is gone whatever is shown: forget it and give its managed item back.
     m_openWindows.erase(trade);
     RemoveManageItem(name.c_str(), trade.c_str());
+  } else if (const krboard::Underlying* of = krboard::FindUnderlying(m_groups, name)) {
+    for (Rec r : of->records)
+      if (krboard::TradeCode(r) == trade) HoldManageItem(name.c_str(), trade.c_str());
   }
+  if (!m_grid.m_hWnd) {
+    VC_LOG(fn, "列表控件句柄为NULL");
+    return false;
+  }
+  if (!StrikesMatchRows(fn)) return false;
   CString shown;
   m_grid.GetCurUnderlying(shown);
   if (shown.IsEmpty()) {

@@ -190,7 +190,7 @@ TEST_F(VerifyChoiceTest, ChoosesOpensCascadesTracksAndKeepsItsUnderlying) {
   EXPECT_EQ(3u, g_shown.size());
   int open = 0;
   GetManageItemSize(open);
-  EXPECT_EQ(3, open);
+  EXPECT_EQ(4, open) << "three opened here and the 300ETF ladder that reported itself open";
   EXPECT_EQ(std::vector<HWND>{g_shown[0].wnd}, g_activated);
   EXPECT_EQ(g_shown[0].wnd, upper());
 
@@ -199,6 +199,9 @@ TEST_F(VerifyChoiceTest, ChoosesOpensCascadesTracksAndKeepsItsUnderlying) {
   EXPECT_EQ(0u, grid.GetItemState(c0.first, c0.second) & KR_BOARD_STATE_OPEN);
   EXPECT_EQ(KR_BOARD_BACK_CONTRACT, grid.GetItemBkColour(c0.first, c0.second));
   for (int i = 1; i < 3; ++i) wnd->SendMessage(WM_KR_QUICKTRADEQUIT, (WPARAM) "50ETF", (LPARAM)codes[i]);
+  wnd->SendMessage(WM_KR_QUICKTRADEQUIT, (WPARAM) "300ETF", (LPARAM) "510300C2703M03600");
+  GetManageItemSize(open);
+  EXPECT_EQ(0, open) << "every window that reported its close gave its item back";
 
   // A new day reloads the list on the next day timer.
   int calls = FakeMarket::listCalls;

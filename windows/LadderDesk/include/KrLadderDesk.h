@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -486,5 +487,13 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+  // 品种选择 marks the contracts whose ladder is open and counts them against its limit: the ladder tells it the
+  // contract it shows each time that changes (WM_KR_QUICKTRADESTART) and gives it back when it shows another
+  // or closes (WM_KR_QUICKTRADEQUIT). Nothing is sent while the chooser is not open.
+  void TellChooserShown();
+  void TellChooserGone();
+  std::string m_toldUnderlying, m_toldCode;  // what the chooser was last told this ladder shows
 };

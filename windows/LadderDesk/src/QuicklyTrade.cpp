@@ -70,6 +70,7 @@ ON_WM_PAINT()
 ON_WM_CTLCOLOR()
 ON_WM_ERASEBKGND()
 ON_WM_HELPINFO()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CKR_QuicklyTrade::CKR_QuicklyTrade()
@@ -517,6 +518,41 @@ LRESULT CKR_QuicklyTrade::OnQuickTradeCode(WPARAM wParam, LPARAM) {
 }
 
 void CKR_QuicklyTrade::OnContractSelChange() { OnContractPick(); }
+
+namespace {
+void SendToChooser(UINT msg, const std::string& underlying, const std::string& code) {
+  CObject* obj = nullptr;
+  if (KR_GetWnd(-1, 20000, 20001, obj) != 0 || !obj) return;
+  CWnd* chooser = DYNAMIC_DOWNCAST(CWnd, obj);
+  if (chooser && ::IsWindow(chooser->m_hWnd))
+    chooser->SendMessage(msg, (WPARAM)underlying.c_str(), (LPARAM)code.c_str());
+}
+}  // namespace
+
+void CKR_QuicklyTrade::TellChooserShown() {
+  const KRMD_struOptionBasicInfo* b = reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_basic);
+  const std::string underlying(b->szUnderlyingName, strnlen(b->szUnderlyingName, sizeof b->szUnderlyingName));
+  const std::string code(b->szTradeCode, strnlen(b->szTradeCode, sizeof b->szTradeCode));
+  if (code == m_toldCode && underlying == m_toldUnderlying) return;
+  TellChooserGone();
+  if (code.empty()) return;
+  m_toldUnderlying = underlying;
+  m_toldCode = code;
+  SendToChooser(WM_KR_QUICKTRADESTART, underlying, code);
+}
+
+void CKR_QuicklyTrade::TellChooserGone() {
+  if (m_toldCode.empty()) return;
+  const std::string underlying = m_toldUnderlying, code = m_toldCode;
+  m_toldUnderlying.clear();
+  m_toldCode.clear();
+  SendToChooser(WM_KR_QUICKTRADEQUIT, underlying, code);
+}
+
+void CKR_QuicklyTrade::OnDestroy() {
+  TellChooserGone();
+  CKR_DialogExt::OnDestroy();
+}
 
 // ---- servers and lists -------------------------------------------------------------------------------------
 
