@@ -47,6 +47,13 @@ class StockHotKeyTradeTest : public KrTradeWindowTest {
     }, 15000));
     int kept[] = {110306, 110304, 110302, 110303, 110301};
     KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
+    // The hot keys are the process's settings: a test that moves or removes a chord gets them back at its end
+    // (TearDown), so the tests after it meet the chords this one met.
+    void* buf = nullptr;
+    int n = 0;
+    if (KR_Get_HotKeyStock1(buf, n, 0) == 0 && n > 0)
+      keysAtStart_.assign(static_cast<KR_struHotKeyStock1*>(buf), static_cast<KR_struHotKeyStock1*>(buf) + n);
+    delete[] static_cast<char*>(buf);
     const char* cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));
     ASSERT_TRUE(other_.CreateEx(0, cls, "其他窗口", WS_POPUP | WS_VISIBLE, 5, 5, 200, 120, nullptr, nullptr, nullptr));
   }
@@ -54,6 +61,10 @@ class StockHotKeyTradeTest : public KrTradeWindowTest {
     for (int id : own_) ::UnregisterHotKey(other_.m_hWnd, id);
     if (w_ && ::IsWindow(w_)) ::DestroyWindow(w_);
     if (other_.m_hWnd) other_.DestroyWindow();
+    if (!keysAtStart_.empty()) {
+      KR_Set_HotKeyStock1(keysAtStart_.data(), int(keysAtStart_.size()));
+      KR_OnUpdateTradeSet();
+    }
     KrTradeWindowTest::TearDown();
     if (server_ > 0) KR_ZIVeravEndServer(server_);
   }
@@ -123,6 +134,7 @@ class StockHotKeyTradeTest : public KrTradeWindowTest {
   std::string account_;
   HotKeySink other_;
   std::vector<int> own_;
+  std::vector<KR_struHotKeyStock1> keysAtStart_;
   HWND w_ = nullptr;
   CKR_StockHotKeyTrade* win_ = nullptr;
 };
