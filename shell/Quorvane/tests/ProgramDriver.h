@@ -311,9 +311,10 @@ inline int PrintedPort(const std::string& output, const std::string& server, con
 
 // Makes the run's program folder (<bin>\runs\<runName>), starts its peer and client (their output in logs),
 // types the demo login into the login's edit windows, presses Enter there until the login is sent and waits for
-// the main frame.
+// the main frame. peerArgs go on the peer's command line after its ini (e.g. its books file).
 inline void StartAndLogIn(ProgramRun& run, const Demo& demo, const std::string& logs,
-                          const char* loginShot = "Programs1_Login.png", const char* runName = "programs") {
+                          const char* loginShot = "Programs1_Login.png", const char* runName = "programs",
+                          const std::string& peerArgs = "") {
   // The program's own single-instance mutex is one per Wine prefix: a client started by hand under the same
   // prefix would turn this one away.
   HANDLE other = ::OpenMutexA(SYNCHRONIZE, FALSE, "Quorvane");
@@ -321,7 +322,8 @@ inline void StartAndLogIn(ProgramRun& run, const Demo& demo, const std::string& 
   ASSERT_EQ(other, nullptr) << "another Quorvane.exe runs under this Wine prefix: the smoke needs it closed";
   ASSERT_TRUE(run.folder.Make(runName)) << "could not make the run's program folder " << run.folder.Path();
   const std::string& home = run.folder.Path();
-  ASSERT_TRUE(run.peer.Start(run.folder.Program("QuorvanePeer.exe") + " config\\QuorvanePeer.ini",
+  ASSERT_TRUE(run.peer.Start(run.folder.Program("QuorvanePeer.exe") + " config\\QuorvanePeer.ini" +
+                                 (peerArgs.empty() ? "" : " " + peerArgs),
                              KrPathJoin(logs, "peer.txt"), home));
   KR_PeerConfig cfg;
   KR_PeerDefaultConfig(&cfg);

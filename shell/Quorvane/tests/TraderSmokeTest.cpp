@@ -1,0 +1,295 @@
+// A trader's smoke: the real programs of the program folder from a first start (a program folder of the run's
+// own, the peer on free ports), logged in with the demo option account, then orders typed into the trade
+// windows the way a trader's hands give them - real clicks and keys through SendInput, each field typed as
+// soon as its window is there, never a wait for a list to load - and a cancel, each checked in the peer's
+// books. The peer writes its books to a file of the run (its --books switch); the smoke reads it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "ProgramDriver.h"
+#include "StartupFixture.h"
+
+namespace {
+
+using namespace program_run;
+
+const char kOption[] = "10000009";  // a 50ETF call of the peer's chain
+const char kOptionAccount[] = "10000003";
+
+// One order line of the peer's books file.
+struct BookOrder {
+  std::string account, orderNo, code;
+  char status = 0;
+  int tradeType = 0;
+  char openClose = 0;
+  long long quantity = 0, price = 0, filled = 0, cancelled = 0;
+};
+struct BookQuote {
+  long long last = 0, bid = 0, ask = 0, upper = 0, lower = 0, tick = 0;
+};
+struct Books {
+  bool whole = false;  // the file was read up to its end line
+  std::vector<BookOrder> orders;
+  std::map<std::string, BookQuote> quotes;
+};
+
+Books ReadBooks(const std::string& path) {
+  Books b;
+  std::istringstream in(ReadAll(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string kind;
+    l >> kind;
+    if (kind == "order") {
+      BookOrder o;
+      std::string covered;
+      l >> o.account >> o.orderNo >> o.code >> o.status >> o.tradeType >> o.openClose >> covered >> o.quantity >>
+          o.price >> o.filled >> o.cancelled;
+      if (l) b.orders.push_back(o);
+    } else if (kind == "quote") {
+      std::string code;
+      BookQuote q;
+      l >> code >> q.last >> q.bid >> q.ask >> q.upper >> q.lower >> q.tick;
+      if (l) b.quotes[code] = q;
+    } else if (kind == "end") {
+      b.whole = true;
+    }
+  }
+  return b;
+}
+
+std::string PriceText(long long price) {
+  char t[32];
+  snprintf(t, sizeof t, "%lld.%04lld", price / 10000, price % 10000);
+  return t;
+}
+
+// The visible child of top (at any depth) with that control id.
+HWND ChildById(HWND top, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } f = {id, nullptr};
+  ::EnumChildWindows(
+      top,
+      [](HWND h, LPARAM p) -> BOOL {
+        Find* f = reinterpret_cast<Find*>(p);
+        if (::GetDlgCtrlID(h) == f->id && ::IsWindowVisible(h)) {
+          f->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+std::string ClassOf(HWND h) {
+  char cls[64] = {};
+  ::GetClassNameA(h, cls, sizeof cls);
+  return cls;
+}
+
+class TraderSmokeTest : public KrWindowTest {
+ protected:
+  // A real click at the centre of a window of the program.
+  static bool ClickOn(HWND h) {
+    RECT rc;
+    if (h == nullptr || !::GetWindowRect(h, &rc)) return false;
+    return SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+  // Real key strokes for digits, capitals and the point.
+  static bool Type(const std::string& text) {
+    bool ok = true;
+    for (char c : text) {
+      UINT vk = static_cast<UINT>(c);
+      if (c == '.') vk = VK_OEM_PERIOD;
+      ok = SendKeyChord(0, vk) && ok;
+    }
+    return ok;
+  }
+  // The window with the keyboard focus in the foreground thread (another process's included).
+  static HWND FocusNow() {
+    GUITHREADINFO gi = {sizeof gi};
+    return ::GetGUIThreadInfo(0, &gi) ? gi.hwndFocus : nullptr;
+  }
+  // Clicks into a field, takes what it holds (End, then Shift+Home) and types the text over it. The keys go
+  // once the click has put the focus there: the system gives a key to the window that has the focus when the
+  // key is inserted, so keys inserted before the program has taken the click would reach the field before.
+  static bool TypeInto(const Child& program, HWND field, const std::string& text) {
+    if (!ClickOn(field)) return false;
+    if (!WaitWhileRunning(program, [&] { return FocusNow() == field; }, 5000)) return false;
+    return SendKeyChord(0, VK_END) && SendKeyChord(MOD_SHIFT, VK_HOME) && Type(text);
+  }
+  // The popup menu of the process, or null.
+  static HWND MenuOf(DWORD pid) {
+    for (const auto& w : WindowsOfProcess(pid))
+      if (ClassOf(w.first) == "#32768") return w.first;
+    return nullptr;
+  }
+
+  // Opens a window of the trade menu by its caption, as the windows smoke walks the menu (the bar's 交易 button
+  // clicked, the menu walked by its keys, Enter): each item is tried in turn, a window of another caption
+  // closed. The window, or null.
+  HWND OpenFromTradeMenu(ProgramRun& run, const char* caption) {
+    const DWORD pid = run.client.Pid();
+    if (HWND open = WindowOf(pid, caption)) return open;
+    RECT client;
+    ::GetClientRect(run.frame, &client);
+    const int x = client.right - 279 - 83 * 3 + 40, y = 44;
+    for (int item = 0; item < 16; ++item) {
+      std::set<HWND> before;
+      for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
+      HWND menu = nullptr;
+      for (int click = 0; click < 4 && menu == nullptr; ++click) {
+        POINT at = {x, y};
+        ::ClientToScreen(run.frame, &at);
+        ::SetCursorPos(at.x, at.y);
+        ::PostMessageA(run.frame, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        ::PostMessageA(run.frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        ::PostMessageA(run.frame, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        WaitWhileRunning(run.client, [&] { return (menu = MenuOf(pid)) != nullptr; }, 3000);
+      }
+      if (menu == nullptr) return nullptr;
+      run.client.WaitIdle(2000);
+      for (int down = 0; down <= item; ++down) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 1);
+      ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 1);
+      std::vector<HWND> fresh;
+      const bool came = WaitWhileRunning(run.client, [&] {
+        if (MenuOf(pid) != nullptr) return false;
+        fresh.clear();
+        for (const auto& w : WindowsOfProcess(pid))
+          if (before.count(w.first) == 0) fresh.push_back(w.first);
+        return !fresh.empty();
+      }, 10000);
+      ::PostMessageA(run.frame, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 3, 65));
+      if (!came) {
+        if (HWND stuck = MenuOf(pid)) ::PostMessageA(stuck, WM_KEYDOWN, VK_ESCAPE, 1);
+        continue;
+      }
+      if (HWND wanted = WindowOf(pid, caption)) return wanted;
+      for (HWND h : fresh) {
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+        WaitWhileRunning(run.client, [&] { return !::IsWindow(h) || !::IsWindowVisible(h); }, 5000);
+      }
+    }
+    return nullptr;
+  }
+
+  // Waits for the peer's books to hold an order that pred accepts, answering with Enter every question the
+  // program puts up meanwhile (a new top-level window of its own: the order's confirmation, a success tip).
+  // The order, or an empty one; the captions of the questions answered go to asked.
+  bool WaitForOrder(ProgramRun& run, const std::string& books, const std::function<bool(const BookOrder&)>& pred,
+                    BookOrder* found, std::string* asked, DWORD ms = 20000, bool endAtTip = false) {
+    const DWORD pid = run.client.Pid();
+    std::set<HWND> seen;
+    for (const auto& w : WindowsOfProcess(pid)) seen.insert(w.first);
+    const bool ended = WaitWhileRunning(run.client, [&] {
+      for (const BookOrder& o : ReadBooks(books).orders)
+        if (pred(o)) {
+          *found = o;
+          return true;
+        }
+      for (const auto& w : WindowsOfProcess(pid)) {
+        if (seen.count(w.first) || ClassOf(w.first) == "#32768") continue;
+        seen.insert(w.first);
+        *asked += "[" + w.second + "]";
+        BringToForeground(w.first, 2000);
+        SendKeyChord(0, VK_RETURN);
+      }
+      return endAtTip && asked->find("[提示]") != std::string::npos;
+    }, ms);
+    return ended && !found->orderNo.empty();
+  }
+};
+
+TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer) {
+  const Demo demo = ShippedDemo();
+  ASSERT_EQ(demo.account, kOptionAccount) << "the shipped demo is the peer's option account";
+  const std::string logs = FreshTempFolder("kr_smoke_trader");
+  const std::string books = KrPathJoin(logs, "books.txt");
+  ProgramRun run;
+  StartAndLogIn(run, demo, logs, "Trader0_Login.png", "trader", "--books \"" + books + "\" --quotes " + kOption);
+  if (HasFatalFailure()) return;
+  const DWORD pid = run.client.Pid();
+  ASSERT_TRUE(WaitWhileRunning(run.peer, [&] { return ReadBooks(books).quotes.count(kOption) == 1; }, 10000))
+      << "the peer writes no books file with --books";
+  const BookQuote q = ReadBooks(books).quotes[kOption];
+  ASSERT_GT(q.lower, 0);
+  ASSERT_LT(q.lower, q.bid) << "a buy at the lower limit rests";
+
+  // ---- 普通交易: the contract, a limit price at the lower limit and 2 typed the moment the window is there,
+  // 买入 clicked; a buy open of 2 at that price rests in the books.
+  HWND desk = OpenFromTradeMenu(run, "普通交易");
+  ASSERT_NE(desk, nullptr) << "no 普通交易 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(BringToForeground(desk, 5000)) << WindowsOf(pid);
+  const int kCode = 7076, kPrice = 1062, kQty = 7085, kBuy = 7013;  // the order box's fields
+  HWND code = ChildById(desk, kCode), price = ChildById(desk, kPrice), qty = ChildById(desk, kQty),
+       buy = ChildById(desk, kBuy);
+  ASSERT_TRUE(code && price && qty && buy) << "the order box's fields are not all shown";
+  ASSERT_TRUE(TypeInto(run.client, code, kOption));
+  ASSERT_TRUE(TypeInto(run.client, price, PriceText(q.lower)));
+  ASSERT_TRUE(TypeInto(run.client, qty, "2"));
+  ASSERT_TRUE(ClickOn(buy));
+  BookOrder placed;
+  std::string asked;
+  const bool came = WaitForOrder(run, books, [&](const BookOrder& o) {
+    return o.account == kOptionAccount && o.code == kOption && o.quantity == 2;
+  }, &placed, &asked);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader1_OrderDesk.png").c_str(), false));
+  ASSERT_TRUE(came) << "no order of 2 " << kOption << " in the peer's books; questions " << asked << WindowsOf(pid);
+  EXPECT_EQ(placed.tradeType, 1) << "a buy";
+  EXPECT_EQ(placed.openClose, '0') << "to open";
+  EXPECT_EQ(placed.price, q.lower) << "at the typed price";
+  EXPECT_EQ(placed.filled, 0);
+  printf("smoke: 普通交易 order %s, questions %s\n", placed.orderNo.c_str(), asked.c_str());
+
+  // ---- the cancel: 普通交易's 可撤 pane, 全撤 clicked and its question answered; the order is cancelled whole.
+  const int kStrip = 32000, kCancelAll = 13002;  // the query deck's tab strip, its cancel pane's 全撤
+  HWND strip = ChildById(desk, kStrip);
+  ASSERT_NE(strip, nullptr) << "no query deck in 普通交易";
+  RECT tabs;
+  ::GetWindowRect(strip, &tabs);
+  ASSERT_TRUE(BringToForeground(desk, 5000));
+  ASSERT_TRUE(SendClick(POINT{tabs.left + 20, tabs.top + 8})) << "the 可撤单 tab, the strip's first";
+  HWND cancelAll = nullptr;
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return (cancelAll = ChildById(desk, kCancelAll)) != nullptr; }, 10000))
+      << "no 全撤 shown in 普通交易";
+  // The pane lists the order once its query has answered: a 全撤 pressed before says there is nothing to
+  // cancel (its 提示 answered), and the trader presses again.
+  BookOrder cancelled;
+  std::string cancelAsked;
+  bool gone = false;
+  for (int press = 0; press < 5 && !gone; ++press) {
+    ASSERT_TRUE(BringToForeground(desk, 5000));
+    ASSERT_TRUE(ClickOn(cancelAll));
+    std::string asked1;
+    gone = WaitForOrder(run, books, [&](const BookOrder& o) {
+      return o.orderNo == placed.orderNo && o.cancelled == 2;
+    }, &cancelled, &asked1, 20000, true);
+    cancelAsked += asked1;
+    if (gone || asked1.find("[提示]") == std::string::npos) break;
+    WaitWhileRunning(run.client, [&] { return WindowOf(pid, "提示") == nullptr; }, 5000);
+  }
+  EXPECT_TRUE(gone) << "order " << placed.orderNo << " not cancelled; questions " << cancelAsked << WindowsOf(pid);
+  printf("smoke: 全撤 questions %s\n", cancelAsked.c_str());
+
+  ::PostMessageA(run.frame, WM_CLOSE, 0, 0);
+  HWND exitDlg = nullptr;
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return (exitDlg = WindowOf(pid, "退出确认")) != nullptr; }, 15000))
+      << "no exit dialog" << WindowsOf(pid);
+  run.client.WaitIdle(5000);
+  ::PostMessageA(exitDlg, WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(exitDlg, 1008)));
+  EXPECT_TRUE(run.client.WaitEnd(30000)) << "the client did not end after the exit dialog";
+  run.peer.Input("\n");
+  EXPECT_TRUE(run.peer.WaitEnd(10000));
+  run.client.End();
+  run.peer.End();
+  RemoveFolder(logs);
+}
+
+}  // namespace
