@@ -36,6 +36,11 @@ LEGBOOK_API int OnExitData();
 // server handles and the subscription lists kept for the process, so the next call looks them up again.
 // false when the worker did not end in time.
 LEGBOOK_API bool KR_LegBookTestReset();
+// The latest failed write of a position file after sequence number afterSeq: its sequence number (1, 2, ... in
+// the order the failures happened) with the trader's text (GBK, zero-terminated, cut to size) in text; 0 when
+// none failed since. A position file is written by the fill worker and at exit; the window that keeps the
+// positions asks for this and tells the trader.
+LEGBOOK_API int KR_GetArbSaveFailure(int afterSeq, char* text, int size);
 
 // ---- positions
 LEGBOOK_API int OnCreateArb(__int64 reference, __KR_ArbPositionHead*& head);

@@ -1,5 +1,7 @@
 // The position object, the library state and the position files on disk.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "KrFileReplace.h"
 #include "LegBookEngine.h"
@@ -334,6 +336,31 @@ std::string KR_ArbFilePath(const std::string& directory, const __KR_ArbPositionH
   return directory + "\\" + KR_ArbFileName(head);
 }
 
+namespace {
+// The latest failed write of a position file, kept for the window that keeps the positions.
+struct SaveFailure {
+  std::mutex mx;
+  int seq = 0;
+  std::string text;
+};
+SaveFailure& LastSaveFailure() {
+  static SaveFailure f;
+  return f;
+}
+}  // namespace
+
+LEGBOOK_API int KR_GetArbSaveFailure(int afterSeq, char* text, int size) {
+  SaveFailure& f = LastSaveFailure();
+  std::lock_guard<std::mutex> g(f.mx);
+  if (f.seq <= afterSeq) return 0;
+  if (text && size > 0) {
+    const size_t n = std::min(f.text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(text, f.text.data(), n);
+    text[n] = 0;
+  }
+  return f.seq;
+}
+
 int KR_SaveArbFile(const std::string& directory, CKR_ArbPosition* position) {
   if (!position) return 0;
   std::vector<char> bytes;
@@ -346,7 +373,12 @@ int KR_SaveArbFile(const std::string& directory, CKR_ArbPosition* position) {
   const std::string path = KR_ArbFilePath(directory, head);
   // Replaced whole through a temporary file: a failed write leaves the position's earlier file.
   if (!KrReplaceFile(path, bytes.data(), bytes.size())) {
-    KR_AddLogInfo(0, 6, "组合持仓文件无法写入:%s 错误:%lu", path.c_str(), GetLastError());
+    const DWORD error = GetLastError();
+    KR_AddLogInfo(0, 6, "组合持仓文件无法写入:%s 错误:%lu", path.c_str(), error);
+    SaveFailure& f = LastSaveFailure();
+    std::lock_guard<std::mutex> g(f.mx);
+    ++f.seq;
+    f.text = "策略持仓文件保存失败,持仓的变化未能写入磁盘,请检查磁盘空间和写入权限:\n" + path;
     return 0;
   }
   return 1;

@@ -78,6 +78,7 @@ enum {
   KR_STRATEGY_GRID_ID = 4097,
   KR_STRATEGY_LOAD_TIMER = 1000,
   KR_STRATEGY_RISK_TIMER = 10001,
+  KR_STRATEGY_SAVE_TIMER = 10002,
 };
 
 // ---- module-wide state ----------------------------------------------------------------------------------
@@ -312,6 +313,7 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   int m_nOpens = 0;                          // open sequences run (tests)
   long m_nReloads = 0;                       // row reloads (tests)
   long m_nRefreshes = 0;                     // risk refreshes that recomputed rows (tests)
+  int m_nSaveFailSeen = 0;                   // the last failed position-file write told to the trader
   __KR_ReqHead_Normal m_lastHead{};          // the last quote request (tests)
 
  protected:

@@ -216,6 +216,8 @@ int CKRWnd_StrategyMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     }
   m_grid.ShowWindow(SW_SHOW);
   SetTimer(KR_STRATEGY_RISK_TIMER, 3000, nullptr);
+  SetTimer(KR_STRATEGY_SAVE_TIMER, 1000, nullptr);
+  m_nSaveFailSeen = KR_GetArbSaveFailure(0, nullptr, 0);  // the writes that fail from now on are told here
   char folder[MAX_PATH + 2] = {};
   const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, folder);
   if (n > 0 && n < MAX_PATH) {
@@ -229,6 +231,7 @@ int CKRWnd_StrategyMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CKRWnd_StrategyMonitor::OnDestroy() {
   StopMonitor(kMonitorStopBound);
   KillTimer(KR_STRATEGY_RISK_TIMER);
+  KillTimer(KR_STRATEGY_SAVE_TIMER);
   MSG msg;
   while (::PeekMessageA(&msg, m_hWnd, WM_KR_STRATEGYTRIGGER, WM_KR_STRATEGYTRIGGER, PM_REMOVE))
     delete reinterpret_cast<krstrategy::MonitorEntry*>(msg.lParam);
@@ -328,6 +331,15 @@ void CKRWnd_StrategyMonitor::ShowTip(const CString& text, const CString& caption
 void CKRWnd_StrategyMonitor::OnTimer(UINT_PTR nIDEvent) {
   CWnd::OnTimer(nIDEvent);
   if (nIDEvent == KR_STRATEGY_RISK_TIMER) RiskRefresh();
+  if (nIDEvent == KR_STRATEGY_SAVE_TIMER) {
+    // A position file the leg book could not write (its fill worker saves in the background): told once.
+    char text[512];
+    const int seq = KR_GetArbSaveFailure(m_nSaveFailSeen, text, sizeof text);
+    if (seq > 0) {
+      m_nSaveFailSeen = seq;
+      MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+    }
+  }
 }
 
 void CKRWnd_StrategyMonitor::RiskRefresh() {

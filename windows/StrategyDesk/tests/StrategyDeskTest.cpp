@@ -611,6 +611,46 @@ uint32_t HeldUnderlying(int stockMarket, const char* code) {
 
 // The confirmation is about the row, the kind and the strategy taken when it was asked: another kind chosen
 // while it is open (the rows reloaded under it) changes nothing that leaves.
+// The leg book writes a position's file when its fills change; a file it cannot write (here its folder is a
+// file of the same name) is told to the trader in the strategy window.
+TEST_F(StrategyOrderTest, APositionFileThatCannotBeWrittenIsToldInTheWindow) {
+  ASSERT_NE(nullptr, Open());
+  CString data;
+  ASSERT_EQ(0, KR_OnGetDataFilePath(data));
+  const std::string dir = KrPathJoin((LPCSTR)data, "OPTARBDATA");
+  ::RemoveDirectoryA(dir.c_str());
+  HANDLE blocker = ::CreateFileA(dir.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, blocker) << "a file where the positions' folder was";
+  ::CloseHandle(blocker);
+  struct Unblock {
+    std::string path;
+    ~Unblock() {  // the folder back, so the leg book's later writes go through
+      ::DeleteFileA(path.c_str());
+      ::CreateDirectoryA(path.c_str(), nullptr);
+    }
+  } unblock{dir};
+
+  const KR_struPolicyCode row = Monitor().Rows()[0];
+  const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16);
+  const size_t peerOrders = PeerOrders().size();
+  AnswerDialog("确认下单", IDOK);
+  const size_t boxes = ModalLog().size();
+  AnswerMessageBox("提示", IDOK);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == 1 && PeerOrders().size() > peerOrders; }, 15000));
+  const KR_PeerOrderInfo order = PeerOrders()[peerOrders];
+  if (order.filled == 0) ASSERT_EQ(0, peer_.FillPart("10000003", order.orderNo.c_str(), 1));
+  ASSERT_TRUE(PumpUntil([&] {
+    for (size_t i = boxes; i < ModalLog().size(); ++i)
+      if (ModalLog()[i].text.find("策略持仓文件保存失败") == 0) return true;
+    return false;
+  }, 15000)) << "the trader is told";
+  std::string box;
+  for (size_t i = boxes; i < ModalLog().size(); ++i)
+    if (ModalLog()[i].text.find("策略持仓文件保存失败") == 0) box = ModalLog()[i].text;
+  EXPECT_NE(std::string::npos, box.find("OPTARBDATA")) << box;
+}
+
 TEST_F(StrategyOrderTest, AnotherKindChosenDuringTheConfirmationChangesNothingThatLeaves) {
   ASSERT_NE(nullptr, Open());
   ASSERT_TRUE(PressKind(6));
