@@ -104,7 +104,7 @@ TEST_F(QueryHoldDialogTest, EnterAndEscKeepItOpenAndTheAllModePostsPriceZero) {
   EXPECT_EQ(IDCANCEL, one.DoModal()) << "Enter and Esc did not end it; 取消 did";
   EXPECT_EQ("7", quantity);
   EXPECT_EQ("7.50", tidy);
-  PumpFor(50);
+  PumpFor(50);  // time for a post to the owner, which must not come
   EXPECT_TRUE(owner_.posts.empty()) << "cancel posts nothing";
 
   CKRDialog_HoldPayoff all(&owner_);

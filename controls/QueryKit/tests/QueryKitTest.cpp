@@ -145,10 +145,11 @@ TEST_F(QueryListTest, MenusPerKindCopyAndRowMessages) {
   CKR_ListQueryTrade& list = pane_.List();
   // An empty list copies nothing.
   AnswerMenu(32500);
+  const size_t menusBefore = ModalLog().size();
   RightClick(list.m_hWnd, 200, 60);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > menusBefore; })) << "the menu came up and was answered";
+  PumpFor(0);  // what its choice posted
   EXPECT_TRUE(g_clip.empty());
-  ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ("复制|刷新", ModalLog().back().text);
 
   list.SetListDataPiont(reinterpret_cast<char*>(rows_.data()), (int)rows_.size());
@@ -179,8 +180,9 @@ TEST_F(QueryListTest, MenusPerKindCopyAndRowMessages) {
   for (int kind = 0; kind <= 4; ++kind) {
     list.SetPaneKind(kind);
     AnswerMenu(0);
+    const size_t shown = ModalLog().size();
     RightClick(list.m_hWnd, rc.left + 100, rc.CenterPoint().y);
-    PumpFor(20);
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > shown; })) << kind;
     EXPECT_EQ(menus[kind], ModalLog().back().text) << kind;
   }
 
@@ -198,7 +200,7 @@ TEST_F(QueryListTest, MenusPerKindCopyAndRowMessages) {
   // A click below the rows sends nothing.
   pane_.got.clear();
   Click(list.m_hWnd, rc.left + 100, 380);
-  PumpFor(30);
+  PumpFor(30);  // time for a row message, which must not come
   for (auto& g : pane_.got) EXPECT_NE((UINT)WM_KRQUERY_ROWCLICK, g.first);
 }
 
