@@ -12,6 +12,7 @@
 #include "KrPluginApp.h"
 #include "KrLegBook.h"
 #include "KrQueryKitLayers.h"
+#include "KrServerHeld.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 
@@ -200,8 +201,11 @@ void CKRWnd_UnFinished::PlaceChildren(int cx, int cy) {
 
 void CKRWnd_UnFinished::Fetch() { OnGetArbUnfinishComb(m_nId, m_side, m_pRows, m_nCount); }
 
+// The option server the answers are read from, looked up again once its layer no longer knows it (a lost link
+// and a new login on a new server): the engine's orders then go to the new one and their answers come there.
 bool CKRWnd_UnFinished::FindServer() {
-  if (m_nServer >= 0) return true;
+  if (!KrHeldServerStale(m_nServer, &KR_ZIVeravGetServerState)) return true;
+  m_nServer = -1;
   const KR_QueryKitCalls calls = KR_QueryKitBound();
   if (!calls.FindTradeServer) return false;
   int server = -1;
@@ -211,7 +215,7 @@ bool CKRWnd_UnFinished::FindServer() {
 }
 
 void CKRWnd_UnFinished::OnTimer(UINT_PTR id) {
-  if ((int)id == krledger::kUnfinishedTimer && m_nServer < 0) FindServer();
+  if ((int)id == krledger::kUnfinishedTimer) FindServer();
   CKRWnd_LedgerList::OnTimer(id);
 }
 
@@ -288,7 +292,7 @@ LRESULT CKRWnd_UnFinished::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (!wParam) return 0;
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);
-  if (m_nServer < 0 && !FindServer()) return 0;
+  if (!FindServer()) return 0;
   switch (head.nFunNo) {
     case 110200: {
       const int n = ReadAnswer(110200, head.nPackId, 216, m_pStockOrder, m_nStockOrder);

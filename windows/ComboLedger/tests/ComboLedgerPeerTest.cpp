@@ -256,6 +256,41 @@ TEST_F(ComboLedgerPeerTest, APositionChosenDuringTheQuestionChangesNothingThatLe
   EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
 }
 
+// A lost link and a new login on a new server end the option server the unfinished list found: it takes the new
+// one by itself, and the answers of a position's order sent there reach the engine through it.
+TEST_F(ComboLedgerPeerTest, AfterANewLoginOnANewServerTheAnswersAreReadThere) {
+  CKRWnd_UnFinished& u0 = Side(0).UnFinished();
+  Tick(0);
+  const int old = u0.OptionServer();
+  ASSERT_GT(old, 0);
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  ASSERT_NE(old, id_);
+  ASSERT_TRUE(PumpUntil([&] {
+    Tick(0);
+    return u0.OptionServer() == id_;
+  }, 15000)) << "the list holds the new server";
+  const __int64 id = MakePosition(6, 1);
+  view_.SendMessage(WM_KR_POSITIONINFO, 1, (LPARAM)id);
+  ASSERT_EQ(0, OnSendData(id, u0.m_hWnd, KR_PRJ_OPEN_START, WM_KR_TRADEANSWER));
+  std::vector<KR_PeerOrderInfo> placed;
+  ASSERT_TRUE(PumpUntil([&] {
+    placed = PeerOrders("10000001");
+    return placed.size() == 1;
+  }, 15000));
+  // The answer read from the new server gave the engine the peer's order number.
+  std::string no;
+  ASSERT_TRUE(PumpUntil([&] {
+    Tick(0);
+    CKROptionAnsFun0303* rows = nullptr;
+    int n = 0;
+    if (OnGetArbCombData(id, KR_COMBPOS_FIRST, rows, n) == 0 && n == 1)
+      no.assign(rows[0].szOrderNo, strnlen(rows[0].szOrderNo, sizeof rows[0].szOrderNo));
+    delete[] rows;
+    return !no.empty();
+  }, 15000)) << "the order's answer reached the engine";
+  EXPECT_EQ(placed[0].orderNo, no);
+}
+
 TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {
   const __int64 id = MakePosition(6, 2);
   view_.SendMessage(WM_KR_POSITIONINFO, 1, (LPARAM)id);

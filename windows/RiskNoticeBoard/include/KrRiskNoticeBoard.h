@@ -111,6 +111,7 @@ class RISKNOTICEBOARD_API CKRWnd_RiskPointOut : public CKR_QueryPaneBase {
   std::vector<CKRDCM_struStockMarketCode> m_subscribed;
   int m_nKind;
   int m_nAssignRequests, m_nAssignAnswers, m_nSubscriptions, m_nBasicLoads, m_nPositionPasses, m_nKindShows;
+  int m_nSubscribedOn;  // the stock market server the underlyings' quotes were last asked of
 };
 
 // The host dialog "风险提示".

@@ -5,6 +5,7 @@
 #include "KrQueryColumns.h"
 #include "KrQuoteStore.h"
 #include "KrRiskNoticeBoard.h"
+#include "KrServerHeld.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "ToolBox.h"
@@ -52,7 +53,7 @@ END_MESSAGE_MAP()
 
 CKRWnd_RiskPointOut::CKRWnd_RiskPointOut()
     : m_nHeads(0), m_nOptionMarket(-1), m_nStockMarket(-1), m_nKind(0), m_nAssignRequests(0), m_nAssignAnswers(0),
-      m_nSubscriptions(0), m_nBasicLoads(0), m_nPositionPasses(0), m_nKindShows(0) {
+      m_nSubscriptions(0), m_nBasicLoads(0), m_nPositionPasses(0), m_nKindShows(0), m_nSubscribedOn(-1) {
   std::memset(m_heads, 0, sizeof m_heads);
   for (KRLISTCTRL_HEAD& h : m_heads) h.nAlign = 2;
 }
@@ -97,8 +98,12 @@ void CKRWnd_RiskPointOut::FindTradeServer() {
 }
 
 void CKRWnd_RiskPointOut::FindMarketServers() {
-  if (m_nOptionMarket < 0) m_nOptionMarket = FindMarketServer(kOptionMarketType);
-  if (m_nStockMarket < 0) m_nStockMarket = FindMarketServer(kStockMarketType);
+  // Each market server held is looked up again once its layer no longer knows it (a switch of site, a new
+  // login); the underlyings' quotes are asked again of a stock server they were not asked of.
+  if (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState))
+    m_nOptionMarket = FindMarketServer(kOptionMarketType);
+  if (KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState)) m_nStockMarket = FindMarketServer(kStockMarketType);
+  if (m_nStockMarket > 0 && m_nStockMarket != m_nSubscribedOn) SendMarketRequest();
 }
 
 bool CKRWnd_RiskPointOut::ReadOptionCodes() { return ReadMarket(m_nOptionMarket, 1012, m_codes); }
@@ -139,7 +144,7 @@ bool CKRWnd_RiskPointOut::SendAssignmentQuery() {
 
 void CKRWnd_RiskPointOut::ShowPane() {
   if (OptionServer() < 0 || !LoginBlock()) FindTradeServer();
-  if (m_nOptionMarket < 0 || m_nStockMarket < 0) FindMarketServers();
+  FindMarketServers();
   if (m_codes.empty()) ReadOptionCodes();
   SendAssignmentQuery();
   if (m_nOptionMarket >= 0 && ReadBasicInfo()) OnBasicInfoLoaded();
@@ -160,19 +165,20 @@ void CKRWnd_RiskPointOut::OnTimer(UINT_PTR nIDEvent) {
     case kTimerAssign:
       if (OptionServer() < 0 || !LoginBlock()) FindTradeServer();
       SendAssignmentQuery();
-      if (m_nOptionMarket < 0 || m_nStockMarket < 0) FindMarketServers();
+      FindMarketServers();
       if (m_codes.empty()) ReadOptionCodes();
       break;
     case kTimerBasic:
       if (!m_infos.empty()) {
         KillTimer(kTimerBasic);
       } else {
-        if (m_nOptionMarket < 0) FindMarketServers();
+        FindMarketServers();
         if (ReadBasicInfo()) OnBasicInfoLoaded();
       }
       break;
     case kTimerPosition:
       if (OptionServer() < 0) FindTradeServer();
+      FindMarketServers();
       if (ReadPositions()) BuildPositionAlerts();
       break;
     default:
@@ -271,8 +277,10 @@ void CKRWnd_RiskPointOut::SendMarketRequest() {
   __KR_ReqHead_Normal head =
       KrQueryMarketHead(1101, (int)m_subscribed.size(), (int)sizeof(CKRDCM_struStockMarketCode), m_hWnd);
   if (KR_RADorivuSendReqData(m_nStockMarket, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(m_subscribed.data()),
-                             nullptr, nullptr, nullptr, nullptr) >= 0)
+                             nullptr, nullptr, nullptr, nullptr) >= 0) {
     ++m_nSubscriptions;
+    m_nSubscribedOn = m_nStockMarket;
+  }
 }
 
 int CKRWnd_RiskPointOut::IsInTheMoney(const KRMD_struOptionBasicInfo& info) {

@@ -291,4 +291,41 @@ TEST_F(RiskNoticeBoardTest, NoRequestWithoutTheServerAndNoMoneynessWithoutTheSto
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140308) >= before + 1; }, 15000));
 }
 
+// A switch of site ends both market servers the pane found when it opened: it takes the new ones by itself, the
+// underlying's quote is asked of the new stock server and the moneyness of the long call is read there.
+TEST_F(RiskNoticeBoardTest, AfterASwitchOfSiteTheUnderlyingsQuoteIsAskedOfTheNewServer) {
+  ASSERT_TRUE(Flag({{"10000009", "0100"}}));
+  KRMD_struOptionBasicInfo call = {};
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (std::strncmp(b.szOptionCode, "10000009", 16) == 0) call = b;
+  ASSERT_GT(call.nExercisePrice, 0u);
+  ASSERT_EQ(0, peer_.SetPrice("510050", (long long)call.nExercisePrice + 1000));
+  CKRDialog_CallRiskPointOut* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_RiskPointOut* pane = &dlg->Pane();
+  const Alert longInMoney{"10000009", "实值权利仓合约到期"};
+  ASSERT_TRUE(PassUntil(pane, [&] { return Has(Shown(pane), longInMoney); })) << ::testing::PrintToString(Shown(pane));
+  ASSERT_EQ(stockMarket_, pane->StockMarket());
+  ASSERT_EQ(1u, pane->Subscribed().size());
+  CKRDCM_struStockMarketCode code = pane->Subscribed()[0];
+  const int subscriptions = pane->Subscriptions();
+
+  const int oldOption = optionMarket_, oldStock = stockMarket_;
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+  ASSERT_NE(oldOption, optionMarket_);
+  ASSERT_NE(oldStock, stockMarket_);
+  ASSERT_TRUE(PassUntil(pane, [&] {
+    if (pane->OptionMarket() != optionMarket_ || pane->StockMarket() != stockMarket_) return false;
+    char* rows = nullptr;
+    int n = 0;
+    const bool held = KR_RADorivuGetMaintianData(stockMarket_, 1101, rows, n, 0, reinterpret_cast<char*>(&code), 1,
+                                                 (KR_ENUM_TICKDATA)0) == 0 && rows && n > 0;
+    delete[] rows;
+    return held;
+  })) << "the pane holds the new servers and the new stock server the underlying's quote";
+  EXPECT_GT(pane->Subscriptions(), subscriptions);
+  EXPECT_EQ(1, pane->IsInTheMoney(call)) << "read from the new stock server";
+}
+
 }  // namespace
