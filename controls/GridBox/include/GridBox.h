@@ -176,6 +176,9 @@ public:
     int CopyData();
     // Back to the first row and column, the scroll bars set again.
     void ResetScrollBars();
+    // Scrolls the columns so the middle ones stand in the centre of the view (as far as the columns reach):
+    // a board wider than its window shows both sides of its middle instead of the left side only.
+    void CentreMiddle();
     // Marks the selected row again (after new rows).
     void RefleshSelectRow();
     int GetSelectRow() const { return m_nSelectRow; }

@@ -186,6 +186,20 @@ void CKR_Com_TWnd::ResetScrollBars() {
     m_pGrid->ResetScrollBars();
 }
 
+void CKR_Com_TWnd::CentreMiddle() {
+    CKR_GridCtrlExt& g = *m_pGrid;
+    const int fixed = g.GetFixedColumnCount();
+    if (!g.m_hWnd || m_nMiddle <= 0 || m_nLeft < fixed || m_nLeft + m_nMiddle > g.GetColumnCount()) return;
+    int before = 0, middle = 0;
+    for (int c = fixed; c < m_nLeft; ++c) before += g.GetColumnWidth(c);
+    for (int c = m_nLeft; c < m_nLeft + m_nMiddle; ++c) middle += g.GetColumnWidth(c);
+    CRect rc;
+    g.GetClientRect(&rc);
+    const int view = rc.Width() - g.GetFixedColumnWidth();
+    g.SetScrollPos32(SB_HORZ, std::max(0, before + middle / 2 - view / 2));  // kept within the columns
+    g.ResetScrollBars();
+}
+
 void CKR_Com_TWnd::RefleshSelectRow() {
     if (m_nSelectRow >= m_pGrid->GetRowCount()) m_nSelectRow = -1;
     m_pGrid->SetRowHighLight(m_nSelectRow);

@@ -439,6 +439,7 @@ void CKR_TBoardData::FormShowData() {
   m_grid.SetGridCtrlData(reinterpret_cast<char*>(m_rows.data()), int(m_rows.size()));
   if (m_bNewFilter) {
     m_grid.ResetScrollBars();
+    m_grid.CentreMiddle();  // the strikes in view with both sides beside them
     m_bNewFilter = false;
   }
 }

@@ -137,6 +137,38 @@ TEST_F(ChainBoardTest, OpensByKeyAndFollowsThePeersChain) {
   }
 }
 
+// The board at the first start's size (narrower than its columns): the strike column stands in view with both
+// sides beside it once the rows came, and again after a switch of month; not the calls alone.
+TEST_F(ChainBoardTest, ABoardNarrowerThanItsColumnsShowsTheStrikesInTheMiddle) {
+  CloseHubWindows(30000, 30001);
+  ASSERT_EQ(0, KR_ActivaWnd(0, 30000, 30001, RECT{0, 72, 1115, 632}));
+  CObject* w = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(0, 30000, 30001, w));
+  auto* b = dynamic_cast<CKR_MarketQuoteDlg*>(w);
+  ASSERT_NE(nullptr, b);
+  ASSERT_TRUE(PumpUntil([&] { return !b->Rows().empty() && LastsShown(*b); }, 20000));
+  CKR_GridCtrlExt* g = b->Grid().GetGrid();
+  ASSERT_NE(nullptr, g);
+  const int strike = b->Grid().GetLeftCount();
+  int all = 0;
+  for (int c = 0; c < g->GetColumnCount(); ++c) all += g->GetColumnWidth(c);
+  CRect client;
+  g->GetClientRect(&client);
+  ASSERT_GT(all, client.Width()) << "the columns are wider than the board";
+  const auto centred = [&] {
+    CRect cell;
+    if (!g->GetCellRect(1, strike, &cell) || cell.left < 0 || cell.right > client.right) return false;
+    // Columns of both sides stand beside it.
+    return cell.left - client.left > 2 * g->GetColumnWidth(strike - 1) &&
+           client.right - cell.right > 2 * g->GetColumnWidth(strike + 1);
+  };
+  EXPECT_TRUE(PumpUntil(centred, 5000)) << "the strike column in the middle of the view";
+  SaveScreenshot(b->m_hWnd, ShotPath("ChainBoard_FirstStartSize.png").c_str());
+  SelectCombo(b, CKR_MarketQuoteDlg::IDC_MONTH, 1);
+  EXPECT_TRUE(PumpUntil([&] { return !b->Rows().empty() && LastsShown(*b) && centred(); }, 20000))
+      << "after a switch of month";
+}
+
 // The band from an underlying record: texts in the record's decimals and one colour for the four values.
 TEST_F(ChainBoardTest, BandFiguresAndColour) {
   const COLORREF red = RGB(167, 10, 10), green = RGB(50, 133, 13);
