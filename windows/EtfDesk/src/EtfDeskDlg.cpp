@@ -202,6 +202,9 @@ BOOL CEtfDeskDlg::OnInitDialog() {
         LoadBasketGrid();
         RequestAllTradeData();
     }
+    // The data thread outlives the window: its 使用库存 and 按可用卖 flags are what this window's boxes show now,
+    // not what a window closed before left behind (its rows would buy less than the basket the grid shows).
+    OnStockFlagsChanged(0, 0);
 
     ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
     CRect parent(0, 0, 0, 0);

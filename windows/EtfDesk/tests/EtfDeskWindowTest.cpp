@@ -1462,6 +1462,17 @@ TEST_F(EtfDeskWindowTest, AnOddLotConstituentIsConfirmedAsTheLotsThatLeave) {
     EXPECT_EQ(900, confirmed[0].quantity) << text;
     ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
     EXPECT_EQ(confirmed, OrdersAtThePeer(requests)) << "exactly what the confirmation showed";
+
+    // The window opened again shows 使用库存 unticked, and the data thread, which outlives it, buys the whole need
+    // again. It kept the closed window's flag: the next window's rows bought less than its grid's basket.
+    CloseHubWindows(40000, 40010);
+    dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    dlg->m_SelectPanel.SetDlgItemText(1055, "1");
+    EXPECT_EQ(UINT(BST_UNCHECKED), dlg->BasketPanel()->IsDlgButtonChecked(1076));
+    EXPECT_TRUE(PumpUntil([&] { return BasketRowOfCode(code).nBuyQuantity == 1000; }, 10000))
+        << BasketRowOfCode(code).nBuyQuantity;
 }
 
 // A chase of two orders whose cancel answer comes only in part: the cancel whose answer never comes is named by its
