@@ -15,6 +15,7 @@
 #include "KrQuickFind.h"
 #include "KrShellWidgets.h"
 #include "KrStockKeyDeskCore.h"
+#include "KrStockTradeLines.h"
 #include "SettingsVault.h"
 #include "TradeRecStockOrder.h"
 
@@ -185,6 +186,7 @@ class CKR_TradeDialog : public CDialogEx {
   int m_nSnapBytes = 0;
   krskd::Availability m_avail;
   CKR_QueryOrderRows* m_pRefs = nullptr;  // the order references
+  krstock::WaitedOrders m_waited;          // the orders sent whose answers are still awaited
 
   CKR_SkdCodeEdit m_editCode;
   CNumEdit m_editPrice;

@@ -11,6 +11,7 @@
 #include "KrPath.h"
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
 #include "KrStockKeyDesk.h"
 #include "KrStockKit.h"
 #include "KrStockTradeLines.h"
@@ -866,29 +867,38 @@ LRESULT CKR_TradeDialog::OnTradeAnswer(WPARAM wp, LPARAM) {
   return 1;
 }
 
-// The answer of an order: a box per accepted row (result 0) or per refused row, as the switches say; a
-// failed answer without rows (a link lost after the send) gives one failure box with the head's text.
+// The answer of an order: a box per accepted row (result 0) as the success switch says, and one per refused
+// row whatever the switches (a refusal is never kept from the trader); a failed answer without rows gives one
+// failure box with the head's text. When the rest of a request never comes (or its link goes first), the orders
+// still awaited are named in one box, to be looked up in 当日委托.
 void CKR_TradeDialog::ShowAnswerBoxes(const __KR_AnsHead_Normal& head) {
   const HotKeySwitches& s = KrSkdSwitches();
-  char* rows = nullptr;
-  int count = 0;
-  const bool read = KR_GetAns(110200, m_hTrade, rows, count, 0, 0, head.nPackId) == 0 && rows && count > 0;
-  const CKRStockAnsFun0200* a = read ? reinterpret_cast<const CKRStockAnsFun0200*>(rows) : nullptr;
-  for (int i = 0; a && i < count; ++i) {
-    const std::string line = krstock::OrderAnswerLine(a[i]);
-    if (!line.empty()) KR_AddLogInfo(KR_SKD_LOG_MODULE, kLevelAnswer, "%s", line.c_str());
-  }
   auto box = [this](const char* text, UINT icon) {
     if (MessageBox(text, "提示", MB_OK | icon) == IDOK && GetParent())
       GetParent()->SendMessage(KR_SKD_ANSWER_CLOSED, (WPARAM)m_nSide, 0);
   };
+  if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+    const std::string text = krstock::UnansweredOrdersText(m_waited.Unanswered(head.nPackId));
+    if (!text.empty()) {
+      ErrorLog("CKR_TradeDialog::ShowAnswerBoxes", __LINE__, text.c_str());
+      box(text.c_str(), MB_ICONWARNING);
+      return;
+    }
+  }
+  char* rows = nullptr;
+  int count = 0;
+  const bool read = KR_GetAns(110200, m_hTrade, rows, count, 0, 0, head.nPackId) == 0 && rows && count > 0;
+  const CKRStockAnsFun0200* a = read ? reinterpret_cast<const CKRStockAnsFun0200*>(rows) : nullptr;
+  if (a) m_waited.Answered(head.nPackId, a, count);
+  for (int i = 0; a && i < count; ++i) {
+    const std::string line = krstock::OrderAnswerLine(a[i]);
+    if (!line.empty()) KR_AddLogInfo(KR_SKD_LOG_MODULE, kLevelAnswer, "%s", line.c_str());
+  }
   char text[320];
   if (head.nResult != 0 && !a) {
-    if (s.orderFailedTip) {
-      snprintf(text, sizeof text, "证券代码:[%s] 委托失败:[%s]", m_strCode.c_str(),
-               std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult)).c_str());
-      box(text, MB_ICONERROR);
-    }
+    snprintf(text, sizeof text, "证券代码:[%s] 委托失败:[%s]", m_strCode.c_str(),
+             std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult)).c_str());
+    box(text, MB_ICONERROR);
   } else {
     for (int i = 0; a && i < count; ++i) {
       const std::string code = Str(a[i].szSecCode);
@@ -897,7 +907,6 @@ void CKR_TradeDialog::ShowAnswerBoxes(const __KR_AnsHead_Normal& head) {
         snprintf(text, sizeof text, "证券代码:%s 委托成功,返回合同号[%s]", code.c_str(), Str(a[i].szOrderNo).c_str());
         box(text, 0);
       } else if (a[i].nResult != 0 || head.nResult != 0) {
-        if (!s.orderFailedTip) continue;
         snprintf(text, sizeof text, "证券代码:[%s] 委托失败:[%s]", code.c_str(), Str(a[i].szErrText).c_str());
         box(text, MB_ICONERROR);
       }
@@ -1047,6 +1056,7 @@ void CKR_TradeDialog::EntrustOrder() {
     Warn("发送委托下单指令失败");
     return;
   }
+  m_waited.Sent(r, rows);
   for (const CKRStockReqFun0200& sent : rows)
     KR_AddLogInfo(KR_SKD_LOG_MODULE, kLevelSent, "%s", krstock::OrderSentLine(sent).c_str());
   if (KrSkdSwitches().bsAutoChange && GetParent()) GetParent()->PostMessage(KR_SKD_AUTO_SWITCH, (WPARAM)m_nSide, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KrQuickFind.h"
+#include "KrReqDataApi.h"
 #include "KrStockKeyDesk.h"
 #include "KrStockKeyDeskCore.h"
 #include "KrStockKitCore.h"
@@ -781,7 +782,13 @@ TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders)
   EXPECT_EQ("证券代码:[600036] 委托失败:[需还券数量不足]", Boxes().back());
 }
 
+// The link dropped after the order went: the order whose answer never came is named, to be looked up in 当日委托,
+// in one box, whatever the answer switches.
 TEST_F(StockKeyDeskPanelTest, LinkDroppedAfterTheOrderGivesOneFailureBox) {
+  krskd::HotKeySwitches quiet;
+  quiet.orderSuccessTip = false;
+  quiet.orderFailedTip = false;
+  KrSkdSetSwitches(quiet);
   CKR_TradeDialog* buy = Panel(0);
   ASSERT_TRUE(EnterCode(buy, kCode));
   AnswerMessageBox("提示", IDOK);
@@ -789,10 +796,53 @@ TEST_F(StockKeyDeskPanelTest, LinkDroppedAfterTheOrderGivesOneFailureBox) {
   peer_.DropAt(110200, KR_PEER_DROP_AFTER_EXEC);
   Place(buy, Price(snap_.arrnBidPrice[2]), "100");
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }, 20000));
-  EXPECT_EQ(0u, Boxes()[0].find("证券代码:[600000] 委托失败:[")) << Boxes()[0];
+  EXPECT_EQ("1笔委托未收到应答,请在当日委托中查询:\r\n证券代码:600000 买卖方向:普通买入 委托数量:100", Boxes()[0]);
   PumpFor(200);  // guards the check that no second failure box comes
   EXPECT_EQ(1u, Boxes().size());
   EXPECT_EQ(before + 1, Orders().size()) << "the order once";
+}
+
+// A split order whose answer comes in part: the first row's part is answered and the rest never come. Once the
+// transport gives up on them the trader is told which two orders to look up in 当日委托, with both answer switches
+// off; a refused order is shown with the failure switch off too.
+TEST_F(StockKeyDeskPanelTest, ASplitOrderWhoseLaterPartsNeverComeNamesTheOrdersToLookUp) {
+  KR_struParamHotKeyStock param = Params();
+  param.autoSplit = 1;
+  param.maxOrderAmount = 1000;
+  krskd::HotKeySwitches quiet;
+  quiet.orderSuccessTip = false;
+  quiet.orderFailedTip = false;
+  KrSkdSetSwitches(quiet);
+  CKR_TradeDialog* buy = Panel(0, param);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(110200);
+  const long sent = peer_.CountOf(110200);
+  const size_t before = Orders().size();
+  AnswerMessageBox("提示", IDOK);
+  Place(buy, Price(snap_.arrnBidPrice[2]), "2,500");
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) >= sent + 1; }, 15000));
+  ASSERT_EQ(before + 3, Orders().size()) << "one request of three rows";
+  ASSERT_EQ(1, peer_.ReleaseFirst(110200, 1));
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }, 15000)) << "the trader is told";
+  const std::vector<KR_PeerOrderInfo> orders = Orders();
+  EXPECT_EQ("2笔委托未收到应答,请在当日委托中查询:"
+            "\r\n证券代码:600000 买卖方向:普通买入 委托数量:" + std::to_string(orders[before + 1].quantity) +
+                "\r\n证券代码:600000 买卖方向:普通买入 委托数量:" + std::to_string(orders[before + 2].quantity),
+            Boxes()[0]);
+  peer_.Release(110200);
+  PumpFor(200);  // guards the check that the late parts bring no second box
+  EXPECT_EQ(1u, Boxes().size());
+  // A refused order (more than the funds pay), the failure switch off: its box still comes.
+  param.autoSplit = 0;
+  buy->TakeSettings(nullptr, 0, &param, 1, nullptr, 0);
+  AnswerMessageBox("提示", IDOK);
+  Place(buy, Price(snap_.arrnBidPrice[2]), "50000");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; }, 15000)) << "the refusal is shown";
+  EXPECT_EQ(0u, Boxes().back().find("证券代码:[600000] 委托失败:[")) << Boxes().back();
 }
 
 TEST_F(StockKeyDeskPanelTest, HotKeyTradeIniIsReadFromTheConfigurationFolder) {

@@ -104,33 +104,31 @@ std::string CancelAnswerLine(const CKRStockAnsFun0201& row) {
                          : "股票撤单失败,合同号:" + number + ",新合同号:" + renewed + ",:" + error + " ";
 }
 
-void WaitedCancels::Sent(long long packId, const std::vector<CKRStockReqFun0201>& rows) {
-  if (packId <= 0 || rows.empty()) return;
-  m_waiting[packId] = rows;
+std::string WaitedKey(const CKRStockReqFun0201& cancel) { return Field(cancel.szOrderNo); }
+
+std::string WaitedKey(const CKRStockAnsFun0201& answer) { return Field(answer.szText1); }
+
+std::string WaitedKey(const CKRStockReqFun0200& order) {
+  return Field(order.szBatchNo) + "|" + Field(order.szSecCode) + "|" + std::to_string(order.llQuantity);
 }
 
-void WaitedCancels::Answered(long long packId, const CKRStockAnsFun0201* rows, int count) {
-  auto it = m_waiting.find(packId);
-  if (it == m_waiting.end()) return;
-  std::vector<CKRStockReqFun0201>& left = it->second;
-  for (int i = 0; rows && i < count && !left.empty(); ++i) {
-    const std::string number = Field(rows[i].szText1);
-    size_t at = 0;
-    if (!number.empty()) {
-      while (at < left.size() && Field(left[at].szOrderNo) != number) ++at;
-      if (at == left.size()) continue;  // a row of no cancel of this request
-    }
-    left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+std::string WaitedKey(const CKRStockAnsFun0200& answer) {
+  if (Field(answer.szSecCode).empty()) return "";
+  return Field(answer.szBatchNo) + "|" + Field(answer.szSecCode) + "|" + std::to_string(answer.llQuantity);
+}
+
+std::string UnansweredOrdersText(const std::vector<CKRStockReqFun0200>& rows) {
+  if (rows.empty()) return "";
+  char line[160];
+  snprintf(line, sizeof line, "%lld笔委托未收到应答,请在当日委托中查询:", static_cast<long long>(rows.size()));
+  std::string text = line;
+  for (const CKRStockReqFun0200& r : rows) {
+    const char* side = DirectionLabel(r.nTradeType);
+    snprintf(line, sizeof line, "\r\n证券代码:%s 买卖方向:%s 委托数量:%lld", Field(r.szSecCode).c_str(),
+             *side ? side : std::to_string(r.nTradeType).c_str(), static_cast<long long>(r.llQuantity));
+    text += line;
   }
-  if (left.empty()) m_waiting.erase(it);
-}
-
-std::vector<CKRStockReqFun0201> WaitedCancels::Unanswered(long long packId) {
-  auto it = m_waiting.find(packId);
-  if (it == m_waiting.end()) return {};
-  std::vector<CKRStockReqFun0201> left = std::move(it->second);
-  m_waiting.erase(it);
-  return left;
+  return text;
 }
 
 std::string UnansweredCancelsText(const std::vector<CKRStockReqFun0201>& rows) {

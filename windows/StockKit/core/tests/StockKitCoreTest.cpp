@@ -204,6 +204,46 @@ TEST(StockKitCore, WaitedCancelsNameTheCancelsWhoseAnswersNeverCame) {
   EXPECT_EQ("共3笔可撤单,确定是否进行撤单操作", krstock::CancelAllQuestion(3, "确定是否进行撤单操作"));
 }
 
+// The orders of a split request still awaited: an answer row takes off the order of its batch, code and
+// quantity (equal split rows one each), a row without code the first one left; those left are named by code,
+// side and quantity.
+TEST(StockKitCore, WaitedOrdersNameTheOrdersWhoseAnswersNeverCame) {
+  const auto order = [](const char* code, int side, long long qty) {
+    CKRStockReqFun0200 r = {};
+    std::strcpy(r.szSecCode, code);
+    std::strcpy(r.szBatchNo, "B1");
+    r.nTradeType = side;
+    r.llQuantity = qty;
+    return r;
+  };
+  const auto answer = [](const char* code, long long qty) {
+    CKRStockAnsFun0200 a = {};
+    std::strcpy(a.szSecCode, code);
+    std::strcpy(a.szBatchNo, "B1");
+    a.llQuantity = qty;
+    return a;
+  };
+  krstock::WaitedOrders w;
+  w.Sent(5, {order("600000", 1, 1000), order("600000", 1, 1000), order("600000", 1, 500)});
+  const CKRStockAnsFun0200 part[] = {answer("600000", 500), answer("000001", 1000)};  // the second of no order here
+  w.Answered(5, part, 2);
+  std::vector<CKRStockReqFun0200> left = w.Unanswered(5);
+  ASSERT_EQ(2u, left.size());
+  EXPECT_EQ(1000, left[0].llQuantity);
+  EXPECT_EQ(1000, left[1].llQuantity);
+  EXPECT_EQ("2笔委托未收到应答,请在当日委托中查询:\r\n证券代码:600000 买卖方向:普通买入 委托数量:1000\r\n"
+            "证券代码:600000 买卖方向:普通买入 委托数量:1000",
+            krstock::UnansweredOrdersText(left));
+  w.Sent(6, {order("000001", 2, 300), order("000001", 12, 200)});
+  const CKRStockAnsFun0200 bare[] = {CKRStockAnsFun0200()};  // a failed row without code
+  w.Answered(6, bare, 1);
+  left = w.Unanswered(6);
+  ASSERT_EQ(1u, left.size());
+  EXPECT_EQ("1笔委托未收到应答,请在当日委托中查询:\r\n证券代码:000001 买卖方向:融劵卖出 委托数量:200",
+            krstock::UnansweredOrdersText(left));
+  EXPECT_EQ(0u, w.Requests());
+}
+
 TEST(StockKitCore, LimitCheckSkipsABoundWithoutData) {
   CKRDCM_struStockMarketData s;
   std::memset(&s, 0, sizeof s);
