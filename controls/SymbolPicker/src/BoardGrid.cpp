@@ -332,10 +332,10 @@ CSize CKR_VerifyChoiceGridCtrl::BoardWindowSize(int extraHeight, int extraWidth)
 
 void CKR_VerifyChoiceGridCtrl::FitUnderTitle(CWnd* owner) {
   if (!m_hWnd || !owner) return;
+  // The rest of the window exactly: a board taller than that scrolls instead of running under the bottom edge.
   CRect rc;
-  owner->GetWindowRect(&rc);
-  owner->ScreenToClient(&rc);
-  MoveWindow(rc.left, rc.top + 28, rc.right, rc.bottom + 2);
+  owner->GetClientRect(&rc);
+  MoveWindow(0, 28, rc.Width(), std::max(0, rc.Height() - 28));
 }
 
 void CKR_VerifyChoiceGridCtrl::LimitTracking(MINMAXINFO* lpMMI) {

@@ -52,6 +52,22 @@ TEST_F(VerifySelectTest, FillsByItsTimerKeepsOpenOnKeysAndBlackCellsAndReturnsTh
     EXPECT_EQ(RGB(0, 0, 0), grid->GetItemBkColour(adjusted, 0));
     EXPECT_EQ(KR_BOARD_BACK_STRIKE, grid->GetItemBkColour(adjusted, 4));
     EXPECT_TRUE(SaveScreenshot(w->m_hWnd, ShotPath("SymbolPicker-dialog.png").c_str()));
+    // Every row can be reached: the board lies inside the window, and its last row stands in view or the
+    // board's scroll bar reaches it.
+    {
+      CRect outer, board, client, last;
+      w->GetWindowRect(&outer);
+      grid->GetWindowRect(&board);
+      EXPECT_LE(board.bottom, outer.bottom) << "the board runs under the window's bottom edge";
+      grid->GetClientRect(&client);
+      const bool inView = grid->GetCellRect(grid->GetRowCount() - 1, 4, &last) && last.bottom <= client.bottom;
+      SCROLLINFO si = {};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_RANGE | SIF_PAGE;
+      const bool bar = ::GetScrollInfo(grid->m_hWnd, SB_VERT, &si) && si.nPage > 0 && si.nMax >= (int)si.nPage;
+      EXPECT_TRUE(inView || bar) << "the last row (" << (LPCSTR)grid->GetItemText(grid->GetRowCount() - 1, 4)
+                                 << ") is cut with no scroll bar";
+    }
 
     // Enter, Escape and a black cell leave it open; typing into the combo changes nothing.
     PostKey(w->m_hWnd, VK_RETURN);
