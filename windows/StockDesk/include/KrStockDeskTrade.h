@@ -18,6 +18,7 @@
 #include "KrPngButton.h"
 #include "KrStockDesk.h"
 #include "KrStockDeskBoxCore.h"
+#include "KrStockTradeLines.h"
 
 #define WM_KR_STOCKDESK_CODE (WM_USER + 1000)        // box to frame: wParam {box window, message}, lParam the code record
 #define WM_KR_STOCKDESK_TAKECODE (WM_USER + 709)     // from other windows: wParam the code text
@@ -152,6 +153,7 @@ class CKRDialog_NormalTrade : public CKRDialog {
 
   std::string m_strCode, m_strName;
   std::string m_strSentCode;  // the code of the last order sent
+  krstock::WaitedOrders m_waited;  // the orders sent whose answers are still awaited
   int m_nMarketKind;
   int m_nDecimals;
   int m_bFollow;

@@ -9,6 +9,7 @@
 #include "KrOrderRef.h"
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
 #include "KrStockDeskTrade.h"
 #include "KrStockOrderLines.h"
 #include "KrStockTradeLines.h"
@@ -425,6 +426,16 @@ LRESULT CKRDialog_NormalTrade::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (head.nFunNo != kOrderFun && head.nFunNo != kFundFun && head.nFunNo != kPositionFun) return 1;
   if (head.nFunNo != kOrderFun && head.nResult != 0) return 1;
   if (head.nFunNo == kPositionFun && m_strCode.empty()) return 1;
+  if (head.nFunNo == kOrderFun && (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST)) {
+    // The rest of a request never came (or its link went first): the orders still awaited are named, to be
+    // looked up in the day's orders.
+    const std::string text = krstock::UnansweredOrdersText(m_waited.Unanswered(head.nPackId));
+    if (!text.empty()) {
+      KR_AddLogInfo(kLogAnswer, 7, "%s", krstock::ErrorLine("CKRDialog_NormalTrade::OnTradeAnswer", __LINE__, text).c_str());
+      MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
+      return 1;
+    }
+  }
   char* rows = nullptr;
   int count = 0;
   const int rowSize = head.nFunNo == kOrderFun ? (int)sizeof(CKRStockAnsFun0200)
@@ -459,6 +470,7 @@ LRESULT CKRDialog_NormalTrade::OnTradeAnswer(WPARAM wParam, LPARAM) {
       break;
     }
     default:
+      if (!got.empty()) m_waited.Answered(head.nPackId, reinterpret_cast<const CKRStockAnsFun0200*>(got.data()), count);
       if (!got.empty()) ShowAnswerRows(got.data(), count, head.nResult != 0);
       if (head.nResult == 0) m_answers = got;
       if (head.nResult != 0 && got.empty()) {
@@ -480,12 +492,12 @@ void CKRDialog_NormalTrade::ShowAnswerRows(const char* rows, int count, bool fai
     const std::string line = krstock::OrderAnswerLine(a);
     if (!line.empty()) KR_AddLogInfo(kLogAnswer, 7, "%s", line.c_str());
   }
-  if (!failed) return;
+  // Every refused row is said: one the head refuses with a text, or one refused on its own (result not 0).
   for (int i = 0; i < count; ++i) {
     CKRStockAnsFun0200 a;
     std::memcpy(&a, rows + (size_t)i * sizeof a, sizeof a);
     const std::string error(a.szErrText, strnlen(a.szErrText, sizeof a.szErrText));
-    if (error.empty()) continue;
+    if (a.nResult == 0 && (!failed || error.empty())) continue;
     const std::string code(a.szSecCode, strnlen(a.szSecCode, sizeof a.szSecCode));
     const std::string text = "证券代码:[" + code + "] 委托失败:[" + error + "]";
     MessageBox(text.c_str(), "提示", MB_OK | MB_ICONERROR);
@@ -857,6 +869,7 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     return;
   }
   m_strSentCode = code;
+  m_waited.Sent(r, rows);
   for (const CKRStockReqFun0200& row : rows) {
     const std::string line = krstock::OrderSentLineOfType(row);
     if (!line.empty()) KR_AddLogInfo(kLogSent, 2, "%s", line.c_str());

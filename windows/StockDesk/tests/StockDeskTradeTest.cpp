@@ -14,6 +14,7 @@
 
 #include "KrDepthBoard.h"
 #include "KrPeerTrade.h"
+#include "KrReqDataApi.h"
 #include "KrShellWidgets.h"
 #include "KrStockDeskBoxCore.h"
 #include "KrStockDeskCore.h"
@@ -735,6 +736,36 @@ TEST_F(StockDeskTradeTest, ACodeSwitchedDuringTheConfirmationChangesNothingThatL
   EXPECT_EQ(sent, peer_.CountOf(110200));
 }
 
+// A split order whose answer comes in part: the first row's part is answered (the peer refuses it, funds) and the
+// rest never come. The refused row is shown, and once the transport gives up on the others the trader is told
+// which two orders to look up in 当日委托; their late parts bring nothing more.
+TEST_F(StockDeskTradeTest, ASplitOrderWhoseLaterPartsNeverComeNamesTheOrdersToLookUp) {
+  ASSERT_TRUE(Open());
+  ::SendMessageA(Item(KR_IDC_BOX_CONFIRM), BM_CLICK, 0, 0);  // no confirmation
+  ASSERT_TRUE(Select(kCode, "浦发银行"));
+  ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty(); }, 15000));
+  Set(KR_IDC_BOX_QTY, "2,500,000");
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(110200);
+  AnswerMessageBox("提示", IDOK);  // the first row's refusal
+  AnswerMessageBox("提示", IDOK);  // the orders whose answers never came
+  const size_t shown = Boxes().size();
+  ASSERT_TRUE(PlaceAndWait(KR_IDC_BOX_BUY));
+  ASSERT_EQ(3u, LastOrderRows().size()) << "one request of three rows";
+  ASSERT_EQ(1, peer_.ReleaseFirst(110200, 1));
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == shown + 2; }, 15000)) << "the trader is told";
+  EXPECT_EQ(0u, Boxes()[shown].text.find("证券代码:[600000] 委托失败:[")) << Boxes()[shown].text;
+  EXPECT_EQ("2笔委托未收到应答,请在当日委托中查询:\r\n证券代码:600000 买卖方向:普通买入 委托数量:1000000"
+            "\r\n证券代码:600000 买卖方向:普通买入 委托数量:500000",
+            Boxes()[shown + 1].text);
+  peer_.Release(110200);
+  PumpFor(200);  // guards the check that the late parts bring no box
+  EXPECT_EQ(shown + 2, Boxes().size());
+}
+
 TEST_F(StockDeskTradeTest, ServerFailuresAndPeerRefusalsAreShown) {
   ASSERT_TRUE(Open());
   ::SendMessageA(Item(KR_IDC_BOX_CONFIRM), BM_CLICK, 0, 0);  // no confirmation
@@ -752,13 +783,15 @@ TEST_F(StockDeskTradeTest, ServerFailuresAndPeerRefusalsAreShown) {
   EXPECT_EQ("证券代码:[600000] 委托失败:[资金不足]", Boxes().back().text);
   EXPECT_EQ(orders, Orders().size());
 
-  // The connection dropped after the order was placed: the order once in the book, one failure box.
+  // The connection dropped after the order was placed: the order once in the book, one box naming it to be
+  // looked up in 当日委托.
   peer_.DropAt(110200, KR_PEER_DROP_AFTER_EXEC);
   AnswerMessageBox("提示", IDOK);
   shown = Boxes().size();
   ASSERT_TRUE(PlaceAndWait(KR_IDC_BOX_BUY));
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == shown + 1; }, 15000));
-  EXPECT_EQ(0u, Boxes().back().text.find("证券代码:[600000] 委托失败:[")) << Boxes().back().text;
+  EXPECT_EQ("1笔委托未收到应答,请在当日委托中查询:\r\n证券代码:600000 买卖方向:普通买入 委托数量:100",
+            Boxes().back().text);
   EXPECT_EQ(orders + 1, Orders().size());
   ASSERT_TRUE(PumpUntil([&] {
     int state = -1;
