@@ -2148,6 +2148,20 @@ TEST_F(LadderScreenHubTest, ALadderClosedFromTheChooserIsForgottenAndTheSameDoub
   ASSERT_TRUE(PumpUntil([&] { return Text(ladder, 20001) == code; }, 10000)) << "the ladder shows " << code;
   EXPECT_TRUE(cellOpen());
   EXPECT_EQ(1, count());
+  {
+    // The code box shows the whole code, its strike included.
+    const HWND box = ::GetDlgItem(ladder, 20001), edit = ::GetWindow(box, GW_CHILD);
+    ASSERT_TRUE(edit);
+    CRect room;
+    ::GetClientRect(edit, &room);
+    HDC dc = ::GetDC(edit);
+    HGDIOBJ was = ::SelectObject(dc, (HFONT)::SendMessageA(box, WM_GETFONT, 0, 0));
+    SIZE text = {};
+    ::GetTextExtentPoint32A(dc, code.c_str(), (int)code.size(), &text);
+    ::SelectObject(dc, was);
+    ::ReleaseDC(edit, dc);
+    EXPECT_LE(text.cx, room.Width()) << code << " is cut in the code box";
+  }
 
   // The trader closes the ladder by its ✕.
   auto* frame = dynamic_cast<CKR_DialogExt*>(CWnd::FromHandlePermanent(ladder));
