@@ -4,6 +4,7 @@
 
 #include "KrStockDesk.h"
 #include "KrReqDataApi.h"
+#include "KrServerHeld.h"
 #include "KrTimeInfo.h"
 #include "KrTradePipe.h"
 #include "LogSink.h"
@@ -557,6 +558,9 @@ void CKRWnd_QueryCancel::BatchCancel() {
 
 bool CKRWnd_QueryCancel::SendCancel(const std::vector<char>& rows, const std::vector<int>& held,
                                     std::vector<CKRStockReqFun0201>* sent) {
+  // The server of now: once the one found at the last query has ended or its account has no login (a lost link
+  // and a new login on a new server), the list is read again before the cancels leave.
+  if (KrHeldServerStale(m_nServerId, &KR_ZIVeravGetServerState, LoginRow() != nullptr)) FindServer();
   sent->clear();
   sent->reserve(held.size());
   for (int i : held) {

@@ -482,6 +482,30 @@ TEST_F(StockDeskQueryTest, CancelsSendTheOrdersAskedAboutNotOnePlacedDuringTheQu
   }
 }
 
+// A lost link and a new login on a new server end the stock server the cancel pane found at its last query:
+// 全撤 of the order it lists, with no query between, leaves through the new login.
+TEST_F(StockDeskQueryTest, AfterANewLoginOnANewServerCancelsGoThere) {
+  const std::string a = Place("600000", 100, 3);
+  ASSERT_FALSE(a.empty());
+  ASSERT_TRUE(Open());
+  CKRWnd_QueryCancel& pane = query_->CancelPane();
+  ASSERT_TRUE(PumpUntil([&] { return RowOf(a) >= 0; }, 15000));
+  const int old = server_;
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  int part = -1;
+  ASSERT_TRUE(WaitNewStockPart(old, &part)) << "the new stock part";
+  server_ = part;
+  const long before = peer_.CountOf(110201);
+  const size_t boxes = Boxes().size();
+  AnswerMessageBox("确认撤单", IDOK);
+  ClickButton(StripItem(pane.Strip(), KR_IDC_STOCKDESK_CANCELALL));
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes; }, 15000)) << "the question came";
+  ASSERT_TRUE(PumpUntil([&] { return Cancelled(a) == 100; }, 15000)) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(before + 1, peer_.CountOf(110201));
+  EXPECT_EQ("确认撤单|确定是否进行撤单操作", Boxes()[boxes]);
+  EXPECT_EQ(boxes + 1, Boxes().size()) << "no failure box";
+}
+
 // A 全撤 of three orders whose answer comes in part: the cancels whose answers never came are named to the trader.
 TEST_F(StockDeskQueryTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp) {
   const std::string a = Place("600000", 100, 3), b = Place("000001", 200, 4), c = Place("600000", 300, 5);
