@@ -16,11 +16,15 @@ one line each.
 
 Prints one line of result, "kept servers: N places in N libraries, N under the rule, N not" (and one line per
 fault before it); exits 1 on any fault. --list prints every place found with the sources that write it and
-whether it is under the rule. Usage: scripts/check-servers.py [--root DIR] [--list]
+whether it is under the rule. Usage: scripts/check-servers.py [--root DIR] [--list] [--self-test]
 
 It reads names and calls, not meaning: a market code named like a server (m_nMarket holding an exchange
-number) can be listed, and a server kept under a name the patterns miss is not. It is the list's keeper's aid;
-the test command runs it once every place it lists is under the rule and its list has been read through.
+number) can be found, and a server kept under a name the patterns miss is not. What it finds that is no kept
+server is named in NOT_KEPT below with the reason, read from its code; a server taken anew from its layer's
+list before each use (or on each tick of its window's timer) is named in FRESH with where; an entry of either
+that no longer matches a place found fails the check, so the lists stay true. PENDING names places whose owners are still putting them
+under the rule: they are listed and counted apart, never as under the rule. The test command runs it (after
+--self-test, a small tree it must refuse). The closing note of --list names every place that keeps a server.
 """
 import argparse
 import os
@@ -46,10 +50,51 @@ NOT_SERVER = re.compile(r"(Instance|Wnd|Window|Event|Thread|Timer|File|Font|Icon
 SOURCES = re.compile(r"(GetServerAccoutInfo|GetServerAccountInfo|\.nServerId\b|\.nHandle\b|FindMarketServer|FindTradeServer|"
                      r"ReadTradeServer|HoldTradeServer|HoldMarketServer|KrStockHoldMarket|ServerOfKind|MarketServer|"
                      r"TradeServer|Hold\()")
-# The rule and the kit routines built on it.
+# The rule and the kit routines built on it (StockKit's KrStockTradeServerStale and KrStockHoldMarketServer, the
+# strategy builder's leg order sender's HoldOptionAccount on KrQueryKitHoldTradeServer, ...).
 RULE = re.compile(r"\b(KrHeldServerStale|KrQueryKitHoldTradeServer|KrQueryKitReadTradeServer|HoldMarketServer|"
                   r"KrStockHoldMarket|KrStockHoldTrade|CKR_ServiceAccount::Hold|ServiceAccount\b[^;]*\.Hold\(|"
-                  r"HeldTradeServer|HeldMarketServer)\b")
+                  r"HeldTradeServer|HeldMarketServer|KrStockTradeServerStale|KrStockHoldMarketServer|"
+                  r"HoldOptionAccount)\b")
+
+# Found by the names but keeping no server of the data layers: (source, name) -> why, read from the code.
+NOT_KEPT = {
+    ("engines/EtfLedger/src/EtfLedgerCore.h", "m_nCrossMarket"):
+        "whether the basket crosses the exchanges (0/1 from KrEtfCrossMarket), no server",
+    ("windows/ComboBuilder/include/KrComboPositionQuery.h", "m_nCloseMarket"):
+        "the exchange number of the position to close (pos.nMarket), no server",
+    ("windows/AllocationDesk/include/KrAllocationDesk.h", "m_nMarket"):
+        "the exchange of the holder account the allocation goes to (the form's market), no server",
+    ("windows/LadderDesk/include/KrLadderDesk.h", "m_nMarket"):
+        "the contract's exchange number (6 or 7, read from its basic row), no server",
+    ("windows/OrderDesk/include/KrBidAskWnd.h", "m_nHandle"):
+        "a copy its order box hands in with the contract (OrderKit's entry, under the rule), handed again on the "
+        "box's timer once the entry holds another market server",
+    ("controls/QueryKit/include/KrQueryHold.h", "m_nMarket"):
+        "the close dialog's exchange (6 Shanghai, 7 Shenzhen, from DialogMarketOf), no server",
+    ("windows/StrategyDesk/include/KrStrategyDesk.h", "m_nQuotesServer"):
+        "the option market server the quotes were last asked of, compared with the desk's held server "
+        "(StrategyDeskContext, under the rule) to ask them again on a new one; no request is addressed by it",
+}
+# Kept servers taken anew from their layer's list before each use or on every tick of the window's timer: a
+# server that ended is never used past the next lookup. (source, name) -> where the lookups are.
+FRESH = {
+    ("windows/OptionKeyDesk/include/KrOkdQuery.h", "m_nMarket"):
+        "OkdQueryCancel.cpp takes it anew on every tick of the pane's timer, when shown, on a refresh, before "
+        "each cancel or chase and in MarketUp",
+    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hOptionMarket"):
+        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
+    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hStockMarket"):
+        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
+    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hTrade"):
+        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer (the first option server with a login)",
+}
+# Kept servers whose owners are still putting them under the rule: (source, name) -> who.
+PENDING = {
+    ("controls/QueryKit/include/KrQueryHold.h", "m_nOptionMarket"): "the position pane's and its close dialog's "
+        "market servers, being put under the rule with the query kit's own tests",
+    ("controls/QueryKit/include/KrQueryHold.h", "m_nStockMarket"): "as m_nOptionMarket",
+}
 
 
 def library_of(rel):
@@ -72,6 +117,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--list", action="store_true")
+    ap.add_argument("--self-test", action="store_true")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
     texts = {}
@@ -117,20 +163,89 @@ def main():
                 place = consider(rel, n, name)
                 if place:
                     places.append(place)
+    found = {(p[1], p[3]) for p in places}
+    not_kept = [p for p in places if (p[1], p[3]) in NOT_KEPT]
+    places = [p for p in places if (p[1], p[3]) not in NOT_KEPT]
+
     # Under the rule: a file that writes it looks it up through the rule (or a kit routine built on it).
     def ruled(p):
-        return any(RULE.search(texts[w]) for w in p[4])
-    faults = [p for p in places if not ruled(p)]
+        return (p[1], p[3]) in FRESH or any(RULE.search(texts[w]) for w in p[4])
+    pending = [p for p in places if not ruled(p) and (p[1], p[3]) in PENDING]
+    faults = [p for p in places if not ruled(p) and (p[1], p[3]) not in PENDING]
+    stale = sorted(k for k in list(NOT_KEPT) + list(FRESH) if k not in found)
     if args.list:
         for p in sorted(places):
-            print("%s:%d: %s [%s] %s" % (p[1], p[2], p[3], ", ".join(p[4]), "rule" if ruled(p) else "NOT UNDER THE RULE"))
+            how = ("fresh: " + FRESH[(p[1], p[3])]) if (p[1], p[3]) in FRESH else "rule" if ruled(p) else ("pending (%s)" % PENDING[(p[1], p[3])] if (p[1], p[3]) in PENDING
+                                           else "NOT UNDER THE RULE")
+            print("%s:%d: %s [%s] %s" % (p[1], p[2], p[3], ", ".join(p[4]), how))
+        for p in sorted(not_kept):
+            print("%s:%d: %s no kept server: %s" % (p[1], p[2], p[3], NOT_KEPT[(p[1], p[3])]))
     for p in sorted(faults):
         print("%s:%d: %s is kept across calls and never looked up again (include/KrServerHeld.h)" % (p[1], p[2], p[3]))
+    for k in stale:
+        print("%s: %s is named in NOT_KEPT or FRESH but is no longer found there: drop or mend its entry" % k)
+    for p in sorted(p for p in places if ruled(p) and (p[1], p[3]) in PENDING):
+        print("%s:%d: %s is under the rule now: its pending entry can go" % (p[1], p[2], p[3]))
     libs = {p[0] for p in places}
-    print("kept servers: %d places in %d libraries, %d under the rule, %d not" %
-          (len(places), len(libs), len(places) - len(faults), len(faults)))
-    return 1 if faults else 0
+    print("kept servers: %d places in %d libraries, %d under the rule, %d pending, %d not" %
+          (len(places), len(libs), len(places) - len(faults) - len(pending), len(pending), len(faults)))
+    return 1 if faults or stale else 0
+
+
+def self_test():
+    """The check fed a small tree: a kept server outside the rule, one under it, one through a kit routine, a
+    market code named in NOT_KEPT, and a NOT_KEPT entry gone stale."""
+    import contextlib
+    import io
+    import shutil
+    import tempfile
+    header = "#pragma once\nclass CDemo {\n  int m_nTradeServer;\n};\n"
+    lookup = "void CDemo::Find() {\n  m_nTradeServer = KrFindTradeServer();\n}\n"
+    cases = [
+        # name, extra code in the writer, NOT_KEPT entries, expected rc, expected in output
+        ("a server kept outside the rule fails", "", {}, 1, "m_nTradeServer is kept across calls"),
+        ("a server looked up again through the rule passes",
+         "bool CDemo::Stale() { return KrHeldServerStale(m_nTradeServer, &KR_ZIVeravGetServerState); }", {}, 0,
+         "1 under the rule, 0 pending, 0 not"),
+        ("a server looked up again through a kit routine passes",
+         "bool CDemo::Stale() { return KrStockTradeServerStale(m_nTradeServer, true); }", {}, 0,
+         "1 under the rule, 0 pending, 0 not"),
+        ("a place named as no kept server passes", "",
+         {("windows/Demo/include/KrDemo.h", "m_nTradeServer"): "demo"}, 0, "0 places"),
+        ("a stale entry of no kept server fails", "",
+         {("windows/Demo/include/KrDemo.h", "m_nTradeServer"): "demo", ("windows/Demo/include/KrDemo.h", "m_nGone"):
+          "gone"}, 1, "is no longer found there"),
+    ]
+    failed = 0
+    global NOT_KEPT, FRESH, PENDING
+    kept = (NOT_KEPT, FRESH, PENDING)
+    for name, extra, entries, want_rc, want in cases:
+        d = tempfile.mkdtemp()
+        try:
+            os.makedirs(os.path.join(d, "windows/Demo/include"))
+            os.makedirs(os.path.join(d, "windows/Demo/src"))
+            with open(os.path.join(d, "windows/Demo/include/KrDemo.h"), "w") as f:
+                f.write(header)
+            with open(os.path.join(d, "windows/Demo/src/Demo.cpp"), "w") as f:
+                f.write(lookup + extra + "\n")
+            NOT_KEPT, FRESH, PENDING = entries, {}, {}
+            out = io.StringIO()
+            saved = sys.argv
+            sys.argv = ["check-servers.py", "--root", d]
+            try:
+                with contextlib.redirect_stdout(out):
+                    rc = main()
+            finally:
+                sys.argv = saved
+            if rc != want_rc or want not in out.getvalue():
+                failed += 1
+                print("self-test: %s: rc %d, output:\n%s" % (name, rc, out.getvalue()))
+        finally:
+            NOT_KEPT, FRESH, PENDING = kept
+            shutil.rmtree(d)
+    print("kept servers' self-test: %d cases, %d failed" % (len(cases), failed))
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(self_test() if "--self-test" in sys.argv[1:] else main())

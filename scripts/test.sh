@@ -76,6 +76,13 @@ step "order senders: every order path in one list"
 senders_rc=0
 python3 scripts/check-senders.py --self-test || senders_rc=1
 python3 scripts/check-senders.py || senders_rc=1
+# Every server id a window or an engine keeps across calls is looked up again by the one rule of
+# include/KrServerHeld.h (or taken anew before each use); the check is first fed a small tree it must refuse. A
+# fault fails the run (after the tests).
+step "kept servers: every one under the server rule"
+servers_rc=0
+python3 scripts/check-servers.py --self-test || servers_rc=1
+python3 scripts/check-servers.py || servers_rc=1
 # The run's own guards (the report check, the refusals of a narrowed run) fed what they must refuse.
 step "script checks: the run's guards"
 scripts_rc=0
@@ -219,6 +226,7 @@ count() {  # adds a ctest log's counts to the totals
 rc=$layout_rc
 [ $layout_rc -eq 0 ] || failed=$((failed + 1))
 [ $senders_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
+[ $servers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $scripts_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 # A Windows test that fails is run once more: under Wine a window test can still lose a race with the display
 # or the Wine server. Every test that needed the second run is named below with its first failure and counted
