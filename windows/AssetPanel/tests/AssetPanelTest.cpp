@@ -314,7 +314,7 @@ TEST_F(AssetPanelTest, SwitchDragCloseAndTheLayoutKeptForTheNextOpen) {
   const LPARAM middle = ScreenAt(strip, 300, 30);
   strip.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, middle);
   ASSERT_EQ(1u, SysCommands::Seen().size());
-  EXPECT_EQ(WPARAM(0xF014), SysCommands::Seen()[0].first);
+  EXPECT_EQ(WPARAM(SC_MOVE | HTCAPTION), SysCommands::Seen()[0].first) << "the standard move, which Wine performs";
   EXPECT_EQ(middle, SysCommands::Seen()[0].second);
   // A press on the left edge sizes from it.
   strip.SendMessage(WM_NCLBUTTONDOWN, HTLEFT, ScreenAt(strip, 1, 30));
