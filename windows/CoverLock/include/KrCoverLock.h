@@ -92,7 +92,7 @@ class CKRDialog_LockSwitch : public CDialogEx {
   char m_szMac[13];
   bool m_bMacRead;
   int m_nCounter;
-  CNumEdit m_editQuantity;  // whole shares only; a paste goes in whole or not at all
+  CKRStockQuantityEdit m_editQuantity;  // whole shares only, a typed point kept; a paste goes in whole or not at all
   CKRStockCodeEdit m_editCode;  // six characters; a paste goes in whole or not at all
 };
 

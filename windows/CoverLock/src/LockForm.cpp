@@ -269,6 +269,13 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (head.result == 0) {
     if (n <= 0) {
       KrServiceLog(krcover::kLogModule, krcover::kFunLock, "锁定解锁请求委托已发送，未返回信息");
+    } else if (rows[0].nResult != 0) {
+      // The row refused on its own, the answer's head saying nothing failed: its refusal, never "委托已发送".
+      const std::string msg = krcover::Text(rows[0].szErrText, sizeof rows[0].szErrText);
+      const std::string text = msg.empty() ? (m_nMode == krcover::kModeUnlock ? "解锁委托失败" : "锁定委托失败") : msg;
+      KrServiceLog(krcover::kLogModule, 7,
+                   krcover::FailLine(krcover::Text(rows[0].szContractCode, sizeof rows[0].szContractCode), text).c_str());
+      ShowMessage(text.c_str());
     } else {
       const std::string text = krcover::AnswerText(rows[0]);
       KrServiceLog(krcover::kLogModule, krcover::kFunLock, text.c_str());
@@ -289,7 +296,10 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
   const std::string contract = m_bHasReq ? krcover::Text(m_lastReq.szContractCode, sizeof m_lastReq.szContractCode) : "";
   KrServiceLog(krcover::kLogModule, 7,
                krcover::FailLine(m_bHasReq && !head.error.empty() ? contract : "请求失败", head.error).c_str());
-  if (!head.error.empty()) {
+  if (head.error.empty()) {
+    // A refusal without text is said too: the trader learns nothing was locked.
+    ShowMessage(m_nMode == krcover::kModeUnlock ? "解锁委托失败" : "锁定委托失败");
+  } else {
     CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
     CKR_Tip_Dlg tip(this);
     tip.SetTipTitle("锁定/解锁");

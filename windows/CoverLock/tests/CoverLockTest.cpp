@@ -366,7 +366,8 @@ TEST_F(CoverLockTest, RefusedInputSendsNothing) {
 }
 
 // The quantity field takes a paste (Ctrl+V, Shift+Insert) or typed keys whole or not at all; the lock sends
-// exactly the whole number the field then holds, and a field left empty is refused with nothing sent.
+// exactly the whole number the field then holds, and a field left empty, or holding a typed "1.5" (its point kept:
+// it once became "15" and locked 15 shares), is refused with nothing sent.
 TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
   CKRDialog_CallLockSwitch* dlg = OpenOn510050();
   ASSERT_NE(nullptr, dlg);
@@ -375,11 +376,11 @@ TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
     const char* entry;
     int how;            // KrEntryWay
     const char* field;  // what the field holds afterwards
-    long long locked;   // shares locked at the peer; 0: nothing sent, the box says why
+    long long locked;   // shares locked at the peer; 0: nothing sent, the box says why (no whole number, or none)
   } cases[] = {
       {"0.23456", kKrEntryCtrlV, "", 0},      {"1.5", kKrEntryShiftInsert, "", 0}, {"1,000", kKrEntryCtrlV, "", 0},
       {"-1", kKrEntryTyped, "1", 1},          {"123456789", kKrEntryShiftInsert, "", 0},  // over the 8 characters
-      {"1.5", kKrEntryTyped, "15", 15},       {"20", kKrEntryCtrlV, "20", 20},    {"300", kKrEntryShiftInsert, "300", 300},
+      {"1.5", kKrEntryTyped, "1.5", 0},       {"20", kKrEntryCtrlV, "20", 20},    {"300", kKrEntryShiftInsert, "300", 300},
   };
   long long locked = Locked("510050");
   for (const Case& c : cases) {
@@ -391,7 +392,7 @@ TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
     Press(form, KR_IDC_LOCK_SEND);
     ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000));
     if (c.locked == 0) {
-      EXPECT_EQ("委托数量不能为0！", Boxes::Seen()[0]);
+      EXPECT_EQ(*c.field ? krcover::kNotWholeText : "委托数量不能为0！", Boxes::Seen()[0]);
       PumpFor(100);  // guards the check that nothing was sent
       EXPECT_EQ(sent, peer_.CountOf(140203));
       continue;
@@ -459,6 +460,22 @@ TEST_F(CoverLockTest, AfterNewMarketServersTheNameAndTheContractComeFromThem) {
   EXPECT_EQ(contract, krcover::Text(row.szContractCode, sizeof row.szContractCode));
   ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000)) << "the lock's answer";
   EXPECT_EQ(0u, Boxes::Seen()[0].find("锁定品种:510050,100, 委托已发送")) << Boxes::Seen()[0];
+}
+
+// A lock the server refuses without a text is said to the trader all the same (it was only logged), and nothing
+// is locked.
+TEST_F(CoverLockTest, ALockRefusedWithoutATextIsSaid) {
+  CKRDialog_CallLockSwitch* dlg = OpenOn510050();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  const long long locked = Locked("510050");
+  peer_.FailNext(140203, -3, "");
+  SetText(form, KR_IDC_LOCK_QUANTITY, "100");
+  Boxes::Seen().clear();
+  Press(form, KR_IDC_LOCK_SEND);
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000)) << "the refusal is shown";
+  EXPECT_EQ("锁定委托失败", Boxes::Seen()[0]);
+  EXPECT_EQ(locked, Locked("510050"));
 }
 
 TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {

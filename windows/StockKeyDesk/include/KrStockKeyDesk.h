@@ -15,6 +15,7 @@
 #include "KrQuickFind.h"
 #include "KrShellWidgets.h"
 #include "KrStockKeyDeskCore.h"
+#include "KrStockKit.h"
 #include "KrStockTradeLines.h"
 #include "SettingsVault.h"
 #include "TradeRecStockOrder.h"
@@ -43,19 +44,8 @@ bool KrSkdReadHotKeyTrade(const std::string& folder);
 // The same from the hub's configuration folder (a failed or empty answer reads nothing).
 bool KrSkdReadHotKeyTradeFromHub();
 
-// The panels' quantity edit: the kit's numeric edit in whole-number mode, but a typed point is taken into the
-// text as typed instead of being dropped (a "1.5" that became "15" would leave as 15 shares): the field shows what
-// the trader typed, and an order of a quantity that is no whole number is refused. A text with a point is left as
-// it is when the focus leaves (no grouping).
-class CKR_SkdQuantityEdit : public CNumEdit {
- public:
-  CKR_SkdQuantityEdit() : CNumEdit(KR_NUMEDIT_STOCK) {}
-
- protected:
-  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-  afx_msg void OnKillFocus(CWnd* pNewWnd);
-  DECLARE_MESSAGE_MAP()
-};
+// The panels' quantity edit: StockKit's, which keeps a typed point so that "1.5" is refused, never sent as 15.
+using CKR_SkdQuantityEdit = CKRStockQuantityEdit;
 
 // The code-search edit of a panel: QuickFind's edit on the owner-given stock list.
 class CKR_SkdCodeEdit : public CKR_SmartSearchEdit {

@@ -1119,28 +1119,3 @@ HBRUSH CKR_TradeDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   }
   return hbr;
 }
-
-// ---- the quantity edit --------------------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CKR_SkdQuantityEdit, CNumEdit)
-  ON_WM_CHAR()
-  ON_WM_KILLFOCUS()
-END_MESSAGE_MAP()
-
-void CKR_SkdQuantityEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (nChar == '.') {
-    Default();  // shown as typed: the order refuses a quantity that is no whole number
-    return;
-  }
-  CNumEdit::OnChar(nChar, nRepCnt, nFlags);
-}
-
-void CKR_SkdQuantityEdit::OnKillFocus(CWnd* pNewWnd) {
-  CString text;
-  GetWindowText(text);
-  if (text.Find('.') >= 0) {
-    Default();
-    return;
-  }
-  CNumEdit::OnKillFocus(pNewWnd);
-}

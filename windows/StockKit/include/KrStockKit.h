@@ -14,6 +14,7 @@
 #include "KrAccountStore.h"
 #include "KrAfx.h"
 #include "KrQueryGrid.h"
+#include "KrShellWidgets.h"
 #include "KrStockKitCore.h"
 #include "KrStockKitRes.h"
 
@@ -104,6 +105,20 @@ class CKRStockCodeEdit : public CEdit {
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
   int m_nRefusals = 0;
+};
+
+// The quantity edit of the stock windows and the lock form: the numeric edit in whole-number mode, but a typed point
+// is taken into the text as typed instead of being dropped (a "1.5" that became "15" would leave as 15 shares): the
+// field shows what the trader typed, and the window refuses a quantity that is no whole number. A text with a point
+// is left as it is when the focus leaves (no grouping).
+class CKRStockQuantityEdit : public CNumEdit {
+ public:
+  explicit CKRStockQuantityEdit(int ruleSet = KR_NUMEDIT_STOCK) : CNumEdit(ruleSet) {}
+
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  DECLARE_MESSAGE_MAP()
 };
 
 // ---- the stock order road ---------------------------------------------------------------------------------

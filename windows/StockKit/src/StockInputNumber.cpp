@@ -73,3 +73,28 @@ LRESULT CKRStockCodeEdit::OnPaste(WPARAM, LPARAM) {
   ReplaceSel(taken.c_str(), TRUE);
   return 0;
 }
+
+// ---- the quantity edit ------------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKRStockQuantityEdit, CNumEdit)
+  ON_WM_CHAR()
+  ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+void CKRStockQuantityEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == '.') {
+    Default();  // shown as typed: the window refuses a quantity that is no whole number
+    return;
+  }
+  CNumEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CKRStockQuantityEdit::OnKillFocus(CWnd* pNewWnd) {
+  CString text;
+  GetWindowText(text);
+  if (text.Find('.') >= 0) {
+    Default();
+    return;
+  }
+  CNumEdit::OnKillFocus(pNewWnd);
+}
