@@ -91,6 +91,27 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
   deck.Tabs().Invalidate();
   PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_orders.png").c_str());
+  // Every column's head shows whole in its width (with the header's margins).
+  for (HWND list : {entrust->List().m_hWnd, business->List().m_hWnd}) {
+    const HWND head = (HWND)::SendMessageA(list, LVM_GETHEADER, 0, 0);
+    ASSERT_TRUE(head);
+    HDC dc = ::GetDC(head);
+    HGDIOBJ was = ::SelectObject(dc, (HFONT)::SendMessageA(head, WM_GETFONT, 0, 0));
+    const int n = (int)::SendMessageA(head, HDM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char text[64] = {};
+      HDITEMA item = {};
+      item.mask = HDI_TEXT | HDI_WIDTH;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ::SendMessageA(head, HDM_GETITEMA, i, (LPARAM)&item);
+      SIZE ext = {};
+      ::GetTextExtentPoint32A(dc, text, (int)strlen(text), &ext);
+      if (item.cxy > 0) EXPECT_LE(ext.cx + 8, item.cxy) << "head " << i << " is clipped";
+    }
+    ::SelectObject(dc, was);
+    ::ReleaseDC(head, dc);
+  }
 
   // "刷新" sends the forced query once; its answer comes headed 140303 and is shown.
   const long forced = peer_.CountOf(990000);
