@@ -13,9 +13,14 @@ KrWindowTest* KrWindowTest::current_ = nullptr;
 namespace {
 std::mutex g_faultMx;
 std::vector<std::string> g_faults;  // reported while a test runs, failed at its end
+thread_local int t_testDriving = 0;  // TestDriving scopes alive on this thread
 }  // namespace
 
+KrWindowTest::TestDriving::TestDriving() { ++t_testDriving; }
+KrWindowTest::TestDriving::~TestDriving() { --t_testDriving; }
+
 void KrWindowTest::OnFault(LPCSTR lpszFault) {
+    if (t_testDriving > 0) return;  // the test's own driving, reported on its own thread
     std::lock_guard<std::mutex> lock(g_faultMx);
     g_faults.push_back(lpszFault ? lpszFault : "");
 }

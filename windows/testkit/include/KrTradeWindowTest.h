@@ -188,6 +188,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
 
   // Logs a stock (or credit) account in on a trade server of its kind of its own. Whether it succeeded.
   bool LoginStockAccount(const char* account = "10000001", int kind = KRZIVERAV_STOCK) {
+    TestDriving driving;  // a test may log in from inside a dialog's hook, as another window of the trader would
     CKRZIVeravServerInfo site = {};
     std::strcpy(site.szAddress, "127.0.0.1");
     site.nPort = peer_.Port(KR_PEER_TRADE);

@@ -97,6 +97,16 @@ public:
     // Removes a folder and everything below it; errors are ignored.
     static void RemoveFolder(const std::string& path);
 
+    // The test's own driving, standing in for the trader or a server (a login a test makes from inside a
+    // dialog's hook, as a trader's other window would): a library's fault report from this thread while one
+    // is alive is the test's doing, not the program's, and fails nothing.
+    struct TestDriving {
+        TestDriving();
+        ~TestDriving();
+        TestDriving(const TestDriving&) = delete;
+        TestDriving& operator=(const TestDriving&) = delete;
+    };
+
 protected:
     void SetUp() override;
     void TearDown() override;
