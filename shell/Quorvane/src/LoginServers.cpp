@@ -99,10 +99,17 @@ void CDlg_Login::BuildSiteLists() {
   }
 }
 
+// A speed test connects to every site in turn, each connect up to its time-out with a silent host: it runs on a
+// job of its own (counted with the creation threads), and its answer reaches the dialog as the data layer posts
+// it to the window the head names (OnSpeedAns), which then makes the servers.
 int CDlg_Login::SpeedTestTrade() {
   if (!m_bTradeSpeedDone && m_nSetSite == 1 && m_tradeTable.size() > 1) {
-    __KR_ReqHead_Normal head = KrSpeedHead(41000, (int)m_tradeTable.size(), m_hWnd);
-    m_links->TradeSpeed(m_tradeTable.data(), (int)m_tradeTable.size(), reinterpret_cast<char*>(&head));
+    std::shared_ptr<Shared> shared = m_shared;
+    std::vector<CKRZIVeravServerInfo> table = m_tradeTable;
+    __KR_ReqHead_Normal head = KrSpeedHead(41000, (int)table.size(), m_hWnd);
+    StartCreation([shared, table, head]() mutable {
+      shared->links->TradeSpeed(table.data(), (int)table.size(), reinterpret_cast<char*>(&head));
+    });
     return 0;
   }
   if (m_tradeTable.size() <= 1) m_bTradeSpeedDone = TRUE;
@@ -112,8 +119,12 @@ int CDlg_Login::SpeedTestTrade() {
 int CDlg_Login::SpeedTestMarket() {
   std::vector<CKRRADorivuServerInfo>& option = m_marketTables[2];
   if (!m_bMarketSpeedDone && m_nSetSite == 1 && option.size() >= 2) {
-    __KR_ReqHead_Normal head = KrSpeedHead(31012, (int)option.size(), m_hWnd);
-    m_links->MarketSpeed(option.data(), (int)option.size(), reinterpret_cast<char*>(&head));
+    std::shared_ptr<Shared> shared = m_shared;
+    std::vector<CKRRADorivuServerInfo> table = option;
+    __KR_ReqHead_Normal head = KrSpeedHead(31012, (int)table.size(), m_hWnd);
+    StartCreation([shared, table, head]() mutable {
+      shared->links->MarketSpeed(table.data(), (int)table.size(), reinterpret_cast<char*>(&head));
+    });
     return 0;
   }
   return -1;

@@ -1,6 +1,7 @@
 // The login dialog against the test peer: the real data layers, trade pipe and window hub, UserConfig.ini
 // in a temporary hub home, the dialog run modally. The dialog's window timers come from a test source
 // whose clock the tests advance; the data-layer calls go through a recording pass-through.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -69,7 +70,7 @@ class RecordingLinks : public CKR_LoginLinks {
  public:
   std::vector<int> sends;  // function numbers sent
   int hubInits = 0;
-  int tradeSpeeds = 0;
+  std::atomic<int> tradeSpeeds{0};  // counted on the speed test's job
   bool holdTradeSpeed = false;  // the speed test is answered by the test
   std::vector<int> marketKinds;
   std::vector<int> tradeCreates;
@@ -449,7 +450,7 @@ TEST_F(LoginDlgTest, SpeedAnswerWithErrorStillCreatesServers) {
   TestTimers timers;
   TestLogin dlg(&links, &timers);
   OnModalShown([&](CWnd*) {
-    EXPECT_EQ(links.tradeSpeeds, 1);
+    ASSERT_TRUE(PumpUntil([&] { return links.tradeSpeeds.load() == 1; }, 5000)) << "the speed test, on its job";
     PumpFor(100);  // guards the check that no server is made before the speed answer
     EXPECT_TRUE(links.tradeCreates.empty());
     __KR_AnsHead_Normal head;
@@ -483,6 +484,40 @@ TEST_F(LoginDlgTest, SpeedAnswerWithErrorStillCreatesServers) {
   });
   EXPECT_EQ(dlg.DoModal(), 1);
   EXPECT_STREQ(Accounts().at(0).szBranch, "0101");
+}
+
+// With SetSite 1 and two trade sites, one silent, the real data layer's speed test connects to each in turn: on
+// a job, never on the dialog's thread (the socket layer reports a connect made while a window handles a message
+// and the test kit fails the test). Its answer reaches the dialog, the server is made on the site that answered
+// and the login goes through it.
+TEST_F(LoginDlgTest, SpeedTestConnectsOnAJobAndTheLoginUsesTheSiteThatAnswered) {
+  StartPeer();
+  WriteConfig("SetSite=1", {{"Normal", TradePort()}}, 0);
+  KR_struSiteRecord site;
+  memset(&site, 0, sizeof site);
+  strcpy(site.szAddress, "127.0.0.1");
+  site.nPort = 1;
+  strcpy(site.szSiteName, "备用站点");
+  site.nServerType = 10111;
+  ASSERT_EQ(WriteTradeSiteFile(1, &site, KrPathJoin(m_config, "TradeSiteNormal.data").c_str()), 0);
+  RecordingLinks links;
+  TestTimers timers;
+  TestLogin dlg(&links, &timers);
+  OnModalShown([&](CWnd*) {
+    ASSERT_TRUE(WaitConnected(dlg, timers));
+    EXPECT_EQ(1, links.tradeSpeeds.load());
+    EXPECT_EQ(links.tradeCreates, std::vector<int>{10111});
+    CKRZIVeravServerInfo linked;
+    ASSERT_EQ(KR_ZIVeravGetLinkServer(dlg.ServerId(), linked), 0);
+    EXPECT_EQ(linked.nPort, TradePort());
+    dlg.Type(2904, "10000001");
+    dlg.Type(2905, "123456");
+    dlg.OnControlMessage(2907, KR_SKIN_CLICKED, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return dlg.Ended() != -1; }, 15000));
+  });
+  EXPECT_EQ(dlg.DoModal(), 1);
+  WaitThreads();  // the jobs hold the links
+  EXPECT_EQ(1, links.Count(110100)) << "one login, through the site that answered";
 }
 
 TEST_F(LoginDlgTest, SiteButtonChoosesTheServerTheLoginUses) {
