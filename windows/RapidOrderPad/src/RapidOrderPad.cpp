@@ -463,8 +463,10 @@ void CQXRapidOrderPad::EntrustOrder() {
   f.quantity = quantity;
   f.price = price;
   CKRStockReqFun0200 row;
-  if (!krstock::FillOrderRow(f, account->nLoginCount > 0 ? account->pLoginRows : nullptr, holder, &row))
-    return LogError(__LINE__, "委托数据准备失败");
+  if (!krstock::FillOrderRow(f, account->nLoginCount > 0 ? account->pLoginRows : nullptr, holder, &row)) {
+    LogError(__LINE__, "委托数据准备失败");
+    return Tip("委托数据准备失败,禁止委托下单");
+  }
   int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {krstock::kOrderRowSize, 0, 0, 0, 0};
   const int r = KR_SendRequest(m_hWnd, kOrderFun, WM_KR_TRADEANSWER, m_nTradeServer, reinterpret_cast<char*>(&row),
                                1, counts, 5, sizes, 5);
@@ -498,13 +500,19 @@ LRESULT CQXRapidOrderPad::OnMsgTradeAnswer(WPARAM wParam, LPARAM) {
       }
       CKRStockAnsFun0200 a;
       std::memcpy(&a, &rows[i], sizeof a);
+      if (a.nResult != 0) {
+        // A row refused on its own under a head that says nothing failed: its refusal, not a number.
+        const std::string error(a.szErrText, strnlen(a.szErrText, sizeof a.szErrText));
+        MessageBox(error.empty() ? "委托失败" : error.c_str(), "提示", MB_OK);
+        continue;
+      }
       lines += "委托编号:" + std::string(a.szOrderNo, strnlen(a.szOrderNo, sizeof a.szOrderNo)) + "\r\n";
       ++m_nAnswerLines;
     }
     SetDlgItemText(KR_IDC_RAPID_ANSWERS, lines.c_str());
   } else {
     const std::string error(head.szResult, strnlen(head.szResult, sizeof head.szResult));
-    MessageBox(error.c_str(), "提示", MB_OK);
+    MessageBox(error.empty() ? "委托失败" : error.c_str(), "提示", MB_OK);  // a refusal without text is said too
     if (!error.empty()) KR_AddLogInfo(KR_RAPID_LOG_MODULE, kLevelAnswer, "错误信息:%s", error.c_str());
   }
   for (int i = 0; read && i < count; ++i) {

@@ -484,6 +484,15 @@ TEST_F(RapidOrderPadTest, EveryRefusalShowsItsTextAndSendsNothing) {
   ASSERT_FALSE(answers.empty());
   EXPECT_EQ("错误信息:柜台拒绝委托", answers[0]);
 
+  // A refusal without a text: the box says it failed (it was an empty box).
+  peer_.FailNext(110200, KR_PEER_ERR_REFUSED, "");
+  AnswerMessageBox("提示", IDOK);
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }, 15000));
+  EXPECT_EQ("委托失败", Boxes()[n]);
+  ++n;
+  EXPECT_EQ("", Text(KR_IDC_RAPID_ANSWERS));
+
   // The trade link down: refused before anything is built.
   peer_.Stop();
   ASSERT_TRUE(PumpUntil([&] {
@@ -495,7 +504,7 @@ TEST_F(RapidOrderPadTest, EveryRefusalShowsItsTextAndSendsNothing) {
   PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }));
   EXPECT_EQ("尚未连接交易服务器,禁止任何相关交易操作", Boxes()[n]);
-  EXPECT_EQ(1u, Lines(2).size()) << "only the order the server refused went out";
+  EXPECT_EQ(2u, Lines(2).size()) << "only the orders the server refused went out";
 }
 
 // The texts of the message boxes answered with OK by BoxesAnsweredOk (an order either shows one or none).
