@@ -187,6 +187,9 @@ class QUERYKIT_API CKRWnd_QueryHold : public CKR_QueryPaneBase {
   void ReqUnderlyingMarketData();
   int SendMarketRequest(int server, int kind, int count, int size, char* body);
   void LoadContracts();
+  // The market servers under the one server rule (looked up again once their layer no longer knows them),
+  // with the lists of a new option market read.
+  void HoldMarketServers();
   void LoadMarketLists();
   void ReadSnapshots();
 

@@ -184,10 +184,15 @@ BOOL CKRDialog_HoldPayoff::OnInitDialog() {
 }
 
 bool CKRDialog_HoldPayoff::LoadLists() {
-  if (m_nOptionMarket < 0) {
-    m_nOptionMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kOptionMarketType);
-    m_nStockMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kStockMarketType);
+  // The market servers are held while their layer knows them; a switch of site or a new login gives new ones,
+  // whose lists are read anew.
+  const int option = CKR_QueryPaneBase::HoldMarketServer(m_nOptionMarket, CKR_QueryPaneBase::kOptionMarketType);
+  m_nStockMarket = CKR_QueryPaneBase::HoldMarketServer(m_nStockMarket, CKR_QueryPaneBase::kStockMarketType);
+  if (option != m_nOptionMarket) {
+    m_basics.clear();
+    m_codes.clear();
   }
+  m_nOptionMarket = option;
   if (m_nOptionMarket < 0) return false;
   if (m_basics.empty()) ReadMarket(m_nOptionMarket, 1032, m_basics);
   if (m_codes.empty()) ReadMarket(m_nOptionMarket, 1012, m_codes);
@@ -223,7 +228,7 @@ void CKRDialog_HoldPayoff::OnMarketMode() {
 void CKRDialog_HoldPayoff::OnChoiceChange() { RefreshContractQuote(); }
 
 void CKRDialog_HoldPayoff::RefreshContractQuote() {
-  if (m_nAllMode || m_nOptionMarket < 0) return;
+  if (m_nAllMode || !LoadLists()) return;
   m_editPrice.SetWindowText("");
   const std::string code((LPCSTR)m_strCode);
   const krhold::OptionCode* key = nullptr;

@@ -100,9 +100,7 @@ int CKRWnd_QueryHold::OnCreate(LPCREATESTRUCTA cs) {
     m_nSelfCalc = (int)::GetPrivateProfileIntA("SYSTEM", "KRSELFCALC_OPTION", 0, ini.c_str());
   }
   if (FindOptionServer() || OptionServer() >= 0) LoadContracts();
-  m_nOptionMarket = FindMarketServer(kOptionMarketType);
-  m_nStockMarket = FindMarketServer(kStockMarketType);
-  if (m_nOptionMarket >= 0) LoadMarketLists();
+  HoldMarketServers();
   SetTimer(kTimer, kTimerMs, nullptr);
   return 0;
 }
@@ -113,6 +111,22 @@ void CKRWnd_QueryHold::LoadContracts() {
   std::vector<char> rows;
   if (OptionServer() < 0 || !calls.ReadKept || !calls.ReadKept(OptionServer(), 140122, &rows)) return;
   Assign(m_contracts, rows.data(), (int)(rows.size() / sizeof(CKROptionAnsFun0122)));
+}
+
+void CKRWnd_QueryHold::HoldMarketServers() {
+  // Held while the market layer knows them: a switch of site or a new login ends them, and the pane's lists
+  // and snapshots come from the new servers.
+  const int option = HoldMarketServer(m_nOptionMarket, kOptionMarketType);
+  const int stock = HoldMarketServer(m_nStockMarket, kStockMarketType);
+  if (option != m_nOptionMarket) {
+    m_codes.clear();
+    m_basics.clear();
+    m_optionSnaps.clear();
+  }
+  if (stock != m_nStockMarket) m_underSnaps.clear();
+  m_nOptionMarket = option;
+  m_nStockMarket = stock;
+  if (m_nOptionMarket >= 0 && (m_codes.empty() || m_basics.empty())) LoadMarketLists();
 }
 
 void CKRWnd_QueryHold::LoadMarketLists() {
@@ -136,13 +150,7 @@ void CKRWnd_QueryHold::OnTimer(UINT_PTR nIDEvent) {
     } else if (m_contracts.empty()) {
       LoadContracts();
     }
-    if (m_nOptionMarket >= 0) {
-      if (m_codes.empty() || m_basics.empty()) LoadMarketLists();
-    } else {
-      m_nOptionMarket = FindMarketServer(kOptionMarketType);
-      m_nStockMarket = FindMarketServer(kStockMarketType);
-      if (m_nOptionMarket >= 0) LoadMarketLists();
-    }
+    HoldMarketServers();
   }
   RefreshList();
 }
@@ -172,6 +180,7 @@ void CKRWnd_QueryHold::ReqOptionMarketData() {
     if (!seen.insert(key).second) continue;
     m_optionKeys.push_back(krhold::OptionKeyOf(r));
   }
+  HoldMarketServers();
   if (m_nOptionMarket >= 0)
     SendMarketRequest(m_nOptionMarket, 1104, (int)m_optionKeys.size(), (int)sizeof(krhold::OptionCode),
                       reinterpret_cast<char*>(m_optionKeys.data()));
@@ -495,10 +504,17 @@ LRESULT CKRWnd_QueryHold::OnTradeAnswer(WPARAM wParam, LPARAM) {
   // Rows whose outcome the transport cannot tell (the rest of the request never came, or the link was lost)
   // are named to the trader, to be looked up in 当日委托.
   const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
+  const bool ours = m_waiting.Waiting(head.nPackId) > 0;
   const std::vector<CKROptionReqFun0200> lost =
       m_waiting.Answered(head.nPackId, unknown, head.nResult != 0 && !unknown, ans, count);
   if (!lost.empty()) {
     const std::string text = krhold::UnknownOrdersText(lost);
+    KR_AddLogInfo(40009, 5, "%s", text.c_str());
+    MessageBox(text.c_str(), "提示", MB_OK | MB_ICONEXCLAMATION);
+  }
+  if (head.nResult != 0 && !unknown && ours) {
+    // A refused close is said to the trader whatever the success-tip setting; the sound alone tells nothing.
+    const std::string text = krhold::RefusedCloseText(head.szResult, sizeof head.szResult, ans, count);
     KR_AddLogInfo(40009, 5, "%s", text.c_str());
     MessageBox(text.c_str(), "提示", MB_OK | MB_ICONEXCLAMATION);
   }

@@ -292,8 +292,9 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   ASSERT_FALSE(sounds.empty());
   EXPECT_NE(std::string::npos, sounds.back().find("sent.wav"));
 
-  // An order the server refuses: the failure sound.
+  // An order the server refuses: the failure sound, and the refusal with the server's reason in the pane's box.
   peer_.FailNext(140200, KR_PEER_ERR_REFUSED, "可用资金不足");
+  AnswerMessageBox("提示", IDOK);
   OnModalShown([&](CWnd* dlg) {
     ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "1");
     ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
@@ -301,6 +302,7 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
   ASSERT_TRUE(PumpUntil([&] { return Sounds().size() > sounds.size(); }, 15000));
   EXPECT_NE(std::string::npos, Sounds().back().find("failed.wav"));
+  EXPECT_TRUE(PumpUntil([&] { return Boxed("平仓委托失败:可用资金不足"); }, 15000)) << "the refusal is said to the trader";
   EXPECT_EQ(before + 2, peer_.CountOf(140200));
   EXPECT_EQ(1u, Closes().size()) << "the refused order is not in the book";
 }
@@ -436,7 +438,8 @@ TEST_F(QueryHoldPaneTest, RowsWhoseAnswersNeverCameAreNamedToTheTrader) {
   const long before = peer_.CountOf(140200);
   Select(pane->List(), RowOf(pane->List(), kLong, '0'));
   AllowReal(AFX_MODAL_DIALOG);
-  AnswerMessageBox("提示", IDOK);
+  AnswerMessageBox("提示", IDOK);  // the failed part's refusal
+  AnswerMessageBox("提示", IDOK);  // the rows after it
   OnModalShown([&](CWnd* dlg) {
     ClickButton(Item(dlg, CKRDialog_HoldPayoff::kMarket));
     ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
@@ -451,6 +454,49 @@ TEST_F(QueryHoldPaneTest, RowsWhoseAnswersNeverCameAreNamedToTheTrader) {
   std::string want = "部分委托未收到应答,请查询当日委托:";
   for (int i = 0; i < 3; ++i) want += line;
   EXPECT_EQ(want, ModalLog().back().text) << "the three rows after the failed part";
+  bool refusal = false;
+  for (const auto& m : ModalLog()) refusal |= m.text.find("平仓委托失败") == 0;
+  EXPECT_TRUE(refusal) << "the failed part is said to the trader too";
+}
+
+// A switch of site ends the option market server the pane and its close dialog found: the pane finds the new
+// one, a price moved at the peer reaches its figures, and the close dialog proposes its price from the new
+// server and its close reaches the peer.
+TEST_F(QueryHoldPaneTest, AfterANewOptionMarketServerTheFiguresAndTheCloseComeFromIt) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  long long shown = -1;
+  for (const krhold::HoldRow& r : pane->Holds())
+    if (krquery::FieldText(r.szContractCode, 16) == kLong) shown = r.llCurPrice;
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, kLong, [&](long long last) { return last == shown; }, &q));
+  EXPECT_TRUE(Valued(*pane)) << "every position valued at the peer's moved prices, from the new market server";
+
+  const long before = peer_.CountOf(140200);
+  Select(pane->List(), RowOf(pane->List(), kLong, '0'));
+  AllowReal(AFX_MODAL_DIALOG);
+  std::string price;
+  OnModalShown([&](CWnd* dlg) {
+    PumpUntil([&] { return !TextOf(Item(dlg, CKRDialog_HoldPayoff::kPrice)).IsEmpty(); }, 10000);
+    price = TextOf(Item(dlg, CKRDialog_HoldPayoff::kPrice));
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "1");
+    if (price.empty()) {
+      ClickButton(Item(dlg, CKRDialog_HoldPayoff::kCancel));
+      return;
+    }
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  OnModalShown(nullptr);
+  ASSERT_FALSE(price.empty()) << "the dialog's price from the new market server";
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 1; }, 15000));
+  const std::vector<KR_PeerOrderInfo> closes = Closes();
+  ASSERT_EQ(1u, closes.size());
+  EXPECT_EQ(kLong, closes[0].code);
+  EXPECT_EQ(1, closes[0].quantity);
+  EXPECT_EQ((long long)(std::atof(price.c_str()) * 10000 + 0.5), closes[0].price);
 }
 
 TEST_F(QueryHoldPaneTest, CloseAllAtTheOppositeBestOneRequestPerPositionSplitWhenAboveTheMaximum) {

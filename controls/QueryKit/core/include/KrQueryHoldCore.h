@@ -195,5 +195,8 @@ class WaitingOrders {
 // The trader's text for rows whose outcome is unknown: the transport's notice, then one line per row with its
 // contract, side and quantity.
 std::string UnknownOrdersText(const std::vector<CKROptionReqFun0200>& rows);
+// The trader's text for a refused close: each refused row's contract and the server's reason, or, for a refusal
+// without row texts, the answer's own reason (headText, at most headSize bytes).
+std::string RefusedCloseText(const char* headText, size_t headSize, const CKROptionAnsFun0200* rows, int count);
 
 }  // namespace krhold

@@ -387,4 +387,17 @@ std::string UnknownOrdersText(const std::vector<CKROptionReqFun0200>& rows) {
   return text;
 }
 
+std::string RefusedCloseText(const char* headText, size_t headSize, const CKROptionAnsFun0200* rows, int count) {
+  std::string text = "平仓委托失败";
+  std::string lines;
+  for (int i = 0; rows != nullptr && i < count; ++i) {
+    const std::string err = FieldText(rows[i].szErrText, sizeof rows[i].szErrText);
+    if (err.empty()) continue;
+    lines += "\n合约编码:" + FieldText(rows[i].szContractCode, sizeof rows[i].szContractCode) + " " + err;
+  }
+  if (!lines.empty()) return text + ":" + lines;
+  const std::string why = headText != nullptr ? FieldText(headText, headSize) : std::string();
+  return why.empty() ? text : text + ":" + why;
+}
+
 }  // namespace krhold
