@@ -93,6 +93,11 @@ class RecordingLinks : public CKR_LoginLinks {
     tradePreferred.push_back(preferred);
     return CKR_LoginLinks::TradeCreate(kind, list, count, preferred);
   }
+  std::atomic<int> marketSpeeds{0};  // counted on the speed test's job
+  int MarketSpeed(CKRRADorivuServerInfo* list, int count, char* head) override {
+    ++marketSpeeds;
+    return CKR_LoginLinks::MarketSpeed(list, count, head);
+  }
   int MarketCreate(int kind, CKRRADorivuServerInfo* list, int count, int preferred) override {
     marketKinds.push_back(kind);
     return CKR_LoginLinks::MarketCreate(kind, list, count, preferred);
@@ -486,13 +491,20 @@ TEST_F(LoginDlgTest, SpeedAnswerWithErrorStillCreatesServers) {
   EXPECT_STREQ(Accounts().at(0).szBranch, "0101");
 }
 
-// With SetSite 1 and two trade sites, one silent, the real data layer's speed test connects to each in turn: on
-// a job, never on the dialog's thread (the socket layer reports a connect made while a window handles a message
-// and the test kit fails the test). Its answer reaches the dialog, the server is made on the site that answered
-// and the login goes through it.
+// With SetSite 1 and two trade sites and two option market sites, one of each silent, the real data layers'
+// speed tests connect to each in turn: on jobs, never on the dialog's thread (the socket layer reports a connect
+// made while a window handles a message and the test kit fails the test). Their answers reach the dialog, the
+// servers are made from them and the login goes through the trade site that answered.
 TEST_F(LoginDlgTest, SpeedTestConnectsOnAJobAndTheLoginUsesTheSiteThatAnswered) {
   StartPeer();
-  WriteConfig("SetSite=1", {{"Normal", TradePort()}}, 0);
+  WriteConfig("SetSite=1", {{"Normal", TradePort()}}, m_peer.Port(KR_PEER_MARKET));
+  KR_struSiteRecord market;
+  memset(&market, 0, sizeof market);
+  strcpy(market.szAddress, "127.0.0.1");
+  market.nPort = 1;
+  strcpy(market.szSiteName, "备用行情");
+  market.nServerType = 10213;
+  ASSERT_EQ(WriteMarketSiteFile(1, &market, KrPathJoin(m_config, "MarketSite.data").c_str()), 0);
   KR_struSiteRecord site;
   memset(&site, 0, sizeof site);
   strcpy(site.szAddress, "127.0.0.1");
@@ -518,6 +530,8 @@ TEST_F(LoginDlgTest, SpeedTestConnectsOnAJobAndTheLoginUsesTheSiteThatAnswered) 
   EXPECT_EQ(dlg.DoModal(), 1);
   WaitThreads();  // the jobs hold the links
   EXPECT_EQ(1, links.Count(110100)) << "one login, through the site that answered";
+  EXPECT_EQ(1, links.marketSpeeds.load());
+  EXPECT_EQ(links.marketKinds, std::vector<int>{10213}) << "the option market server, made after its speed answer";
 }
 
 TEST_F(LoginDlgTest, SiteButtonChoosesTheServerTheLoginUses) {
