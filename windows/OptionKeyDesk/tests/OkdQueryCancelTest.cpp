@@ -480,6 +480,34 @@ TEST_F(OkdQueryCancelTest, ChaseOneAndAllReorderTheCancelledQuantityOnceAtTheBar
   EXPECT_TRUE(tips_.empty()) << TipsText();
 }
 
+// A switch of site ends the option market server the pane used: a chase after it asks the new server for the
+// contract's quote and re-orders the cancelled quantity at that price.
+TEST_F(OkdQueryCancelTest, AfterASwitchOfSiteAChaseTakesItsPriceFromTheNewServer) {
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 3));
+  const std::string order = Books().orders[0].orderNo;
+  std::vector<std::string> known = Numbers();
+  okd::CKRWnd_QueryCancel& pane = Pane();
+  ASSERT_TRUE(Shows(1));
+  ChooseBar(0, 5);
+  ASSERT_TRUE(PumpUntil([&] { return pane.ChasePriceChoice() == 0; }, 5000));
+  const int old = optionMarket_;
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_NE(old, optionMarket_);
+  const long orders = peer_.CountOf(140200), cancels = peer_.CountOf(140201);
+  AnswerMenu(32504);
+  const CPoint p = RowPoint(RowOf(order));
+  RightClick(pane.QueryList().m_hWnd, p.x, p.y);
+  ASSERT_TRUE(Reached(140201, cancels + 1));
+  ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-order at the new server's quote " << TipsText();
+  const std::vector<KR_PeerOrderInfo> fresh = NewOrders(known);
+  ASSERT_EQ(1u, fresh.size());
+  EXPECT_EQ(3, fresh[0].quantity);
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot(kCall, &snap)) << "the new server holds the contract's quote";
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  EXPECT_EQ(okdq::ChoosePrice(0, snap, basics.data(), (int)basics.size()), fresh[0].price);
+}
+
 TEST_F(OkdQueryCancelTest, RefusalsTellTheUserAndSendNothing) {
   okd::CKRWnd_QueryCancel& pane = Pane();
   ASSERT_TRUE(Ticks(1));
