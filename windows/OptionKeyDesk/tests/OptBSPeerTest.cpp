@@ -419,6 +419,24 @@ TEST_F(OptBSPeerTest, ALostTradeServerRefusesWithTheConnectionTextAndSendsNothin
   EXPECT_EQ(1u, tips_.size());
 }
 
+// A lost link and a new login on a new server, and a switch of site, end the servers the panel found: it takes
+// the new ones on its timer, and an order entered then reaches the peer through the new login.
+TEST_F(OptBSPeerTest, AfterANewLoginAndASwitchOfSiteTheOrderGoesToTheNewServers) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  const int oldTrade = id_, oldMarket = optionMarket_;
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_NE(oldTrade, id_);
+  ASSERT_NE(oldMarket, optionMarket_);
+  ASSERT_TRUE(PumpUntil([&] { return buy->OptionMarket() == optionMarket_; }, 15000)) << "the new market server";
+  const long before = peer_.CountOf(140200);
+  EnterQuantity(buy, "4");
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000001", 4) == 1; }, 15000)) << "the book holds the order once";
+}
+
 TEST_F(OptBSPeerTest, ConfirmationWarningWithTheTickStoresTheClearedRemindSet) {
   KR_struParamHotKeyTrd p = Params();
   p.confirmOrder = 1;
