@@ -14,16 +14,16 @@ What counts as under the rule: a source that writes it calls KrHeldServerStale, 
 on it (QueryKit's, StockKit's, the account service kit's). A kept server none of whose writers does is a fault,
 one line each.
 
-Prints one line of result, "kept servers: N places in N libraries, N under the rule, N not" (and one line per
-fault before it); exits 1 on any fault. --list prints every place found with the sources that write it and
+Prints one line of result, "kept servers: N places in N libraries, N under the rule, N pending, N not" (and
+one line per fault before it); exits 1 on any fault. --list prints every place found with the sources that write it and
 whether it is under the rule. Usage: scripts/check-servers.py [--root DIR] [--list] [--self-test]
 
 It reads names and calls, not meaning: a market code named like a server (m_nMarket holding an exchange
 number) can be found, and a server kept under a name the patterns miss is not. What it finds that is no kept
 server is named in NOT_KEPT below with the reason, read from its code; a server taken anew from its layer's
 list before each use (or on each tick of its window's timer) is named in FRESH with where; an entry of either
-that no longer matches a place found fails the check, so the lists stay true. PENDING names places whose owners are still putting them
-under the rule: they are listed and counted apart, never as under the rule. The test command runs it (after
+that no longer matches a place found fails the check, so the lists stay true. PENDING names places whose
+owners are still putting them under the rule: they are listed and counted apart, never as under the rule. The test command runs it (after
 --self-test, a small tree it must refuse). The closing note of --list names every place that keeps a server.
 """
 import argparse
