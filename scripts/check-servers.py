@@ -91,9 +91,6 @@ FRESH = {
 }
 # Kept servers whose owners are still putting them under the rule: (source, name) -> who.
 PENDING = {
-    ("controls/QueryKit/include/KrQueryHold.h", "m_nOptionMarket"): "the position pane's and its close dialog's "
-        "market servers, being put under the rule with the query kit's own tests",
-    ("controls/QueryKit/include/KrQueryHold.h", "m_nStockMarket"): "as m_nOptionMarket",
 }
 
 
