@@ -990,6 +990,8 @@ void CKR_TradeDialog::EntrustOrder() {
   if (HoldTrade()) RequestPositions();
   FindMarket();
   if (m_hTrade == -1) {
+    // No stock trade server at all: said, never dropped silently.
+    Warn("尚未连接交易服务器,禁止任何相关交易操作");
     FocusField(last);
     return;
   }
@@ -1014,6 +1016,7 @@ void CKR_TradeDialog::EntrustOrder() {
   int market = 0;
   if (!krstock::TradeMarketOf(codeMarket, &market)) {
     ErrorLog(fn, __LINE__, Fmt("行情市场[%d]转交易市场失败", codeMarket));
+    Warn("行情市场类别转交易市场类型失败");
     FocusField(last);
     return;
   }
@@ -1026,6 +1029,7 @@ void CKR_TradeDialog::EntrustOrder() {
   m_pRefs->MakeOrderRef(row.szBatchNo);
   if (!PrepareOrderRow(&row, market)) {
     ErrorLog(fn, __LINE__, "委托数据准备失败");
+    Warn("获取股东代码失败,禁止委托下单");
     FocusField(last);
     return;
   }

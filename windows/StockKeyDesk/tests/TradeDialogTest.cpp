@@ -782,6 +782,28 @@ TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders)
   EXPECT_EQ("证券代码:[600036] 委托失败:[需还券数量不足]", Boxes().back());
 }
 
+// A panel that never found a stock trade server (none logged in when it opened): an order is refused in a box,
+// never dropped without a word.
+TEST_F(StockKeyDeskPanelTest, WithoutAnyTradeServerAnOrderIsRefusedInABox) {
+  ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
+  server_ = -1;
+  CKR_TradeDialog* buy = new CKR_TradeDialog(0, &host_);
+  panels_.push_back(buy);
+  ASSERT_TRUE(buy->CreatePanel(&host_));
+  buy->ShowWindow(SW_SHOW);
+  const KR_struParamHotKeyStock param = Params();
+  buy->TakeSettings(nullptr, 0, &param, 1, nullptr, 0);
+  ASSERT_TRUE(PumpUntil([&] { return buy->CodeCount() > 0; }, 15000));
+  ASSERT_EQ(-1, buy->TradeServer());
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  AnswerMessageBox("提示", IDOK);
+  const long sent = peer_.CountOf(110200);
+  Place(buy, Price(snap_.nLastPrice), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }, 15000)) << "the trader is told";
+  EXPECT_EQ("尚未连接交易服务器,禁止任何相关交易操作", Boxes()[0]);
+  EXPECT_EQ(sent, peer_.CountOf(110200));
+}
+
 // The link dropped after the order went: the order whose answer never came is named, to be looked up in 当日委托,
 // in one box, whatever the answer switches.
 TEST_F(StockKeyDeskPanelTest, LinkDroppedAfterTheOrderGivesOneFailureBox) {
