@@ -88,6 +88,12 @@ int CDataUIThread::Start() {
     if (!m_hStarted) return 0;
     ::ResetEvent(m_hStarted);
     CUIThread::Stop(200);
+    // The rows and figures built while an earlier window was open are no basket of this one: a window that read
+    // them before this start's first quotes took it for a priced basket whose orders then had no price.
+    ::EnterCriticalSection(&m_cs);
+    m_rows.clear();
+    m_results[0] = m_results[1] = EtfResult();
+    ::LeaveCriticalSection(&m_cs);
     // The worker first: the loop's start queues the managers' binding on it, which then runs at once.
     if (!m_worker.Start()) return 0;
     if (!CUIThread::Start()) {
