@@ -326,7 +326,7 @@ OverlayPlan PlanCompactRows(const std::vector<OverlayRecord>& records, int64_t r
 int64_t PriceOfText(const char* text) {
   if (!text || !*text) return -1;
   char* end = nullptr;
-  const double v = std::strtod(text, &end);
+  const double v = std::strtod(text, &end);  // reads-no-entry: the ladder's own price column, for the marks
   if (end == text || !(v >= 0.0) || v > 9.0e14) return -1;
   return int64_t((v + 0.0000005) * 10000.0);
 }

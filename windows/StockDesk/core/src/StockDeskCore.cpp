@@ -141,7 +141,7 @@ std::string AmountEditTidy(const std::string& text) {
 }
 
 std::string AmountStaticText(const std::string& text) {
-  if (std::atoi(text.c_str()) == 0) return text;
+  if (std::atoi(text.c_str()) == 0) return text;  // reads-no-entry: a label's own figure, grouped for display
   size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
   std::string sign;
