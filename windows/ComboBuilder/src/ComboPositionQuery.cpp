@@ -15,6 +15,7 @@
 #include "KrOrderSplitter.h"
 #include "KrPath.h"
 #include "KrQueryCancelCore.h"
+#include "KrQueryHoldCore.h"
 #include "KrQueryKept.h"
 #include "KrQueryKitCore.h"
 #include "KrQueryKitLayers.h"
@@ -250,7 +251,7 @@ void CKR_PositionQuery::OnMsgMenuPayOff(int gridRow) {
     LogFailureLine("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "持仓类型非法", kHoldModule);
     return;
   }
-  const int quote = krbuilder::SnapshotMarketOf(pos.nMarket);
+  const int quote = krhold::SnapMarketOf(pos.nMarket);
   if (quote == 0) {
     LogFailureLine("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "市场类型转换失败", kHoldModule);
     return;
@@ -399,7 +400,7 @@ bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType,
     LogFailureLine("CKR_PositionQuery::PrepareData0200Single", __LINE__, "获取股东代码失败!", kHoldModule);
     return true;
   }
-  const int quote = krbuilder::SnapshotMarketOf(pos.nMarket);
+  const int quote = krhold::SnapMarketOf(pos.nMarket);
   const CKRDCM_struOptionMarketCode* code =
       krquery::FindOptionCode(m_codes.data(), (int)m_codes.size(), pos.szContractCode, quote);
   if (!code || !code->szTradeCode[0]) {

@@ -11,11 +11,9 @@
 
 namespace krbuilder {
 
-// The market data's exchange of a trade exchange (11 -> 7, 12 -> 6); 0 for any other.
-int SnapshotMarketOf(int tradeExchange);
-
 // One 76-byte item per distinct "code_exchange" of the rows (code at 92, trade exchange at 40), in order of
-// first appearance: code, trade code (108), name (the first 32 bytes at 132) and the market data's exchange.
+// first appearance: code, trade code (108), name (the first 32 bytes at 132) and the market data's exchange
+// (krhold::SnapMarketOf).
 std::vector<CKRDCM_struOptionMarketCode> SnapshotItems(const CKROptionAnsFun0304* rows, int count);
 
 // The same items from the rows of any option answer with a contract code, trade code, name and trade

@@ -1,18 +1,14 @@
 // The builder's cancellable-order rules. See KrComboCancelRules.h.
 #include "KrComboCancelRules.h"
 
+#include "KrQueryHoldCore.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 
 namespace krbuilder {
-
-int SnapshotMarketOf(int tradeExchange) {
-  if (tradeExchange == 11) return 7;
-  if (tradeExchange == 12) return 6;
-  return 0;
-}
 
 template <class Row>
 std::vector<CKRDCM_struOptionMarketCode> DistinctSnapshotItems(const Row* rows, int count, size_t nameBytes) {
@@ -29,7 +25,7 @@ std::vector<CKRDCM_struOptionMarketCode> DistinctSnapshotItems(const Row* rows, 
     std::memcpy(item.szOptionCode, r.szContractCode, sizeof item.szOptionCode);
     std::memcpy(item.szTradeCode, r.szTradeCode, sizeof item.szTradeCode);
     std::memcpy(item.szName, r.szContractName, std::min(nameBytes, sizeof r.szContractName));
-    item.nMarket = SnapshotMarketOf(r.nMarket);
+    item.nMarket = krhold::SnapMarketOf(r.nMarket);
     items.push_back(item);
   }
   return items;

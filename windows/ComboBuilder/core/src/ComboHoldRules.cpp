@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KrComboCancelRules.h"
+#include "KrQueryHoldCore.h"
 #include "KrOkdQueryCore.h"
 
 namespace krbuilder {
@@ -59,7 +60,7 @@ void CalcHoldProfit(CKROptionAnsFun0302& row, const HoldSources& s) {
   if (!s.basics || s.basicCount <= 0 || !s.options || s.optionCount <= 0 || !s.underlyings ||
       s.underlyingCount <= 0)
     return;
-  const int market = SnapshotMarketOf(row.nMarket);
+  const int market = krhold::SnapMarketOf(row.nMarket);
   int64_t under = 0;
   for (int i = 0; i < s.underlyingCount; ++i)
     if (SameText(s.underlyings[i].szCode, row.szSecCode, 16)) {
@@ -134,7 +135,7 @@ bool HoldCloseRow(const CKROptionAnsFun0302& pos, int priceType, int64_t quantit
 }
 
 int64_t HoldCloseAllPrice(const CKROptionAnsFun0302& pos, const KRMD_struOptionSnapshot* snaps, int count) {
-  const int market = SnapshotMarketOf(pos.nMarket);
+  const int market = krhold::SnapMarketOf(pos.nMarket);
   for (int i = 0; snaps && i < count; ++i) {
     const KRMD_struOptionSnapshot& s = snaps[i];
     if (!SameText(s.szCode, pos.szContractCode, 16) || s.nExchange != market) continue;
