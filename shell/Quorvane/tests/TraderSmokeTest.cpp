@@ -18,6 +18,8 @@ using namespace program_run;
 
 const char kOption[] = "10000009";  // a 50ETF call of the peer's chain
 const char kOptionAccount[] = "10000003";
+const char kStock[] = "600000";  // Shanghai, two decimals
+const char kStockPart[] = "10000013";  // the option account's stock part, logged in with it
 
 // One order line of the peer's books file.
 struct BookOrder {
@@ -62,9 +64,19 @@ Books ReadBooks(const std::string& path) {
   return b;
 }
 
-std::string PriceText(long long price) {
+// The orders of the books file as text, for failure messages.
+std::string OrdersText(const std::string& path) {
+  std::string text = "; the peer's orders:";
+  for (const BookOrder& o : ReadBooks(path).orders)
+    text += " [" + o.account + " " + o.orderNo + " " + o.code + " " + std::to_string(o.tradeType) + o.openClose + " " +
+            std::to_string(o.quantity) + "@" + std::to_string(o.price) + " cancelled " + std::to_string(o.cancelled) + "]";
+  return text;
+}
+
+// A price in 1/10000 yuan as typed, with the instrument's decimals.
+std::string PriceText(long long price, int decimals = 4) {
   char t[32];
-  snprintf(t, sizeof t, "%lld.%04lld", price / 10000, price % 10000);
+  snprintf(t, sizeof t, "%.*f", decimals, price / 10000.0);
   return t;
 }
 
@@ -120,9 +132,26 @@ class TraderSmokeTest : public KrWindowTest {
   // Clicks into a field, takes what it holds (End, then Shift+Home) and types the text over it. The keys go
   // once the click has put the focus there: the system gives a key to the window that has the focus when the
   // key is inserted, so keys inserted before the program has taken the click would reach the field before.
+  // A click that finds its window behind another (the system left the foreground on the desktop after a box
+  // closed) only brings it forward: the window is brought forward and the field clicked again, as a trader does.
   static bool TypeInto(const Child& program, HWND field, const std::string& text) {
-    if (!ClickOn(field)) return false;
-    if (!WaitWhileRunning(program, [&] { return FocusNow() == field; }, 5000)) return false;
+    bool focused = false;
+    for (int click = 0; click < 3 && !focused; ++click) {
+      BringToForeground(::GetAncestor(field, GA_ROOT), 2000);
+      if (!ClickOn(field)) return false;
+      focused = WaitWhileRunning(program, [&] { return FocusNow() == field; }, 2000);
+    }
+    if (!focused) {
+      const HWND at = FocusNow();
+      RECT rc = {};
+      ::GetWindowRect(field, &rc);
+      printf("smoke: a click at (%ld, %ld) left the focus on %s %d (under the point: %s %d)\n", (rc.left + rc.right) / 2,
+             (rc.top + rc.bottom) / 2, ClassOf(at).c_str(), ::GetDlgCtrlID(at),
+             ClassOf(::WindowFromPoint(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})).c_str(),
+             ::GetDlgCtrlID(::WindowFromPoint(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})));
+      SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader_Focus_Failed.png").c_str(), false);
+      return false;
+    }
     return SendKeyChord(0, VK_END) && SendKeyChord(MOD_SHIFT, VK_HOME) && Type(text);
   }
   // The popup menu of the process, or null.
@@ -213,7 +242,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   const std::string logs = FreshTempFolder("kr_smoke_trader");
   const std::string books = KrPathJoin(logs, "books.txt");
   ProgramRun run;
-  StartAndLogIn(run, demo, logs, "Trader0_Login.png", "trader", "--books \"" + books + "\" --quotes " + kOption);
+  StartAndLogIn(run, demo, logs, "Trader0_Login.png", "trader", "--books \"" + books + "\" --quotes " + kOption + "," + kStock);
   if (HasFatalFailure()) return;
   const DWORD pid = run.client.Pid();
   ASSERT_TRUE(WaitWhileRunning(run.peer, [&] { return ReadBooks(books).quotes.count(kOption) == 1; }, 10000))
@@ -234,6 +263,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   ASSERT_TRUE(TypeInto(run.client, code, kOption));
   ASSERT_TRUE(TypeInto(run.client, price, PriceText(q.lower)));
   ASSERT_TRUE(TypeInto(run.client, qty, "2"));
+  ASSERT_TRUE(BringToForeground(desk, 5000));
   ASSERT_TRUE(ClickOn(buy));
   BookOrder placed;
   std::string asked;
@@ -241,7 +271,8 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
     return o.account == kOptionAccount && o.code == kOption && o.quantity == 2;
   }, &placed, &asked);
   EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader1_OrderDesk.png").c_str(), false));
-  ASSERT_TRUE(came) << "no order of 2 " << kOption << " in the peer's books; questions " << asked << WindowsOf(pid);
+  ASSERT_TRUE(came) << "no order of 2 " << kOption << " in the peer's books; questions " << asked << WindowsOf(pid)
+                    << OrdersText(books);
   EXPECT_EQ(placed.tradeType, 1) << "a buy";
   EXPECT_EQ(placed.openClose, '0') << "to open";
   EXPECT_EQ(placed.price, q.lower) << "at the typed price";
@@ -275,8 +306,41 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
     if (gone || asked1.find("[提示]") == std::string::npos) break;
     WaitWhileRunning(run.client, [&] { return WindowOf(pid, "提示") == nullptr; }, 5000);
   }
-  EXPECT_TRUE(gone) << "order " << placed.orderNo << " not cancelled; questions " << cancelAsked << WindowsOf(pid);
+  EXPECT_TRUE(gone) << "order " << placed.orderNo << " not cancelled; questions " << cancelAsked << WindowsOf(pid)
+                    << OrdersText(books);
   printf("smoke: 全撤 questions %s\n", cancelAsked.c_str());
+
+  // ---- 股票交易 for the stock part: 600000 and 100 typed as soon as the window is there (a price at the lower
+  // limit too when the price is typed), 买入 clicked; a buy of 100 is in the stock part's books.
+  const BookQuote sq = ReadBooks(books).quotes[kStock];
+  ASSERT_GT(sq.lower, 0);
+  HWND stockDesk = OpenFromTradeMenu(run, "股票交易");
+  ASSERT_NE(stockDesk, nullptr) << "no 股票交易 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(BringToForeground(stockDesk, 5000)) << WindowsOf(pid);
+  const int kStockCode = 1045, kStockPrice = 1062, kStockQty = 1063, kStockBuy = 1065;  // the stock order box
+  HWND scode = nullptr, sprice = nullptr, sqty = nullptr, sbuy = nullptr;
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] {
+    scode = ChildById(stockDesk, kStockCode), sprice = ChildById(stockDesk, kStockPrice);
+    sqty = ChildById(stockDesk, kStockQty), sbuy = ChildById(stockDesk, kStockBuy);
+    return scode && sprice && sqty && sbuy;
+  }, 10000)) << "the stock order box's fields are not all shown";
+  ASSERT_TRUE(TypeInto(run.client, scode, kStock));
+  // The price follows the market (跟盘价格, the price edit greyed) unless the window was set to a typed one.
+  const bool typedPrice = ::IsWindowEnabled(sprice) != FALSE;
+  if (typedPrice) ASSERT_TRUE(TypeInto(run.client, sprice, PriceText(sq.lower, 2)));
+  ASSERT_TRUE(TypeInto(run.client, sqty, "100"));
+  ASSERT_TRUE(BringToForeground(stockDesk, 5000));
+  ASSERT_TRUE(ClickOn(sbuy));
+  BookOrder stockOrder;
+  std::string stockAsked;
+  const bool stockCame = WaitForOrder(run, books, [&](const BookOrder& o) {
+    return o.account == kStockPart && o.code == kStock && o.quantity == 100;
+  }, &stockOrder, &stockAsked);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader2_StockDesk.png").c_str(), false));
+  EXPECT_TRUE(stockCame) << "no buy of 100 " << kStock << " in the stock part's books; questions " << stockAsked
+                         << WindowsOf(pid) << OrdersText(books);
+  if (stockCame && typedPrice) EXPECT_EQ(stockOrder.price, sq.lower) << "at the typed price";
+  printf("smoke: 股票交易 order %s, questions %s\n", stockOrder.orderNo.c_str(), stockAsked.c_str());
 
   ::PostMessageA(run.frame, WM_CLOSE, 0, 0);
   HWND exitDlg = nullptr;
