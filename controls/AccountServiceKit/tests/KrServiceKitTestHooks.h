@@ -40,12 +40,14 @@ struct ServiceBoxes {
   }
 };
 
-// Hide binds a reader that leaves out the accounts of the trade type; Restore binds the real one back (call
-// it in TearDown too: it does nothing when nothing is hidden).
-struct HiddenAccounts {
-  static void Hide(int tradeType) {
+// Bind binds a reader that reads through the real one, then lets Edit change what it read (drop accounts, or
+// rows of them); Restore binds the real one back (call it in TearDown too: it does nothing when nothing is
+// bound).
+struct EditedAccounts {
+  typedef void (*Edit)(std::vector<KrServiceAccountEntry>* accounts);
+  static void Bind(Edit edit) {
     if (!Real().ReadAccounts) Real() = KR_ServiceKitBound();
-    Kind() = tradeType;
+    EditOf() = edit;
     KR_ServiceKitCalls calls = Real();  // the layer's state call kept
     calls.ReadAccounts = &Read;
     KR_BindServiceKit(calls);
@@ -60,17 +62,36 @@ struct HiddenAccounts {
     static KR_ServiceKitCalls c = {nullptr};
     return c;
   }
+  static Edit& EditOf() {
+    static Edit e = nullptr;
+    return e;
+  }
+  static bool Read(std::vector<KrServiceAccountEntry>* out) {
+    if (!Real().ReadAccounts || !Real().ReadAccounts(out)) return false;
+    if (EditOf()) EditOf()(out);
+    return true;
+  }
+};
+
+// Hide binds a reader that leaves out the accounts of the trade type; Restore binds the real one back (call
+// it in TearDown too: it does nothing when nothing is hidden).
+struct HiddenAccounts {
+  static void Hide(int tradeType) {
+    Kind() = tradeType;
+    EditedAccounts::Bind(&Drop);
+  }
+  static void Restore() { EditedAccounts::Restore(); }
+
+ private:
   static int& Kind() {
     static int k = 0;
     return k;
   }
-  static bool Read(std::vector<KrServiceAccountEntry>* out) {
-    if (!Real().ReadAccounts || !Real().ReadAccounts(out)) return false;
+  static void Drop(std::vector<KrServiceAccountEntry>* out) {
     std::vector<KrServiceAccountEntry> kept;
     for (KrServiceAccountEntry& e : *out)
       if (e.kind != Kind()) kept.push_back(std::move(e));
     *out = std::move(kept);
-    return true;
   }
 };
 

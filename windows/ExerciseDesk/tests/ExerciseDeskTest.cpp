@@ -15,6 +15,7 @@
 #include "KrDuringModal.h"
 #include "KrExerciseDesk.h"
 #include "KrNumberEntryTest.h"
+#include "KrServiceKitTestHooks.h"
 #include "KrSymbolPicker.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -27,16 +28,18 @@ const char kPut[] = "10000012";   // long 4
 
 // The kit's account reader without the shareholder rows of one market (an account not opened there).
 struct NoHolderOf {
-  static KR_ServiceKitCalls& Real() {
-    static KR_ServiceKitCalls c = {nullptr};
-    return c;
+  static void Hide(int market) {
+    Market() = market;
+    krservicetest::EditedAccounts::Bind(&Drop);
   }
+  static void Restore() { krservicetest::EditedAccounts::Restore(); }
+
+ private:
   static int& Market() {
     static int m = 0;
     return m;
   }
-  static bool Read(std::vector<KrServiceAccountEntry>* out) {
-    if (!Real().ReadAccounts || !Real().ReadAccounts(out)) return false;
+  static void Drop(std::vector<KrServiceAccountEntry>* out) {
     for (KrServiceAccountEntry& e : *out) {
       std::vector<char> kept;
       for (size_t at = 0; at + 119 <= e.holders.size(); at += 119) {
@@ -46,18 +49,6 @@ struct NoHolderOf {
       }
       e.holders = kept;
     }
-    return true;
-  }
-  static void Hide(int market) {
-    if (!Real().ReadAccounts) Real() = KR_ServiceKitBound();
-    Market() = market;
-    KR_ServiceKitCalls calls = Real();  // the layer's state call kept
-    calls.ReadAccounts = &Read;
-    KR_BindServiceKit(calls);
-  }
-  static void Restore() {
-    if (Real().ReadAccounts) KR_BindServiceKit(Real());
-    Real() = KR_ServiceKitCalls{nullptr};
   }
 };
 
