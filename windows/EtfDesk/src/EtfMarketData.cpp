@@ -125,6 +125,10 @@ void CMarketDataMgr::MergeBasketSnapshots(const std::vector<Snapshot>& rows) {
     // be some of the basket's codes only. Each row replaces its own code's snapshot; no answer empties the others.
     for (const Snapshot& r : rows) {
         const int at = m_basketSnapIndex.FindField(r.szCode);
+        // A row without any price (the layer's zeros after a market reset, before its request is answered again)
+        // does not take the place of a priced one: an order built meanwhile keeps the last prices.
+        const bool unpriced = r.nLastPrice == 0 && r.nPreClose == 0 && r.nAskPrice[0] == 0 && r.nBidPrice[0] == 0;
+        if (at >= 0 && unpriced) continue;
         if (at >= 0) {
             m_basketSnaps[size_t(at)] = r;
         } else {
