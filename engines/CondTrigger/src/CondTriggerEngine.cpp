@@ -9,6 +9,7 @@
 
 #include "KrQueryKitCore.h"
 #include "KrServerHeld.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
 #include "ToolBox.h"
@@ -163,8 +164,7 @@ bool CKR_CondTriggerEngine::StartEngine(bool runWorker) {
     m_pWnd->m_pEngine = this;
     // Message-only: it receives posted answers and is never shown.
     if (!m_pWnd->CreateEx(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr)) {
-      KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:条件单应答窗口创建失败", "CKR_CondTriggerEngine::StartEngine",
-                    __LINE__);
+      KR_ADD_ERROR_LOGF(0, 6, "CKR_CondTriggerEngine::StartEngine", __LINE__, "条件单应答窗口创建失败");
       delete m_pWnd;
       m_pWnd = nullptr;
       return false;

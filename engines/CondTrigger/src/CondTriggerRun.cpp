@@ -1,5 +1,6 @@
 // The process-wide engine: start, stop and the table calls of the exports.
 #include "CondTriggerEngine.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 
 namespace {
@@ -40,7 +41,7 @@ int KrCondTrigger_Stop(DWORD timeoutMs) {
     if (r.engine->StopWorker(timeoutMs)) {
       delete r.engine;
     } else {
-      KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:条件单线程未在%u毫秒内结束", "KrCondTrigger_Stop", __LINE__,
+      KR_ADD_ERROR_LOGF(0, 6, "KrCondTrigger_Stop", __LINE__, "条件单线程未在%u毫秒内结束",
                     static_cast<unsigned>(timeoutMs));
       result = -1;  // left alive: its worker still uses it
     }

@@ -5,6 +5,7 @@
 
 #include "EtfLedgerCore.h"
 #include "KrAfx.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -131,8 +132,8 @@ int CKRETFFamily::LoadFiles() {
       // Set aside, not deleted: the file stays for a person to look at and is not read again.
       const std::string aside = path + ".bad";
       MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
-      KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:头寸文件%s无法读取(结果%d)，已改名为%s", "LoadFiles",
-                    __LINE__, path.c_str(), r, aside.c_str());
+      KR_ADD_ERROR_LOGF(0, 6, "LoadFiles", __LINE__, "头寸文件%s无法读取(结果%d)，已改名为%s",
+                        path.c_str(), r, aside.c_str());
       continue;
     }
     p->m_info.nStage = im.info.nStage;
@@ -492,7 +493,7 @@ int CKRETFFamily::StopAnswerThread() {
   SetEvent(m_hAnsEvent);
   int result = 0;
   if (WaitForSingleObject(m_hAnsThread, 10000) != WAIT_OBJECT_0) {
-    KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:应答线程未在10秒内结束", "StopAnswerThread", __LINE__);
+    KR_ADD_ERROR_LOGF(0, 6, "StopAnswerThread", __LINE__, "应答线程未在10秒内结束");
     result = -1;
   }
   CloseHandle(m_hAnsThread);

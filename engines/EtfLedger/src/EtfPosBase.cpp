@@ -10,6 +10,7 @@
 #include "KrFileReplace.h"
 #include "KrFormat.h"
 #include "KrHeads.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -1191,7 +1192,7 @@ int CKRETFPosBase::StopPositionThread() {
   int result = 0;
   if (m_hThread) {
     if (WaitForSingleObject(m_hThread, 10000) != WAIT_OBJECT_0) {
-      KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:头寸%lld的线程未在10秒内结束", "StopPositionThread", __LINE__,
+      KR_ADD_ERROR_LOGF(0, 6, "StopPositionThread", __LINE__, "头寸%lld的线程未在10秒内结束",
                     static_cast<long long>(m_info.llPosID));
       result = -1;
     }

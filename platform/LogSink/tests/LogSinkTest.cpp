@@ -164,6 +164,12 @@ TEST_F(LogSinkTest, ErrorLinesNameTheFunctionAndLineAndKeepTheTextAsItIs) {
     ASSERT_EQ(4u, g_captured.size());
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(cases[i].expected, g_captured[i]);
     EXPECT_EQ("函数名:G 代码行号:9 错误日志:y", KrErrorLine("G", 9, "y"));
+    // The format form writes the very line KrErrorLine makes of the formatted text.
+    ASSERT_EQ(0, KR_ADD_ERROR_LOGF(99106, 6, "CKR_X::Stop", 41, "头寸%lld的线程未在%u毫秒内结束[%s]", 12345678901LL,
+                                   10000u, "数据"));
+    ASSERT_EQ(5u, g_captured.size());
+    EXPECT_EQ("99106/6/" + KrErrorLine("CKR_X::Stop", 41, "头寸12345678901的线程未在10000毫秒内结束[数据]"),
+              g_captured[4]);
     ASSERT_EQ(0, KR_FlushLogSink(5000));
     Remove(99106, 20261212);
 }

@@ -8,10 +8,11 @@
 #include "KrPostedHeads.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 
 #define CBW_LOG(fn, fmt, ...) \
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, "CKR_MarketQuoteDlg::" fn, __LINE__, ##__VA_ARGS__)
+  KR_ADD_ERROR_LOGF(kModule, 6, "CKR_MarketQuoteDlg::" fn, __LINE__, fmt, ##__VA_ARGS__)
 
 namespace {
 const COLORREF kBack = RGB(190, 190, 190);

@@ -13,11 +13,11 @@
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
 #include "LayoutStore.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "KrQueryKitCore.h"
 
-#define WP_LOG(fn, fmt, ...)                                                                                  \
-  KR_AddLogInfo(CKR_SelectOption::kModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, fn, __LINE__, ##__VA_ARGS__)
+#define WP_LOG(fn, fmt, ...) KR_ADD_ERROR_LOGF(CKR_SelectOption::kModule, 6, fn, __LINE__, fmt, ##__VA_ARGS__)
 
 namespace {
 
