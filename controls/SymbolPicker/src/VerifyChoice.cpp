@@ -12,6 +12,7 @@
 #include "KrWindowKeys.h"
 #include "KrAfxPlace.h"
 #include "LayoutStore.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "MarketApi.h"
 #include "ToolBox.h"
@@ -19,8 +20,7 @@
 using krboard::Rec;
 using krboard::Variant;
 
-#define VC_LOG(fn, text, ...) \
-  KR_AddLogInfo(20001, 6, "函数名:%s 代码行号:%d 错误日志:" text, fn, __LINE__, ##__VA_ARGS__)
+#define VC_LOG(fn, text, ...) KR_ADD_ERROR_LOGF(20001, 6, fn, __LINE__, text, ##__VA_ARGS__)
 
 static const char* const kStrikeMismatch = "行权价个数[%d]和列表非固定行数[%d]不等";
 static POINT g_cascade = {10, 150};

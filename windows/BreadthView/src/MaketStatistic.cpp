@@ -11,11 +11,11 @@
 #include "KrTBoardMarket.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 
-#define MS_LOG(fn, fmt, ...)                                                                                     \
-  KR_AddLogInfo(CKR_MaketStatistic::kModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, "CKR_MaketStatistic::" fn, \
-                __LINE__, ##__VA_ARGS__)
+#define MS_LOG(fn, fmt, ...) \
+  KR_ADD_ERROR_LOGF(CKR_MaketStatistic::kModule, 6, "CKR_MaketStatistic::" fn, __LINE__, fmt, ##__VA_ARGS__)
 
 IMPLEMENT_DYNCREATE(CKR_MaketStatistic, CKR_DialogExt)
 

@@ -5,6 +5,7 @@
 #include "KrQueryCondPanes.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "KrQueryColumns.h"
 
@@ -213,8 +214,8 @@ bool CKRWnd_QueryBeExerciseDesignate::SendQuery() {
   if (const char* first = AccountRecords(accounts))
     std::memcpy(m_request.szHolderAccount, first + 44, sizeof m_request.szHolderAccount);
   if (SendTradeRequest(kFunNo, reinterpret_cast<char*>(&m_request), 1)) return true;
-  KR_AddLogInfo(kLogModule, kLogLevel, "函数名:%s 代码行号:%d 错误日志:请求行权指派数据失败![%d][%p][%d]",
-                "CKRWnd_QueryBeExerciseDesignate::SendQuery", __LINE__, OptionServer(), (void*)&m_request, 1);
+  KR_ADD_ERROR_LOGF(kLogModule, kLogLevel, "CKRWnd_QueryBeExerciseDesignate::SendQuery", __LINE__,
+                    "请求行权指派数据失败![%d][%p][%d]", OptionServer(), (void*)&m_request, 1);
   return false;
 }
 
@@ -273,8 +274,8 @@ bool CKRWnd_QueryCoveredShortage::ReqCoveredShortageData() {
   int counts[5] = {1, 0, 0, 0, 0};
   int sizes[5] = {(int)sizeof m_request, 0, 0, 0, 0};
   if (SendTradeRequest(kFunNo, reinterpret_cast<char*>(&m_request), 1, counts, 5, sizes, 5)) return true;
-  KR_AddLogInfo(kLogModule, kLogLevel, "函数名:%s 代码行号:%d 错误日志:请求持仓数据失败![%d][%p][%d]",
-                "CKRWnd_QueryCoveredShortage::ReqCoveredShortageData", __LINE__, OptionServer(), (void*)&m_request, 1);
+  KR_ADD_ERROR_LOGF(kLogModule, kLogLevel, "CKRWnd_QueryCoveredShortage::ReqCoveredShortageData", __LINE__,
+                    "请求持仓数据失败![%d][%p][%d]", OptionServer(), (void*)&m_request, 1);
   return false;
 }
 
@@ -304,8 +305,8 @@ LRESULT CKRWnd_QueryCoveredShortage::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
     char text[sizeof head.szResult + 1] = {};
     std::memcpy(text, head.szResult, sizeof head.szResult);
     if (text[0])
-      KR_AddLogInfo(kLogModule, kLogLevel, "函数名:%s 代码行号:%d 错误日志:[%s]",
-                    "CKRWnd_QueryCoveredShortage::OnMsgKRTradeCenter", __LINE__, text);
+      KR_ADD_ERROR_LOGF(kLogModule, kLogLevel, "CKRWnd_QueryCoveredShortage::OnMsgKRTradeCenter", __LINE__, "[%s]",
+                        text);
     return 0;
   }
   char* rows = nullptr;

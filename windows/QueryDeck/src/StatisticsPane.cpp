@@ -5,6 +5,7 @@
 #include "KrQueryStatistics.h"
 #include "KrQuoteStore.h"
 #include "KrWindowKeys.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "KrQueryColumns.h"
 #include "QueryDeckRes.h"
@@ -157,8 +158,8 @@ CKRWnd_QueryStatistics::~CKRWnd_QueryStatistics() {
     SetEvent(m_state->event);
     if (WaitForSingleObject(m_hThread, m_nJoinMs) != WAIT_OBJECT_0)
       // The worker still holds its share of the state, which ends with it.
-      KR_AddLogInfo(50001, 6, "函数名:%s 代码行号:%d 错误日志:统计线程未在%u毫秒内结束",
-                    "CKRWnd_QueryStatistics::~CKRWnd_QueryStatistics", __LINE__, m_nJoinMs);
+      KR_ADD_ERROR_LOGF(50001, 6, "CKRWnd_QueryStatistics::~CKRWnd_QueryStatistics", __LINE__,
+                        "统计线程未在%u毫秒内结束", m_nJoinMs);
     CloseHandle(m_hThread);
     m_hThread = nullptr;
   }

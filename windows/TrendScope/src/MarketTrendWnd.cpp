@@ -13,12 +13,12 @@
 #include "KrTrendWndCore.h"
 #include "KrWindowHub.h"
 #include "LayoutStore.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 #include "TrendScopeRes.h"
 
-#define TREND_LOG(fn, text) \
-  KR_AddLogInfo(KR_TREND_LOG_MODULE, 6, "函数名:%s 代码行号:%d 错误日志:" text, fn, __LINE__)
+#define TREND_LOG(fn, text) KR_ADD_ERROR_LOGF(KR_TREND_LOG_MODULE, 6, fn, __LINE__, text)
 
 namespace {
 
@@ -44,11 +44,11 @@ CString TextOf(const char* field, size_t room) { return CString(field, (int)strn
 CString KrTrendDataFolder(const char* fn) {
   CString folder;
   if (KR_OnGetDataFilePath(folder) != 0) {
-    KR_AddLogInfo(KR_TREND_LOG_MODULE, 6, "函数名:%s 代码行号:%d 错误日志:获取数据存放目录失败!", fn, __LINE__);
+    KR_ADD_ERROR_LOGF(KR_TREND_LOG_MODULE, 6, fn, __LINE__, "获取数据存放目录失败!");
     return CString();
   }
   if (folder.IsEmpty()) {
-    KR_AddLogInfo(KR_TREND_LOG_MODULE, 6, "函数名:%s 代码行号:%d 错误日志:获取数据存放目录为NULL", fn, __LINE__);
+    KR_ADD_ERROR_LOGF(KR_TREND_LOG_MODULE, 6, fn, __LINE__, "获取数据存放目录为NULL");
     return CString();
   }
   CreateDirectoryA(folder, nullptr);
@@ -520,9 +520,8 @@ LRESULT CKR_MarketTrendWnd::OnShowTradeCode(WPARAM wCode, LPARAM) {
   CString tradeCode(code);
   KRMD_struOptionBasicInfo info;
   if (!GetAssignedOptionBasicInfo(tradeCode, &info)) {
-    KR_AddLogInfo(KR_TREND_LOG_MODULE, 6,
-                  "函数名:%s 代码行号:%d 错误日志:激活走势传递参数交易代码无法在期权基本信息中找到对应信息[%s]",
-                  "CKR_MarketTrendWnd::OnShowTradeCode", __LINE__, code);
+    KR_ADD_ERROR_LOGF(KR_TREND_LOG_MODULE, 6, "CKR_MarketTrendWnd::OnShowTradeCode", __LINE__,
+                      "激活走势传递参数交易代码无法在期权基本信息中找到对应信息[%s]", code);
     return 0;
   }
   std::memcpy(m_pBasic, &info, sizeof info);
@@ -797,13 +796,11 @@ int CKR_MarketTrendWnd::SendMarketRequest(int handle, HWND notify, int kind, int
   if (r < 0) {
     const char* fn = "CKR_MarketTrendWnd::SendMarketRequest";
     if (kind == 1104)
-      KR_AddLogInfo(KR_TREND_LOG_MODULE, 6, "函数名:%s 代码行号:%d 错误日志:发送期权行情快照请求失败!", fn,
-                    __LINE__);
+      KR_ADD_ERROR_LOGF(KR_TREND_LOG_MODULE, 6, fn, __LINE__, "发送期权行情快照请求失败!");
     else if (kind == 1203)
-      KR_AddLogInfo(KR_TREND_LOG_MODULE, 6, "函数名:%s 代码行号:%d 错误日志:发送走势图或TICK请求失败!", fn,
-                    __LINE__);
+      KR_ADD_ERROR_LOGF(KR_TREND_LOG_MODULE, 6, fn, __LINE__, "发送走势图或TICK请求失败!");
     else if (kind == 1105)
-      KR_AddLogInfo(40002, 6, "函数名:%s 代码行号:%d 错误日志:发送期权指标数据请求失败!", fn, __LINE__);
+      KR_ADD_ERROR_LOGF(40002, 6, fn, __LINE__, "发送期权指标数据请求失败!");
   }
   return r;
 }
@@ -816,8 +813,8 @@ LRESULT CKR_MarketTrendWnd::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
     char text[sizeof head.szResult + 1] = {};
     std::memcpy(text, head.szResult, sizeof head.szResult);
     if (text[0])
-      KR_AddLogInfo(KR_TREND_LOG_MODULE, 6, "函数名:%s 代码行号:%d 错误日志:请求失败[%s]",
-                    "CKR_MarketTrendWnd::OnMsgMarketCentre", __LINE__, text);
+      KR_ADD_ERROR_LOGF(KR_TREND_LOG_MODULE, 6, "CKR_MarketTrendWnd::OnMsgMarketCentre", __LINE__, "请求失败[%s]",
+                        text);
     return 0;
   }
   const bool haveBasic = m_pBasic->szTradeCode[0] != 0;
