@@ -9,6 +9,7 @@
 #include "KrQuoteStore.h"
 #include "KrSelfHelpStrategy.h"
 #include "KrSymbolPicker.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "KrQueryKitCore.h"
 
@@ -630,8 +631,8 @@ void CKR_SelfHelpStrategy::OnBnClickedButtonAddContract() {
   for (int k = 0; basics && k < m_nBasics && !basic; ++k)
     if (std::strncmp(basics[k].szTradeCode, code24, sizeof code24) == 0) basic = &basics[k];
   if (!basic) {
-    KR_AddLogInfo(kModule, 5, "函数名:%s 代码行号:%d 错误日志:合约[%s]没有基本信息,未选入",
-                  "CKR_SelfHelpStrategy::OnBnClickedButtonAddContract", __LINE__, tradeCode.c_str());
+    KR_ADD_ERROR_LOGF(kModule, 5, "CKR_SelfHelpStrategy::OnBnClickedButtonAddContract", __LINE__,
+                      "合约[%s]没有基本信息,未选入", tradeCode.c_str());
     MessageBox("没有找到该合约的基本信息,无法选入", "提示", MB_OK | MB_ICONWARNING);
     return;
   }

@@ -710,8 +710,8 @@ LRESULT CKR_SelfHelpStrategy::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
     char text[sizeof head.szResult + 1] = {};
     std::memcpy(text, head.szResult, sizeof head.szResult);
     if (text[0])
-      KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:请求行情快照包头错误信息[%s]",
-                    "CKR_SelfHelpStrategy::OnMsgMarketCentre", __LINE__, text);
+      KR_ADD_ERROR_LOGF(kModule, 6, "CKR_SelfHelpStrategy::OnMsgMarketCentre", __LINE__, "请求行情快照包头错误信息[%s]",
+                        text);
     return 1;
   }
   switch (head.nFunNo) {
