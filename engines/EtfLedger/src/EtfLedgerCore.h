@@ -276,44 +276,35 @@ class CKRETFPosBase {
   static DWORD WINAPI WorkerProc(void* self);
 };
 
+// The stage rules each position family gives its own way (declared once here, defined per family).
+#define KR_ETF_STAGE_RULES                                                                \
+  int GetStage() override;                                                                \
+  int SetStage(int step) override;                                                        \
+  bool CanOrderBasket(int side) override;                                                 \
+  bool CanOrderEtf(int side) override;                                                    \
+  bool CanExchange(int direction) override;                                               \
+  bool IsBasketFixed() override;                                                          \
+  bool IsSellFromUnits() override;                                                        \
+  bool IsSelfTradeStep() override;                                                        \
+  bool IsLegDone() override;                                                              \
+  int UndoExchange() override;                                                            \
+  int GetTradeSides(int& basketBuy, int& basketSell, int& etfBuy, int& etfSell) override; \
+  int GetCaption(std::string& text) override;                                             \
+  int PostNotify(INT_PTR code) override;                                                  \
+  int RunCycle() override;
+
 // Arbitrage positions: stages 0..7.
 class CKRETFPosManage : public CKRETFPosBase {
  public:
   explicit CKRETFPosManage(int isNew) : CKRETFPosBase(isNew) {}
-  int GetStage() override;
-  int SetStage(int step) override;
-  bool CanOrderBasket(int side) override;
-  bool CanOrderEtf(int side) override;
-  bool CanExchange(int direction) override;
-  bool IsBasketFixed() override;
-  bool IsSellFromUnits() override;
-  bool IsSelfTradeStep() override;
-  bool IsLegDone() override;
-  int UndoExchange() override;
-  int GetTradeSides(int& basketBuy, int& basketSell, int& etfBuy, int& etfSell) override;
-  int GetCaption(std::string& text) override;
-  int PostNotify(INT_PTR code) override;
-  int RunCycle() override;
+  KR_ETF_STAGE_RULES
 };
 
 // Self-help positions: 8 idle, 9..14 the steps, 15..21 complete.
 class CKRETFSP1Manage : public CKRETFPosBase {
  public:
   explicit CKRETFSP1Manage(int isNew) : CKRETFPosBase(isNew) {}
-  int GetStage() override;
-  int SetStage(int step) override;
-  bool CanOrderBasket(int side) override;
-  bool CanOrderEtf(int side) override;
-  bool CanExchange(int direction) override;
-  bool IsBasketFixed() override;
-  bool IsSellFromUnits() override;
-  bool IsSelfTradeStep() override;
-  bool IsLegDone() override;
-  int UndoExchange() override;
-  int GetTradeSides(int& basketBuy, int& basketSell, int& etfBuy, int& etfSell) override;
-  int GetCaption(std::string& text) override;
-  int PostNotify(INT_PTR code) override;
-  int RunCycle() override;
+  KR_ETF_STAGE_RULES
 };
 
 // ---- library-wide parts -----------------------------------------------------------------------------
