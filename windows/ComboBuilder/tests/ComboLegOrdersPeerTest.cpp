@@ -251,21 +251,6 @@ TEST_F(ComboLegOrdersTest, FourLegsGoAsOneRequestEachOnceAndTheAnswersShowTipsAn
   EXPECT_GE(sender_.AnswerBytes(), int(sizeof(CKROptionAnsFun0200))) << "the reused buffer's real size";
 }
 
-// The underlying's last price as QuoteStore keeps it (1101), 0 when not held.
-uint32_t HeldUnderlying(int stockMarket, const char* code) {
-  CKRDCM_struStockMarketCode key{};
-  std::strncpy(key.szCode, code, sizeof key.szCode - 1);
-  key.nMarket = 1;
-  char* rows = nullptr;
-  int count = 0;
-  uint32_t last = 0;
-  if (KR_RADorivuGetMaintianData(stockMarket, 1101, rows, count, 0, reinterpret_cast<char*>(&key), 1,
-                                 KR_ENUM_TICKDATA(0)) == 0 && rows && count > 0)
-    last = reinterpret_cast<CKRDCM_struStockMarketData*>(rows)->nLastPrice;
-  delete[] rows;
-  return last;
-}
-
 TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly) {
   const std::vector<KRMD_struOptionBasicInfo> calls = Chain('C'), puts = Chain('P');
   ASSERT_GE(calls.size(), 1u);
@@ -280,7 +265,7 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
   __KR_ReqHead_Normal h = KrMarketHeadOne(1101, 1, int(sizeof under), 0, int(date), int(time));
   ASSERT_GE(KR_RADorivuSendReqData(stockMarket_, reinterpret_cast<char*>(&h), reinterpret_cast<char*>(&under), nullptr,
                                    nullptr, nullptr, nullptr), 0);
-  ASSERT_TRUE(PumpUntil([&] { return HeldUnderlying(stockMarket_, "510050") != 0; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return HeldStockLast("510050") != 0; }, 15000));
   ASSERT_TRUE(SubscribeOptions({Text(picked[0].szOptionCode, 16), Text(picked[1].szOptionCode, 16)}));
   KR_PeerQuote u{};
   ASSERT_TRUE(peer_.Quote("510050", &u));
@@ -334,7 +319,7 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
   ASSERT_EQ(0, peer_.SetPrice("510050", u.last + 1500));
   ASSERT_TRUE(PumpUntil([&] {
     peer_.Step(1);
-    return HeldUnderlying(stockMarket_, "510050") > uint32_t(u.last + 500);
+    return HeldStockLast("510050") > uint32_t(u.last + 500);
   }, 10000));
   ASSERT_TRUE(PumpUntil([&] { return ordered == 1; }, 5000));
   ASSERT_TRUE(PumpUntil([&] { return host_.rows == 2; }, 15000));

@@ -594,21 +594,6 @@ TEST_F(StrategyOrderTest, HandOpensThroughTheConfirmationAndTheHubsExitWithThrea
   }
 }
 
-// The underlying's last price as QuoteStore keeps it (1101), 0 when not held.
-uint32_t HeldUnderlying(int stockMarket, const char* code) {
-  CKRDCM_struStockMarketCode key{};
-  std::strncpy(key.szCode, code, sizeof key.szCode - 1);
-  key.nMarket = 1;
-  char* rows = nullptr;
-  int count = 0;
-  uint32_t last = 0;
-  if (KR_RADorivuGetMaintianData(stockMarket, 1101, rows, count, 0, reinterpret_cast<char*>(&key), 1,
-                                 KR_ENUM_TICKDATA(0)) == 0 && rows && count > 0)
-    last = reinterpret_cast<CKRDCM_struStockMarketData*>(rows)->nLastPrice;
-  delete[] rows;
-  return last;
-}
-
 // The confirmation is about the row, the kind and the strategy taken when it was asked: another kind chosen
 // while it is open (the rows reloaded under it) changes nothing that leaves.
 // The leg book writes a position's file when its fills change; a file it cannot write (here its folder is a
@@ -776,7 +761,7 @@ TEST_F(StrategyMonitorTest, AMetConditionOpensOnceAndRowsMetTogetherOpenInKeyOrd
   EXPECT_TRUE(Grid().IsMonitored(1, nullptr)) << "the button reads \"监控中...\"";
   EXPECT_EQ(1, Context().monitor.quantityKind);
   EXPECT_EQ(1, Context().monitor.compare);
-  ASSERT_TRUE(PumpUntil([&] { return HeldUnderlying(stockMarket_, "510050") != 0; }, 10000))
+  ASSERT_TRUE(PumpUntil([&] { return HeldStockLast("510050") != 0; }, 10000))
       << "switching monitoring on subscribes the underlying";
   // Pressed again: off without a dialog.
   const size_t modals = ModalLog().size();
@@ -794,7 +779,7 @@ TEST_F(StrategyMonitorTest, AMetConditionOpensOnceAndRowsMetTogetherOpenInKeyOrd
   ASSERT_EQ(0, peer_.SetPrice("510050", u.last + 1500));
   ASSERT_TRUE(PumpUntil([&] {
     peer_.Step(1);
-    return HeldUnderlying(stockMarket_, "510050") > uint32_t(u.last + 500);
+    return HeldStockLast("510050") > uint32_t(u.last + 500);
   }, 10000));
   ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 1; }, 5000));
   EXPECT_FALSE(Context().monitored.Has(1)) << "the entry is gone";

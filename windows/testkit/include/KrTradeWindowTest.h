@@ -377,6 +377,23 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     }, ms);
   }
 
+  // The last price (1101) the stock market server holds for a Shanghai code, asked by the code itself
+  // whether or not the code list holds it; 0 when it holds none.
+  uint32_t HeldStockLast(const char* code) const {
+    CKRDCM_struStockMarketCode key{};
+    std::strncpy(key.szCode, code, sizeof key.szCode - 1);
+    key.nMarket = 1;
+    char* rows = nullptr;
+    int count = 0;
+    uint32_t last = 0;
+    if (KR_RADorivuGetMaintianData(stockMarket_, 1101, rows, count, 0, reinterpret_cast<char*>(&key), 1,
+                                   (KR_ENUM_TICKDATA)0) == 0 &&
+        rows && count > 0)
+      last = reinterpret_cast<CKRDCM_struStockMarketData*>(rows)->nLastPrice;
+    delete[] rows;
+    return last;
+  }
+
   // The maintained snapshot (1101) of a stock code the stock market server lists (1010); false when it
   // holds none.
   bool StockSnapshot(const char* code, CKRDCM_struStockMarketData* out) {
