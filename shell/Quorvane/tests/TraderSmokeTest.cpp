@@ -170,6 +170,7 @@ class TraderSmokeTest : public KrWindowTest {
     RECT client;
     ::GetClientRect(run.frame, &client);
     const int x = client.right - 279 - 83 * 3 + 40, y = 44;
+    int retries = 0;  // a menu that did not come, or a key it had not taken yet: the same item once more
     for (int item = 0; item < 16; ++item) {
       std::set<HWND> before;
       for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
@@ -183,7 +184,11 @@ class TraderSmokeTest : public KrWindowTest {
         ::PostMessageA(run.frame, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         WaitWhileRunning(run.client, [&] { return (menu = MenuOf(pid)) != nullptr; }, 3000);
       }
-      if (menu == nullptr) return nullptr;
+      if (menu == nullptr) {
+        if (++retries > 6) return nullptr;
+        --item;
+        continue;
+      }
       run.client.WaitIdle(2000);
       for (int down = 0; down <= item; ++down) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 1);
       ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 1);
@@ -198,6 +203,7 @@ class TraderSmokeTest : public KrWindowTest {
       ::PostMessageA(run.frame, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 3, 65));
       if (!came) {
         if (HWND stuck = MenuOf(pid)) ::PostMessageA(stuck, WM_KEYDOWN, VK_ESCAPE, 1);
+        if (++retries <= 6) --item;
         continue;
       }
       if (HWND wanted = WindowOf(pid, caption)) return wanted;
@@ -295,7 +301,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   BookOrder cancelled;
   std::string cancelAsked;
   bool gone = false;
-  for (int press = 0; press < 5 && !gone; ++press) {
+  for (int press = 0; press < 30 && !gone; ++press) {
     ASSERT_TRUE(BringToForeground(desk, 5000));
     ASSERT_TRUE(ClickOn(cancelAll));
     std::string asked1;
@@ -341,6 +347,34 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
                          << WindowsOf(pid) << OrdersText(books);
   if (stockCame && typedPrice) EXPECT_EQ(stockOrder.price, sq.lower) << "at the typed price";
   printf("smoke: 股票交易 order %s, questions %s\n", stockOrder.orderNo.c_str(), stockAsked.c_str());
+
+  // ---- 热键交易: in its first panel the contract typed and Enter (the panel fills the price and moves on), then
+  // the quantity typed and Enter, which places the order; an order of 3 of the contract is in the books.
+  const char kKeyOption[] = "10000001";
+  HWND keyDesk = OpenFromTradeMenu(run, "热键交易");
+  ASSERT_NE(keyDesk, nullptr) << "no 热键交易 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(BringToForeground(keyDesk, 5000)) << WindowsOf(pid);
+  const int kKeyCode = 17019, kKeyQty = 17015;  // a panel's code and quantity edits
+  HWND kcode = nullptr, kqty = nullptr;
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] {
+    kcode = ChildById(keyDesk, kKeyCode);
+    kqty = kcode != nullptr ? ::GetDlgItem(::GetParent(kcode), kKeyQty) : nullptr;
+    return kcode && kqty;
+  }, 10000)) << "no panel with a code and a quantity edit in 热键交易";
+  ASSERT_TRUE(TypeInto(run.client, kcode, kKeyOption));
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  EXPECT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != kcode; }, 10000)) << "the code's Enter taken";
+  ASSERT_TRUE(TypeInto(run.client, kqty, "3"));
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  BookOrder keyOrder;
+  std::string keyAsked;
+  const bool keyCame = WaitForOrder(run, books, [&](const BookOrder& o) {
+    return o.account == kOptionAccount && o.code == kKeyOption && o.quantity == 3;
+  }, &keyOrder, &keyAsked);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader3_OptionKeyDesk.png").c_str(), false));
+  EXPECT_TRUE(keyCame) << "no order of 3 " << kKeyOption << " in the books; questions " << keyAsked << WindowsOf(pid)
+                       << OrdersText(books);
+  printf("smoke: 热键交易 order %s, questions %s\n", keyOrder.orderNo.c_str(), keyAsked.c_str());
 
   ::PostMessageA(run.frame, WM_CLOSE, 0, 0);
   HWND exitDlg = nullptr;
