@@ -73,6 +73,8 @@ protected:
         hub->Subscribe(MSG_STOCK_QUOTE, &OnHub, 0);
     }
     void TearDown() override {
+        // A test that moved the tick clock ahead gives it back: the layers' pauses and waits read it too.
+        KRComBaseTool_SetTickHook(nullptr);
         CMsgHub* hub = CMsgHub::GetInstance();
         hub->Unsubscribe(MSG_ETF_QUOTES, &OnHub);
         hub->Unsubscribe(MSG_STOCK_QUOTE, &OnHub);
@@ -81,8 +83,19 @@ protected:
         if (wnd_) ::DestroyWindow(wnd_);
         KrWindowTest::TearDown();
     }
-    static int Stock() {
+    static int& StockHandle() {
         static int handle = 0;
+        return handle;
+    }
+    // The market layer keeps a server's subscriptions for the process: a test that must see its basket asked
+    // of the peer starts on a stock server of its own, whatever an earlier test subscribed.
+    static void RenewStock() {
+        int& handle = StockHandle();
+        if (handle > 0) KR_RADorivuEndServer(handle);
+        handle = 0;
+    }
+    static int Stock() {
+        int& handle = StockHandle();
         if (handle <= 0) {
             CreateMarketServer(KRRADORIVU_STOCK);
             handle = CreateMarketServer(KRRADORIVU_STOCK);  // the last stock server is the one taken
@@ -97,6 +110,7 @@ protected:
 };
 
 TEST_F(EtfMarketDataPeerTest, ListsRecordBasketSnapshotsAndRefusals) {
+    RenewStock();
     ASSERT_TRUE(Ready());
     EXPECT_EQ(mgr_.GetServer(), Stock()) << "the last stock market entry";
     EXPECT_EQ(mgr_.GetState(), 1);
