@@ -221,8 +221,11 @@ class TraderSmokeTest : public KrWindowTest {
   bool WaitForOrder(ProgramRun& run, const std::string& books, const std::function<bool(const BookOrder&)>& pred,
                     BookOrder* found, std::string* asked, DWORD ms = 20000, bool endAtTip = false) {
     const DWORD pid = run.client.Pid();
-    std::set<HWND> seen;
-    for (const auto& w : WindowsOfProcess(pid)) seen.insert(w.first);
+    std::set<HWND> before;
+    for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
+    // A question is answered by Enter as a trader does; one still up a second after its Enter (the key came
+    // before the box took the focus) is brought forward and answered again.
+    std::map<HWND, DWORD> pressed;
     const bool ended = WaitWhileRunning(run.client, [&] {
       for (const BookOrder& o : ReadBooks(books).orders)
         if (pred(o)) {
@@ -230,11 +233,16 @@ class TraderSmokeTest : public KrWindowTest {
           return true;
         }
       for (const auto& w : WindowsOfProcess(pid)) {
-        if (seen.count(w.first) || ClassOf(w.first) == "#32768") continue;
-        seen.insert(w.first);
-        *asked += "[" + w.second + "]";
+        if (before.count(w.first) || ClassOf(w.first) == "#32768") continue;
+        const auto at = pressed.find(w.first);
+        if (at == pressed.end()) {
+          *asked += "[" + w.second + "]";
+        } else if (::GetTickCount() - at->second < 1000) {
+          continue;
+        }
         BringToForeground(w.first, 2000);
         SendKeyChord(0, VK_RETURN);
+        pressed[w.first] = ::GetTickCount();
       }
       return endAtTip && asked->find("[提示]") != std::string::npos;
     }, ms);
