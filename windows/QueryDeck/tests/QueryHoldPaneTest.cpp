@@ -125,6 +125,28 @@ class QueryHoldPaneTest : public KrTradeWindowTest {
            ModalLog().back().text.find(text) != std::string::npos;
   }
   static long long Tick(const KR_PeerQuote& q) { return q.tick; }
+  // An order placed from another window of the trader's (the pane's account, its own request): side 1 buy or 2
+  // sell, open '0' or close '1', price type 4 at the market or 1 at the price given.
+  ::testing::AssertionResult OrderElsewhere(CKRWnd_QueryHold& pane, const char* code, int side, char openClose,
+                                            int priceType, long long quantity, long long price = 0) {
+    CKROptionReqFun0200 r;
+    std::memset(&r, 0, sizeof r);
+    r.nMarket = 12;
+    std::strcpy(r.szContractCode, code);
+    r.nTradeType = side;
+    r.cOpenClose = openClose;
+    r.cCovered = '0';
+    r.nPriceType = priceType;
+    r.llQuantity = quantity;
+    r.llPrice = price;
+    CKR_QueryOrderRows refs;
+    char ref[24];
+    refs.MakeOrderRef(ref);
+    if (!refs.FillAccount(pane, r)) return ::testing::AssertionFailure() << "no shareholder row for " << code;
+    if (KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&r), 1, nullptr, 0, nullptr, 0) <= 0)
+      return ::testing::AssertionFailure() << "the order of " << code << " was not sent";
+    return ::testing::AssertionSuccess();
+  }
 
   // A host window that keeps what it is sent.
   struct Receiver : CWnd {
@@ -389,20 +411,7 @@ TEST_F(QueryHoldPaneTest, CloseAllSendsThePositionsAsShownWhenTheQuestionWasAske
   OnModalShown([&](CWnd* dlg) {
     total = TextOf(Item(dlg, CKRDialog_HoldPayoff::kTotal));
     // Another window buys kOpened at the market while the question is open, and the pane refreshes.
-    CKROptionReqFun0200 r;
-    std::memset(&r, 0, sizeof r);
-    r.nMarket = 12;
-    std::strcpy(r.szContractCode, kOpened);
-    r.nTradeType = 1;
-    r.cOpenClose = '0';
-    r.cCovered = '0';
-    r.nPriceType = 4;
-    r.llQuantity = 4;
-    CKR_QueryOrderRows refs;
-    char ref[24];
-    refs.MakeOrderRef(ref);
-    ASSERT_TRUE(refs.FillAccount(*pane, r));
-    ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&r), 1, nullptr, 0, nullptr, 0), 0);
+    ASSERT_TRUE(OrderElsewhere(*pane, kOpened, 1, '0', 4, 4));
     ASSERT_TRUE(PumpUntil(
         [&] {
           pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
@@ -569,20 +578,7 @@ TEST_F(QueryHoldPaneTest, TheCloseKeepsItsContractWhileTheRowsReorder) {
   int movedTo = -1;
   OnModalShown([&](CWnd* dlg) {
     // The short grows past the long by a market sell-open that fills at once, and the pane refreshes.
-    CKROptionReqFun0200 r;
-    std::memset(&r, 0, sizeof r);
-    r.nMarket = 12;
-    std::strcpy(r.szContractCode, kShort);
-    r.nTradeType = 2;
-    r.cOpenClose = '0';
-    r.cCovered = '0';
-    r.nPriceType = 4;
-    r.llQuantity = 100;
-    CKR_QueryOrderRows refs;
-    char ref[24];
-    refs.MakeOrderRef(ref);
-    ASSERT_TRUE(refs.FillAccount(*pane, r));
-    ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&r), 1, nullptr, 0, nullptr, 0), 0);
+    ASSERT_TRUE(OrderElsewhere(*pane, kShort, 2, '0', 4, 100));
     ASSERT_TRUE(PumpUntil(
         [&] {
           pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
@@ -634,21 +630,7 @@ TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
   // Nothing available at "平仓" (a resting buy-close holds the whole short): the box, no dialog.
   KR_PeerQuote q = {};
   ASSERT_TRUE(peer_.Quote(kShort, &q));
-  CKROptionReqFun0200 hold;
-  std::memset(&hold, 0, sizeof hold);
-  hold.nMarket = 12;
-  std::strcpy(hold.szContractCode, kShort);
-  hold.nTradeType = 1;
-  hold.cOpenClose = '1';
-  hold.cCovered = '0';
-  hold.nPriceType = 1;
-  hold.llQuantity = 5;
-  hold.llPrice = q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick;
-  CKR_QueryOrderRows refs;
-  char ref[24];
-  refs.MakeOrderRef(ref);
-  ASSERT_TRUE(refs.FillAccount(*pane, hold));
-  ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&hold), 1, nullptr, 0, nullptr, 0), 0);
+  ASSERT_TRUE(OrderElsewhere(*pane, kShort, 1, '1', 1, 5, q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick));
   ASSERT_TRUE(PumpUntil(
       [&] {
         pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
