@@ -231,6 +231,10 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   void InitUIData();
   // Saves the window's record (lParam 1 of the hub's exit message): 1, or 0 without identity.
   int SaveUIData();
+  // A ladder opened without identity (the first-start layout's, or one opened from the menu) draws one from
+  // LayoutStore's counter and has the hub file it under it, at a pick through 换 or the first time it shows a
+  // contract (FinishSwitch, whatever brought the contract); a ladder with an identity keeps its own.
+  void TakeIdentity();
   CString m_strDataPath;
 
   // ---- controls

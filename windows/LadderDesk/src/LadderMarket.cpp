@@ -188,6 +188,7 @@ bool CKR_QuicklyTrade::FinishSwitch(bool showBoxes, bool* noCodeList) {
   const char* b = w.m_basic;
   w.m_strContractNo = Field(b, 16).c_str();
   if (b[93] == 'P') w.m_chkCovered.SetCheck(BST_UNCHECKED);
+  w.TakeIdentity();  // the first contract of a ladder opened without identity: saved from now on
   w.TellChooserShown();
 
   // Title: days to expiry, the restriction, the phase.

@@ -1,6 +1,7 @@
 // The quick-trade window's saved settings: its contract, check boxes, quantity and market price types in
 // <data>\QuicklyTradeWnd\UIData<identity>.data, read when the hub hands the identity and written when the hub
-// closes the window with saving asked for; and the clicks of the short-cut and covered boxes.
+// closes the window with saving asked for (a ladder opened without identity takes one with its first contract);
+// and the clicks of the short-cut and covered boxes.
 #include <cstring>
 
 #include "KrOrderBoxRules.h"
@@ -94,10 +95,30 @@ void CKR_QuicklyTrade::InitUIData() {
   if (m_nBasicCount > 0) SwitchContract();
 }
 
+// The ladder of the first-start layout comes without an identity, so it has no settings file. Its first contract,
+// typed, handed over or picked through 换, gives it one, drawn as the chooser draws the identity of a ladder it
+// opens: the hub files the window under it at once, so any layout saved from then on (the exit's, a template)
+// names it, the exit's save writes the file of it, and the next start opens the ladder under it with its contract
+// and settings, like a ladder opened later.
+void CKR_QuicklyTrade::TakeIdentity() {
+  if (m_llIdentity > 0) return;
+  int id = -1;
+  GetWndIdentify(id);
+  if (id <= 0) {
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取窗口唯一标识失败", "CKR_QuicklyTrade::TakeIdentity",
+                  __LINE__);
+    return;
+  }
+  m_llIdentity = id;
+  if (KR_OnWindowInstance(m_hWnd, id) != 0)
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:窗口唯一标识[%d]未能登记",
+                  "CKR_QuicklyTrade::TakeIdentity", __LINE__, id);
+  m_bLoadSaved = FALSE;  // what it shows now wins over any file of the identity
+  m_strDataPath = UiDataPath(m_llIdentity);
+}
+
 int CKR_QuicklyTrade::SaveUIData() {
-  // The ladder of the first-start layout came without an identity, so its settings were read from no file; the
-  // identity it took since (换 gives it one, under which the hub files the window) gets its file here, so its
-  // contract and settings are saved and come back at the next start like those of a ladder opened later.
+  // An identity whose file could not be named when it was taken (no data folder then) gets it here.
   if (m_llIdentity > 0 && m_strDataPath.IsEmpty()) m_strDataPath = UiDataPath(m_llIdentity);
   if (m_llIdentity <= 0 || m_strDataPath.IsEmpty()) return 0;
   SavedSettings s;

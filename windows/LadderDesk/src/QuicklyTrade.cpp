@@ -490,17 +490,9 @@ void CKR_QuicklyTrade::OnChooser() {
   dlg.SetPosition(rc.right, rc.bottom);
   if (dlg.DoModal() != IDOK) return;
   if (dlg.m_strContractCode.IsEmpty() || dlg.m_strContractName.IsEmpty()) return;
-  if (m_llIdentity <= 0) {
-    // This window takes the identifier itself (the hub files it under it), so the pick fills the ladder
-    // the trader is looking at instead of opening a second, empty one under the new identifier.
-    int id = 0;
-    GetWndIdentify(id);
-    if (id > 0) {
-      m_llIdentity = id;
-      KR_OnWindowInstance(m_hWnd, id);
-    }
-    m_bLoadSaved = FALSE;
-  }
+  // The pick fills the ladder the trader is looking at: one without identity takes its own with the choice
+  // (the hub files it under it), as it does with a typed or handed-over code once it shows the contract.
+  TakeIdentity();
   m_ladder.m_state.rebuildPending = true;
   OnVerifyMsg(dlg.m_strContractCode);
 }

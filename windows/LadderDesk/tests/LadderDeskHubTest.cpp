@@ -1,6 +1,7 @@
 // The ladder plug-in through the real hub against the test peer: registration, ladders opened by key with
 // their identities, the dressed grid, the settings change broadcast, the chooser in a window without identity,
-// and the hub's exit question over CondTrigger's table.
+// the hub's exit question over CondTrigger's table, and the first-start ladder across the program's exit and its
+// next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include "KrContractBoard.h"
 #include "KrOrderBoxRules.h"
 #include "KrQueryKit.h"
+#include "KrShellFiles.h"
 #include "KrShellWidgets.h"
+#include "KrNumberEntryTest.h"
 #include "KrSymbolPicker.h"
 #include "KrOptionBoard.h"
 #include "KrVerifyChoice.h"
@@ -498,6 +501,124 @@ TEST_F(LadderHubTest, SavedOnTheHubsExitMessageAndRestoredWhenTheSameIdentityOpe
   // Closing without saving gives the identity back and leaves the file alone.
   EXPECT_EQ(1, ::SendMessageA(again, WM_KR_WNDEXIT, 0, 0));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(file.c_str()));
+}
+
+// The program's exit with 保存当前界面 and its next start, for the ladder the first-start layout opens without an
+// identity: the frame writes the layout of the open windows, each under the instance the hub files it under; the
+// hub's exit asks every window to save and closes it; the next start loads the plug-ins again and opens every
+// record of that layout under its instance, as the frame does. The ladder is given a contract each way a trader
+// gives one (pasted into its code box, handed over by another window, picked through 换), a quantity typed and
+// 允许双边持仓 unticked.
+class LadderRestartHubTest : public LadderHubTest {
+ protected:
+  std::string LayoutPath() const {
+    CString data;
+    KR_OnGetDataFilePath(data);
+    return KrPathJoin((LPCSTR)data, "UIData.data");
+  }
+  // The frame's layout save, then the hub's exit with saving.
+  void ExitSavingLayout() {
+    std::vector<KR_struWndLayout> records;
+    void* list = nullptr;
+    int count = 0;
+    if (KR_GetWnd(-1, 0, 0, list, count) == 0 && list) {
+      auto* open = static_cast<KR_struOpenWnd*>(list);
+      for (int i = 0; i < count; ++i) {
+        CRect rc;
+        ::GetWindowRect(open[i].wnd->m_hWnd, &rc);
+        KR_struWndLayout r = {};
+        r.nGroup = open[i].reg.group;
+        r.nWndId = open[i].reg.wndId;
+        r.nKind = open[i].reg.kind;
+        r.nLeft = rc.left;
+        r.nTop = rc.top;
+        r.nWidth = rc.Width();
+        r.nHeight = rc.Height();
+        r.nInstance = open[i].instance;
+        records.push_back(r);
+      }
+      delete[] open;
+    }
+    ASSERT_EQ(0,
+              WriteLayoutFile(int(records.size()), records.empty() ? nullptr : records.data(), LayoutPath().c_str()));
+    ASSERT_EQ(0, KR_ExitSystem());
+    ASSERT_TRUE(Ladders().empty());
+  }
+  // The next start: the plug-ins loaded again and the layout's windows opened under their instances.
+  void StartFromLayout() {
+    ASSERT_EQ(0, KR_ResetHub());
+    ASSERT_EQ(0, KR_Init());
+    KR_struWndLayout* list = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, ReadLayoutFile(list, count, LayoutPath().c_str()));
+    for (int i = 0; i < count; ++i)
+      KR_ActivaWnd(list[i].nInstance, list[i].nGroup, list[i].nWndId,
+                   CRect(list[i].nLeft, list[i].nTop, list[i].nLeft + list[i].nWidth, list[i].nTop + list[i].nHeight));
+    delete[] list;
+  }
+};
+
+TEST_F(LadderRestartHubTest, TheFirstStartLadderKeepsItsContractAndSettingsAcrossExitAndANewStartHoweverItGotThem) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string code = Field(call.szTradeCode, 24), name = Field(call.szContractName, 24);
+  enum Way { kPasted, kHandedOver, kChooser };
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"pasted into the code box", kPasted}, {"handed over by another window", kHandedOver}, {"换", kChooser}};
+  for (const auto& c : ways) {
+    SCOPED_TRACE(c.name);
+    HWND w = Open(0);  // the first-start layout's record: no identity
+    ASSERT_TRUE(w);
+    ASSERT_EQ("", Text(w, 20001));
+    switch (c.way) {
+      case kPasted: {
+        HWND edit = ::GetWindow(::GetDlgItem(w, 20001), GW_CHILD);
+        ASSERT_TRUE(edit && BringToForeground(w));
+        ::SetFocus(edit);
+        ASSERT_TRUE(PutOnClipboard(w, code.c_str()));
+        ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+        break;
+      }
+      case kHandedOver:
+        ASSERT_EQ(1, HandCode(w, code));
+        break;
+      case kChooser:
+        AllowReal(AFX_MODAL_DIALOG);
+        OnModalShown([&](CWnd* dlg) {
+          auto* pick = dynamic_cast<CKR_Com_VerifySelect*>(dlg);
+          ASSERT_NE(nullptr, pick);
+          pick->m_strContractCode = code.c_str();
+          pick->m_strContractName = name.c_str();
+          pick->EndDialog(IDOK);
+        });
+        ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23002, BN_CLICKED), (LPARAM)::GetDlgItem(w, 23002));
+        OnModalShown(nullptr);
+        break;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Text(w, 20001) == code && Title(w).compare(0, name.size(), name) == 0; }, 10000))
+        << Text(w, 20001) << " " << Title(w);
+    ASSERT_TRUE(KrEnterNumber(CWnd::FromHandlePermanent(::GetDlgItem(w, 23005)), "7", kKrEntryTyped, "7"));
+    ASSERT_EQ(1, CheckOf(::GetDlgItem(w, 23004)));
+    ClickButton(::GetDlgItem(w, 23004));
+    ASSERT_EQ(0, CheckOf(::GetDlgItem(w, 23004)));
+
+    ASSERT_NO_FATAL_FAILURE(ExitSavingLayout());
+    ASSERT_NO_FATAL_FAILURE(StartFromLayout());
+
+    const auto ladders = Ladders();
+    ASSERT_EQ(1u, ladders.size());
+    HWND again = ladders[0].second;
+    EXPECT_GT(ladders[0].first, 0) << "the layout named the ladder by an identity of its own";
+    EXPECT_EQ(code, Text(again, 20001));
+    EXPECT_EQ(name, Title(again).substr(0, name.size()));
+    EXPECT_EQ("7", Text(again, 23005));
+    EXPECT_EQ(0, CheckOf(::GetDlgItem(again, 23004)));
+    EXPECT_TRUE(FollowsPeer(again, Field(call.szOptionCode, 16))) << "the ladder follows the contract it shows";
+    // The next case starts from the first-start layout again.
+    ASSERT_EQ(0, KR_ResetHub());
+    ASSERT_EQ(0, KR_Init());
+  }
 }
 
 }  // namespace

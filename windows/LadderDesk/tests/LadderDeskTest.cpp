@@ -1312,49 +1312,6 @@ TEST_F(LadderPeerTest, EveryMarketPriceTypeOfBothMarketsComesBackAsSaved) {
   }
 }
 
-// The ladder of the first-start layout comes without an identity. Given a contract through 换 and 张数 7, it
-// saves them when the program exits with saving asked for, under the identity 换 gave it, and a new start of
-// the ladder under that identity shows them again.
-TEST_F(LadderPeerTest, TheFirstStartLadderSavesAContractTakenThroughTheChooserAndGetsItBackAtTheNextStart) {
-  std::string trade, number;
-  for (const KRMD_struOptionBasicInfo& b : OptionBasics()) {
-    trade.assign(b.szTradeCode, strnlen(b.szTradeCode, 24));
-    number.assign(b.szOptionCode, strnlen(b.szOptionCode, 16));
-    break;
-  }
-  ASSERT_FALSE(trade.empty());
-  wnd_ = new CKR_QuicklyTrade;
-  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
-  wnd_->SendMessage(WM_KR_WNDINIT, 0, 0);  // the first-start layout's ladder: no identity
-  ASSERT_LE(wnd_->m_llIdentity, 0);
-  AllowReal(AFX_MODAL_DIALOG);
-  OnModalShown([&](CWnd* dlg) {
-    auto* pick = dynamic_cast<CKR_Com_VerifySelect*>(dlg);
-    ASSERT_NE(nullptr, pick);
-    pick->m_strContractCode = trade.c_str();
-    pick->m_strContractName = "50ETF";
-    pick->EndDialog(IDOK);
-  });
-  wnd_->SendMessage(WM_COMMAND, MAKEWPARAM(23002, BN_CLICKED), (LPARAM)::GetDlgItem(wnd_->m_hWnd, 23002));
-  OnModalShown(nullptr);
-  const long long identity = wnd_->m_llIdentity;
-  ASSERT_GT(identity, 0) << "换 gave the ladder an identity";
-  ASSERT_TRUE(PumpUntil([&] { return !wnd_->m_strOptionCode.IsEmpty(); }, 10000));
-  const CString contract = wnd_->m_strOptionCode;
-  ::SetWindowTextA(::GetDlgItem(wnd_->m_hWnd, 23005), "7");
-  EXPECT_EQ(1, wnd_->SendMessage(WM_KR_WNDEXIT, 0, 1)) << "the exit's save wrote the ladder's file";
-  wnd_->DestroyWindow();
-
-  // The next start: the layout opens the ladder under its identity.
-  wnd_ = new CKR_QuicklyTrade;
-  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
-  wnd_->SendMessage(WM_KR_WNDINIT, WPARAM(identity), 0);
-  EXPECT_EQ(contract, wnd_->m_strOptionCode);
-  EXPECT_EQ("7", std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 23005))));
-  wnd_->DestroyWindow();
-  wnd_ = nullptr;
-}
-
 TEST_F(LadderPeerTest, FailedMarketAnswersWriteTheirLinesAndOtherContractsSnapshotsAreIgnored) {
   wnd_ = new CKR_QuicklyTrade;
   ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
