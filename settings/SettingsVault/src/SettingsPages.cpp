@@ -349,21 +349,37 @@ void CDialog_TradeSet::OnLButtonDown(UINT, CPoint) {
   SetFocus();
 }
 
-// ---- ladder short-cut page ----------------------------------------------------------------------
+// ---- key pages: the list they share -------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDialog_ShortCut, CDialogEx)
+BEGIN_MESSAGE_MAP(CKR_KeyListPage, CDialogEx)
 ON_REGISTERED_MESSAGE(WM_XLISTCTRL_COMBO_SELECTION, OnComboSelection)
 ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
 END_MESSAGE_MAP()
 
-CDialog_ShortCut::CDialog_ShortCut() : CDialogEx(IDD_SHORTCUT) {}
-CDialog_ShortCut::~CDialog_ShortCut() {}
-
-void CDialog_ShortCut::DoDataExchange(CDataExchange* pDX) {
+void CKR_KeyListPage::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
-  DDX_Control(pDX, 14023, m_list);
+  DDX_Control(pDX, m_listId, m_list);
 }
 
+LRESULT CKR_KeyListPage::OnComboSelection(WPARAM wParam, LPARAM lParam) {
+  int row = (int)wParam;
+  int sel = m_list.GetCombCurSel();
+  if (row >= 0 && row < RecordCount() && sel >= 0) ComboChosen(row, LOWORD(lParam), sel);
+  return 0;
+}
+
+LRESULT CKR_KeyListPage::OnEditEnd(WPARAM wParam, LPARAM lParam) {
+  int row = (int)wParam;
+  if (row >= 0 && row < RecordCount()) EditEnded(row, LOWORD(lParam), HIWORD(lParam));
+  return 0;
+}
+
+// ---- ladder short-cut page ----------------------------------------------------------------------
+
+template <>
+CDialog_ShortCut::CKR_KeyPage() : CKR_KeyListPage(IDD_SHORTCUT, 14023) {}
+
+template <>
 BOOL CDialog_ShortCut::OnInitDialog() {
   CDialogEx::OnInitDialog();
   static const KrColumnSpec cols[] = {
@@ -387,24 +403,21 @@ BOOL CDialog_ShortCut::OnInitDialog() {
   return TRUE;
 }
 
-LRESULT CDialog_ShortCut::OnComboSelection(WPARAM wParam, LPARAM) {
-  int row = (int)wParam;
-  int sel = m_list.GetCombCurSel();
-  if (row >= 0 && row < (int)m_records.size() && sel >= 0) m_records[row].price = sel;
-  return 0;
+template <>
+void CDialog_ShortCut::ComboChosen(int row, int, int sel) {
+  m_records[row].price = sel;
 }
 
-LRESULT CDialog_ShortCut::OnEditEnd(WPARAM wParam, LPARAM lParam) {
-  int row = (int)wParam, col = LOWORD(lParam);
-  if (row < 0 || row >= (int)m_records.size() || col != 2) return 0;
-  if (m_list.GetItemText(row, col).IsEmpty()) {
-    m_list.SetItemText(row, col, "关闭");
-    m_records[row].key = 0;
-    memset(m_records[row].keyName, 0, sizeof m_records[row].keyName);
-  }
-  return 0;
+// An emptied key column turns the key off.
+template <>
+void CDialog_ShortCut::EditEnded(int row, int col, int) {
+  if (col != 2 || !m_list.GetItemText(row, col).IsEmpty()) return;
+  m_list.SetItemText(row, col, "关闭");
+  m_records[row].key = 0;
+  memset(m_records[row].keyName, 0, sizeof m_records[row].keyName);
 }
 
+template <>
 BOOL CDialog_ShortCut::PreTranslateMessage(MSG* pMsg) {
   if (IsKeyDown(pMsg)) {
     int row = -1, col = -1;
@@ -799,19 +812,10 @@ void CDlgHotkeyStock1::Save() {
 
 // ---- rapid-order page ---------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CCQXradeSet, CDialogEx)
-ON_REGISTERED_MESSAGE(WM_XLISTCTRL_COMBO_SELECTION, OnComboSelection)
-ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
-END_MESSAGE_MAP()
+template <>
+CCQXradeSet::CKR_KeyPage() : CKR_KeyListPage(IDD_QXTRADESET, 14095) {}
 
-CCQXradeSet::CCQXradeSet() : CDialogEx(IDD_QXTRADESET) {}
-CCQXradeSet::~CCQXradeSet() {}
-
-void CCQXradeSet::DoDataExchange(CDataExchange* pDX) {
-  CDialogEx::DoDataExchange(pDX);
-  DDX_Control(pDX, 14095, m_list);
-}
-
+template <>
 BOOL CCQXradeSet::OnInitDialog() {
   CDialogEx::OnInitDialog();
   static const KrColumnSpec cols[] = {{"委托方式", 14, LVCFMT_LEFT},
@@ -833,22 +837,19 @@ BOOL CCQXradeSet::OnInitDialog() {
   return TRUE;
 }
 
-LRESULT CCQXradeSet::OnComboSelection(WPARAM wParam, LPARAM lParam) {
-  int row = (int)wParam, col = LOWORD(lParam);
-  int sel = m_list.GetCombCurSel();
-  if (row < 0 || row >= (int)m_records.size() || sel < 0) return 0;
+template <>
+void CCQXradeSet::ComboChosen(int row, int col, int sel) {
   if (col == 1) m_records[row].bookPrice = sel;
   if (col == 2) m_records[row].priceOffset = sel;
-  return 0;
 }
 
-LRESULT CCQXradeSet::OnEditEnd(WPARAM wParam, LPARAM lParam) {
-  int row = (int)wParam, col = LOWORD(lParam), id = HIWORD(lParam);
-  if (id != 14095 || col != 3 || row < 0 || row >= (int)m_records.size()) return 0;
+template <>
+void CCQXradeSet::EditEnded(int row, int col, int listId) {
+  if (listId != 14095 || col != 3) return;
   PutName(m_records[row].keyName, std::string((LPCSTR)m_list.GetItemText(row, 3)));
-  return 0;
 }
 
+template <>
 BOOL CCQXradeSet::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_LBUTTONDOWN && GetParent()) GetParent()->SetFocus();
   if (!IsKeyDown(pMsg)) return CDialogEx::PreTranslateMessage(pMsg);

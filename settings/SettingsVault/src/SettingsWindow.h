@@ -96,25 +96,51 @@ class CDialog_TradeSet : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 };
 
-class CDialog_ShortCut : public CDialogEx {
+// The ladder short-cut page and the rapid-order page: one list of the page's records, whose combo columns
+// choose a record's prices and whose last column takes the key typed into it.
+class CKR_KeyListPage : public CDialogEx {
  public:
-  CDialog_ShortCut();
-  ~CDialog_ShortCut() override;
-  void SetRecords(const KR_struShortCut* records, int count) { m_records.assign(records, records + count); }
-  std::vector<KR_struShortCut>& Records() { return m_records; }
+  CKR_KeyListPage(UINT nIDTemplate, int listId) : CDialogEx(nIDTemplate), m_listId(listId) {}
   CXListCtrl m_list;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual int RecordCount() const = 0;
+  // A combo's choice (sel >= 0) and an ended edit (the list's id from the message), on a row of the records.
+  virtual void ComboChosen(int row, int col, int sel) = 0;
+  virtual void EditEnded(int row, int col, int listId) = 0;
   afx_msg LRESULT OnComboSelection(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEditEnd(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
-  std::vector<KR_struShortCut> m_records;
+  int m_listId;
 };
+
+// A key page over records R. Each page's template, columns, choices and key capture are the specializations
+// of these members in SettingsPages.cpp (the pages below are the only ones).
+template <typename R>
+class CKR_KeyPage : public CKR_KeyListPage {
+ public:
+  CKR_KeyPage();
+  void SetRecords(const R* records, int count) { m_records.assign(records, records + count); }
+  std::vector<R>& Records() { return m_records; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  int RecordCount() const override { return (int)m_records.size(); }
+  void ComboChosen(int row, int col, int sel) override;
+  void EditEnded(int row, int col, int listId) override;
+
+  std::vector<R> m_records;
+};
+using CDialog_ShortCut = CKR_KeyPage<KR_struShortCut>;  // the ladder's keys
+using CCQXradeSet = CKR_KeyPage<KR_struQXShortKey>;     // the rapid-order window's keys
+template <>
+CDialog_ShortCut::CKR_KeyPage();
+template <>
+CCQXradeSet::CKR_KeyPage();
 
 // The option and stock hot-key pages share their lists and key handling.
 class CKR_HotkeyPageBase : public CDialogEx {
@@ -262,26 +288,6 @@ class CDlgHotkeyStock1 : public CKR_ParamPageBase {
   void SetParam(const KR_struParamHotKeyStock& p);
   void Save();
   KR_struParamHotKeyStock m_param;
-};
-
-class CCQXradeSet : public CDialogEx {
- public:
-  CCQXradeSet();
-  ~CCQXradeSet() override;
-  void SetRecords(const KR_struQXShortKey* records, int count) { m_records.assign(records, records + count); }
-  std::vector<KR_struQXShortKey>& Records() { return m_records; }
-  CXListCtrl m_list;
-
- protected:
-  void DoDataExchange(CDataExchange* pDX) override;
-  BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
-  afx_msg LRESULT OnComboSelection(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnEditEnd(WPARAM wParam, LPARAM lParam);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  std::vector<KR_struQXShortKey> m_records;
 };
 
 class CRateDlg : public CDialogEx {

@@ -393,6 +393,69 @@ TEST_F(SettingsWindowTest, KeysAreCapturedInListCells) {
   EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ScreenshotPath("SettingsWindow_keys.png").c_str()));
 }
 
+// An item clicked in a key page's drop-down reaches the page's record and the confirm stores it: the ladder's
+// price in its one combo column, the rapid-order page's book price and offset in their two columns.
+TEST_F(SettingsWindowTest, KeyPagesTakeTheirDropDownChoices) {
+  RegisterStandIns(false, false);
+  CDialog_SysSet* d = Open();
+  ASSERT_NE(d, nullptr);
+  // Clicks the first item shown in the cell's drop-down other than `was`; returns that item.
+  auto choose = [](CXListCtrl& list, int row, int col, int was) {
+    CRect rc;
+    list.GetSubItemRect(row, col, LVIR_BOUNDS, rc);
+    Click(list.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+    Drain();
+    if (!list.GetCombo()) {
+      ADD_FAILURE() << "no drop-down at " << row << "/" << col;
+      return -1;
+    }
+    COMBOBOXINFO info = {sizeof info};
+    ::GetComboBoxInfo(list.GetCombo()->m_hWnd, &info);
+    int item = (int)::SendMessageA(info.hwndList, LB_GETTOPINDEX, 0, 0);
+    if (item == was) ++item;
+    RECT at = {};
+    ::SendMessageA(info.hwndList, LB_GETITEMRECT, item, (LPARAM)&at);
+    Click(info.hwndList, (at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    PumpUntil([&] { return list.GetCombo() == nullptr; }, 3000);
+    Drain();
+    return item;
+  };
+
+  SelectTab(d, TabIndex(d, "极速交易"));
+  Drain();
+  std::vector<KR_struShortCut>& ladder = d->m_ladder.Records();
+  int sell = -1;
+  for (int i = 0; i < (int)ladder.size() && sell < 0; ++i)
+    if (ladder[i].action == KR_LADDER_SELL) sell = i;
+  ASSERT_GE(sell, 0);
+  int sellNow = choose(d->m_ladder.m_list, sell, 1, ladder[sell].price);
+  EXPECT_EQ(ladder[sell].price, sellNow);
+
+  SelectTab(d, TabIndex(d, "交易下单"));
+  Drain();
+  std::vector<KR_struQXShortKey>& rapid = d->m_rapid.Records();
+  ASSERT_FALSE(rapid.empty());
+  int offsetWas = rapid[0].priceOffset;
+  int bookNow = choose(d->m_rapid.m_list, 0, 1, rapid[0].bookPrice);
+  EXPECT_EQ(rapid[0].bookPrice, bookNow);
+  EXPECT_EQ(rapid[0].priceOffset, offsetWas);
+  int offsetNow = choose(d->m_rapid.m_list, 0, 2, offsetWas);
+  EXPECT_EQ(rapid[0].bookPrice, bookNow);
+  EXPECT_EQ(rapid[0].priceOffset, offsetNow);
+
+  size_t ladderRows = ladder.size();
+  Confirm(d);
+  EXPECT_TRUE(tips_.empty());
+  EXPECT_FALSE(IsOpen());
+  auto storedLadder = Stored<KR_struShortCut>(KR_GetShortCut);
+  ASSERT_EQ(storedLadder.size(), ladderRows);
+  EXPECT_EQ(storedLadder[sell].price, sellNow);
+  auto storedRapid = Stored<KR_struQXShortKey>(KR_GetQXShortKey);
+  ASSERT_FALSE(storedRapid.empty());
+  EXPECT_EQ(storedRapid[0].bookPrice, bookNow);
+  EXPECT_EQ(storedRapid[0].priceOffset, offsetNow);
+}
+
 TEST_F(SettingsWindowTest, EmptyRiskFieldsStopOrReturn) {
   RegisterStandIns(false, false);
   int writes = KR_GetTradeSetWriteCount();
