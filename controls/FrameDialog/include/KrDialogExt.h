@@ -108,6 +108,8 @@ public:
     int GetHover() const { return m_nHover; }
     BOOL IsModeless() const { return m_nModeless != 0; }
     int GetTitleHeight() const { return m_nTitleHeight; }
+    // The client's top below the window's top, as the window stands now (0 while it is minimised).
+    int ClientTopInWindow() const;
 
     UINT m_nTemplateId;
     int m_nTitleHeight;

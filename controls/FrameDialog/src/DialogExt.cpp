@@ -294,10 +294,14 @@ void CKR_DialogExt::DrawTitleBar(CDC* pDC) {
     m_nDrawing = 1;
     int major = 0, minor = 0;
     OsVersion(&major, &minor);
-    m_nTitleHeight = KrFrameTitleHeight(m_nTitleHeight, major, minor);
-    const int H = m_nTitleHeight;
     CRect wr;
     GetWindowRect(&wr);
+    // The title fills the non-client strip above the client as the window has it now, never more: a title
+    // taller than the strip would paint over the top of the client, which is not painted again after it.
+    const int clientTop = ClientTopInWindow();
+    if (clientTop > 0) m_nTitleHeight = clientTop;
+    m_nTitleHeight = KrFrameTitleHeight(m_nTitleHeight, major, minor);
+    const int H = m_nTitleHeight;
     const int W = wr.Width();
     DrawFrame(pDC);
 
@@ -347,6 +351,14 @@ void CKR_DialogExt::DrawTitleBar(CDC* pDC) {
     m_nDrawing = 0;
 }
 
+int CKR_DialogExt::ClientTopInWindow() const {
+    if (!m_hWnd || ::IsIconic(m_hWnd)) return 0;
+    RECT wr;
+    POINT origin = {0, 0};
+    if (!::GetWindowRect(m_hWnd, &wr) || !::ClientToScreen(m_hWnd, &origin)) return 0;
+    return origin.y - wr.top;
+}
+
 void CKR_DialogExt::OnNcPaint() {
     CWindowDC dc(this);
     DrawTitleBar(&dc);
@@ -368,14 +380,10 @@ void CKR_DialogExt::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p) {
     if (!HasCaption(m_hWnd)) return;
     const RECT wnd = p->rgrc[0];
     KrFrameWidenClient(&p->rgrc[0], ::GetSystemMetrics(SM_CYFRAME), ::GetSystemMetrics(SM_CYDLGFRAME));
-    int major = 0, minor = 0;
-    OsVersion(&major, &minor);
-    if (bCalcValidRects && p->lppos && !(major == 5 && minor == 2)) {
-        // The height of the caption the window had: its previous client top below its previous top.
-        const int measured = p->rgrc[2].top - p->rgrc[1].top;
-        if (measured > 0) m_nTitleHeight = measured;
-    }
     Default();
+    // The caption's height is the strip the calculation just left above the new client, in the new window.
+    const int measured = p->rgrc[0].top - wnd.top;
+    if (measured > 0 && !IsIconic()) m_nTitleHeight = measured;
     // The widened client reaches the window's edges, where a child would take the clicks that size the
     // window: a sizable window keeps its sizing band outside the client (painted by DrawFrame).
     if ((GetStyle() & WS_THICKFRAME) && !(GetExStyle() & WS_EX_DLGMODALFRAME) && !IsZoomed() && !IsIconic())

@@ -539,4 +539,48 @@ TEST_F(FrameDialogTest, MemoryDcDrawsOnlyInsideTheClipBoxAndStraightToAPrinter) 
     DeleteDC(target);
 }
 
+// The title fills the strip above the client and no more, whichever way it is painted: a window that was
+// only moved since it opened (no size change measured its caption), its activation lost and won again, and
+// the owner of a modal dialog that closes. The client's first row keeps its own colour, the strip's last row
+// is the title.
+TEST_F(FrameDialogTest, TheTitleStopsAtTheClientAlsoAfterAModalDialogCloses) {
+    CFrameTestDlg* dlg = OpenModeless(80, 70);
+    HWND h = dlg->m_hWnd;
+    ASSERT_TRUE(BringToForeground(h));
+    dlg->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CRect wr;
+    GetWindowRect(h, &wr);
+    CPoint origin(0, 0);
+    ClientToScreen(h, &origin);
+    const int top = origin.y - wr.top;  // the client's first row, in the window
+    const int x = wr.Width() * 3 / 4;    // clear of the caption's text and glyphs, and of the label
+    ASSERT_GT(top, 10);
+    const COLORREF ground = WindowPixel(h, x, top);
+    EXPECT_FALSE(Reddish(ground)) << std::hex << ground;
+    auto checkRows = [&](const char* when) {
+        EXPECT_EQ(ground, WindowPixel(h, x, top)) << when << ": the title reaches into the client (title "
+                                                  << dlg->GetTitleHeight() << ", client at " << top << ")";
+        EXPECT_EQ(ground, WindowPixel(h, x, top + 4)) << when;
+        const COLORREF last = WindowPixel(h, x, top - 1);
+        EXPECT_TRUE(dlg->m_nActive ? Reddish(last) : Greyish(last)) << when << ": the strip's last row " << std::hex
+                                                                     << last;
+    };
+    dlg->SendMessage(WM_NCACTIVATE, FALSE);
+    checkRows("inactive");
+    dlg->SendMessage(WM_NCACTIVATE, TRUE);
+    checkRows("active again");
+
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([](CWnd* w) { w->PostMessage(WM_COMMAND, IDOK); });
+    {
+        CDialog modal(IDD_FRAME_TEST, dlg);
+        EXPECT_EQ(IDOK, modal.DoModal());
+    }
+    PumpFor(0);
+    EXPECT_EQ(1, dlg->m_nActive) << "the owner is active again";
+    checkRows("after the modal dialog");
+    EXPECT_TRUE(SaveScreenshot(h, ScreenshotPath("FrameDialog-after-modal.png").c_str(), false));
+    dlg->DestroyWindow();
+}
+
 }  // namespace

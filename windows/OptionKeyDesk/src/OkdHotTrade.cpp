@@ -350,7 +350,10 @@ void CKRDialog_HotTrade::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(CRect(client.left, client.top, 304, client.bottom), kBack);
+  // The whole column left of the query window is the window's own ground: the panels move when the window
+  // sizes, and what they left behind between them and the query window is painted over here.
+  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom}, PanelWidth());
+  dc.FillSolidRect(CRect(client.left, client.top, std::max(304, l.query.left), client.bottom), kBack);
   if (!m_bFrameDrawn) return;
   CPen pen(PS_SOLID, 2, kFrame);
   CPen* old = dc.SelectObject(&pen);

@@ -245,11 +245,9 @@ void CQXRapidOrderPad::SelectCode() {
   m_bHasSnapshot = false;
   m_nMarketType = found->nMarket;
   if (m_nMarketServer >= 0) RequestSnapshot();
-  char title[96];
-  std::snprintf(title, sizeof title, "%s %s", code.c_str(),
-                std::string(found->szName, strnlen(found->szName, sizeof found->szName)).c_str());
-  SetWindowText(title);
-  SendMessage(WM_NCPAINT, 1, 0);
+  // The pad keeps its own caption, by which the trader finds it among the windows; the stock's name shows
+  // beside the code at once, from the code table, before its snapshot comes.
+  SetDlgItemText(KR_IDC_RAPID_NAME, std::string(found->szName, strnlen(found->szName, sizeof found->szName)).c_str());
   // A snapshot held already shows at once; later ones come with the notices.
   if (ReadSnapshot()) ShowSnapshot();
 }

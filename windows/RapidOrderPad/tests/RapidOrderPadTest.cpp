@@ -169,7 +169,8 @@ TEST_F(RapidOrderPadTest, QuotesAPeerStockAndAShortCodeClearsThePad) {
   EXPECT_EQ("买价", Cell(0, 0));
   EXPECT_EQ("卖量", Cell(0, 3));
   ASSERT_TRUE(Select(kCode));
-  EXPECT_EQ(std::string(kCode) + " " + kName, Title());
+  EXPECT_EQ("高频交易", Title()) << "the pad keeps its caption; the name shows beside the code";
+  EXPECT_EQ(kName, Text(KR_IDC_RAPID_NAME));
   KR_PeerQuote q = {};
   ASSERT_TRUE(peer_.Quote(kCode, &q));
   // The pad shows the snapshot QuoteStore holds; its limits are the peer's.
@@ -210,7 +211,7 @@ TEST_F(RapidOrderPadTest, QuotesAPeerStockAndAShortCodeClearsThePad) {
 
   // A six-character code not in the table changes nothing; five characters clear everything.
   Set(KR_IDC_RAPID_CODE, "999999");
-  EXPECT_EQ(std::string(kCode) + " " + kName, Title());
+  EXPECT_EQ("高频交易", Title());
   EXPECT_FALSE(Text(KR_IDC_RAPID_LAST).empty());
   Set(KR_IDC_RAPID_QUANTITY, "300");
   Set(KR_IDC_RAPID_CODE, "60000");

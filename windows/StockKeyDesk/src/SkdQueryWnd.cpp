@@ -88,7 +88,11 @@ int CSkdQueryPane::OnCreate(LPCREATESTRUCTA cs) {
   m_grid.SetKind(m_info.kind);
   m_grid.SetVirtualMode(m_info.virtualGrid ? TRUE : FALSE);
   if (m_nPane == krskd::kPaneCancel) {
+    // Light alternating rows: the stock grid's yellow and olive texts, made for its black body, cannot be read
+    // on them; the texts are black as in the other panes, the coded columns keep their own colours.
     m_grid.SetDefaultCellType(RUNTIME_CLASS(CKR_DefGridCell));
+    for (BOOL fixedColumn : {FALSE, TRUE})
+      if (CGridDefaultCell* cell = m_grid.GetDefaultCell(FALSE, fixedColumn)) cell->SetTextClr(RGB(0, 0, 0));
   }
   m_grid.SetHeadInfo(m_heads, m_nHeads, m_info.rowSize);
   if (m_nPane == krskd::kPaneCancel && m_grid.GetRowCount() > 0)

@@ -1,0 +1,107 @@
+// The stock hot-key window's cancellable list as the trader reads it: on its light alternating rows every
+// cell's text is dark, none of the stock grid's yellow or olive (made for a black body) is drawn there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "KrReqDataApi.h"
+#include "KrSkdQueryWnd.h"
+#include "KrStockKeyDesk.h"
+#include "KrTradeWindowTest.h"
+
+namespace skdcancellooktest {
+
+using namespace skd;
+
+class SkdCancelLookTest : public KrTradeWindowTest {
+ protected:
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    KrSkdSetSwitches(krskd::HotKeySwitches());
+    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          int state = -1;
+          return KR_ZIVeravGetServerState(server_, state) == 1;
+        },
+        15000));
+  }
+  void TearDown() override {
+    if (area_) {
+      if (area_->m_hWnd) area_->DestroyWindow();
+      delete area_;
+      area_ = nullptr;
+    }
+    if (host_.m_hWnd) host_.DestroyWindow();
+    KrTradeWindowTest::TearDown();
+    if (server_ > 0) KR_ZIVeravEndServer(server_);
+  }
+  // A resting buy of the account, some ticks below the bid, as if placed on another link.
+  bool Rest(const char* code, long long qty) {
+    KR_PeerQuote q = {};
+    if (!peer_.Quote(code, &q)) return false;
+    std::string no;
+    return peer_.PlaceOptionOrder(account_.c_str(), code, 1, '0', '0', 1, qty, std::max(q.lower, q.bid - 4 * q.tick),
+                                  &no) == 0;
+  }
+
+  int server_ = -1;
+  std::string account_;
+  CWnd host_;
+  CKR_QueryWnd* area_ = nullptr;
+};
+
+// The stock grid's yellow and olive and their blends with a light ground: red and green well above blue.
+bool Yellowish(COLORREF c) {
+  const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  return r - b > 40 && g - b > 40 && std::abs(r - g) < 40;
+}
+bool Dark(COLORREF c) {
+  return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+}
+
+TEST_F(SkdCancelLookTest, TheCancellableRowsDrawDarkTextOnTheirLightGround) {
+  ASSERT_TRUE(Rest("600000", 100));
+  ASSERT_TRUE(Rest("000001", 200));
+  const char* cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  ASSERT_TRUE(host_.CreateEx(0, cls, "股票热键交易", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(30, 30, 1030, 490),
+                             nullptr, 0));
+  area_ = new CKR_QueryWnd;
+  CRect client;
+  host_.GetClientRect(&client);
+  ASSERT_TRUE(area_->CreateArea(&host_, client));
+  area_->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  CKR_SkdQueryGrid& grid = area_->CancelPane().Grid();
+  ASSERT_TRUE(PumpUntil([&] { return grid.GetRowCount() - grid.GetFixedRowCount() == 2; }, 15000));
+  ASSERT_TRUE(BringToForeground(host_.m_hWnd));
+  host_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
+  EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("stockkeydesk_cancel_rows.png").c_str()));
+
+  // Every data cell of both rows, the fixed columns and the figures: no yellow text, and dark text in each
+  // cell that holds any.
+  CDC* dc = grid.GetDC();
+  int dark = 0, yellow = 0;
+  std::string where;
+  for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+      CRect cell;
+      if (!grid.GetCellRect(row, col, &cell)) continue;
+      for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+        for (int x = cell.left + 1; x < cell.right - 1; ++x) {
+          const COLORREF c = dc->GetPixel(x, y);
+          if (c == CLR_INVALID) continue;
+          if (Dark(c)) ++dark;
+          if (Yellowish(c) && yellow++ == 0)
+            where = "row " + std::to_string(row) + " column " + std::to_string(col) + " (" +
+                    (LPCSTR)grid.GetItemText(0, col) + ")";
+        }
+    }
+  grid.ReleaseDC(dc);
+  EXPECT_GT(dark, 200) << "the rows' texts are drawn dark";
+  EXPECT_EQ(0, yellow) << "pixels of yellow text on the light rows, the first in " << where;
+}
+
+}  // namespace skdcancellooktest
