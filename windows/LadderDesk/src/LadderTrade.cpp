@@ -864,7 +864,10 @@ int CKR_QuicklyTrade::ShortKeyEntrustAllClose() {
 namespace {
 // A paste (Ctrl+V, Shift+Insert) into the contract box's field, which takes no typing: the pasted code, taken
 // whole, becomes the contract to trade when the basic information knows it; any other text is refused with the
-// box and the ladder keeps its contract.
+// box and the ladder keeps its contract. A code pasted into a ladder that shows no contract yet, before its basic
+// information has come (a ladder of the first start, its market server not found or its lists not loaded yet),
+// is kept as the ladder's code and shown in the box, and the every-second timer switches to it once the lists
+// are held, as for a code handed over then; only a list that is held and does not know the code refuses it.
 void PasteContract(CKR_QuicklyTrade& w) {
   std::string text = KrClipboardText(w.m_hWnd);
   const size_t first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
@@ -875,7 +878,17 @@ void PasteContract(CKR_QuicklyTrade& w) {
   }
   const CString code(text.c_str());
   if (code == w.m_strOptionCode) return;
-  if (text.size() > 24 || !w.FindBasicInfo(code)) {
+  const bool known = text.size() <= 24 && w.FindBasicInfo(code);
+  if (!known && text.size() <= 24 && w.m_strContractNo.IsEmpty() && (w.m_nBasicCount <= 0 || !w.m_pBasicList)) {
+    w.m_strOptionCode = code;
+    w.m_ladder.m_state.rebuildPending = true;
+    const int at = w.m_cbCode.FindStringExact(-1, code);
+    if (at >= 0) w.m_cbCode.DeleteString(at);
+    w.m_cbCode.InsertString(0, code);
+    w.m_cbCode.SetCurSel(0);
+    return;
+  }
+  if (!known) {
     CString refusal;
     refusal.Format("在基本信息中找不到该合约[%s]的相关信息,禁止交易", text.substr(0, 24).c_str());
     w.MessageBox(refusal, kTip, MB_ICONERROR);

@@ -1222,6 +1222,44 @@ TEST_F(LadderPeerTest, AWindowOpenedBeforeTheListsSwitchesOnceTheTimerFindsThem)
   EXPECT_EQ(1, wnd_->m_nCodeKeys);
 }
 
+// A code pasted into the contract box before the ladder holds its lists (the first start's ladder, the code pasted
+// the moment it is there) is the contract the ladder switches to once the every-second timer finds them; it was
+// refused with "在基本信息中找不到该合约" and lost, though the contract exists.
+TEST_F(LadderPeerTest, ACodePastedBeforeTheListsIsTakenOnceTheTimerFindsThem) {
+  std::string name;
+  const std::string code = PeerOptionCode(OptionBasics(), true, &name);
+  ASSERT_FALSE(code.empty());
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  // As if the market server and its lists were not there yet when the window started.
+  delete[] wnd_->m_pBasicList;
+  wnd_->m_pBasicList = nullptr;
+  wnd_->m_nBasicCount = 0;
+  delete[] wnd_->m_pCodeList;
+  wnd_->m_pCodeList = nullptr;
+  wnd_->m_nCodeCount = 0;
+  wnd_->m_nOptionMarket = -1;
+  wnd_->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(BringToForeground(wnd_->m_hWnd));
+  HWND edit = ::GetWindow(::GetDlgItem(wnd_->m_hWnd, 20001), GW_CHILD);
+  ASSERT_TRUE(edit);
+  ::SetFocus(edit);
+  ASSERT_TRUE(PutOnClipboard(wnd_->m_hWnd, code.c_str()));
+  ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+  // Any box (an unscripted modal) fails the test: the code must be kept, not refused.
+  ASSERT_TRUE(PumpUntil([&] { return wnd_->m_strOptionCode == code.c_str(); }, 5000)) << "the pasted code kept";
+  EXPECT_EQ(code, std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 20001)))) << "the box shows the code taken";
+  ASSERT_TRUE(PumpUntil([&] {
+    CString t;
+    wnd_->GetWindowText(t);
+    return t.Find(name.c_str()) == 0;
+  }, 10000)) << "the every-second timer loads the lists and switches to the pasted contract";
+  EXPECT_EQ(optionMarket_, wnd_->m_nOptionMarket);
+  EXPECT_GT(wnd_->m_nRows, 30);
+  EXPECT_EQ(1, wnd_->m_nCodeKeys);
+  EXPECT_TRUE(ModalLog().empty()) << "no box: " << ModalLog().front().text;
+}
+
 TEST_F(LadderPeerTest, ACodeHandedOverBeforeTheInitMessageWinsOverTheSavedFile) {
   const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
   std::string callName, putName;
