@@ -314,4 +314,62 @@ TEST_F(StartupTest, AQuickWindowButtonOpensItsWindowOnThePress) {
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
+// The real hot-key window (the option hot-key plug-in alone on the bar's trade menu) opened from the real
+// bar by the real pointer maximises into the work area the bar leaves below it: the bar stands where it was,
+// every one of its menu buttons is still the top window at its place, and a click there opens its menu.
+TEST_F(StartupTest, TheHotKeyWindowMaximisesBelowTheRealBarAndLeavesItsMenusFree) {
+  StartPeerAndConfig();
+  WriteFile(KrPathJoin(m_config, KR_HUB_PLUGIN_LIST_FILE), "OptionKeyDesk\n");
+  TestParts parts;
+  AllowReal(AFX_MODAL_MENU);
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    struct ExitAtEnd {  // the frame ends however the checks end
+      CQuorvaneDlg* f;
+      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
+    } exitAtEnd{f};
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    const CRect bar = WindowRect(f);
+    const CRect area = AfxWorkAreaFor(bar, TRUE);
+    ASSERT_GE(area.top, bar.bottom) << "the bar keeps its strip out of the work area";
+    CKR_DialogExt* keys = OpenFromMenu(f, KR_BAR_TRADE, "热键交易", 40000, 40005);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return keys->IsZoomed() != FALSE; }, 5000)) << "the window maximises itself";
+    ASSERT_TRUE(InputSettled());
+    EXPECT_TRUE(WindowRect(keys) == area) << "maximised to (" << WindowRect(keys).left << ", " << WindowRect(keys).top
+                                          << ", " << WindowRect(keys).right << ", " << WindowRect(keys).bottom
+                                          << "), the work area below the bar is (" << area.left << ", " << area.top
+                                          << ", " << area.right << ", " << area.bottom << ")";
+    EXPECT_TRUE(WindowRect(f) == bar) << "the bar stayed where it was";
+    for (UINT id : {KR_BAR_TOOL, KR_BAR_MARKET, KR_BAR_TRADE, KR_BAR_QUERY, KR_BAR_HELP}) {
+      CControlBase* c = f->GetControl(id);
+      if (c == nullptr || !c->IsVisible()) continue;
+      EXPECT_EQ(TopAt(OnScreen(f, id).CenterPoint()), f->m_hWnd) << "menu button " << id << " is covered";
+    }
+    // Every paint the growth asked for done, the window and its children.
+    auto painted = [](HWND h) {
+      bool clean = ::GetUpdateRect(h, nullptr, FALSE) == FALSE;
+      for (HWND c = ::GetWindow(h, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::IsWindowVisible(c) && ::GetUpdateRect(c, nullptr, FALSE)) clean = false;
+      return clean;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return painted(keys->m_hWnd); }, 5000));
+    PumpFor(200);  // the screenshot's settling
+    EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), shell_test::Shot("Frame-hotkey-maximised.png").c_str(), false));
+
+    // The trade menu under the real pointer while the window fills the work area: the menu comes up and
+    // takes the click on its item (the open window is brought forward, still maximised).
+    MenuItemClicker clicker;
+    clicker.Arm(f, "热键交易");
+    const CPoint trade = OnScreen(f, KR_BAR_TRADE).CenterPoint();
+    ::SetCursorPos(trade.x, trade.y);
+    PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+    ASSERT_TRUE(SendClick(trade));
+    EXPECT_TRUE(PumpUntil([&] { return clicker.clicked; }, 10000)) << "the bar's menu came up under the pointer";
+    ASSERT_TRUE(InputSettled());
+    EXPECT_TRUE(keys->IsZoomed() != FALSE);
+    EXPECT_TRUE(WindowRect(keys) == area);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
 }  // namespace
