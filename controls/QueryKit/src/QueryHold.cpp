@@ -19,6 +19,7 @@
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 
 namespace {
 
@@ -208,9 +209,8 @@ int CKRWnd_QueryHold::SendMarketRequest(int server, int kind, int count, int siz
   __KR_ReqHead_Normal head = KrQueryMarketHead(kind, count, size, m_hWnd);
   const int r = KR_RADorivuSendReqData(server, reinterpret_cast<char*>(&head), body, nullptr, nullptr, nullptr, nullptr);
   if (r < 0)
-    KR_AddLogInfo(40009, 6, kind == 1101 ? "函数名:%s 代码行号:%d 错误日志:发送现货行情快照请求失败!"
-                                         : "函数名:%s 代码行号:%d 错误日志:发送期权行情快照请求失败!",
-                  "CKRWnd_QueryHold::SendMarketRequest", __LINE__);
+    KR_AddErrorLog(40009, 6, "CKRWnd_QueryHold::SendMarketRequest", __LINE__,
+                   kind == 1101 ? "发送现货行情快照请求失败!" : "发送期权行情快照请求失败!");
   return r;
 }
 
@@ -386,8 +386,7 @@ void CKRWnd_QueryHold::HoldPayOffSingle(const KrHoldPayoffPick& pick) {
   std::vector<CKROptionReqFun0200> rows(1);
   krhold::CloseRow(chosen, priceType, price, pick.quantity, rows[0]);
   if (!PrepareData0200Single(rows[0])) {
-    KR_AddLogInfo(40009, 6, "函数名:%s 代码行号:%d 错误日志:准备数据失败", "CKRWnd_QueryHold::HoldPayOffSingle",
-                  __LINE__);
+    KR_AddErrorLog(40009, 6, "CKRWnd_QueryHold::HoldPayOffSingle", __LINE__, "准备数据失败");
     return;
   }
   if (!SplitRows(chosen, priceType, rows)) return;
@@ -412,8 +411,7 @@ void CKRWnd_QueryHold::HoldPayOffAll(const KrHoldPayoffPick& pick) {
     std::vector<CKROptionReqFun0200> rows(1);
     krhold::CloseRow(pos, priceType, price, pos.llAvailable, rows[0]);
     if (!PrepareData0200Single(rows[0])) {
-      KR_AddLogInfo(40009, 6, "函数名:%s 代码行号:%d 错误日志:准备数据失败", "CKRWnd_QueryHold::HoldPayOffAll",
-                    __LINE__);
+      KR_AddErrorLog(40009, 6, "CKRWnd_QueryHold::HoldPayOffAll", __LINE__, "准备数据失败");
       continue;
     }
     if (!SplitRows(pos, priceType, rows)) return;  // nothing goes out
@@ -427,8 +425,7 @@ bool CKRWnd_QueryHold::PrepareData0200Single(CKROptionReqFun0200& row) {
   char ref[24];
   m_refs.MakeOrderRef(ref);
   if (!m_refs.FillAccount(*this, row)) {
-    KR_AddLogInfo(40001, 6, "函数名:%s 代码行号:%d 错误日志:获取股东代码失败!", "CKRWnd_QueryHold::PrepareData0200Single",
-                  __LINE__);
+    KR_AddErrorLog(40001, 6, "CKRWnd_QueryHold::PrepareData0200Single", __LINE__, "获取股东代码失败!");
     return false;
   }
   return true;
@@ -466,8 +463,7 @@ bool CKRWnd_QueryHold::SendCloseOrders(std::vector<CKROptionReqFun0200>& rows) {
     sent = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, OptionServer(), reinterpret_cast<char*>(rows.data()),
                           count, nullptr, 0, nullptr, 0);
   if (sent <= 0) {
-    KR_AddLogInfo(40009, 6, "函数名:%s 代码行号:%d 错误日志:发送委托失败!", "CKRWnd_QueryHold::SendCloseOrders",
-                  __LINE__);
+    KR_AddErrorLog(40009, 6, "CKRWnd_QueryHold::SendCloseOrders", __LINE__, "发送委托失败!");
     MessageBox("发送委托失败!", "提示", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

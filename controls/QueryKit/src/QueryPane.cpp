@@ -9,6 +9,7 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 
 IMPLEMENT_DYNCREATE(CKR_QueryPaneBase, CWnd)
 
@@ -123,8 +124,8 @@ void CKR_QueryPaneBase::ReportIncomplete(const __KR_AnsHead_Normal& head) {
   const std::string text = std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult));
   if (packId == m_nIncompletePack) return;  // told once per answer
   m_nIncompletePack = packId;
-  KR_AddLogInfo(50001, 6, "函数名:%s 代码行号:%d 错误日志:查询结果不完整[%d][%s]", "CKR_QueryPaneBase::TakeAnswer",
-                __LINE__, (int)head.nFunNo, text.c_str());
+  KR_ADD_ERROR_LOGF(50001, 6, "CKR_QueryPaneBase::TakeAnswer", __LINE__, "查询结果不完整[%d][%s]", (int)head.nFunNo,
+                    text.c_str());
   const std::string tip = "查询结果不完整: " + text;
   MessageBox(tip.c_str(), "提示", MB_OK | MB_ICONWARNING);
 }

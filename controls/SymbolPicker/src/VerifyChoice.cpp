@@ -242,7 +242,7 @@ bool CKR_VerifyChoice::CurrentRecords(std::vector<Rec>& records, const char* fn,
 bool CKR_VerifyChoice::StrikesMatchRows(const char* fn) {
   int rows = m_grid.GetRowCount() - m_grid.GetFixedRowCount();
   if ((int)m_strikes.size() == rows) return true;
-  KR_AddLogInfo(20001, 6, (std::string("函数名:%s 代码行号:%d 错误日志:") + kStrikeMismatch).c_str(), fn, __LINE__,
+  KR_AddLogInfo(20001, 6, (std::string(KR_ERROR_LINE_HEAD) + kStrikeMismatch).c_str(), fn, __LINE__,
                 (int)m_strikes.size(), rows);
   return false;
 }

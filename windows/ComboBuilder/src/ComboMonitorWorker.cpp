@@ -6,6 +6,7 @@
 #include "KrComboAutoMonitor.h"
 #include "KrLegBook.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 
 // What one watch asks: the copies taken when it started, never changed afterwards.
 struct KrMonitorWatch {
@@ -68,8 +69,7 @@ bool CKR_MonitorWorker::Create(HWND notify, UINT message) {
   options.fireOnce = true;
   options.fireMessage = message;
   if (!m_thread.Start(notify, m_nPeriod, [s](HWND, const std::atomic<int>&) { return AskWatch(*s); }, options)) {
-    KR_AddLogInfo(40009, 6, "函数名:CKR_MonitorWorker::Create 代码行号:%d 错误日志:创建监控线程失败[%lu]", __LINE__,
-                  ::GetLastError());
+    KR_ADD_ERROR_LOGF(40009, 6, "CKR_MonitorWorker::Create", __LINE__, "创建监控线程失败[%lu]", ::GetLastError());
     return false;
   }
   m_pWatches = s;
@@ -137,8 +137,7 @@ bool CKR_MonitorWorker::End(DWORD ms) {
   StopWatch();
   const bool ended = m_thread.Stop(ms);
   if (!ended)
-    KR_AddLogInfo(40009, 6, "函数名:CKR_MonitorWorker::End 代码行号:%d 错误日志:监控线程未在%lu毫秒内结束", __LINE__,
-                  (unsigned long)ms);
+    KR_ADD_ERROR_LOGF(40009, 6, "CKR_MonitorWorker::End", __LINE__, "监控线程未在%lu毫秒内结束", (unsigned long)ms);
   m_pWatches.reset();  // a thread still running keeps its own reference
   return ended;
 }

@@ -13,6 +13,7 @@
 #include "KrPluginApp.h"
 #include "KrLegBook.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 #include "KrPlaybookStore.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -264,7 +265,7 @@ int CKRWnd_ComboHoldings::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 bool CKRWnd_ComboHoldings::StopWorker(DWORD ms) {
   const bool ended = m_worker.Stop(ms);
-  if (!ended) KR_AddLogInfo(40004, 6, "函数名:CKRWnd_ComboHoldings::StopWorker 代码行号:0 错误日志:自动平仓线程未按时结束");
+  if (!ended) KR_AddErrorLog(40004, 6, "CKRWnd_ComboHoldings::StopWorker", 0, "自动平仓线程未按时结束");
   return ended;
 }
 

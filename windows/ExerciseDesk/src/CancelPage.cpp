@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KrAccountStore.h"
+#include "KrErrorLine.h"
 #include "KrExerciseDesk.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -63,7 +64,7 @@ void CKRWnd_CancelExercise::ReqCancelData() {
                                bytes, 1, nullptr, 0, nullptr, 0);
   if (r < 0) {
     char line[256];
-    std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求可撤单数据失败![%d][%p][%d]",
+    std::snprintf(line, sizeof line, KR_ERROR_LINE_HEAD "请求可撤单数据失败![%d][%p][%d]",
                   "CKRWnd_CancelExercise::ReqCancelData", __LINE__, m_account.ServerId(), (void*)&row, 1);
     KrServiceLog(krexercise::kLogModule, 6, line);
     return;
@@ -94,7 +95,7 @@ LRESULT CKRWnd_CancelExercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (ans.Head().result != 0) {
     if (!ans.Head().error.empty()) {
       char line[512];
-      std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:[%s]", "CKRWnd_CancelExercise::OnMsgKRTradeCenter",
+      std::snprintf(line, sizeof line, KR_ERROR_LINE_HEAD "[%s]", "CKRWnd_CancelExercise::OnMsgKRTradeCenter",
                     __LINE__, ans.Head().error.c_str());
       KrServiceLog(krexercise::kLogModule, 6, line);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "KrAccountStore.h"
+#include "KrErrorLine.h"
 #include "KrExerciseDesk.h"
 #include "KrServerHeld.h"
 #include "KrOrderBoxRules.h"
@@ -108,7 +109,7 @@ void CKR_ExercisePositions::ReqPositionData() {
                                1, arrays ? counts : nullptr, arrays ? 5 : 0, arrays ? sizes : nullptr, arrays ? 5 : 0);
   if (r < 0) {
     char line[256];
-    std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求持仓数据失败![%d][%p][%d]",
+    std::snprintf(line, sizeof line, KR_ERROR_LINE_HEAD "请求持仓数据失败![%d][%p][%d]",
                   (m_strName + "::ReqPositionData").c_str(), __LINE__, m_account.ServerId(), (void*)&row, 1);
     KrServiceLog(krexercise::kLogModule, 6, line);
     return;
@@ -172,7 +173,7 @@ LRESULT CKR_ExercisePositions::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (ans.Head().result != 0) {
     if (!ans.Head().error.empty()) {
       char line[512];
-      std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:[%s]", (m_strName + "::OnMsgKRTradeCenter").c_str(),
+      std::snprintf(line, sizeof line, KR_ERROR_LINE_HEAD "[%s]", (m_strName + "::OnMsgKRTradeCenter").c_str(),
                     __LINE__, ans.Head().error.c_str());
       KrServiceLog(krexercise::kLogModule, 6, line);
     }
@@ -189,7 +190,7 @@ LRESULT CKR_ExercisePositions::OnMarketAnswer(WPARAM wParam, LPARAM) {
   if (head.result != 0) {
     if (!head.error.empty()) {
       char line[512];
-      std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求行情快照包头错误信息[%s]",
+      std::snprintf(line, sizeof line, KR_ERROR_LINE_HEAD "请求行情快照包头错误信息[%s]",
                     (m_strName + "::OnMsgKRMarketCenter").c_str(), __LINE__, head.error.c_str());
       KrServiceLog(krexercise::kLogModule, 6, line);
     }

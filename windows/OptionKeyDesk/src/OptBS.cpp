@@ -23,6 +23,7 @@
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 #include "OptionKeyDeskRes.h"
 #include "ToolBox.h"
 #include "TradeRecOptionQuery.h"
@@ -872,7 +873,7 @@ int CKRDialog_OptBS::PlaceOrder() {
   // Without the account's shareholder row of the contract's market the rows cannot be made: said, and nothing
   // is asked or sent.
   if (!FillAccount(base)) {
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取股东代码失败!", "CKRDialog_OptBS::PlaceOrder", __LINE__);
+    KR_AddErrorLog(kModule, 6, "CKRDialog_OptBS::PlaceOrder", __LINE__, "获取股东代码失败!");
     Tip(kNoHolder, this);
     ResetFocus();
     return 0;
@@ -924,7 +925,7 @@ int CKRDialog_OptBS::PlaceOrder() {
       m_sent.push_back({pack, rows});
     }
     if (pack <= 0) {
-      KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:委托发送失败", "CKRDialog_OptBS::PlaceOrder", __LINE__);
+      KR_AddErrorLog(kModule, 6, "CKRDialog_OptBS::PlaceOrder", __LINE__, "委托发送失败");
       Tip(kServersDown, this);
     } else {
       for (const CKROptionReqFun0200& row : rows) {

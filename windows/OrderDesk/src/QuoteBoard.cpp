@@ -8,9 +8,9 @@
 #include "KrShowSetDlg.h"
 #include "KrTBoardFiles.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 
-#define QB_LOG(fn, fmt, ...) \
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, "CKR_MarketQuoteDlg::" fn, __LINE__, ##__VA_ARGS__)
+#define QB_LOG(fn, fmt, ...) KR_ADD_ERROR_LOGF(kModule, 6, "CKR_MarketQuoteDlg::" fn, __LINE__, fmt, ##__VA_ARGS__)
 
 namespace {
 

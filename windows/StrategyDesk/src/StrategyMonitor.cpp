@@ -16,6 +16,7 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 #include "ToolBox.h"
 
 namespace {
@@ -410,7 +411,7 @@ bool CKRWnd_StrategyMonitor::OpenRow(const KR_struPolicyCode& row, unsigned kind
                                      int offset) {
   StrategyDeskContext& c = KR_StrategyDeskContext();
   if (!c.FindTradeServer()) {
-    KR_AddLogInfo(40004, 5, "函数名:CKRWnd_StrategyMonitor::OpenRow 代码行号:%d 错误日志:未找到期权交易账户", __LINE__);
+    KR_AddErrorLog(40004, 5, "CKRWnd_StrategyMonitor::OpenRow", __LINE__, "未找到期权交易账户");
     ShowTip("未找到期权交易账户,无法开仓", "下单");
     return false;
   }
@@ -543,7 +544,7 @@ std::vector<std::pair<int, krstrategy::MonitorEntry>> CKRWnd_StrategyMonitor::Mo
 bool CKRWnd_StrategyMonitor::StopMonitor(DWORD ms) {
   const bool ended = m_worker.Stop(ms);
   if (!ended)
-    KR_AddLogInfo(40004, 6, "函数名:CKRWnd_StrategyMonitor::StopMonitor 代码行号:%d 错误日志:监控线程未按时结束", __LINE__);
+    KR_AddErrorLog(40004, 6, "CKRWnd_StrategyMonitor::StopMonitor", __LINE__, "监控线程未按时结束");
   return ended;
 }
 
@@ -554,8 +555,8 @@ LRESULT CKRWnd_StrategyMonitor::OnTrigger(WPARAM wParam, LPARAM lParam) {
   StrategyDeskContext& c = KR_StrategyDeskContext();
   const int r = krstrategy::TriggeredRow(Rows(), RowCount(), c.strategyId, key, *entry);
   if (r < 0) {
-    KR_AddLogInfo(40004, 5, "函数名:CKRWnd_StrategyMonitor::OnTrigger 代码行号:%d 错误日志:监控的策略已不在列表中,未下单:%s",
-                  __LINE__, krstrategy::Field(entry->image.szCode, 32).c_str());
+    KR_ADD_ERROR_LOGF(40004, 5, "CKRWnd_StrategyMonitor::OnTrigger", __LINE__, "监控的策略已不在列表中,未下单:%s",
+                      krstrategy::Field(entry->image.szCode, 32).c_str());
     ShowTip("监控的策略已不在列表中,未下单", "下单");
     if (m_grid.m_hWnd) m_grid.Invalidate();
     return 0;

@@ -9,6 +9,7 @@
 #include "KrStrategyDesk.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 #include "ToolBox.h"
 
 namespace {
@@ -91,7 +92,7 @@ BOOL CKRDialog_CallStrategy::OnInitDialog() {
   m_pMain = new CKRWnd_Strategy;
   const BOOL ok = m_pMain->Create(nullptr, "期权策略", kStyle1440, CRect(0, 0, rc.Width(), rc.Height()), this,
                                   KR_STRATEGY_MAIN_ID);
-  if (!ok) KR_AddLogInfo(40004, 6, "函数名:CKRDialog_CallStrategy::OnInitDialog 代码行号:%d 错误日志:主窗口创建失败", __LINE__);
+  if (!ok) KR_AddErrorLog(40004, 6, "CKRDialog_CallStrategy::OnInitDialog", __LINE__, "主窗口创建失败");
   return ok;
 }
 
@@ -485,7 +486,7 @@ void CKRDialog_StrategyMonitor::SelectKind(int k) {
   }
   if (!found) {
     // Kind, id, texts and images stay: an open must never pair one strategy's id with another kind's legs.
-    KR_AddLogInfo(40004, 5, "函数名:CKRDialog_StrategyMonitor::SelectKind 代码行号:%d 错误日志:策略目录中没有类型%d", __LINE__, k);
+    KR_ADD_ERROR_LOGF(40004, 5, "CKRDialog_StrategyMonitor::SelectKind", __LINE__, "策略目录中没有类型%d", k);
     return;
   }
   m_stName.SetWindowText(krstrategy::Field(found->szName, sizeof found->szName).c_str());

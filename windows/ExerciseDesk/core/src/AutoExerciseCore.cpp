@@ -1,5 +1,6 @@
 // The automatic exercise page's rules without windows.
 #include "KrAutoExerciseCore.h"
+#include "KrErrorLine.h"
 #include "KrQueryKitCore.h"
 
 #include <cstdio>
@@ -38,7 +39,7 @@ int TakenMarket(int marketKind) { return marketKind == 0 ? 1 : MarketExchangeToT
 
 std::string ConversionFailureLog(int marketKind, int line) {
   char out[256];
-  std::snprintf(out, sizeof out, "函数名:%s 代码行号:%d 错误日志:行情市场类型转交易市场类型失败[%d]!",
+  std::snprintf(out, sizeof out, KR_ERROR_LINE_HEAD "行情市场类型转交易市场类型失败[%d]!",
                 "CKR_AutoExerciseDlg::MarketExchangeToTradeExchange", line, marketKind);
   return out;
 }
