@@ -14,7 +14,9 @@
 #include "KrComboQueryViews.h"
 #include "KrMarketCodes.h"
 #include "KrQueryCancelStrip.h"
+#include "KrQueryHoldCore.h"
 #include "KrQuoteRows.h"
+#include "KrWaitedRows.h"
 #include "TradeRecOptionOrder.h"
 
 enum : UINT {
@@ -48,6 +50,13 @@ COMBOBUILDER_API void LogFailureLine(const char* function, int line, const char*
 
 class COMBOBUILDER_API CKR_CancelQuery : public CKR_ComboQueryView {
  public:
+  // A cancel row's key for the rows awaited: the contract number it cancels (an answer row names it in
+  // szText1).
+  struct CancelKeyOf {
+    std::string operator()(const CKROptionReqFun0201& row) const;
+    std::string operator()(const CKROptionAnsFun0201& row) const;
+  };
+
   CKR_CancelQuery();
   ~CKR_CancelQuery() override;
 
@@ -96,10 +105,13 @@ class COMBOBUILDER_API CKR_CancelQuery : public CKR_ComboQueryView {
   std::vector<KRMD_struOptionBasicInfo> m_basics;
   std::vector<CKRDCM_struOptionMarketCode> m_items;  // the snapshot items last asked for
   std::vector<char> m_dayOrders, m_dayFills, m_answer;
-  // The cancel rows of each request sent (by pack id) that no answer has answered yet: when the rest of a
-  // request never comes (or its link goes first) the trader is told which to look up in 当日委托.
-  std::vector<std::pair<long long, std::vector<CKROptionReqFun0201>>> m_waited;
+  // The cancel rows and the re-order rows of each request sent (by pack id) that no answer has answered yet:
+  // when the rest of a request never comes (or its link goes first) the trader is told which to look up in
+  // 当日委托. The latest 16 requests of each are kept.
+  KrWaitedRows<CKROptionReqFun0201, CancelKeyOf, KrWaitedStray::kTakesFirst> m_waited{16};
+  krhold::WaitingOrders m_reorders{16};
   void TakeCancelAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0201* rows, int count);
+  void TakeReorderAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0200* rows, int count);
   std::map<std::string, bool> m_pending;
   int m_nPriceType, m_nChoice;
   char m_szMac[13];

@@ -317,8 +317,7 @@ std::vector<std::string> CKR_CancelQuery::SendCancels(const std::vector<const CK
     MessageBox("撤单指令发送失败!", "提示", MB_OK | MB_ICONWARNING);
     return sent;
   }
-  m_waited.emplace_back(r, rows);
-  if (m_waited.size() > 16) m_waited.erase(m_waited.begin());
+  m_waited.Sent(r, rows);
   for (const CKROptionReqFun0201& row : rows) {
     sent.push_back(krquery::FieldText(row.szOrderNo, sizeof row.szOrderNo));
     if (m_codes.empty() || m_basics.empty() || (row.nMarket != 11 && row.nMarket != 12)) continue;
@@ -441,6 +440,7 @@ void CKR_CancelQuery::ReorderPass() {
     MessageBox("发送委托失败!", "提示", MB_OK | MB_ICONWARNING);
     return;
   }
+  m_reorders.Sent(r, rows);
   for (size_t i = 0; i < rows.size(); ++i) {
     const CKROptionReqFun0200& row = rows[i];
     if (row.nMarket != 11 && row.nMarket != 12) continue;
@@ -470,9 +470,12 @@ LRESULT CKR_CancelQuery::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
     return r;
   }
   if (head.nFunNo != 140200 && head.nFunNo != 140201) return 1;
-  if (head.nFunNo == 140201 && (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST)) {
+  if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
     // The transport's answer for the rows whose outcome is unknown: no rows to fetch.
-    TakeCancelAnswer(head, nullptr, 0);
+    if (head.nFunNo == 140201)
+      TakeCancelAnswer(head, nullptr, 0);
+    else
+      TakeReorderAnswer(head, nullptr, 0);
     PlayAnswerSound(false);
     return 1;
   }
@@ -482,11 +485,13 @@ LRESULT CKR_CancelQuery::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
     int count = 0, bytes = 0;
     const bool fetched = KR_GetAns(head.nFunNo, m_nServerId, rows, count, bytes, 0, head.nPackId) == 0 && rows && count > 0;
     if (!fetched && head.nFunNo == 140201) TakeCancelAnswer(head, nullptr, 0);  // a failure without rows: one row
+    if (!fetched && head.nFunNo == 140200) TakeReorderAnswer(head, nullptr, 0);
     if (fetched) {
       m_answer.assign(rows, rows + (size_t)count * rowSize);
-      if (head.nFunNo == 140200)
+      if (head.nFunNo == 140200) {
         LogOrderAnswers(count, reinterpret_cast<const CKROptionAnsFun0200*>(m_answer.data()), kCancelModule);
-      else {
+        TakeReorderAnswer(head, reinterpret_cast<const CKROptionAnsFun0200*>(m_answer.data()), count);
+      } else {
         LogCancelAnswers(count, reinterpret_cast<const CKROptionAnsFun0201*>(m_answer.data()));
         TakeCancelAnswer(head, reinterpret_cast<const CKROptionAnsFun0201*>(m_answer.data()), count);
       }
@@ -497,38 +502,40 @@ LRESULT CKR_CancelQuery::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
+std::string CKR_CancelQuery::CancelKeyOf::operator()(const CKROptionReqFun0201& row) const {
+  return krquery::FieldText(row.szOrderNo, sizeof row.szOrderNo);
+}
+
+std::string CKR_CancelQuery::CancelKeyOf::operator()(const CKROptionAnsFun0201& row) const {
+  return krquery::FieldText(row.szText1, sizeof row.szText1);
+}
+
 void CKR_CancelQuery::TakeCancelAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0201* rows, int count) {
-  auto it = std::find_if(m_waited.begin(), m_waited.end(), [&](const auto& w) { return w.first == head.nPackId; });
-  if (it == m_waited.end()) return;
-  std::vector<CKROptionReqFun0201>& left = it->second;
+  // A failure without rows answers one row (a refusal of the whole request comes once for each); the
+  // transport's answer for rows whose outcome is unknown names every cancel still waited for, to be looked up
+  // in the day's orders.
   const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
-  if (unknown) {
-    // Every cancel still waited for is named, to be looked up in the day's orders.
-    char line[200];
-    std::snprintf(line, sizeof line, "%d笔撤单未收到应答,请在当日委托中查询:", int(left.size()));
-    std::string text = line;
-    for (const CKROptionReqFun0201& r : left) {
-      std::snprintf(line, sizeof line, "\r\n合同号:%s 合约编码:%s", krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo).c_str(),
-                    krquery::FieldText(r.szContractCode, sizeof r.szContractCode).c_str());
-      text += line;
-    }
-    m_waited.erase(it);
-    if (left.empty()) return;
-    LogFailureLine("CKR_CancelQuery::OnTradeAnswer", __LINE__, text.c_str(), kCancelModule);
-    MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
-    return;
+  const std::vector<CKROptionReqFun0201> lost = m_waited.Answered(head.nPackId, unknown, !unknown, rows, count);
+  if (lost.empty()) return;
+  char line[200];
+  std::snprintf(line, sizeof line, "%d笔撤单未收到应答,请在当日委托中查询:", int(lost.size()));
+  std::string text = line;
+  for (const CKROptionReqFun0201& r : lost) {
+    std::snprintf(line, sizeof line, "\r\n合同号:%s 合约编码:%s", krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo).c_str(),
+                  krquery::FieldText(r.szContractCode, sizeof r.szContractCode).c_str());
+    text += line;
   }
-  if (!rows || count <= 0) {
-    // A failure without rows answers one row (a refusal of the whole request comes once for each).
-    if (!left.empty()) left.erase(left.begin());
-  } else {
-    for (int i = 0; i < count && !left.empty(); ++i) {
-      const std::string number = krquery::FieldText(rows[i].szText1, sizeof rows[i].szText1);
-      auto match = std::find_if(left.begin(), left.end(), [&](const CKROptionReqFun0201& r) {
-        return krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo) == number;
-      });
-      left.erase(match != left.end() ? match : left.begin());
-    }
-  }
-  if (left.empty()) m_waited.erase(it);
+  LogFailureLine("CKR_CancelQuery::OnTradeAnswer", __LINE__, text.c_str(), kCancelModule);
+  MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
+}
+
+void CKR_CancelQuery::TakeReorderAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0200* rows, int count) {
+  // The chase's re-orders as the builder's other orders: every re-order still waited for when the rest of its
+  // request never comes (or the link goes first) is named, to be looked up in 当日委托.
+  const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
+  const std::vector<CKROptionReqFun0200> lost = m_reorders.Answered(head.nPackId, unknown, !unknown, rows, count);
+  if (lost.empty()) return;
+  const std::string text = krhold::UnknownOrdersText(lost);
+  LogFailureLine("CKR_CancelQuery::OnTradeAnswer", __LINE__, text.c_str(), kCancelModule);
+  MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
 }

@@ -355,6 +355,42 @@ TEST_F(ComboCancelQueryTest, MarketChaseAllOrdersAtPriceZeroAndAFilledOrderLeave
   EXPECT_TRUE(LoggedStart(5, "追单:  合同号: " + no));
 }
 
+// A 全追 of two orders whose re-order request is answered only in part: the first re-order's answer comes and
+// the rest never does. Once the transport gives up on it the trader is told which re-order to look up in 当日委托;
+// before, the chase's re-orders were sent unwatched and a lost one went unsaid.
+TEST_F(ComboCancelQueryTest, ChaseWhoseReorderLosesAPartNamesThatReorder) {
+  const std::string a = Code(0), b = Code(1);
+  ASSERT_TRUE(PlaceRestingOptionOrder(a.c_str(), 2));
+  ASSERT_TRUE(PlaceRestingOptionOrder(b.c_str(), 1));
+  ASSERT_TRUE(Open(2));
+  PickBar(2, 1);  // FOK: the re-orders leave at once, at no price
+  ASSERT_EQ(6, view_.Bar().PriceType());
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(140200);
+  const long before = peer_.CountOf(140200);
+  const int orders = KR_PeerTradeRequestCount(140200);
+  AnswerMessageBox("提示", IDOK);  // the question
+  AnswerMessageBox("提示", IDOK);  // the re-order whose answer never came
+  const size_t boxes = ModalLog().size();
+  ClickButton(view_.Bar().ChaseAllButton().m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 1; }, 15000)) << "the re-orders at the peer";
+  const std::vector<CKROptionReqFun0200> re = RequestRows<CKROptionReqFun0200>(140200, orders);
+  ASSERT_EQ(2u, re.size());
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1)) << "the first re-order's answer";
+  const bool told = PumpUntil([&] { return ModalLog().size() >= boxes + 2; }, 15000);
+  peer_.Release(140200);
+  ASSERT_TRUE(told) << "the trader is told\n" << DumpCaught();
+  const std::string box = ModalLog().back().text;
+  EXPECT_EQ(0u, box.find("部分委托未收到应答,请查询当日委托:")) << box;
+  EXPECT_NE(std::string::npos, box.find("合约编码:" + Text(re[1].szContractCode, 16) + " ")) << box;
+  EXPECT_EQ(std::string::npos, box.find("合约编码:" + Text(re[0].szContractCode, 16) + " ")) << "answered: " << box;
+  EXPECT_TRUE(Played(ComboSoundDefaults::kFailedSound));
+  EXPECT_TRUE(view_.Pending().empty());
+}
+
 TEST_F(ComboCancelQueryTest, ADroppedTradeLinkRefusesEveryCommand) {
   const std::string a = Code(0);
   ASSERT_TRUE(PlaceRestingOptionOrder(a.c_str(), 2));

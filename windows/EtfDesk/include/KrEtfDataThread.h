@@ -140,6 +140,9 @@ private:
         bool cancels = false;
     };
     void Remember(int64_t packId, const Waiting& w);
+    void RememberLocked(int64_t packId, const Waiting& w);  // m_waitingMx held
+    // A chase's re-orders (orderPackId) are told to the window of its cancels (cancelPackId) when lost.
+    void RememberReOrders(int64_t cancelPackId, int64_t orderPackId);
     void TellLost(int64_t packId, int result, const std::vector<std::string>& rows);
     std::mutex m_waitingMx;
     std::map<int64_t, Waiting> m_waiting;

@@ -20,6 +20,7 @@
 
 #include "KrEtfLogs.h"
 #include "KrHeads.h"
+#include "KrWaitedRows.h"
 #include "KrEtfMarketData.h"
 #include "KrEtfTradeRules.h"
 
@@ -68,15 +69,19 @@ public:
     typedef std::function<int(const CKRStockAnsFun0304&)> PriceFn;
     // Remembers a re-order per order at the price the function gives, then cancels the orders.
     int ReCancelOrders(const std::vector<CKRStockAnsFun0304>& orders, const PriceFn& price);
-    // After a cancel answer: places the re-orders of the orders whose cancel succeeded (one request),
-    // drops the others. -1 when nothing is placed.
-    int ReOrderAfterCancel();
+    // After a cancel answer of the cancel request cancelPackId: places the re-orders of the orders whose
+    // cancel succeeded (one request), drops the others. -1 when nothing is placed.
+    int ReOrderAfterCancel(int64_t cancelPackId = 0);
     // Told (on the answer thread, no lock held) when rows of a request will get no answer of their own: the link
     // was lost, or the request's later parts never came (the transport's one answer for every row still waited
     // for). The request's pack id, the result code, and the rows: the codes of an order request's rows, the
     // contract numbers of a chase's cancels.
     typedef std::function<void(int64_t packId, int result, const std::vector<std::string>& rows)> LostFn;
     void SetLostHandler(const LostFn& fn) { m_onLost = fn; }
+    // Told (on the answer thread, no lock held) when a chase's cancel request (its pack id) placed its re-orders as the order
+    // request orderPackId: the rows of that request are the chase's too.
+    typedef std::function<void(int64_t cancelPackId, int64_t orderPackId)> ReOrderedFn;
+    void SetReOrderedHandler(const ReOrderedFn& fn) { m_onReOrdered = fn; }
 
     // Filters over the kept answers (counts copied).
     int GetEntrusts(std::vector<CKRStockAnsFun0303>& out, bool onlyOwn);
@@ -124,6 +129,16 @@ private:
         int64_t quantity;
         int64_t price;
     };
+    // The key of a sent row and of an order answer row: the code.
+    struct SentRowKeyOf {
+        std::string operator()(const SentRow& s) const { return s.code; }
+        std::string operator()(const CKRStockAnsFun0200& a) const;
+    };
+    // The key of a cancel (its contract number) and of a cancel answer row (the number it names in szText1).
+    struct CancelKeyOf {
+        std::string operator()(const std::string& orderNo) const { return orderNo; }
+        std::string operator()(const CKRStockAnsFun0201& a) const;
+    };
     int SendOrderRows(const std::vector<etfdesk::OrderItem>& items, bool single, Shortfall* shortfall = nullptr);
     void OrderFailure(const __KR_AnsHead_Normal& ans, const char* rows, int count);
     void OrderErrorLine(const SentRow& row, const char* text);
@@ -131,9 +146,9 @@ private:
     void TakePending(int64_t packId, const char* code, std::vector<SentRow>* taken, bool all);
     // Drops the re-orders still kept for the cancel request of the pack id (called with m_lock written).
     void DropReOrderBatch(int64_t packId);
-    // Counts answered rows of the cancel request of the pack id (a part without rows stands for one); once
-    // every row of the request is answered, what its rows did not name goes (called with m_lock written).
-    void CountReOrderBatch(int64_t packId, int rows);
+    // Takes the answered rows of the cancel request of the pack id off (a part without rows stands for one);
+    // once every row of the request is answered, what its rows did not name goes (called with m_lock written).
+    void AnswerReOrderBatch(int64_t packId, const CKRStockAnsFun0201* rows, int count);
 
     CTradeLog m_log;
     bool m_pathFixed;
@@ -151,18 +166,16 @@ private:
     char m_postedCode[24] = {};  // the text a 10093 post points at
     std::vector<std::string> m_ownOrders;
     std::map<std::string, etfdesk::OrderItem> m_reOrders;
-    // The order numbers each chase's cancel request (by pack id) re-orders and the rows of the request not
+    // The order numbers each chase's cancel request (by pack id) re-orders, and the cancels of the request not
     // answered yet. The answer road may hand the parts of one request over as several answers: a batch
     // ends when all its rows are answered (or the link is lost), so an order a later part names is still
     // placed again, once; a failure drops only its own request's re-orders.
-    struct ReOrderBatch {
-        std::vector<std::string> numbers;
-        int left = 0;
-    };
-    std::map<int64_t, ReOrderBatch> m_reOrderBatches;
+    std::map<int64_t, std::vector<std::string>> m_reOrderBatches;
+    KrWaitedRows<std::string, CancelKeyOf, KrWaitedStray::kTakesFirst> m_cancelsWaited;
     LostFn m_onLost;
+    ReOrderedFn m_onReOrdered;
     CRITICAL_SECTION m_pendingCs;
-    std::map<int64_t, std::vector<SentRow>> m_pending;
+    KrWaitedRows<SentRow, SentRowKeyOf> m_pending;  // the order rows of each request still awaited
     // One save of the own-order file queued at a time: the answers of a basket arrive row by row, and each
     // asked for a save of its own (the file written, under the lock, once per row).
     std::atomic<bool> m_saveQueued{false};

@@ -68,6 +68,7 @@ CDataUIThread::CDataUIThread()
     ::InitializeCriticalSection(&m_cs);
     m_worker.Bind(this, &CDataUIThread::OnTask, &CDataUIThread::OnTimer);
     m_trade.SetLostHandler([this](int64_t id, int result, const std::vector<std::string>& rows) { TellLost(id, result, rows); });
+    m_trade.SetReOrderedHandler([this](int64_t cancels, int64_t orders) { RememberReOrders(cancels, orders); });
 }
 
 CDataUIThread::CDataUIThread(const std::string& ownOrderPath, const std::string& feePath)
@@ -76,6 +77,7 @@ CDataUIThread::CDataUIThread(const std::string& ownOrderPath, const std::string&
     ::InitializeCriticalSection(&m_cs);
     m_worker.Bind(this, &CDataUIThread::OnTask, &CDataUIThread::OnTimer);
     m_trade.SetLostHandler([this](int64_t id, int result, const std::vector<std::string>& rows) { TellLost(id, result, rows); });
+    m_trade.SetReOrderedHandler([this](int64_t cancels, int64_t orders) { RememberReOrders(cancels, orders); });
 }
 
 CDataUIThread::~CDataUIThread() {
@@ -455,9 +457,25 @@ void CDataUIThread::SendItems(const EtfTask& task) {
 
 void CDataUIThread::Remember(int64_t packId, const Waiting& w) {
     std::lock_guard<std::mutex> lock(m_waitingMx);
+    RememberLocked(packId, w);
+}
+
+void CDataUIThread::RememberLocked(int64_t packId, const Waiting& w) {
     // Requests answered in full are never told of: the oldest go once many are kept.
     while (m_waiting.size() >= 256) m_waiting.erase(m_waiting.begin());
     m_waiting[packId] = w;
+}
+
+void CDataUIThread::RememberReOrders(int64_t cancelPackId, int64_t orderPackId) {
+    Waiting w;
+    {
+        std::lock_guard<std::mutex> lock(m_waitingMx);
+        const auto it = m_waiting.find(cancelPackId);
+        if (it == m_waiting.end()) return;
+        w = it->second;
+    }
+    w.cancels = false;  // "追单 有1只委托未收到应答...": the re-orders are named by their codes
+    Remember(orderPackId, w);
 }
 
 void CDataUIThread::TellLost(int64_t packId, int result, const std::vector<std::string>& rows) {
@@ -542,6 +560,9 @@ void CDataUIThread::OnTask(EtfTask& task) {
     case kTaskCancel: m_trade.CancelOrders(task.rows); break;
     case kTaskChase: {
         const int mode = task.nPriceMode, ticks = task.nTicks;
+        // The chase's window is kept before the answer thread reads its cancels' answers: the re-orders they
+        // place look it up then (the answer thread takes this lock holding no other).
+        std::lock_guard<std::mutex> lock(m_waitingMx);
         const int id = m_trade.ReCancelOrders(task.rows, [this, mode, ticks](const CKRStockAnsFun0304& o) {
             PriceParam p;
             p.nSide = o.nKind == kDirBuy ? kSideBasketBuy : kSideBasketSell;
@@ -557,7 +578,7 @@ void CDataUIThread::OnTask(EtfTask& task) {
             w.msg = task.nReplyMsg;
             w.label = "追单";
             w.cancels = true;
-            Remember(id, w);
+            RememberLocked(id, w);
         }
         break;
     }

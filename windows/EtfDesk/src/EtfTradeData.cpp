@@ -203,7 +203,7 @@ int CTradeDataMgr::SendOrderRows(const std::vector<OrderItem>& items, bool singl
         ::EnterCriticalSection(&m_pendingCs);
         const int id = SendReq(110200, int(rows.size()), int(sizeof(CKRStockReqFun0200)),
                                reinterpret_cast<char*>(rows.data()));
-        if (id > 0) m_pending[id] = sent;
+        if (id > 0) m_pending.Sent(id, sent);
         ::LeaveCriticalSection(&m_pendingCs);
         if (id < 0) {
             for (const SentRow& s : sent) OrderErrorLine(s, "委托未发送, 交易服务器未连接");
@@ -278,58 +278,65 @@ int CTradeDataMgr::ReCancelOrders(const std::vector<CKRStockAnsFun0304>& orders,
     }
     if (id <= 0) return id;
     // The answer waits for this lock, so the batch is known before it is read.
-    ReOrderBatch& batch = m_reOrderBatches[id];
-    batch.numbers = sent;
-    batch.left = int(sent.size());
+    m_reOrderBatches[id] = sent;
+    m_cancelsWaited.Sent(id, sent);
     return id;
 }
 
 void CTradeDataMgr::DropReOrderBatch(int64_t packId) {
+    m_cancelsWaited.Unanswered(packId);
     const auto it = m_reOrderBatches.find(packId);
     if (it == m_reOrderBatches.end()) return;
-    for (const std::string& no : it->second.numbers) m_reOrders.erase(no);
+    for (const std::string& no : it->second) m_reOrders.erase(no);
     m_reOrderBatches.erase(it);
 }
 
-void CTradeDataMgr::CountReOrderBatch(int64_t packId, int rows) {
-    const auto it = m_reOrderBatches.find(packId);
-    if (it == m_reOrderBatches.end()) return;
-    it->second.left -= std::max(rows, 1);
-    if (it->second.left <= 0) DropReOrderBatch(packId);
+void CTradeDataMgr::AnswerReOrderBatch(int64_t packId, const CKRStockAnsFun0201* rows, int count) {
+    if (!m_reOrderBatches.count(packId)) return;
+    if (rows && count > 0)
+        m_cancelsWaited.Answered(packId, rows, count);
+    else
+        m_cancelsWaited.AnsweredWithoutRows(packId);
+    if (m_cancelsWaited.Waiting(packId) == 0) DropReOrderBatch(packId);
 }
 
-int CTradeDataMgr::ReOrderAfterCancel() {
-    CWriteGuard g(m_lock);
+std::string CTradeDataMgr::SentRowKeyOf::operator()(const CKRStockAnsFun0200& a) const {
+    return RowText(a.szSecCode, sizeof a.szSecCode);
+}
+
+std::string CTradeDataMgr::CancelKeyOf::operator()(const CKRStockAnsFun0201& a) const {
+    return RowText(a.szText1, sizeof a.szText1);
+}
+
+int CTradeDataMgr::ReOrderAfterCancel(int64_t cancelPackId) {
     std::vector<OrderItem> kept;
-    for (const CKRStockAnsFun0201& a : m_cancelAnswers) {
-        auto it = m_reOrders.find(RowText(a.szText1, sizeof a.szText1));
-        if (it == m_reOrders.end()) continue;
-        if (a.nResult == 0) kept.push_back(it->second);
-        m_reOrders.erase(it);
+    {
+        CWriteGuard g(m_lock);
+        for (const CKRStockAnsFun0201& a : m_cancelAnswers) {
+            auto it = m_reOrders.find(RowText(a.szText1, sizeof a.szText1));
+            if (it == m_reOrders.end()) continue;
+            if (a.nResult == 0) kept.push_back(it->second);
+            m_reOrders.erase(it);
+        }
     }
     if (kept.empty()) return -1;
-    return SendBasketOrder(kept);
+    const int id = SendBasketOrder(kept);
+    // Its answers come on this thread after this returns: the chase's window is known for them first. Told with
+    // no lock held.
+    if (id > 0 && cancelPackId > 0 && m_onReOrdered) m_onReOrdered(cancelPackId, id);
+    return id;
 }
 
 // ---- answers ------------------------------------------------------------------------------------
 
 void CTradeDataMgr::TakePending(int64_t packId, const char* code, std::vector<SentRow>* taken, bool all) {
     ::EnterCriticalSection(&m_pendingCs);
-    auto it = m_pending.find(packId);
-    if (it != m_pending.end()) {
-        std::vector<SentRow>& rows = it->second;
-        if (all) {
-            if (taken) taken->insert(taken->end(), rows.begin(), rows.end());
-            rows.clear();
-        } else {
-            auto r = rows.begin();
-            if (code) r = std::find_if(rows.begin(), rows.end(), [&](const SentRow& s) { return s.code == code; });
-            if (r != rows.end()) {
-                if (taken) taken->push_back(*r);
-                rows.erase(r);
-            }
-        }
-        if (rows.empty()) m_pending.erase(it);
+    if (all) {
+        const std::vector<SentRow> left = m_pending.Unanswered(packId);
+        if (taken) taken->insert(taken->end(), left.begin(), left.end());
+    } else {
+        SentRow row;
+        if (m_pending.Take(packId, code ? std::string(code) : std::string(), &row) && taken) taken->push_back(row);
     }
     ::LeaveCriticalSection(&m_pendingCs);
 }
@@ -394,13 +401,12 @@ int CTradeDataMgr::GetAnsAck(char* head) {
                 {
                     CWriteGuard g(m_lock);
                     if (ans.nResult == KR_ANSRESULT_LINKLOST || ans.nResult == KR_ANSRESULT_PARTSLOST) {
-                        const auto batch = m_reOrderBatches.find(ans.nPackId);
-                        if (batch != m_reOrderBatches.end())
-                            for (const std::string& no : batch->second.numbers)
+                        if (m_reOrderBatches.count(ans.nPackId))
+                            for (const std::string& no : m_cancelsWaited.Unanswered(ans.nPackId))
                                 if (m_reOrders.count(no)) lost.push_back(no);
                         DropReOrderBatch(ans.nPackId);
                     } else {
-                        CountReOrderBatch(ans.nPackId, 1);
+                        AnswerReOrderBatch(ans.nPackId, nullptr, 0);
                     }
                 }
                 if (!lost.empty() && m_onLost) m_onLost(ans.nPackId, ans.nResult, lost);
@@ -477,12 +483,12 @@ int CTradeDataMgr::GetAnsAck(char* head) {
     delete[] rows;
     if (!taken && (TradeDataKind(ans.nFunNo) >= 0 || ans.nFunNo == 110200 || ans.nFunNo == 110201))
         ETF_LOG(ETF_LOG_WARNING, "返回数据大小不符 nFuncId: %d, nSize: %d", ans.nFunNo, size);
-    if (reOrder) ReOrderAfterCancel();
+    if (reOrder) ReOrderAfterCancel(ans.nPackId);
     if (ans.nFunNo == 110201) {
         // Later parts of the request may still come as answers of their own: its batch ends once every row
         // is answered.
         CWriteGuard g(m_lock);
-        CountReOrderBatch(ans.nPackId, count);
+        AnswerReOrderBatch(ans.nPackId, taken ? m_cancelAnswers.data() : nullptr, taken ? int(m_cancelAnswers.size()) : 0);
     }
     // One save queued at a time: the save clears the flag before it reads the list, so an order number added
     // after that read queues the next one.
@@ -639,8 +645,7 @@ size_t CTradeDataMgr::ReOrderCount() {
 
 size_t CTradeDataMgr::PendingRowCount() {
     ::EnterCriticalSection(&m_pendingCs);
-    size_t n = 0;
-    for (const auto& p : m_pending) n += p.second.size();
+    const size_t n = m_pending.Rows();
     ::LeaveCriticalSection(&m_pendingCs);
     return n;
 }

@@ -153,6 +153,39 @@ protected:
         if (after.orders.size() < before.orders.size()) return {};
         return std::vector<KR_PeerOrderInfo>(after.orders.begin() + before.orders.size(), after.orders.end());
     }
+    // Resting buys of the ETF from the single panel, one per quantity, listed in the ETF order list and all ticked
+    // for the bar's commands; their contract numbers (none on a failure, which is reported).
+    std::set<std::string> TickedRestingEtfOrders(CEtfDeskDlg* dlg, const std::vector<const char*>& quantities) {
+        CSinglePenDlg* single = dlg->SinglePanel();
+        EXPECT_NE(nullptr, single);
+        KR_PeerQuote q = {};
+        EXPECT_TRUE(peer_.Quote(Basket().etf, &q));
+        if (!single || !q.bid) return {};
+        char price[32];
+        std::snprintf(price, sizeof price, "%.3f", (q.bid - 500) / 10000.0);  // rests in the book
+        KR_PeerBooks before;
+        EXPECT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+        for (const char* quantity : quantities) {
+            single->SetDlgItemText(1086, Basket().etf);
+            single->SetDlgItemText(1074, price);
+            single->SetDlgItemText(1073, quantity);
+            single->CheckDlgButton(1076, BST_UNCHECKED);
+            EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
+        }
+        const bool placed = PumpUntil([&] { return NewOrders(before).size() == quantities.size(); }, 5000);
+        EXPECT_TRUE(placed) << "the orders at the peer";
+        const bool listed = placed && PumpUntil([&] {
+            CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
+            return PumpUntil([&] { return ModuleTradeLists().etf.size() == quantities.size(); }, 500);
+        }, 10000);
+        EXPECT_TRUE(listed) << "the orders in the ETF list";
+        if (!listed) return {};
+        std::set<std::string> numbers;
+        for (const KR_PeerOrderInfo& o : NewOrders(before)) numbers.insert(o.orderNo);
+        dlg->SendMessage(WM_ETF_BAR_COMMAND, 1, 1);
+        return numbers;
+    }
+
     // Runs fn with the confirmation the next order asks, answering it with the button given.
     struct Seen {
         int count = 0;
@@ -1483,29 +1516,8 @@ TEST_F(EtfDeskWindowTest, AChaseWhoseLaterCancelAnswersNeverComeNamesTheCancelsT
     ASSERT_NE(nullptr, dlg);
     ASSERT_NO_FATAL_FAILURE(Choose(dlg));
     SetSwitches({0, 0, 0});
-    CSinglePenDlg* single = dlg->SinglePanel();
-    ASSERT_NE(nullptr, single);
-    KR_PeerQuote q = {};
-    ASSERT_TRUE(peer_.Quote(Basket().etf, &q));
-    char price[32];
-    std::snprintf(price, sizeof price, "%.3f", (q.bid - 500) / 10000.0);  // rests in the book
-    KR_PeerBooks before;
-    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
-    for (const char* quantity : {"1000", "2000"}) {
-        single->SetDlgItemText(1086, Basket().etf);
-        single->SetDlgItemText(1074, price);
-        single->SetDlgItemText(1073, quantity);
-        single->CheckDlgButton(1076, BST_UNCHECKED);
-        EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
-    }
-    ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == 2; }, 5000));
-    std::set<std::string> numbers;
-    for (const KR_PeerOrderInfo& o : NewOrders(before)) numbers.insert(o.orderNo);
-    ASSERT_TRUE(PumpUntil([&] {
-        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
-        return PumpUntil([&] { return ModuleTradeLists().etf.size() == 2; }, 500);
-    }, 10000)) << "both orders in the ETF list";
-    dlg->SendMessage(WM_ETF_BAR_COMMAND, 1, 1);
+    const std::set<std::string> numbers = TickedRestingEtfOrders(dlg, {"1000", "2000"});
+    ASSERT_EQ(2u, numbers.size());
     struct PartsWait {
         int saved;
         ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
@@ -1527,4 +1539,27 @@ TEST_F(EtfDeskWindowTest, AChaseWhoseLaterCancelAnswersNeverComeNamesTheCancelsT
     EXPECT_EQ(1u, numbers.count(box.substr(head.size()))) << box;
     EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, orders + 1, 5000)) << "the answered cancel's order placed again";
     EXPECT_EQ(0u, CDataUIThread::GetInstance()->Trade().ReOrderCount()) << "the chase ended";
+}
+
+// A chase whose re-order loses its answer (the trade link drops once the peer has placed it): the re-order is named
+// to be looked up in 当日委托, in the chase's own box, as its cancels would be. Before, the re-orders a chase placed
+// were nobody's: their lost answer wrote a log line and the window said nothing.
+TEST_F(EtfDeskWindowTest, AChaseWhoseReOrderAnswerIsLostNamesTheReOrderToLookUp) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    SetSwitches({0, 0, 0});
+    ASSERT_EQ(1u, TickedRestingEtfOrders(dlg, {"1000"}).size());
+    const int orders = KR_PeerTradeRequestCount(110200);
+    peer_.DropAt(110200, KR_PEER_DROP_AFTER_EXEC);
+    const size_t modals = ModalLog().size();
+    AnswerMessageBox("提示", IDOK);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 5, 0);
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, orders + 1, 15000)) << "the re-order at the peer";
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > modals; }, 15000)) << "the trader is told";
+    EXPECT_EQ("追单 有1只委托未收到应答,请在当日委托中查询: " + std::string(Basket().etf), ModalLog().back().text);
+    EXPECT_EQ(0u, CDataUIThread::GetInstance()->Trade().PendingRowCount()) << "no row waits for good";
+    EXPECT_EQ(0u, CDataUIThread::GetInstance()->Trade().ReOrderCount()) << "the chase ended";
+    EXPECT_TRUE(PumpUntil([&] { int st = 0; return KR_ZIVeravGetServerState(server_, st) == 1; }, 15000))
+        << "the link back";
 }

@@ -15,6 +15,7 @@
 #include "FeedRows.h"
 #include "KrMarketCodes.h"
 #include "KrQuoteRows.h"
+#include "KrWaitedRows.h"
 #include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
 
@@ -174,24 +175,20 @@ int64_t CloseMaxPerOrder(const HoldRow& pos, int priceType, const CKROptionAnsFu
 
 // ---- requests of several rows waiting for their answers ----------------------------------------------------
 
-// The order rows of each request sent (by pack id) that no answer row has answered yet. The transport answers
-// a request of several rows in parts; when the rest never comes (or the link is lost), its own answer carries
-// no rows and the outcome of the rows still waited for is unknown: they are named to the trader, to be looked
-// up in 当日委托.
-class WaitingOrders {
- public:
-  void Sent(int64_t packId, const CKROptionReqFun0200* rows, int count);
-  // One answer of packId. Answer rows take the waited rows they name (contract, side, quantity; else the first
-  // still waited); a failure that carries no rows (failedWithoutRows) is one part and takes the first row
-  // still waited. unknown: the transport's answer for rows whose outcome is unknown. Returns the rows whose
-  // outcome is unknown (none otherwise); a request with nothing left waiting is forgotten.
-  std::vector<CKROptionReqFun0200> Answered(int64_t packId, bool unknown, bool failedWithoutRows,
-                                            const CKROptionAnsFun0200* rows, int count);
-  size_t Waiting(int64_t packId) const;
-
- private:
-  std::vector<std::pair<int64_t, std::vector<CKROptionReqFun0200>>> m_sent;
+// The order rows of each request sent (by pack id) that no answer row has answered yet (KrWaitedRows.h). The
+// transport answers a request of several rows in parts; when the rest never comes (or the link is lost), its own
+// answer carries no rows and the outcome of the rows still waited for is unknown: they are named to the trader,
+// to be looked up in 当日委托. Answer rows take the waited rows they name (contract, side, quantity; else the
+// first still waited); a failure that carries no rows is one part and takes the first row still waited.
+std::string WaitedOrderKey(const CKROptionReqFun0200& row);
+std::string WaitedOrderKey(const CKROptionAnsFun0200& row);
+struct WaitedOrderKeyOf {
+  template <class Row>
+  std::string operator()(const Row& row) const {
+    return WaitedOrderKey(row);
+  }
 };
+using WaitingOrders = KrWaitedRows<CKROptionReqFun0200, WaitedOrderKeyOf, KrWaitedStray::kTakesFirst>;
 // The trader's text for rows whose outcome is unknown: the transport's notice, then one line per row with its
 // contract, side and quantity.
 std::string UnknownOrdersText(const std::vector<CKROptionReqFun0200>& rows);

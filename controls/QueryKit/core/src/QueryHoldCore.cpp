@@ -343,36 +343,17 @@ int64_t CloseMaxPerOrder(const HoldRow& pos, int priceType, const CKROptionAnsFu
 
 // ---- requests of several rows waiting for their answers ----------------------------------------------------
 
-void WaitingOrders::Sent(int64_t packId, const CKROptionReqFun0200* rows, int count) {
-  if (packId <= 0 || !rows || count <= 0) return;
-  m_sent.emplace_back(packId, std::vector<CKROptionReqFun0200>(rows, rows + count));
+namespace {
+template <class Row>
+std::string OrderKey(const Row& row) {
+  // Contract, side and quantity: what an answer row echoes of the row it answers.
+  return FieldText(row.szContractCode, sizeof row.szContractCode) + '|' + std::to_string(row.nTradeType) + '|' +
+         std::to_string((long long)row.llQuantity);
 }
+}  // namespace
 
-std::vector<CKROptionReqFun0200> WaitingOrders::Answered(int64_t packId, bool unknown, bool failedWithoutRows,
-                                                         const CKROptionAnsFun0200* rows, int count) {
-  std::vector<CKROptionReqFun0200> out;
-  auto it = std::find_if(m_sent.begin(), m_sent.end(), [&](const auto& p) { return p.first == packId; });
-  if (it == m_sent.end()) return out;
-  std::vector<CKROptionReqFun0200>& waiting = it->second;
-  for (int i = 0; rows && i < count && !waiting.empty(); ++i) {
-    auto match = std::find_if(waiting.begin(), waiting.end(), [&](const CKROptionReqFun0200& w) {
-      return FieldText(w.szContractCode, sizeof w.szContractCode) ==
-                 FieldText(rows[i].szContractCode, sizeof rows[i].szContractCode) &&
-             w.nTradeType == rows[i].nTradeType && w.llQuantity == rows[i].llQuantity;
-    });
-    waiting.erase(match != waiting.end() ? match : waiting.begin());
-  }
-  if (failedWithoutRows && (!rows || count <= 0) && !waiting.empty()) waiting.erase(waiting.begin());
-  if (unknown) out.swap(waiting);
-  if (waiting.empty()) m_sent.erase(it);
-  return out;
-}
-
-size_t WaitingOrders::Waiting(int64_t packId) const {
-  for (const auto& p : m_sent)
-    if (p.first == packId) return p.second.size();
-  return 0;
-}
+std::string WaitedOrderKey(const CKROptionReqFun0200& row) { return OrderKey(row); }
+std::string WaitedOrderKey(const CKROptionAnsFun0200& row) { return OrderKey(row); }
 
 std::string UnknownOrdersText(const std::vector<CKROptionReqFun0200>& rows) {
   std::string text = "部分委托未收到应答,请查询当日委托:";

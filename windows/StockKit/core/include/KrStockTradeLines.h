@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "KrWaitedRows.h"
 #include "TradeRecStockOrder.h"
 
 namespace krstock {
@@ -40,53 +40,23 @@ std::string CancelRequestLine(const CKRStockReqFun0201& row);
 // The line of a cancel answer row (110201): by its own result code, with its error text and new contract number.
 std::string CancelAnswerLine(const CKRStockAnsFun0201& row);
 
-// The rows of requests of several rows whose answers are still awaited, by pack id: the cancels (110201) or the
-// orders (110200) a window sent. Each answer row takes its own row off (the row whose key it names; a row
-// without key takes off the first row still awaited); when the transport says the rest of a request never came
-// (or its link went before), the rows left are the ones whose outcome is unknown, which the trader is told to
-// look up in 当日委托.
+// The rows of requests of several rows whose answers are still awaited, by pack id (KrWaitedRows.h): the
+// cancels (110201) or the orders (110200) a window sent. Each answer row takes its own row off (the row whose
+// key it names; a row without key takes off the first row still awaited; a row naming no row of the request
+// takes nothing); when the transport says the rest of a request never came (or its link went before), the rows
+// left are the ones whose outcome is unknown, which the trader is told to look up in 当日委托.
 std::string WaitedKey(const CKRStockReqFun0201& cancel);  // its order number
 std::string WaitedKey(const CKRStockAnsFun0201& answer);  // the order number it answers
 std::string WaitedKey(const CKRStockReqFun0200& order);   // batch number, code and quantity
 std::string WaitedKey(const CKRStockAnsFun0200& answer);  // the same of the row it answers ("" with no code)
-template <class Request, class Answer>
-class WaitedRows {
- public:
-  void Sent(long long packId, const std::vector<Request>& rows) {
-    if (packId <= 0 || rows.empty()) return;
-    m_waiting[packId] = rows;
+struct WaitedKeyOf {
+  template <class Row>
+  std::string operator()(const Row& row) const {
+    return WaitedKey(row);
   }
-  // Takes off the rows answered by answer rows of a request. A request with nothing left is forgotten.
-  void Answered(long long packId, const Answer* rows, int count) {
-    auto it = m_waiting.find(packId);
-    if (it == m_waiting.end()) return;
-    std::vector<Request>& left = it->second;
-    for (int i = 0; rows && i < count && !left.empty(); ++i) {
-      const std::string key = WaitedKey(rows[i]);
-      size_t at = 0;
-      if (!key.empty()) {
-        while (at < left.size() && WaitedKey(left[at]) != key) ++at;
-        if (at == left.size()) continue;  // a row of no row of this request
-      }
-      left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    if (left.empty()) m_waiting.erase(it);
-  }
-  // The rows of a request still awaited, and the request forgotten.
-  std::vector<Request> Unanswered(long long packId) {
-    auto it = m_waiting.find(packId);
-    if (it == m_waiting.end()) return {};
-    std::vector<Request> left = std::move(it->second);
-    m_waiting.erase(it);
-    return left;
-  }
-  size_t Requests() const { return m_waiting.size(); }
-
- private:
-  std::map<long long, std::vector<Request>> m_waiting;
 };
-using WaitedCancels = WaitedRows<CKRStockReqFun0201, CKRStockAnsFun0201>;
-using WaitedOrders = WaitedRows<CKRStockReqFun0200, CKRStockAnsFun0200>;
+using WaitedCancels = KrWaitedRows<CKRStockReqFun0201, WaitedKeyOf>;
+using WaitedOrders = KrWaitedRows<CKRStockReqFun0200, WaitedKeyOf>;
 // The box text for orders whose answers never came: one line per order with its code, side and quantity, and
 // where to look. "" for none.
 std::string UnansweredOrdersText(const std::vector<CKRStockReqFun0200>& rows);
