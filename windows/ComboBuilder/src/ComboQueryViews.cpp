@@ -23,33 +23,6 @@ const int kModule = 40009;
 const int kLevelError = 6;
 const int kQueryRowSize = 353;
 
-using Column = krbuilderview::ViewColumn;
-using krbuilderview::HeadsOf;
-
-// Fills of the day (424-byte rows), four fixed columns.
-const Column kFillColumns[] = {
-    {"时间", 31001, 372, 4, 0, 70, 0, 1},      {"类别", 31022, 358, 4, 0, 70, 0, 1},
-    {"合约编码", 31006, 92, 16, 0, 80, 0, 5},  {"合约名称", 31006, 132, 40, 0, 140, 0, 5},
-    {"委托数量", 31007, 376, 8, 0, 80, 0, 3},  {"成交数量", 31007, 392, 8, 0, 80, 0, 3},
-    {"撤单数量", 31007, 408, 8, 0, 80, 0, 3},  {"委托价格", 31009, 384, 8, 4, 80, 0, 3},
-    {"成交均价", 31009, 400, 8, 4, 80, 0, 3},  {"成交状态", 31012, 357, 1, 0, 80, 0, 1},
-    {"合同号", 31006, 260, 24, 0, 80, 0, 5},   {"标的代码", 31006, 172, 24, 0, 80, 0, 5},
-    {"日期", 31002, 368, 4, 0, 80, 0, 1},      {"股东代码", 31006, 44, 16, 0, 80, 0, 5},
-    {"成交编号", 31006, 332, 24, 0, 80, 0, 5}, {"序号", 31000, 0, 0, 0, 45, 0, 1},
-};
-
-// Orders of the day (464-byte rows), four fixed columns; the order price names its price type.
-const Column kOrderColumns[] = {
-    {"时间", 31001, 348, 4, 0, 70, 0, 1},          {"类别", 31023, 334, 4, 0, 70, 0, 1},
-    {"合约编码", 31006, 92, 16, 0, 80, 0, 5},      {"合约名称", 31006, 132, 40, 0, 140, 0, 5},
-    {"委托数量", 31007, 352, 8, 0, 80, 0, 3},      {"成交数量", 31007, 368, 8, 0, 80, 0, 3},
-    {"撤单数量", 31007, 384, 8, 0, 80, 0, 3},      {"委托价格", 31009, 360, 8, 4, 80, 31025, 3},
-    {"成交均价", 31009, 376, 8, 4, 80, 0, 3},      {"委托状态", 31013, 333, 1, 0, 80, 0, 1},
-    {"合同号", 31006, 260, 24, 0, 80, 0, 5},       {"标的代码", 31006, 172, 24, 0, 80, 0, 5},
-    {"日期", 31002, 344, 4, 0, 80, 0, 1},          {"股东代码", 31006, 44, 16, 0, 80, 0, 5},
-    {"备注", 31006, 400, 64, 0, 80, 0, 5},         {"序号", 31000, 0, 0, 0, 45, 0, 1},
-};
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKR_ComboQueryView, CWnd)
@@ -202,7 +175,7 @@ CKR_BusinessQuery::CKR_BusinessQuery()
     : CKR_ComboQueryView({140306, KR_COMBOQ_FILL_GRID, 2, KR_COMBOQ_FILL_TIMER, (int)sizeof(CKROptionAnsFun0306),
                           "CKR_BusinessQuery::ReqBusinessData", "成交查询数据准备失败", "请求成交查询数据失败", "CKR_BusinessQuery::OnMsgKRTradeCenter"}) {}
 
-void CKR_BusinessQuery::SetColumns() { ApplyHeads(HeadsOf(kFillColumns)); }
+void CKR_BusinessQuery::SetColumns() { ApplyHeads(krbuilderview::DayHeadsOf(krquery::kDayFillColumns)); }
 
 void CKR_BusinessQuery::FilterRows(char* rows, int& count) {
   const std::vector<char> kept = krquery::ShownFills(rows, count);
@@ -214,4 +187,4 @@ CKR_EntrustQuery::CKR_EntrustQuery()
     : CKR_ComboQueryView({140303, KR_COMBOQ_ORDER_GRID, 3, KR_COMBOQ_ORDER_TIMER, (int)sizeof(CKROptionAnsFun0303),
                           "CKR_EntrustQuery::ReqEntrustData", "委托查询数据准备失败", "请求委托查询数据失败", "CKR_EntrustQuery::OnMsgKRTradeCenter"}) {}
 
-void CKR_EntrustQuery::SetColumns() { ApplyHeads(HeadsOf(kOrderColumns)); }
+void CKR_EntrustQuery::SetColumns() { ApplyHeads(krbuilderview::DayHeadsOf(krquery::kDayOrderColumns)); }

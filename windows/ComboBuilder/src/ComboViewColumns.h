@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KrHeads.h"
+#include "KrQueryDayColumns.h"
 
 namespace krbuilderview {
 
@@ -32,6 +33,17 @@ std::vector<KRGRIDCTRL_HEAD> HeadsOf(const ViewColumn (&columns)[N]) {
     heads.push_back(h);
   }
   return heads;
+}
+
+// The grid's heads of one of the query kit's tables of the day's rows, then the row number "序号".
+inline std::vector<KRGRIDCTRL_HEAD> DayHeadsOf(const krquery::DayColumn (&columns)[krquery::kDayColumnCount]) {
+  ViewColumn view[krquery::kDayColumnCount + 1];
+  for (int i = 0; i < krquery::kDayColumnCount; ++i) {
+    const krquery::DayColumn& c = columns[i];
+    view[i] = {c.title, c.gridType, c.offset, c.length, c.decimals, c.gridWidth, c.gridId, c.gridAlign};
+  }
+  view[krquery::kDayColumnCount] = {"序号", 31000, 0, 0, 0, 45, 0, 1};
+  return HeadsOf(view);
 }
 
 }  // namespace krbuilderview

@@ -3,38 +3,16 @@
 
 #include "KrQueryDeckPanes.h"
 #include "KrWindowKeys.h"
-#include "KrQueryColumns.h"
+#include "KrQueryDayColumns.h"
 
 namespace {
 
-using Column = krquery::ListColumn;
-
-// Orders of the day (464-byte rows).
-const Column kOrderColumns[] = {
-    {"时间", 31002, 348, 4, 0, 60, 1, 2},      {"类别", 31213, 334, 4, 0, 60, 1, 2},
-    {"合约编码", 31005, 92, 16, 0, 80, 5, 2},  {"合约名称", 31005, 132, 40, 0, 120, 5, 0},
-    {"委托数量", 31006, 352, 8, 0, 60, 3, 1},  {"成交数量", 31006, 368, 8, 0, 60, 3, 1},
-    {"撤单数量", 31006, 384, 8, 0, 60, 3, 1},  {"委托价格", 31217, 360, 8, 4, 60, 3, 1},
-    {"成交均价", 31010, 376, 8, 4, 60, 3, 1},  {"委托状态", 31203, 333, 1, 0, 60, 5, 2},
-    {"合同号", 31009, 260, 24, 0, 50, 5, 2},   {"标的代码", 31005, 172, 24, 0, 80, 5, 2},
-    {"日期", 31001, 344, 4, 0, 80, 1, 2},      {"股东代码", 31005, 44, 16, 0, 120, 5, 2},
-    {"备注", 31005, 400, 64, 0, 80, 5, 2},     {"序", 31000, 0, 0, 0, 30, 1, 2},
-};
-
-// Fills of the day (424-byte rows).
-const Column kFillColumns[] = {
-    {"时间", 31002, 372, 4, 0, 60, 1, 2},      {"类别", 31212, 358, 4, 0, 60, 1, 2},
-    {"合约编码", 31005, 92, 16, 0, 80, 5, 2},  {"合约名称", 31005, 132, 40, 0, 120, 5, 0},
-    {"委托数量", 31006, 376, 8, 0, 60, 3, 1},  {"成交数量", 31006, 392, 8, 0, 60, 3, 1},
-    {"撤单数量", 31006, 408, 8, 0, 60, 3, 1},  {"委托价格", 31010, 384, 8, 4, 60, 3, 1},
-    {"成交均价", 31010, 400, 8, 4, 60, 3, 1},  {"成交状态", 31202, 357, 1, 0, 80, 5, 2},
-    {"合同号", 31009, 260, 24, 0, 50, 5, 2},   {"标的代码", 31005, 172, 24, 0, 80, 5, 2},
-    {"日期", 31001, 368, 4, 0, 80, 1, 2},      {"股东代码", 31005, 44, 16, 0, 120, 5, 2},
-    {"成交编号", 31005, 332, 24, 0, 80, 5, 2}, {"序", 31000, 0, 0, 0, 30, 1, 2},
-};
-
-int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) { return krquery::MakeListHeads(heads, kOrderColumns); }
-int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) { return krquery::MakeListHeads(heads, kFillColumns); }
+int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) {
+  return krquery::MakeDayListHeads(heads, krquery::kDayOrderColumns);
+}
+int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) {
+  return krquery::MakeDayListHeads(heads, krquery::kDayFillColumns);
+}
 
 }  // namespace
 
