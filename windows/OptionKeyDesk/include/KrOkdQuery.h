@@ -23,6 +23,7 @@
 #include "KrOkdQueryCore.h"
 #include "KrQueryCancelStrip.h"
 #include "KrQueryKit.h"
+#include "KrQueryKept.h"
 #include "KrSettingsWidgets.h"
 #include "KrShellWidgets.h"
 #include "KrTabDeskLook.h"
@@ -154,11 +155,7 @@ class CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
-  struct Rows {
-    char* data = nullptr;
-    int bytes = 0;
-    int count = 0;
-  };
+  using Rows = krquery::TradeRows;
   void ReadKept(int funNo, int rowSize, Rows& rows, __int64 packId = 0);
   void FindServers();
   void LoadCodes();

@@ -17,8 +17,6 @@ namespace okd {
 namespace {
 
 const COLORREF kPaneFill = RGB(15, 179, 178);
-const int kOrderRow = (int)sizeof(CKROptionAnsFun0304);
-const int kFillRow = (int)sizeof(CKROptionAnsFun0306);
 
 // Columns of the cancellable rows: title, code, offset, length, decimals, width, -, sort kind, alignment.
 const KRLISTCTRL_HEAD kCancelColumns[] = {
@@ -148,12 +146,7 @@ CKRWnd_QueryCancel::CKRWnd_QueryCancel()
   m_refs.SetYearBase(256);  // the year's low byte
 }
 
-CKRWnd_QueryCancel::~CKRWnd_QueryCancel() {
-  for (Rows* r : {&m_cancellable, &m_fills, &m_orders, &m_answer200, &m_answer201}) {
-    delete[] r->data;
-    r->data = nullptr;
-  }
-}
+CKRWnd_QueryCancel::~CKRWnd_QueryCancel() {}
 
 int CKRWnd_QueryCancel::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
@@ -162,7 +155,7 @@ int CKRWnd_QueryCancel::OnCreate(LPCREATESTRUCTA cs) {
   if (!m_qlist.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, rc, this, kListId)) return -1;
   m_qlist.ModifyExtendedStyle(0, LVS_EX_FULLROWSELECT);
   m_qlist.EnableSort(1, 0);
-  m_qlist.SetHeadDef(m_heads, m_nHeads, kOrderRow, 2);
+  m_qlist.SetHeadDef(m_heads, m_nHeads, krquery::kOrderRowSize, 2);
   m_qlist.SetListKind(okdq::kListCancel);
   m_qlist.AutoRecoverCheckBox(1);
   m_qlist.ModifyExtendedStyle(LVS_EX_GRIDLINES, 0);
@@ -200,14 +193,7 @@ void CKRWnd_QueryCancel::OnPaint() {
 // ---- data -------------------------------------------------------------------------------------------------
 
 void CKRWnd_QueryCancel::ReadKept(int funNo, int rowSize, Rows& rows, __int64 packId) {
-  rows.count = 0;
-  if (OptionServer() < 0) return;
-  char* before = rows.data;
-  int count = 0;
-  if (KR_GetAns(funNo, OptionServer(), rows.data, count, rows.bytes, 0, packId) != 0 || !rows.data) count = 0;
-  // A new block holds the rows it was made for; a reused one keeps its size. Rows beyond it are not read.
-  if (rows.data != before) rows.bytes = rows.data ? count * rowSize : 0;
-  rows.count = std::max(0, std::min(count, rowSize > 0 ? rows.bytes / rowSize : 0));
+  rows.Read(OptionServer(), funNo, rowSize, packId);
 }
 
 void CKRWnd_QueryCancel::FindServers() {
@@ -225,9 +211,9 @@ void CKRWnd_QueryCancel::LoadBasics() {
 
 void CKRWnd_QueryCancel::LoadTradeData() {
   if (OptionServer() < 0) return;
-  ReadKept(140304, kOrderRow, m_cancellable);
-  ReadKept(140306, kFillRow, m_fills);
-  ReadKept(140303, kOrderRow, m_orders);
+  ReadKept(140304, krquery::kOrderRowSize, m_cancellable);
+  ReadKept(140306, krquery::kFillRowSize, m_fills);
+  ReadKept(140303, krquery::kOrderRowSize, m_orders);
   if (!m_chase.empty()) ChaseReorder();
 }
 
@@ -270,7 +256,7 @@ LRESULT CKRWnd_QueryCancel::OnRefresh(WPARAM, LPARAM) {
 }
 
 LRESULT CKRWnd_QueryCancel::OnCancelRowsChanged(WPARAM, LPARAM) {
-  if (OptionServer() >= 0) ReadKept(140304, kOrderRow, m_cancellable);
+  if (OptionServer() >= 0) ReadKept(140304, krquery::kOrderRowSize, m_cancellable);
   ShowRows();
   return 1;
 }
@@ -417,8 +403,8 @@ void CKRWnd_QueryCancel::CancelOrders(const CancelPlan& plan) {
   if (!m_nChaseFlag) return;
   m_opCodes = plan.codes;
   RequestSnapshots();
-  ReadKept(140306, kFillRow, m_fills);
-  ReadKept(140303, kOrderRow, m_orders);
+  ReadKept(140306, krquery::kFillRowSize, m_fills);
+  ReadKept(140303, krquery::kOrderRowSize, m_orders);
   if (!m_chase.empty()) ChaseReorder();
 }
 

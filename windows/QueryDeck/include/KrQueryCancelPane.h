@@ -14,6 +14,7 @@
 
 #include "KrQueryCancelStrip.h"
 #include "KrQueryDeck.h"
+#include "KrQueryKept.h"
 #include "TradeRecOptionQuery.h"
 
 class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
@@ -53,11 +54,7 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
 
  protected:
   // A copy of rows the trade pipe hands out (new[] buffer, its byte size and row count).
-  struct Rows {
-    char* data = nullptr;
-    int bytes = 0;
-    int count = 0;
-  };
+  using Rows = krquery::TradeRows;
   void ReadKept(int funNo, int rowSize, Rows& rows);
   void ReadAnswer(int funNo, int rowSize, __int64 packId, Rows& rows);
   // The option market server (type 10213), and the code table (1012) and basic information (1032) it keeps.

@@ -17,8 +17,6 @@
 namespace {
 
 const int kModule = 50001;
-const int kOrderRow = (int)sizeof(CKROptionAnsFun0304);
-const int kFillRow = (int)sizeof(CKROptionAnsFun0306);
 
 // Columns of the list (464-byte rows of 140304): title, code, offset, length, decimals, width, -, sort, align.
 const KRLISTCTRL_HEAD kColumns[] = {
@@ -72,10 +70,6 @@ CKRWnd_QueryCancel::CKRWnd_QueryCancel()
 }
 
 CKRWnd_QueryCancel::~CKRWnd_QueryCancel() {
-  for (Rows* r : {&m_cancellable, &m_fills, &m_orders, &m_answer200, &m_answer201}) {
-    delete[] r->data;
-    r->data = nullptr;
-  }
   ::DeleteCriticalSection(&m_csRows);
 }
 
@@ -84,7 +78,7 @@ CKRWnd_QueryCancel::~CKRWnd_QueryCancel() {
 int CKRWnd_QueryCancel::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
   if (m_strip.CreateStrip(this)) m_strip.ShowWindow(SW_SHOW);
-  if (!CreateList(krquery::kPaneCancel, m_heads, kColumnCount, kOrderRow, false)) return -1;
+  if (!CreateList(krquery::kPaneCancel, m_heads, kColumnCount, krquery::kOrderRowSize, false)) return -1;
   m_list.SetDeleteBitmap(1);
   m_list.AutoRecoverCheckBox(1);
   PlaceList();
@@ -142,14 +136,7 @@ void CKRWnd_QueryCancel::Tip(const char* text) { MessageBox(text, "提示", MB_O
 // ---- data ---------------------------------------------------------------------------------------------
 
 void CKRWnd_QueryCancel::ReadAnswer(int funNo, int rowSize, __int64 packId, Rows& rows) {
-  rows.count = 0;
-  if (OptionServer() < 0) return;
-  char* before = rows.data;
-  int count = 0;
-  if (KR_GetAns(funNo, OptionServer(), rows.data, count, rows.bytes, 0, packId) != 0 || !rows.data) count = 0;
-  // A new block holds exactly the rows it was made for; a reused one keeps its size.
-  if (rows.data != before) rows.bytes = rows.data ? count * rowSize : 0;
-  rows.count = count;
+  rows.Read(OptionServer(), funNo, rowSize, packId);
 }
 
 void CKRWnd_QueryCancel::ReadKept(int funNo, int rowSize, Rows& rows) { ReadAnswer(funNo, rowSize, 0, rows); }
@@ -205,9 +192,9 @@ int CKRWnd_QueryCancel::DecimalsOf(const char* contract) const {
 void CKRWnd_QueryCancel::Refresh() {
   {
     CKRCriticalLock lock(m_csRows);
-    ReadKept(140304, kOrderRow, m_cancellable);
-    ReadKept(140306, kFillRow, m_fills);
-    ReadKept(140303, kOrderRow, m_orders);
+    ReadKept(140304, krquery::kOrderRowSize, m_cancellable);
+    ReadKept(140306, krquery::kFillRowSize, m_fills);
+    ReadKept(140303, krquery::kOrderRowSize, m_orders);
   }
   if (!m_pending.empty()) ReorderStep();
   CKRCriticalLock lock(m_csRows);
@@ -216,7 +203,7 @@ void CKRWnd_QueryCancel::Refresh() {
 
 LRESULT CKRWnd_QueryCancel::OnRefreshCancel(WPARAM, LPARAM) {
   CKRCriticalLock lock(m_csRows);
-  ReadKept(140304, kOrderRow, m_cancellable);
+  ReadKept(140304, krquery::kOrderRowSize, m_cancellable);
   m_list.SetListDataPiont(m_cancellable.count > 0 ? m_cancellable.data : nullptr, m_cancellable.count);
   return 0;
 }
@@ -272,8 +259,8 @@ void CKRWnd_QueryCancel::RunAction(int action, int row) {
   if (!chase) return;
   {
     CKRCriticalLock lock(m_csRows);
-    ReadKept(140306, kFillRow, m_fills);
-    ReadKept(140303, kOrderRow, m_orders);
+    ReadKept(140306, krquery::kFillRowSize, m_fills);
+    ReadKept(140303, krquery::kOrderRowSize, m_orders);
   }
   if (!m_pending.empty()) ReorderStep();
 }
