@@ -79,4 +79,7 @@ class COMBOBUILDER_API CKR_PositionQuery : public CKR_ComboQueryView {
   int m_nCounter;
   int m_nMarketRequests, m_nRefreshes;
   CKRDialog_HoldPayoff* m_pDialog;
+  // The close rows of each request sent (by pack id) that no answer has answered yet: when the rest of a split
+  // close never comes (or its link goes first) the trader is told which to look up in 当日委托.
+  krhold::WaitingOrders m_waiting{16};
 };

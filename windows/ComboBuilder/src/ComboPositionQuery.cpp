@@ -20,6 +20,7 @@
 #include "KrQueryKitCore.h"
 #include "KrQueryKitLayers.h"
 #include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
@@ -435,6 +436,7 @@ bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType,
     MessageBox("发送委托失败!", "提示", MB_OK | MB_ICONWARNING);
     return false;
   }
+  m_waiting.Sent(r, rows, count);
   for (int i = 0; i < count; ++i)
     LogOrderLine(CloseWord(rows[i]), (long long)rows[i].llQuantity, rows[i].nPriceType, (long long)rows[i].llPrice,
                  name.c_str(), krquery::FieldText(rows[i].szContractCode, 16).c_str(), decimals, kHoldModule);
@@ -457,6 +459,19 @@ LRESULT CKR_PositionQuery::OnTradeAnswer(WPARAM wParam, LPARAM) {
   int count = 0;
   const bool read = m_nServerId >= 0 && KR_GetAns(140200, m_nServerId, rows, count, 0, 0, head.nPackId) == 0 && rows && count > 0;
   const CKROptionAnsFun0200* answers = read ? reinterpret_cast<const CKROptionAnsFun0200*>(rows) : nullptr;
+  // Close rows whose outcome the transport cannot tell (the rest of the request never came, or the link was
+  // lost) are named to the trader, to be looked up in 当日委托.
+  const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
+  const std::vector<CKROptionReqFun0200> lost =
+      m_waiting.Answered(head.nPackId, unknown, head.nResult != 0 && !unknown, answers, answers ? count : 0);
+  if (!lost.empty()) {
+    const std::string text = krhold::UnknownOrdersText(lost);
+    LogFailureLine("CKR_PositionQuery::OnTradeAnswer", __LINE__, text.c_str(), kHoldModule);
+    KR_QueryPlayTradeSound(krquery::kSoundOrderFailed);
+    delete[] rows;
+    MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
+    return 1;
+  }
   if (head.nResult != 0) {
     for (int i = 0; answers && i < count; ++i)
       if (answers[i].szErrText[0])

@@ -16,6 +16,7 @@
 #include "KrComboPositionQuery.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
+#include "KrReqDataApi.h"
 #include "KrTradeWindowTest.h"
 
 namespace {
@@ -306,6 +307,38 @@ TEST_F(ComboPositionQueryTest, BuilderCloseDialogRefusesThenSendsOneSplitRequest
     EXPECT_EQ(1000, rows[i].llPrice);
     EXPECT_EQ(i == 0 ? 50 : 10, rows[i].llQuantity);
   }
+}
+
+// A close of 60 split into 50 and 10 whose answer comes only in part: the first row's answer comes and the rest
+// never does. Once the transport gives up on it the trader is told which close to look up in 当日委托; before,
+// the view took the lost answer for a failure of no row and said nothing.
+TEST_F(ComboPositionQueryTest, ASplitCloseWhoseLaterPartNeverComesNamesThatClose) {
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(140200);
+  const int from = KR_PeerTradeRequestCount(140200);
+  const long before = peer_.CountOf(140200);
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* dlg) {
+    ::SetWindowTextA(dlg->GetDlgItem(CKRDialog_HoldPayoff::kPrice)->m_hWnd, "0.1");
+    ::SetWindowTextA(dlg->GetDlgItem(CKRDialog_HoldPayoff::kQuantity)->m_hWnd, "60");
+    ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd);
+  });
+  AnswerMessageBox("提示", IDOK);  // the close whose answer never came
+  const size_t boxes = ModalLog().size();
+  view_.PostMessage(KR_COMBOQ_HOLD_CLOSE, RowOf("10000001"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 1; }, 15000)) << "the close at the peer";
+  OnModalShown(nullptr);
+  std::vector<int> perRequest;
+  const std::vector<CKROptionReqFun0200> rows = Sent(from, &perRequest);
+  ASSERT_EQ((std::vector<int>{2}), perRequest) << "one request of two rows";
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1)) << "the first row's answer";
+  const bool told = PumpUntil([&] { return ModalLog().size() >= boxes + 2; }, 15000);
+  peer_.Release(140200);
+  ASSERT_TRUE(told) << "the trader is told";
+  EXPECT_EQ("部分委托未收到应答,请查询当日委托:\n合约编码:10000001 卖出平仓 数量:10", ModalLog().back().text);
 }
 
 // Market requests over 50 posted refresh ticks with five positions: only when the held set changes.
