@@ -329,9 +329,7 @@ bool CKR_AutoExerciseDlg::PrepareDelete(CKROptionReqFun0501* row) {
   const char* holder = nullptr;
   if (krautoex::OptionKindCode(m_cOptionType) < 0 ||
       !FormRow(f, &holder, "CKR_AutoExerciseDlg::PrepareData0502Single", __LINE__)) {
-    char line[256];
-    std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 删除自动行权数据准备失败!", caller, __LINE__);
-    AxLog(6, line);
+    AxLog(6, AxFailureLine(caller, __LINE__, "删除自动行权数据准备失败!"));
     return false;
   }
   char common[krservice::kCommonSize];

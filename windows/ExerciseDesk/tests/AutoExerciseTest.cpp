@@ -275,4 +275,44 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
   EXPECT_EQ(adds, peer_.CountOf(140500));
 }
 
+// An account the login gives no shareholder row of the contract's market (12): "执行" refuses both the add and
+// the delete before their question, each with an error line of the usual head, and nothing reaches the peer.
+class AutoExerciseHolderlessTest : public AutoExerciseTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    AutoExerciseTest::ConfigurePeer(cfg);
+    for (int i = 0; i < cfg.accountCount; ++i)
+      if (std::string(cfg.accounts[i].account) == kAutoAccount) cfg.accounts[i].holderlessMarket = 12;
+  }
+  bool Logged(const std::string& line) {
+    for (const std::string& t : LogTexts(krexercise::kLogModule))
+      if (t.find(line) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(AutoExerciseHolderlessTest, AddAndDeleteRefuseWithAnErrorLine) {
+  CKR_AutoExerciseDesk* page = OpenAutoPage();
+  ASSERT_NE(nullptr, page);
+  CKR_AutoExerciseDlg& form = page->Form();
+  const long adds = peer_.CountOf(140500), deletes = peer_.CountOf(140501);
+  const size_t boxes = ModalLog().size();
+
+  form.FillFromList(kAutoCall, "", "", 3);
+  Press(form, KR_IDC_AX_MODE_ON);
+  Press(form, KR_IDC_AX_SEND);
+  form.FillFromList(kAutoCall, "20001", "", 3);
+  Press(form, KR_IDC_AX_MODE_OFF);
+  Press(form, KR_IDC_AX_SEND);
+
+  EXPECT_TRUE(Logged("函数名:CKR_AutoExerciseDlg::AddAutoExercise 代码行号:"));
+  EXPECT_TRUE(Logged(" 错误日志:添加自动行权封装数据失败"));
+  EXPECT_TRUE(Logged("函数名:CKR_AutoExerciseDlg::DeleteAutoExercise 代码行号:"));
+  EXPECT_TRUE(Logged(" 错误日志:删除自动行权数据准备失败!"));
+  EXPECT_EQ(boxes, ModalLog().size()) << "no question was asked";
+  PumpFor(50);  // guards the check that nothing was sent
+  EXPECT_EQ(adds, peer_.CountOf(140500));
+  EXPECT_EQ(deletes, peer_.CountOf(140501));
+}
+
 }  // namespace
