@@ -2,9 +2,12 @@
 // own, the peer on free ports), logged in with the demo option account, then orders typed into the trade
 // windows the way a trader's hands give them - real clicks and keys through SendInput, each field typed as
 // soon as its window is there, never a wait for a list to load - and a cancel, each checked in the peer's
-// books. The peer writes its books to a file of the run (its --books switch); the smoke reads it.
+// books: 极速交易 (the first start's ladder), 普通交易 and its 全撤, 股票交易, 热键交易. The peer writes its books
+// to a file of the run (its --books switch); the smoke reads it. The ladder's rows are found in its picture on
+// the screen, since another process's grid cannot be asked for its cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -20,6 +23,7 @@ const char kOption[] = "10000009";  // a 50ETF call of the peer's chain
 const char kOptionAccount[] = "10000003";
 const char kStock[] = "600000";  // Shanghai, two decimals
 const char kStockPart[] = "10000013";  // the option account's stock part, logged in with it
+const char kLadderOption[] = "10000007";  // a 50ETF call the account holds none of: the ladder's buy opens
 
 // One order line of the peer's books file.
 struct BookOrder {
@@ -106,6 +110,76 @@ std::string ClassOf(HWND h) {
   return cls;
 }
 
+// A window's text, asked of the window (another process's control answers WM_GETTEXT itself).
+std::string TextOfWindow(HWND h) {
+  char text[1024] = {};
+  ::SendMessageTimeoutA(h, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  return text;
+}
+
+// The texts of a window's visible children, joined: what a question shows.
+std::string ChildTexts(HWND top) {
+  std::vector<HWND> children;
+  ::EnumChildWindows(
+      top,
+      [](HWND h, LPARAM p) -> BOOL {
+        if (::IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  std::string text;
+  for (HWND h : children) text += TextOfWindow(h) + "|";
+  return text;
+}
+
+// The pixels of a rectangle of the screen as it shows now (one copy, read in memory).
+struct ScreenPixels {
+  RECT rc = {};
+  std::vector<DWORD> px;  // 0x00RRGGBB, rows from the top
+  bool Take(const RECT& screen) {
+    rc = screen;
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0) return false;
+    HDC sdc = ::GetDC(nullptr);
+    HDC mdc = ::CreateCompatibleDC(sdc);
+    HBITMAP bmp = ::CreateCompatibleBitmap(sdc, w, h);
+    HGDIOBJ old = ::SelectObject(mdc, bmp);
+    bool ok = ::BitBlt(mdc, 0, 0, w, h, sdc, rc.left, rc.top, SRCCOPY) != FALSE;
+    ::SelectObject(mdc, old);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    px.assign(size_t(w) * h, 0);
+    ok = ok && ::GetDIBits(mdc, bmp, 0, h, px.data(), &bi, DIB_RGB_COLORS) == h;
+    ::DeleteObject(bmp);
+    ::DeleteDC(mdc);
+    ::ReleaseDC(nullptr, sdc);
+    return ok;
+  }
+  // The colour at a screen point inside the rectangle as (r, g, b).
+  void At(int x, int y, int* r, int* g, int* b) const {
+    const DWORD c = px[size_t(y - rc.top) * (rc.right - rc.left) + (x - rc.left)];
+    *r = (c >> 16) & 0xFF, *g = (c >> 8) & 0xFF, *b = c & 0xFF;
+  }
+  bool Is(int x, int y, int r0, int g0, int b0) const {
+    int r, g, b;
+    At(x, y, &r, &g, &b);
+    return r == r0 && g == g0 && b == b0;
+  }
+};
+
+// The ladder's grid (its control id) and where its columns lie in its client area: the widths of the ladder's
+// nine columns from the left, the bid (市场, buy) column the fourth, the price column the fifth, the ask the sixth.
+const int kLadderGrid = 100007;
+const int kLadderColumnLeft[] = {0, 65, 130, 165, 210, 275, 320, 355, 420, 485};
+const int kColBid = 3, kColPrice = 4, kColAsk = 5;
+// The back colour of the ladder's volume columns on the price rows.
+const int kVolumeBack[3] = {1, 28, 58};
+
 class TraderSmokeTest : public KrWindowTest {
  protected:
   // A real click at the centre of a window of the program.
@@ -135,6 +209,10 @@ class TraderSmokeTest : public KrWindowTest {
   // A click that finds its window behind another (the system left the foreground on the desktop after a box
   // closed) only brings it forward: the window is brought forward and the field clicked again, as a trader does.
   static bool TypeInto(const Child& program, HWND field, const std::string& text) {
+    return FocusByClick(program, field) && SendKeyChord(0, VK_END) && SendKeyChord(MOD_SHIFT, VK_HOME) && Type(text);
+  }
+  // The click of TypeInto: true once the field has the focus.
+  static bool FocusByClick(const Child& program, HWND field) {
     bool focused = false;
     for (int click = 0; click < 3 && !focused; ++click) {
       BringToForeground(::GetAncestor(field, GA_ROOT), 2000);
@@ -152,7 +230,15 @@ class TraderSmokeTest : public KrWindowTest {
       SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader_Focus_Failed.png").c_str(), false);
       return false;
     }
-    return SendKeyChord(0, VK_END) && SendKeyChord(MOD_SHIFT, VK_HOME) && Type(text);
+    return true;
+  }
+  // A real turn of the mouse wheel by notches (negative: towards the trader, the view moves down).
+  static bool SendWheel(int notches) {
+    INPUT i = {};
+    i.type = INPUT_MOUSE;
+    i.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    i.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+    return ::SendInput(1, &i, sizeof(INPUT)) == 1;
   }
   // The popup menu of the process, or null.
   static HWND MenuOf(DWORD pid) {
@@ -219,7 +305,8 @@ class TraderSmokeTest : public KrWindowTest {
   // program puts up meanwhile (a new top-level window of its own: the order's confirmation, a success tip).
   // The order, or an empty one; the captions of the questions answered go to asked.
   bool WaitForOrder(ProgramRun& run, const std::string& books, const std::function<bool(const BookOrder&)>& pred,
-                    BookOrder* found, std::string* asked, DWORD ms = 20000, bool endAtTip = false) {
+                    BookOrder* found, std::string* asked, DWORD ms = 20000, bool endAtTip = false,
+                    std::string* shown = nullptr) {
     const DWORD pid = run.client.Pid();
     std::set<HWND> before;
     for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
@@ -237,6 +324,7 @@ class TraderSmokeTest : public KrWindowTest {
         const auto at = pressed.find(w.first);
         if (at == pressed.end()) {
           *asked += "[" + w.second + "]";
+          if (shown != nullptr) *shown += "[" + w.second + ": " + ChildTexts(w.first) + "]";
         } else if (::GetTickCount() - at->second < 1000) {
           continue;
         }
@@ -256,7 +344,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   const std::string logs = FreshTempFolder("kr_smoke_trader");
   const std::string books = KrPathJoin(logs, "books.txt");
   ProgramRun run;
-  StartAndLogIn(run, demo, logs, "Trader0_Login.png", "trader", "--books \"" + books + "\" --quotes " + kOption + "," + kStock);
+  StartAndLogIn(run, demo, logs, "Trader0_Login.png", "trader", "--books \"" + books + "\" --quotes " + kOption + "," + kStock + "," + kLadderOption);
   if (HasFatalFailure()) return;
   const DWORD pid = run.client.Pid();
   ASSERT_TRUE(WaitWhileRunning(run.peer, [&] { return ReadBooks(books).quotes.count(kOption) == 1; }, 10000))
@@ -264,6 +352,141 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   const BookQuote q = ReadBooks(books).quotes[kOption];
   ASSERT_GT(q.lower, 0);
   ASSERT_LT(q.lower, q.bid) << "a buy at the lower limit rests";
+
+  // ---- 极速交易: the ladder of the first start's layout, at hand the moment the frame is there. Its code box
+  // takes a code by a paste, not by typing: the code goes in by a real Ctrl+V and 4 is typed into its quantity at
+  // once, with no wait for the ladder's lists. Once the ladder shows the contract's book, the trader turns the
+  // wheel over it (the ladder then stays where it is put), presses End (the last row, the lower limit, comes into
+  // view) and clicks that row's 市场 (buy) cell; after its 委托下单 question a buy open of 4 at the lower limit
+  // is in the books, once.
+  {
+    const BookQuote lq = ReadBooks(books).quotes[kLadderOption];
+    ASSERT_GT(lq.lower, 0) << "the peer writes no quote of " << kLadderOption;
+    ASSERT_LT(lq.lower, lq.bid) << "a buy at the lower limit rests";
+    HWND ladder = nullptr;
+    if (!WaitWhileRunning(run.client, [&] { return (ladder = WindowOf(pid, "极速交易")) != nullptr; }, 15000))
+      ladder = OpenFromTradeMenu(run, "极速交易");
+    ASSERT_NE(ladder, nullptr) << "no 极速交易 in the first start's layout nor from the trade menu" << WindowsOf(pid);
+    ASSERT_TRUE(BringToForeground(ladder, 5000)) << WindowsOf(pid);
+    const int kLadderCode = 20001, kLadderQty = 23005;  // the contract box and the quantity edit
+    HWND box = ChildById(ladder, kLadderCode), lqty = ChildById(ladder, kLadderQty), grid = ChildById(ladder, kLadderGrid);
+    HWND boxEdit = box != nullptr ? ::GetWindow(box, GW_CHILD) : nullptr;
+    ASSERT_TRUE(boxEdit && lqty && grid) << "the ladder's contract box, quantity or grid is not shown";
+    ASSERT_TRUE(PutOnClipboard(nullptr, kLadderOption));
+    ASSERT_TRUE(FocusByClick(run.client, boxEdit));
+    ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+    // The ladder takes Home and End wherever its focus is (they scroll its rows), so the quantity's text is taken
+    // away by Backspace and Delete before the 4 is typed.
+    ASSERT_TRUE(FocusByClick(run.client, lqty));
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(SendKeyChord(0, VK_BACK) && SendKeyChord(0, VK_DELETE));
+    ASSERT_TRUE(Type("4"));
+    // The paste switches the ladder: its title names the contract instead of the window (a refusal is a box).
+    std::string title;
+    const bool switched = WaitWhileRunning(run.client, [&] {
+      title = TextOfWindow(ladder);
+      return title != "极速交易" || WindowOf(pid, "提示") != nullptr;
+    }, 20000);
+    HWND refusal = WindowOf(pid, "提示");
+    ASSERT_TRUE(switched && refusal == nullptr)
+        << "the pasted " << kLadderOption << " did not switch the ladder; box: "
+        << (refusal != nullptr ? ChildTexts(refusal) : std::string("none")) << WindowsOf(pid);
+    // The typed keys may still be on their way when the paste has switched the ladder.
+    EXPECT_TRUE(WaitWhileRunning(run.client, [&] { return TextOfWindow(lqty) == "4"; }, 10000))
+        << "the typed quantity, not \"" << TextOfWindow(lqty) << "\"";
+    printf("smoke: 极速交易 shows %s\n", title.c_str());
+
+    RECT gc;
+    ::GetClientRect(grid, &gc);
+    POINT origin = {0, 0};
+    ::ClientToScreen(grid, &origin);
+    // Only the grid's part on the screen can be read back from it.
+    const RECT gridOnScreen = {std::max(origin.x, 0L), std::max(origin.y, 0L),
+                               std::min(origin.x + gc.right, static_cast<LONG>(::GetSystemMetrics(SM_CXSCREEN))),
+                               std::min(origin.y + gc.bottom, static_cast<LONG>(::GetSystemMetrics(SM_CYSCREEN)))};
+    const int bidX = origin.x + kLadderColumnLeft[kColBid], askX = origin.x + kLadderColumnLeft[kColAsk];
+    const int priceX = origin.x + kLadderColumnLeft[kColPrice];
+    // The first price row's top: the first pixel of the volume columns' back colour below the two fixed rows.
+    auto firstPriceY = [&](const ScreenPixels& s) -> int {
+      for (int y = gridOnScreen.top; y < gridOnScreen.bottom; ++y)
+        if (s.Is(bidX + 4, y, kVolumeBack[0], kVolumeBack[1], kVolumeBack[2])) return y;
+      return static_cast<int>(gridOnScreen.bottom);
+    };
+    // The book is shown once the market's volumes stand in the bid or ask column of the price rows (text on
+    // the columns' back), which comes with the contract's first snapshot and its centring on the last price.
+    auto showsBook = [&] {
+      ScreenPixels s;
+      if (::GetForegroundWindow() != ladder || !s.Take(gridOnScreen)) return false;
+      for (int y = firstPriceY(s); y < gridOnScreen.bottom; ++y)
+        for (int x0 : {bidX, askX})
+          for (int x = x0 + 3; x < x0 + (kLadderColumnLeft[kColBid + 1] - kLadderColumnLeft[kColBid]) - 3; ++x) {
+            int r, g, b;
+            s.At(x, y, &r, &g, &b);
+            if (r > 150 && g > 150 && b > 150) return true;
+          }
+      return false;
+    };
+    const bool book = WaitWhileRunning(run.client, showsBook, 20000);
+    EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader4_LadderBook.png").c_str(), false));
+    if (!book) {
+      ScreenPixels d;
+      const bool took = d.Take(gridOnScreen);
+      int r = -1, g = -1, b = -1;
+      if (took) d.At(bidX + 4, (gridOnScreen.top + gridOnScreen.bottom) / 2, &r, &g, &b);
+      ADD_FAILURE() << "the ladder shows no book of " << kLadderOption << " (foreground " << (::GetForegroundWindow() == ladder)
+                    << ", grid on screen " << gridOnScreen.left << "," << gridOnScreen.top << "-" << gridOnScreen.right << ","
+                    << gridOnScreen.bottom << ", taken " << took << ", first price row at " << (took ? firstPriceY(d) : -1)
+                    << ", bid column's middle " << r << "," << g << "," << b << ")" << WindowsOf(pid);
+      return;
+    }
+    // A click on a price cell gives the grid the focus (a price cell places nothing), the wheel goes to it, End.
+    ASSERT_TRUE(FocusByClick(run.client, grid)) << "the ladder's grid takes no focus";
+    ASSERT_TRUE(SendWheel(-1));
+    ASSERT_TRUE(SendKeyChord(0, VK_END));
+    // The ladder stands at its end when every price of its price column shows below the last price: green
+    // texts and no red one.
+    auto atLowerEnd = [&] {
+      ScreenPixels s;
+      if (!s.Take(gridOnScreen)) return false;
+      bool green = false;
+      for (int y = firstPriceY(s); y < gridOnScreen.bottom; ++y)
+        for (int x = priceX + 2; x < origin.x + kLadderColumnLeft[kColPrice + 1] - 2; ++x) {
+          int r, g, b;
+          s.At(x, y, &r, &g, &b);
+          if (r > 120 && g < 70 && b < 70) return false;
+          green = green || (g > 120 && r < 70 && b < 70);
+        }
+      return green;
+    };
+    const bool atEnd = WaitWhileRunning(run.client, atLowerEnd, 10000);
+    EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader5_LadderEnd.png").c_str(), false));
+    ASSERT_TRUE(atEnd) << "the wheel and End did not bring the ladder's last rows into view";
+    // The last row: from the grid's bottom up, the first run of the bid column's back colour.
+    ScreenPixels s;
+    ASSERT_TRUE(s.Take(gridOnScreen));
+    int bottom = gridOnScreen.bottom - 1;
+    while (bottom > gridOnScreen.top && !s.Is(bidX + 4, bottom, kVolumeBack[0], kVolumeBack[1], kVolumeBack[2])) --bottom;
+    int top = bottom;
+    while (top > gridOnScreen.top && s.Is(bidX + 4, top - 1, kVolumeBack[0], kVolumeBack[1], kVolumeBack[2])) --top;
+    ASSERT_GT(bottom - top, 4) << "no last row found in the ladder's bid column";
+    ASSERT_TRUE(BringToForeground(ladder, 5000));
+    ASSERT_TRUE(SendClick(POINT{bidX + (kLadderColumnLeft[kColBid + 1] - kLadderColumnLeft[kColBid]) / 2, (top + bottom) / 2}));
+    BookOrder ladderOrder;
+    std::string ladderAsked, ladderShown;
+    const bool ladderCame = WaitForOrder(run, books, [&](const BookOrder& o) {
+      return o.account == kOptionAccount && o.code == kLadderOption;
+    }, &ladderOrder, &ladderAsked, 20000, false, &ladderShown);
+    EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader6_Ladder.png").c_str(), false));
+    ASSERT_TRUE(ladderCame) << "no order of " << kLadderOption << " in the books; questions " << ladderShown
+                            << WindowsOf(pid) << OrdersText(books);
+    EXPECT_EQ(ladderOrder.tradeType, 1) << "a buy";
+    EXPECT_EQ(ladderOrder.openClose, '0') << "to open";
+    EXPECT_EQ(ladderOrder.quantity, 4) << "the typed quantity";
+    EXPECT_EQ(ladderOrder.price, lq.lower) << "the last row's price, the lower limit";
+    EXPECT_NE(ladderShown.find(std::string("合约编码:") + kLadderOption), std::string::npos) << ladderShown;
+    EXPECT_NE(ladderShown.find("委托数量:4"), std::string::npos) << ladderShown;
+    EXPECT_NE(ladderShown.find("委托价格:" + PriceText(lq.lower) + "元"), std::string::npos) << ladderShown;
+    printf("smoke: 极速交易 order %s, questions %s\n", ladderOrder.orderNo.c_str(), ladderShown.c_str());
+  }
 
   // ---- 普通交易: the contract, a limit price at the lower limit and 2 typed the moment the window is there,
   // 买入 clicked; a buy open of 2 at that price rests in the books.
@@ -391,6 +614,10 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   run.client.WaitIdle(5000);
   ::PostMessageA(exitDlg, WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(exitDlg, 1008)));
   EXPECT_TRUE(run.client.WaitEnd(30000)) << "the client did not end after the exit dialog";
+  // Each order went once: the ladder's click made one order of its contract, for the whole run.
+  int ladderOrders = 0;
+  for (const BookOrder& o : ReadBooks(books).orders) ladderOrders += o.code == kLadderOption ? 1 : 0;
+  EXPECT_EQ(ladderOrders, 1) << OrdersText(books);
   run.peer.Input("\n");
   EXPECT_TRUE(run.peer.WaitEnd(10000));
   run.client.End();
