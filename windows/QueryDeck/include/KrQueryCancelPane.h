@@ -14,6 +14,7 @@
 
 #include "KrQueryCancelStrip.h"
 #include "KrQueryDeck.h"
+#include "KrQueryHoldCore.h"
 #include "KrQueryKept.h"
 #include "TradeRecOptionQuery.h"
 
@@ -101,7 +102,9 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   int m_nChase, m_nAll, m_nChaseKind;
   int m_nPriceType, m_nChoice;  // copied from the strip at the last chase
   CKR_QueryOrderRows m_refs;
-  std::map<__int64, std::vector<std::string>> m_sentCodes;  // re-order requests by pack id: their contracts
+  // The re-order rows of each request sent (by pack id) that no answer has answered yet: when the rest of a
+  // request never comes (or its link goes first) the trader is told which to look up in 当日委托.
+  krhold::WaitingOrders m_reorders{64};
   bool m_bBusy;          // a command or step is running (its boxes pump the timer)
   bool m_bAccountTold;   // "未能找到期权账户" shown since the account was last found
   int m_nTimerTicks;

@@ -8,6 +8,7 @@
 #include "KrQueryCancelCore.h"
 #include "KrQueryKept.h"
 #include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
@@ -402,11 +403,9 @@ void CKRWnd_QueryCancel::ReorderStep() {
       pack = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, OptionServer(), reinterpret_cast<char*>(rows.data()),
                             (int)rows.size(), nullptr, 0, nullptr, 0);
     if (pack > 0) {
-      std::vector<std::string>& codes = m_sentCodes[pack];
-      for (size_t i = 0; i < rows.size(); ++i) {
+      m_reorders.Sent(pack, rows);
+      for (size_t i = 0; i < rows.size(); ++i)
         KR_QueryLogEntrustOrder(rows[i], made[i]->name.c_str(), made[i]->decimals, krquery::kReorderSet);
-        codes.push_back(krquery::FieldText(rows[i].szContractCode, sizeof rows[i].szContractCode));
-      }
     } else {
       // The entries are gone already: a refused re-order is never tried again, so nothing goes out twice.
       for (const krquery::ReorderRow* r : made)
@@ -427,24 +426,40 @@ LRESULT CKRWnd_QueryCancel::OnTradeAnswer(WPARAM wParam, LPARAM) {
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);  // the layer's copy: never freed here
   const std::string text = krquery::FieldText(head.szResult, sizeof head.szResult);
   if (head.nFunNo == 140200) {
-    std::vector<std::string> codes;
-    auto it = m_sentCodes.find(head.nPackId);
-    if (it != m_sentCodes.end()) {
-      codes.swap(it->second);
-      m_sentCodes.erase(it);
+    // Re-orders whose outcome the transport cannot tell (the rest of the request never came, or the link was
+    // lost) are named to the trader, to be looked up in 当日委托.
+    if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+      const std::vector<CKROptionReqFun0200> lost = m_reorders.Unanswered(head.nPackId);
+      KR_QueryPlayTradeSound(krquery::kSoundOrderFailed);
+      if (!lost.empty()) {
+        const std::string box = krhold::UnknownOrdersText(lost);
+        KR_AddLogInfo(kModule, 5, "%s", box.c_str());
+        Tip(box.c_str());
+      }
+      return 0;
     }
     ReadAnswer(140200, (int)sizeof(CKROptionAnsFun0200), head.nPackId, m_answer200);
     const CKROptionAnsFun0200* rows = reinterpret_cast<const CKROptionAnsFun0200*>(m_answer200.data);
+    const int count = rows ? m_answer200.count : 0;
+    // An answer without rows stands for one row of the request, the first still awaited.
+    std::vector<std::string> codes;
+    CKROptionReqFun0200 taken;
+    if (count > 0)
+      m_reorders.Answered(head.nPackId, rows, count);
+    else if (m_reorders.Take(head.nPackId, std::string(), &taken))
+      codes.push_back(krquery::FieldText(taken.szContractCode, sizeof taken.szContractCode));
     if (head.nResult != 0) {
       bool logged = false;
-      for (int i = 0; rows && i < m_answer200.count; ++i) {
+      for (int i = 0; i < count; ++i) {
         if (!rows[i].szErrText[0]) continue;
         KR_AddLogInfo(kModule, 7, "委托失败,合约编码:%s,%s ",
                       krquery::FieldText(rows[i].szContractCode, sizeof rows[i].szContractCode).c_str(),
                       krquery::FieldText(rows[i].szErrText, sizeof rows[i].szErrText).c_str());
         logged = true;
       }
-      // An answer that carries its error in the head alone: one line per contract of the request.
+      // An answer that carries its error in the head alone: one line per contract it answers.
+      for (int i = 0; !logged && i < count; ++i)
+        codes.push_back(krquery::FieldText(rows[i].szContractCode, sizeof rows[i].szContractCode));
       if (!logged)
         for (const std::string& code : codes.empty() ? std::vector<std::string>{""} : codes)
           KR_AddLogInfo(kModule, 7, "委托失败,合约编码:%s,%s ", code.c_str(), text.c_str());

@@ -14,6 +14,7 @@
 #include "KrQueryCancelPane.h"
 #include "KrQueryDeck.h"
 #include "KrQueryKitLayers.h"
+#include "KrReqDataApi.h"
 #include "KrDuringModal.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -452,6 +453,43 @@ TEST_F(QueryCancelPaneTest, ServerChecksEmptyListAndThePeersRefusals) {
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() >= boxes + 3; }, 5000));
   EXPECT_EQ("没有链接交易服务器！", Boxes()[boxes + 2].text);
   EXPECT_EQ(cancels + 2, peer_.CountOf(140201));
+}
+
+// A 全追 of two orders whose re-order request is answered only in part: the first re-order's answer comes and the
+// rest never does. Once the transport gives up on it the trader is told which re-order to look up in 当日委托;
+// before, the pane forgot the request at its first part and the lost answer named no contract.
+TEST_F(QueryCancelPaneTest, AChaseWhoseReorderLosesAPartNamesThatReorder) {
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelCall, 2));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelPut, 1));
+  CKRWnd_QueryCancel* pane = OpenPane();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 2; }, 15000));
+  ChooseStrip(pane->Strip(), 2, 1);  // FOK: the re-orders leave at once, at no price
+  ASSERT_EQ(6, pane->Strip().PriceType());
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(140200);
+  const long orders = peer_.CountOf(140200);
+  const int from = KR_PeerTradeRequestCount(140200);
+  AnswerMessageBox("撤单", IDOK);  // the question
+  AnswerMessageBox("提示", IDOK);  // the re-order whose answer never came
+  const size_t boxes = Boxes().size();
+  ClickButton(pane->Strip().ChaseAllButton().m_hWnd);
+  ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-orders at the peer";
+  std::vector<CKROptionReqFun0200> rows(4);
+  const int bytes = KR_PeerGetTradeRequest(140200, from, nullptr, reinterpret_cast<char*>(rows.data()),
+                                           (int)(rows.size() * sizeof rows[0]));
+  ASSERT_EQ((int)(2 * sizeof rows[0]), bytes) << "one request of both re-orders";
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1)) << "the first re-order's answer";
+  const bool told = PumpUntil([&] { return Boxes().size() >= boxes + 2; }, 15000);
+  peer_.Release(140200);
+  ASSERT_TRUE(told) << "the trader is told\n" << Caught();
+  EXPECT_EQ("部分委托未收到应答,请查询当日委托:\n合约编码:" + krquery::FieldText(rows[1].szContractCode, 16) +
+                " 买入开仓 数量:" + std::to_string(rows[1].llQuantity),
+            LastBox());
+  EXPECT_TRUE(Heard("bad.wav"));
 }
 
 }  // namespace
