@@ -131,6 +131,8 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   // it counts as sent (the pipe answered above 0: a pack id, or 1 for a subscription to a kept query).
   bool SendTradeRequest(int funNo, char* rows, int count, int* counts = nullptr, int nCounts = 0,
                         int* sizes = nullptr, int nSizes = 0);
+  // The pack id of the last request SendTradeRequest sent (its answers carry it); 0 before any.
+  long long LastPackId() const { return m_llLastPack; }
 
  protected:
   // Creates the list (report, grid lines, full-row selection, sortable header, the panes' colours) with the
@@ -149,6 +151,7 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   CKR_ListQueryTrade m_list;
   int m_nServer;
   bool m_bServerKnown = false;  // the layer knew m_nServer when it was found
+  long long m_llLastPack = 0;
   std::vector<char> m_login;
   std::vector<char> m_accounts;  // 119-byte records
   char* m_pAnswer;               // the pipe's buffer, reused

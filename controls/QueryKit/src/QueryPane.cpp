@@ -148,7 +148,10 @@ int CKR_QueryPaneBase::ReadKeptRows(int funNo) {
 bool CKR_QueryPaneBase::SendTradeRequest(int funNo, char* rows, int count, int* counts, int nCounts, int* sizes,
                                          int nSizes) {
   if (m_nServer < 0 || !m_hWnd) return false;
-  return KR_SendRequest(m_hWnd, funNo, WM_KR_TRADEANSWER, m_nServer, rows, count, counts, nCounts, sizes, nSizes) > 0;
+  const long long pack =
+      KR_SendRequest(m_hWnd, funNo, WM_KR_TRADEANSWER, m_nServer, rows, count, counts, nCounts, sizes, nSizes);
+  if (pack > 0) m_llLastPack = pack;
+  return pack > 0;
 }
 
 bool CKR_QueryPaneBase::CreateList(int kind, KRLISTCTRL_HEAD* heads, int count, int recordSize, bool virtualList) {

@@ -22,6 +22,7 @@
 #include "KrGridCombo.h"
 #include "KrOkdQueryCore.h"
 #include "KrQueryCancelStrip.h"
+#include "KrQueryHoldCore.h"
 #include "KrQueryKit.h"
 #include "KrQueryKept.h"
 #include "KrSettingsWidgets.h"
@@ -208,6 +209,9 @@ class CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   std::vector<KRMD_struOptionBasicInfo> m_basics;       // basic information (1032)
   std::vector<CKRDCM_struOptionMarketCode> m_opCodes;   // the code list of the current operation
   okdq::ChaseList m_chase;
+  // The re-order rows of each request sent (by pack id) that no answer has answered yet: when the rest of a
+  // request never comes (or its link goes first) the trader is told which to look up in 当日委托.
+  krhold::WaitingOrders m_reorders{64};
   int m_nChaseType, m_nChaseChoice;
   int m_nChaseFlag, m_nAllFlag, m_nKind;
   CKR_QueryOrderRows m_refs;

@@ -5,6 +5,7 @@
 #include "KrOkdQuery.h"
 #include "KrOrderKit.h"
 #include "KrOrderRowCheck.h"
+#include "KrReqDataApi.h"
 #include "KrQueryKept.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
@@ -482,6 +483,7 @@ void CKRWnd_QueryCancel::ChaseReorder() {
     bool sent = KrOptionOrderRowsSendable(orders.data(), (int)orders.size()) &&
                 SendTradeRequest(140200, reinterpret_cast<char*>(orders.data()), (int)orders.size());
     if (sent) {
+      m_reorders.Sent(LastPackId(), orders);
       for (const CKROptionReqFun0200& row : orders) {
         std::string name;
         for (const CKRDCM_struOptionMarketCode& c : m_codes)
@@ -539,8 +541,22 @@ LRESULT CKRWnd_QueryCancel::OnTradeAnswer(WPARAM wParam, LPARAM) {
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);  // the layer's copy: never freed here
   if (head.nFunNo == 140200) {
+    // Re-orders whose outcome the transport cannot tell (the rest of the request never came, or the link was
+    // lost) are named to the trader, to be looked up in 当日委托.
+    if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+      const std::vector<CKROptionReqFun0200> lost = m_reorders.Unanswered(head.nPackId);
+      KR_AddLogInfo(kModule, 7, "委托失败,%s ", krquery::FieldText(head.szResult, sizeof head.szResult).c_str());
+      if (!lost.empty()) {
+        const std::string text = krhold::UnknownOrdersText(lost);
+        KR_AddLogInfo(kModule, 5, "%s", text.c_str());
+        Tip(text.c_str(), false);
+      }
+      return 1;
+    }
     ReadKept(140200, (int)sizeof(CKROptionAnsFun0200), m_answer200, head.nPackId);
     CKROptionAnsFun0200* rows = reinterpret_cast<CKROptionAnsFun0200*>(m_answer200.data);
+    const int count = rows ? m_answer200.count : 0;
+    m_reorders.Answered(head.nPackId, false, head.nResult != 0, rows, count);  // no rows: one row answered
     if (head.nResult != 0) {
       for (int i = 0; rows && i < m_answer200.count; ++i)
         if (rows[i].szErrText[0])

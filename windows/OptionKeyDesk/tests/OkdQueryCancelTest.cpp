@@ -15,6 +15,7 @@
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrQueryKitLayers.h"
+#include "KrReqDataApi.h"
 #include "KrTradeWindowTest.h"
 #include "OptionKeyDeskRes.h"
 #include "SettingsVault.h"
@@ -561,6 +562,37 @@ TEST_F(OkdQueryCancelTest, CopyPutsTheTitlesAndRowsOnTheClipboard) {
   EXPECT_EQ(0u, text.find("时间\t类别\t合约名称\t委托量\t成交量\t委托价\t成交均价\t合同号\t合约编码\t序\t\r\n"));
   EXPECT_NE(std::string::npos, text.find("买开\t"));
   EXPECT_NE(std::string::npos, text.find(no + "\t" + kCall + "\t"));
+}
+
+// A 全追 of two orders whose re-order request is answered only in part: the first re-order's answer comes and the
+// rest never does. Once the transport gives up on it the trader is told which re-order to look up in 当日委托;
+// before, the pane took the lost answer for a failure of no row and only logged it.
+TEST_F(OkdQueryCancelTest, AChaseWhoseReorderLosesAPartNamesThatReorder) {
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 2));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kPut, 1));
+  okd::CKRWnd_QueryCancel& pane = Pane();
+  ASSERT_TRUE(Shows(2));
+  ChooseBar(2, 1);  // FOK: the re-orders leave at once, at no price
+  ASSERT_TRUE(PumpUntil([&] { return pane.ChasePriceType() == 6; }, 5000));
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(140200);
+  const long orders = peer_.CountOf(140200);
+  const int from = KR_PeerTradeRequestCount(140200);
+  ClickButton(bar_.ChaseAllButton().m_hWnd);
+  ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-orders at the peer";
+  std::vector<CKROptionReqFun0200> rows(4);
+  const int bytes = KR_PeerGetTradeRequest(140200, from, nullptr, reinterpret_cast<char*>(rows.data()),
+                                           (int)(rows.size() * sizeof rows[0]));
+  ASSERT_EQ((int)(2 * sizeof rows[0]), bytes) << "one request of both re-orders";
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1)) << "the first re-order's answer";
+  const std::string want = "部分委托未收到应答,请查询当日委托:\n合约编码:" + krquery::FieldText(rows[1].szContractCode, 16) +
+                           " 买入开仓 数量:" + std::to_string(rows[1].llQuantity);
+  const bool told = PumpUntil([&] { return Tipped(want); }, 15000);
+  peer_.Release(140200);
+  EXPECT_TRUE(told) << TipsText();
 }
 
 TEST_F(OkdQueryCancelTest, BarPostsItsSettingsAndButtonsAndForwardsKeys) {
