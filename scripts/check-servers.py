@@ -14,9 +14,13 @@ What counts as under the rule: a source that writes it calls KrHeldServerStale, 
 on it (QueryKit's, StockKit's, the account service kit's). A kept server none of whose writers does is a fault,
 one line each.
 
-Prints one line of result, "kept servers: N places in N libraries, N under the rule, N pending, N not" (and
-one line per fault before it); exits 1 on any fault. --list prints every place found with the sources that write it and
-whether it is under the rule. Usage: scripts/check-servers.py [--root DIR] [--list] [--self-test]
+Beside it, the rule is written once: a condition that calls KrHeldServerStale on two servers (the "either market
+server ended" check, which is KrMarketServersStale) or puts a guard of its own before it (x != -1 && ..., x > 0 &&
+..., which KrServerIdHeld and KrHeldServerEnded say) is a fault too, one line each.
+
+Prints one line of result, "kept servers: N places in N libraries, N under the rule, N pending, N not, N checks
+by hand" (and one line per fault before it); exits 1 on any fault. --list prints every place found with the
+sources that write it and whether it is under the rule. Usage: scripts/check-servers.py [--root DIR] [--list] [--self-test]
 
 It reads names and calls, not meaning: a market code named like a server (m_nMarket holding an exchange
 number) can be found, and a server kept under a name the patterns miss is not. What it finds that is no kept
@@ -52,10 +56,39 @@ SOURCES = re.compile(r"(GetServerAccoutInfo|GetServerAccountInfo|\.nServerId\b|\
                      r"TradeServer|Hold\()")
 # The rule and the kit routines built on it (StockKit's KrStockTradeServerStale and KrStockHoldMarketServer, the
 # strategy builder's leg order sender's HoldOptionAccount on KrQueryKitHoldTradeServer, ...).
-RULE = re.compile(r"\b(KrHeldServerStale|KrQueryKitHoldTradeServer|KrQueryKitReadTradeServer|HoldMarketServer|"
+RULE = re.compile(r"\b(KrHeldServerStale|KrHeldServerEnded|KrMarketServersStale|"
+                  r"KrQueryKitHoldTradeServer|KrQueryKitReadTradeServer|HoldMarketServer|"
                   r"KrStockHoldMarket|KrStockHoldTrade|CKR_ServiceAccount::Hold|ServiceAccount\b[^;]*\.Hold\(|"
                   r"HeldTradeServer|HeldMarketServer|KrStockTradeServerStale|KrStockHoldMarketServer|"
                   r"HoldOptionAccount)\b")
+
+# The rule written out by hand: two stale checks in one condition (no ; { } between them), or a guard of its own
+# on the id before one.
+TWO_STALE = re.compile(r"KrHeldServerStale\s*\([^;{}]*?KrHeldServerStale\s*\(")
+OWN_GUARD = re.compile(r"([A-Za-z_][\w.]*(?:\(\))?)\s*(?:!=\s*-1|>\s*0|>=\s*0)\s*&&\s*!?\s*KrHeldServerStale\s*\(\s*"
+                       r"(?:static_cast<int>\()?\s*([A-Za-z_][\w.]*(?:\(\))?)")
+
+
+def without_comments(text):
+    """The text with // and /* */ comments blanked (lines kept), strings left alone."""
+    return re.sub(r"//[^\n]*|/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+
+
+def checks_by_hand(texts):
+    """(source, line, what) for each condition that writes the rule out instead of calling it."""
+    found = []
+    for rel, t in texts.items():
+        code = without_comments(t)
+        for m in TWO_STALE.finditer(code):
+            found.append((rel, code.count("\n", 0, m.start()) + 1,
+                          "two servers' ended-check written out: KrMarketServersStale"))
+        for m in OWN_GUARD.finditer(code):
+            if m.group(1) == m.group(2):
+                found.append((rel, code.count("\n", 0, m.start()) + 1,
+                              "a guard of its own before the rule (%s): KrServerIdHeld or KrHeldServerEnded" %
+                              m.group(1)))
+    return sorted(found)
+
 
 # Found by the names but keeping no server of the data layers: (source, name) -> why, read from the code.
 NOT_KEPT = {
@@ -183,15 +216,20 @@ def main():
         print("%s: %s is named in NOT_KEPT or FRESH but is no longer found there: drop or mend its entry" % k)
     for p in sorted(p for p in places if ruled(p) and (p[1], p[3]) in PENDING):
         print("%s:%d: %s is under the rule now: its pending entry can go" % (p[1], p[2], p[3]))
+    by_hand = checks_by_hand(texts)
+    for rel, n, what in by_hand:
+        print("%s:%d: %s (include/KrServerHeld.h)" % (rel, n, what))
     libs = {p[0] for p in places}
-    print("kept servers: %d places in %d libraries, %d under the rule, %d pending, %d not" %
-          (len(places), len(libs), len(places) - len(faults) - len(pending), len(pending), len(faults)))
-    return 1 if faults or stale else 0
+    print("kept servers: %d places in %d libraries, %d under the rule, %d pending, %d not, %d checks by hand" %
+          (len(places), len(libs), len(places) - len(faults) - len(pending), len(pending), len(faults),
+           len(by_hand)))
+    return 1 if faults or stale or by_hand else 0
 
 
 def self_test():
     """The check fed a small tree: a kept server outside the rule, one under it, one through a kit routine, a
-    market code named in NOT_KEPT, and a NOT_KEPT entry gone stale."""
+    market code named in NOT_KEPT, a NOT_KEPT entry gone stale, and the rule written out by hand (two servers'
+    ended-check, a guard of its own) beside the one call that says it."""
     import contextlib
     import io
     import shutil
@@ -203,7 +241,18 @@ def self_test():
         ("a server kept outside the rule fails", "", {}, 1, "m_nTradeServer is kept across calls"),
         ("a server looked up again through the rule passes",
          "bool CDemo::Stale() { return KrHeldServerStale(m_nTradeServer, &KR_ZIVeravGetServerState); }", {}, 0,
-         "1 under the rule, 0 pending, 0 not"),
+         "1 under the rule, 0 pending, 0 not, 0 checks by hand"),
+        ("two servers' ended-check written out fails",
+         "bool CDemo::Stale() {\n  return KrHeldServerStale(m_nTradeServer, &KR_ZIVeravGetServerState) ||\n"
+         "         KrHeldServerStale(m_nStock, &KR_RADorivuGetServerState);\n}", {}, 1,
+         "Demo.cpp:5: two servers' ended-check written out"),
+        ("a guard of its own before the rule fails",
+         "bool CDemo::Stale() { return m_nTradeServer != -1 && KrHeldServerStale(m_nTradeServer, &Z); }", {}, 1,
+         "a guard of its own before the rule (m_nTradeServer)"),
+        ("the market servers' rule called once passes",
+         "bool CDemo::Stale() {\n  // KrHeldServerStale(a) || KrHeldServerStale(b), said once:\n"
+         "  return KrHeldServerStale(m_nTradeServer, &Z) || KrMarketServersStale(m_nOption, m_nStock, &M);\n}", {},
+         0, "0 not, 0 checks by hand"),
         ("a server looked up again through a kit routine passes",
          "bool CDemo::Stale() { return KrStockTradeServerStale(m_nTradeServer, true); }", {}, 0,
          "1 under the rule, 0 pending, 0 not"),

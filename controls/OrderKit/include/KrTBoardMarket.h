@@ -4,6 +4,7 @@
 // The portable parts (underlyings grouped by name, months, code records) are KrQuoteBoardRows.h's.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -33,6 +34,21 @@ inline int LoadKind(int handle, int kind, char*& rows, int& count) {
   delete[] rows;
   rows = nullptr;
   count = 0;
+  return 0;
+}
+
+// Reads the rows a maintainer holds for the codes asked (the quotes 1101 and 1104, the indicators 1105, the
+// minutes 1200) into rows, the array kept from read to read: held is its size in bytes (the layer reuses an array
+// that large), grown to what came. 1 with at least one row of rowBytes; 0 with rows freed, count and held 0.
+inline int ReadMaintained(int handle, int kind, char*& rows, int& count, int& held, int rowBytes, char* codes,
+                          int codeCount, KR_ENUM_TICKDATA tick = (KR_ENUM_TICKDATA)0) {
+  if (KR_RADorivuGetMaintianData(handle, kind, rows, count, held, codes, codeCount, tick) == 0 && rows && count > 0) {
+    held = std::max(held, count * rowBytes);
+    return 1;
+  }
+  delete[] rows;
+  rows = nullptr;
+  count = held = 0;
   return 0;
 }
 

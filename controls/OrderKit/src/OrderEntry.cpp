@@ -166,14 +166,23 @@ bool CKR_OrderEntry::RenewServers() {
   // again with what was read from them (the contracts, the code list and basic information), and the selected
   // contract's quotes are asked anew on the new market server.
   bool renewed = false;
-  if (m_nOptionServer != -1 && KrHeldServerStale(m_nOptionServer, g_calls.ServerState, !m_login.empty())) {
+  if (KrServerIdHeld(m_nOptionServer) && KrHeldServerStale(m_nOptionServer, g_calls.ServerState, !m_login.empty())) {
     FreeArray(m_pContracts);
     m_nContracts = 0;
     if (LoadTradeAccount()) LoadContractRows();
     renewed = true;
   }
-  const bool stockEnded = m_nStockMarket != -1 && KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState);
-  if (m_nOptionMarket != -1 && (stockEnded || KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState))) {
+  // A stock server the entry holds none of is looked for as well: one the layer makes later (a site the login
+  // could not reach, reached on the frame's later pass) is asked the underlying's quotes.
+  const int option = m_nOptionMarket, stock = m_nStockMarket;
+  bool ended = KrMarketServersStale(option, stock, &KR_RADorivuGetServerState);
+  bool stockCame = false;
+  if (!ended && KrServerIdHeld(option) && !KrServerIdHeld(stock)) {
+    LoadMarketServers();
+    ended = m_nOptionMarket != option;  // another option server listed first: read anew, as after an end
+    stockCame = !ended && KrServerIdHeld(m_nStockMarket);
+  }
+  if (ended) {
     FreeArray(m_pCodes);
     FreeArray(m_pBasic);
     m_nCodes = m_nBasic = 0;
@@ -181,6 +190,8 @@ bool CKR_OrderEntry::RenewServers() {
       LoadCodeList();
       LoadBasicInfo();
     }
+  }
+  if (ended || stockCame) {
     if (m_nCodeRow && !m_tradeCode.empty()) Subscribe();
     renewed = true;
   }

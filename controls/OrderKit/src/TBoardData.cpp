@@ -348,39 +348,34 @@ LRESULT CKR_TBoardData::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
     return 1;
   }
   if (head.nFunNo == 1101 && m_nUnderReq > 0) {
-    if (KR_RADorivuGetMaintianData(m_nStockHandle, 1101, m_pUnderSnap, m_nUnderSnap, m_nUnderSnapCap,
-                                   reinterpret_cast<char*>(&m_underReq), m_nUnderReq, (KR_ENUM_TICKDATA)0) == 0 &&
-        m_pUnderSnap && m_nUnderSnap > 0) {
-      m_nUnderSnapCap = std::max(m_nUnderSnapCap, m_nUnderSnap * int(sizeof(CKRDCM_struStockMarketData)));
-      SetOptionColor(reinterpret_cast<const CKRDCM_struStockMarketData*>(m_pUnderSnap), m_nUnderSnap);
-      return 1;
-    }
-    TBoardFree(m_pUnderSnap);
-    m_nUnderSnap = m_nUnderSnapCap = 0;
-    return 0;
+    if (!krtboard::ReadMaintained(m_nStockHandle, 1101, m_pUnderSnap, m_nUnderSnap, m_nUnderSnapCap,
+                                  int(sizeof(CKRDCM_struStockMarketData)), reinterpret_cast<char*>(&m_underReq),
+                                  m_nUnderReq))
+      return 0;
+    SetOptionColor(reinterpret_cast<const CKRDCM_struStockMarketData*>(m_pUnderSnap), m_nUnderSnap);
+    return 1;
   }
   if (head.nFunNo == 1104 && m_nReqCount > 0) {
-    if (KR_RADorivuGetMaintianData(m_nOptionHandle, 1104, m_pSnaps, m_nSnaps, m_nSnapCap,
-                                   reinterpret_cast<char*>(m_reqList.data()), m_nReqCount, (KR_ENUM_TICKDATA)0) == 0 &&
-        m_pSnaps && m_nSnaps > 0) {
-      m_nSnapCap = std::max(m_nSnapCap, m_nSnaps * int(sizeof(KRMD_struOptionSnapshot)));
-      FormShowData();
-      return 1;
-    }
-    TBoardFree(m_pSnaps);
-    m_nSnaps = m_nSnapCap = 0;
-    return 0;
+    if (!krtboard::ReadMaintained(m_nOptionHandle, 1104, m_pSnaps, m_nSnaps, m_nSnapCap,
+                                  int(sizeof(KRMD_struOptionSnapshot)), reinterpret_cast<char*>(m_reqList.data()),
+                                  m_nReqCount))
+      return 0;
+    FormShowData();
+    return 1;
   }
   return 1;  // 1105 and the rest: the indicators are read with the rows
 }
 
 void CKR_TBoardData::TimerStep(UINT_PTR timer) {
   // The servers found are kept while the market data layer knows them; a switch of site or a new login ends
-  // them: the new ones are found, their tables read and the board's quotes asked there (as after a reset).
+  // them: the new ones are found, their tables read and the board's quotes asked there (as after a reset). A
+  // stock server the board holds none of is looked for as well: one the layer makes later (a site the login
+  // could not reach, reached on the frame's later pass) brings the underlying's band the same way.
   (void)timer;  // kept running: it watches the servers
-  const bool stockEnded = m_nStockHandle != -1 && KrHeldServerStale(m_nStockHandle, &KR_RADorivuGetServerState);
-  if (m_nOptionHandle != -1 && (stockEnded || KrHeldServerStale(m_nOptionHandle, &KR_RADorivuGetServerState)) &&
-      GetMarketAccountInfo())
+  const int option = m_nOptionHandle, stock = m_nStockHandle;
+  const bool ended = KrMarketServersStale(option, stock, &KR_RADorivuGetServerState);
+  if (KrMarketServersStale(option, stock, &KR_RADorivuGetServerState, KrMarketLookUp::kEndedOrNoStock) &&
+      GetMarketAccountInfo() && (ended || m_nOptionHandle != option || m_nStockHandle != stock))
     OnMsgMarketReflesh(0, 0);
   if (m_nOptionHandle == -1) {
     GetOptionInfo();

@@ -155,11 +155,13 @@ void CKR_DropDownWnd::OnPaint() {
 
 void CKR_DropDownWnd::HoldServers() {
   const bool options = (m_nKind & KR_SEARCH_OPTION) != 0, stocks = (m_nKind & KR_SEARCH_STOCK) != 0;
-  // A server the layer still knows is kept; one that ended (a switch of site, a new login) or was never there
-  // is looked up again, so a market that comes later reaches the list.
-  if (!(options && KrHeldServerStale((int)m_nOptionHandle, g_stateOf)) &&
-      !(stocks && KrHeldServerStale((int)m_nStockHandle, g_stateOf)))
-    return;
+  // A server the layer still knows is kept; one that ended (a switch of site, a new login) or, of a kind the
+  // list shows, was never there is looked up again, so a market that comes later reaches the list.
+  const KrMarketLookUp lookUp = options && stocks ? KrMarketLookUp::kEndedOrNone
+                                : options         ? KrMarketLookUp::kEndedOrNoOption
+                                : stocks          ? KrMarketLookUp::kEndedOrNoStock
+                                                  : KrMarketLookUp::kEnded;
+  if (!KrMarketServersStale((int)m_nOptionHandle, (int)m_nStockHandle, g_stateOf, lookUp)) return;
   CKRRADorivuServerAccountInfo* entries = nullptr;
   int count = 0;
   long long option = -1, stock = -1;

@@ -112,8 +112,8 @@ void KR_ResetMarketServerHandles() {
 void KR_LoadMarketServerHandles() {
   const auto stateOf = KR_Kit().RADorivuGetServerState;
   auto held = [&] {
-    return !KrHeldServerStale(static_cast<int>(g_optionHandle.load()), stateOf) &&
-           !KrHeldServerStale(static_cast<int>(g_stockHandle.load()), stateOf);
+    return !KrMarketServersStale(static_cast<int>(g_optionHandle.load()), static_cast<int>(g_stockHandle.load()),
+                                 stateOf, KrMarketLookUp::kEndedOrNone);
   };
   if (held()) return;
   std::lock_guard<std::mutex> g(g_handleLock);

@@ -28,10 +28,10 @@ std::string Key(const char* field, size_t width) {
 
 int KrPlaybook_FindOptionMarketHandle() {
   const int known = g_handle.load();
-  if (known != -1 && !KrHeldServerStale(known, KR_Kit().RADorivuGetServerState)) return known;
+  if (!KrHeldServerStale(known, KR_Kit().RADorivuGetServerState)) return known;
   std::lock_guard<std::mutex> lock(g_handleLock);
   const int kept = g_handle.load();
-  if (kept != -1 && !KrHeldServerStale(kept, KR_Kit().RADorivuGetServerState)) return kept;
+  if (!KrHeldServerStale(kept, KR_Kit().RADorivuGetServerState)) return kept;
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;
   if (KR_Kit().RADorivuGetServerAccoutInfo(list, count, 0) == -1) return -1;

@@ -33,7 +33,7 @@ const CKRZIVeravServerAccountInfo* CKRFundSource::OptionEntry() const {
 }
 
 bool CKRFundSource::TradeServerEnded() const {
-  return m_nOptionServer != -1 && KrHeldServerStale(m_nOptionServer, &KR_ZIVeravGetServerState);
+  return KrHeldServerEnded(m_nOptionServer, &KR_ZIVeravGetServerState);
 }
 
 int CKRFundSource::FindTradeServer() {

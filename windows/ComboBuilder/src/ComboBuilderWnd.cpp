@@ -504,16 +504,9 @@ void CKR_SelfHelpStrategy::ResetStrategy() {
 
 bool CKR_SelfHelpStrategy::ReadFigures() {
   if (m_optionItems.empty() || m_nOptionServer == -1) return false;
-  if (KR_RADorivuGetMaintianData(m_nOptionServer, 1105, m_pFigures, m_nFigures, m_nFiguresHeld,
-                                 reinterpret_cast<char*>(m_optionItems.data()), int(m_optionItems.size()),
-                                 (KR_ENUM_TICKDATA)0) == 0 &&
-      m_pFigures && m_nFigures > 0) {
-    m_nFiguresHeld = std::max(m_nFiguresHeld, m_nFigures * int(sizeof(KRMD_struOptionIndicator)));
-    return true;
-  }
-  FreeRows(m_pFigures);
-  m_nFigures = m_nFiguresHeld = 0;
-  return false;
+  return krtboard::ReadMaintained(m_nOptionServer, 1105, m_pFigures, m_nFigures, m_nFiguresHeld,
+                                  int(sizeof(KRMD_struOptionIndicator)), reinterpret_cast<char*>(m_optionItems.data()),
+                                  int(m_optionItems.size())) == 1;
 }
 
 void CKR_SelfHelpStrategy::BuildTQuoteRows() { RebuildRows(true); }
@@ -717,41 +710,27 @@ LRESULT CKR_SelfHelpStrategy::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
   switch (head.nFunNo) {
     case 1101:
       if (!m_bHasUnderlyingItems) return 0;
-      if (KR_RADorivuGetMaintianData(m_nStockServer, 1101, m_pQuote, m_nQuote, m_nQuoteHeld,
-                                     reinterpret_cast<char*>(&m_quoteItem), 1, (KR_ENUM_TICKDATA)0) == 0 &&
-          m_pQuote && m_nQuote > 0) {
-        m_nQuoteHeld = std::max(m_nQuoteHeld, m_nQuote * int(sizeof(CKRDCM_struStockMarketData)));
-        ShowUnderlyingQuote();
-        return 1;
-      }
-      FreeRows(m_pQuote);
-      m_nQuote = m_nQuoteHeld = 0;
-      return 0;
+      if (!krtboard::ReadMaintained(m_nStockServer, 1101, m_pQuote, m_nQuote, m_nQuoteHeld,
+                                    int(sizeof(CKRDCM_struStockMarketData)), reinterpret_cast<char*>(&m_quoteItem), 1))
+        return 0;
+      ShowUnderlyingQuote();
+      return 1;
     case 1104:
       if (m_optionItems.empty()) return 0;
-      if (KR_RADorivuGetMaintianData(m_nOptionServer, 1104, m_pPrices, m_nPrices, m_nPricesHeld,
-                                     reinterpret_cast<char*>(m_optionItems.data()), int(m_optionItems.size()),
-                                     (KR_ENUM_TICKDATA)0) == 0 &&
-          m_pPrices && m_nPrices > 0) {
-        m_nPricesHeld = std::max(m_nPricesHeld, m_nPrices * int(sizeof(KRMD_struOptionSnapshot)));
-        RebuildRows(true);
-        return 1;
-      }
-      FreeRows(m_pPrices);
-      m_nPrices = m_nPricesHeld = 0;
-      return 0;
+      if (!krtboard::ReadMaintained(m_nOptionServer, 1104, m_pPrices, m_nPrices, m_nPricesHeld,
+                                    int(sizeof(KRMD_struOptionSnapshot)), reinterpret_cast<char*>(m_optionItems.data()),
+                                    int(m_optionItems.size())))
+        return 0;
+      RebuildRows(true);
+      return 1;
     case 1200:
       if (!m_bHasUnderlyingItems) return 0;
-      if (KR_RADorivuGetMaintianData(m_nStockServer, 1200, m_pTicks, m_nTicks, m_nTicksHeld,
-                                     reinterpret_cast<char*>(&m_tickItem), 1, (KR_ENUM_TICKDATA)5) == 0 &&
-          m_pTicks && m_nTicks > 0) {
-        m_nTicksHeld = std::max(m_nTicksHeld, m_nTicks * int(sizeof(KRMD_struStockMinute)));
-        if (m_trend.m_hWnd) m_trend.SetMinuteData(m_nTicks, reinterpret_cast<const KRMD_struStockMinute*>(m_pTicks));
-        return 1;
-      }
-      FreeRows(m_pTicks);
-      m_nTicks = m_nTicksHeld = 0;
-      return 0;
+      if (!krtboard::ReadMaintained(m_nStockServer, 1200, m_pTicks, m_nTicks, m_nTicksHeld,
+                                    int(sizeof(KRMD_struStockMinute)), reinterpret_cast<char*>(&m_tickItem), 1,
+                                    (KR_ENUM_TICKDATA)5))
+        return 0;
+      if (m_trend.m_hWnd) m_trend.SetMinuteData(m_nTicks, reinterpret_cast<const KRMD_struStockMinute*>(m_pTicks));
+      return 1;
   }
   return 1;
 }

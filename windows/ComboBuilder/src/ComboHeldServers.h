@@ -32,8 +32,7 @@ inline bool HoldOptionTradeServer(CKRZIVeravServerAccountInfo*& list, int& count
 // (lastOfKind) or the first. True when either changed: the caller reads anew what it read from the old one
 // (code lists) and asks the new one the quotes it had asked the old one.
 inline bool HoldMarketServers(int& option, int& stock, bool lastOfKind) {
-  if (!KrHeldServerStale(option, &KR_RADorivuGetServerState) && !KrHeldServerStale(stock, &KR_RADorivuGetServerState))
-    return false;
+  if (!KrMarketServersStale(option, stock, &KR_RADorivuGetServerState, KrMarketLookUp::kEndedOrNone)) return false;
   int foundOption = -1, foundStock = -1;
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;

@@ -92,8 +92,7 @@ bool CKRDialog_LockSwitch::FindOptionAccount() { return m_account.Hold(); }
 void CKRDialog_LockSwitch::GetMarketAccountInfo() {
   // The servers found are kept while the market data layer knows both; a switch of site or a new login ends
   // them, and both are looked up again.
-  if (!KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState) &&
-      !KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState))
+  if (!KrMarketServersStale(m_nOptionMarket, m_nStockMarket, &KR_RADorivuGetServerState, KrMarketLookUp::kEndedOrNone))
     return;
   m_nOptionMarket = m_nStockMarket = -1;
   CKRRADorivuServerAccountInfo* list = nullptr;

@@ -119,9 +119,10 @@ EXERCISEDESK_API int MakeHeads(KRGRIDCTRL_HEAD (&heads)[40], const Column* colum
 struct KrExerciseMarkets {
   int option = -1, stock = -1;
   bool Bind();
-  // Looks the servers up again when none is held or one held has ended (a switch of site or a new login ends
-  // them and makes new ones). Whether an option server was found anew (what was read from the old one is to
-  // be read again).
+  // Looks the servers up again when one held has ended (a switch of site or a new login ends them and makes new
+  // ones) or either is not held (a stock server the layer makes later, on the frame's later pass over a site the
+  // login could not reach, is taken). Whether an option server was found anew or a stock server came (what was
+  // read and asked of the old ones is to be read and asked again).
   bool Renew();
 };
 

@@ -95,7 +95,8 @@ bool KrExerciseMarkets::Bind() {
 }
 
 bool KrExerciseMarkets::Renew() {
-  const bool stockEnded = stock > 0 && KrHeldServerStale(stock, &KR_RADorivuGetServerState);
-  if (!stockEnded && !KrHeldServerStale(option, &KR_RADorivuGetServerState)) return false;
-  return Bind();
+  if (!KrMarketServersStale(option, stock, &KR_RADorivuGetServerState, KrMarketLookUp::kEndedOrNone)) return false;
+  const bool ended = KrMarketServersStale(option, stock, &KR_RADorivuGetServerState, KrMarketLookUp::kEndedOrNoOption);
+  const int heldStock = stock;
+  return Bind() && (ended || stock != heldStock);
 }

@@ -193,6 +193,31 @@ TEST_F(ExerciseDeskTest, OpensByKeyAndListsOnlyLongPositionsWithTheirEstimatedPr
   SaveScreenshot(dlg->m_hWnd, ShotPath("exercise_page.png").c_str());
 }
 
+// A page opened while the market layer has no stock server (its site not reached at login) cannot price the
+// underlyings; once the layer makes one (the frame's later pass over the site), the page takes it and the
+// estimated profits follow the peer's prices.
+TEST_F(ExerciseDeskTest, AStockServerMadeAfterThePageOpenedBringsTheEstimatedProfits) {
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  CKRDialog_CallExercise* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 2; }, 10000));
+  EXPECT_EQ(0, page.StockSnapshotCount()) << "no stock server, no underlying's price";
+
+  stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+  ASSERT_GT(stockMarket_, 0);
+  char callWant[32], putWant[32];
+  std::snprintf(callWant, sizeof callWant, "%.2f", ExpectedProfit(kCall, 10));
+  std::snprintf(putWant, sizeof putWant, "%.2f", ExpectedProfit(kPut, 4));
+  EXPECT_TRUE(PumpUntil([&] {
+    const int c = RowOf(grid, 1, kCall), p = RowOf(grid, 1, kPut);
+    return c > 0 && p > 0 && Cell(grid, c, 4) == callWant && Cell(grid, p, 4) == putWant;
+  }, 20000)) << callWant << " " << putWant << " shown " << Cell(grid, RowOf(grid, 1, kCall), 4) << " "
+             << Cell(grid, RowOf(grid, 1, kPut), 4) << " stocks " << page.StockSnapshotCount();
+}
+
 TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   CKRDialog_CallExercise* dlg = OpenWithPositions();
   ASSERT_NE(nullptr, dlg);

@@ -580,9 +580,7 @@ bool CKR_QuicklyTrade::RenewServers() {
       trade = m_nTradeServer != held;
     }
   }
-  if (m_nOptionMarket != -1 &&
-      (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState) ||
-       (m_nStockMarket != -1 && KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState)))) {
+  if (KrMarketServersStale(m_nOptionMarket, m_nStockMarket, &KR_RADorivuGetServerState)) {
     FindMarketServers();
     LoadCodeList();
     LoadBasicList();

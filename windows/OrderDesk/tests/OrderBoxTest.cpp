@@ -208,6 +208,32 @@ TEST_F(OrderBoxTest, ACodeTypedTheMomentTheBoxOpensIsTakenWithItsMarket) {
   }
 }
 
+// A box opened while the market layer has no stock server (its site not reached at login) asks the contract's
+// quotes only; once the layer makes one (the frame's later pass over the site), the next contract chosen has its
+// underlying's snapshot asked of it.
+TEST_F(OrderBoxTest, AStockServerMadeAfterTheBoxOpenedIsAskedTheUnderlyingsSnapshot) {
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  CountingBox fresh;
+  ASSERT_TRUE(fresh.Create(CKR_OrderBox::IDD, &host_));
+  fresh.MoveWindow(0, 0, 300, 260);
+  fresh.ShowWindow(SW_SHOW);
+  fresh.SetContractCode(TradeCodeOf(kShanghai).c_str());
+  ASSERT_EQ(std::string(kShanghai), fresh.Entry().ContractNo());
+  EXPECT_GT(fresh.Entry().OptionMarket(), 0);
+  EXPECT_LE(fresh.Entry().StockMarket(), 0) << "no stock server yet";
+
+  stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+  ASSERT_GT(stockMarket_, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Held(stockMarket_, 1010) > 0; }, 30000)) << "the new stock server's code list";
+  const int subs1101 = KR_PeerMarketRequestCount(1101);
+  fresh.SetContractCode(TradeCodeOf(kShenzhen).c_str());
+  ASSERT_EQ(std::string(kShenzhen), fresh.Entry().ContractNo());
+  EXPECT_EQ(stockMarket_, fresh.Entry().StockMarket());
+  EXPECT_TRUE(KR_PeerWaitMarketRequests(1101, subs1101 + 1, 10000)) << "the underlying's snapshot asked there";
+  fresh.DestroyWindow();
+}
+
 TEST_F(OrderBoxTest, EachOpenCloseAutoCoveredChangeAndTheTimerAskTheFigureOfThePeersRule) {
   int n = KR_PeerTradeRequestCount(140202);
   Select(kShanghai);

@@ -180,6 +180,26 @@ TEST_F(QuoteBoardTest, AfterNewMarketServersTheRowsFollowThePeerAgain) {
       << UnderlyingLast();
 }
 
+// A board opened while the market layer has no stock server (its site not reached at login) shows the chain
+// without the underlying's band; once the layer makes one (the frame's later pass over the site), the board
+// takes it and the band shows the peer's last price.
+TEST_F(QuoteBoardTest, AStockServerMadeAfterTheBoardOpenedBringsTheUnderlyingsBand) {
+  board_.DestroyWindow();
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  NoticedBoard late;
+  Open(late);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ("50ETF", std::string((LPCSTR)late.Underlying()));
+  auto last = [&] { return std::string((LPCSTR)TextOf(::GetDlgItem(late.m_hWnd, CKR_MarketQuoteDlg::IDC_LAST))); };
+  EXPECT_EQ("", last()) << "no stock server, no band";
+  stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+  ASSERT_GT(stockMarket_, 0);
+  EXPECT_TRUE(PumpUntil([&] { return last() == UnderlyingLast(); }, 20000))
+      << "the band from the stock server made later: " << last() << " vs " << UnderlyingLast();
+  late.DestroyWindow();
+}
+
 TEST_F(QuoteBoardTest, DropDownsAndSetActiveCodeRebuildAndRequest) {
   const std::string firstMonth = (LPCSTR)board_.Month();
   // The second month: new rows, 1104 and 1105 asked for its contracts.

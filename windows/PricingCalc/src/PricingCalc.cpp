@@ -184,8 +184,7 @@ void CDlgTheoPrice::GetMarketAccountInfo() {
   // The servers found are kept while the market data layer knows them; a switch of site or a new login ends
   // them and makes new ones: the list is asked again, and the option lists read from an ended option server
   // are read anew from the new one.
-  if (!KrHeldServerStale(m_optionServer, &KR_RADorivuGetServerState) &&
-      !KrHeldServerStale(m_stockServer, &KR_RADorivuGetServerState))
+  if (!KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState, KrMarketLookUp::kEndedOrNone))
     return;
   const int oldOption = m_optionServer;
   m_optionServer = m_stockServer = -1;

@@ -4,6 +4,7 @@
 #include "KrLoginBatch.h"
 #include "KrPath.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrShellFiles.h"
 #include "KrStockDeskTrade.h"
 #include "KrWindowHub.h"
@@ -59,8 +60,7 @@ void RefreshAccountBlock() {
     for (int i = 0; i < count; ++i)
       if (list[i].nServerId == b.server && list[i].nKind == KRZIVERAV_STOCK && list[i].nLoginCount > 0) current = true;
   KR_ZIVeravFreeAccountInfo(list, count);
-  int state = 0;
-  if (current && b.market > 0 && KR_RADorivuGetServerState(b.market, state) != -1) return;
+  if (current && !KrHeldServerStale(b.market, &KR_RADorivuGetServerState)) return;
   FillAccountBlock();
 }
 

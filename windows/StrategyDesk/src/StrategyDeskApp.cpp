@@ -47,9 +47,11 @@ bool StrategyDeskContext::FindTradeServer() {
 bool StrategyDeskContext::FindMarketServers() {
   // Kept while the market data layer knows them; a switch of site or a new login ends them and makes new
   // ones: the list is asked again, and the option lists read from the old server are read anew from the new
-  // one (the window then asks its quotes there).
-  const bool stockEnded = stockMarketServer > 0 && KrHeldServerStale(stockMarketServer, &KR_RADorivuGetServerState);
-  if (marketServers && !stockEnded && !KrHeldServerStale(optionMarketServer, &KR_RADorivuGetServerState)) return true;
+  // one (the window then asks its quotes there). While no stock server is held the list is asked as well: one
+  // the layer makes later (a site the login could not reach, reached on the frame's later pass) is taken.
+  if (marketServers && !KrMarketServersStale(optionMarketServer, stockMarketServer, &KR_RADorivuGetServerState,
+                                             KrMarketLookUp::kEndedOrNone))
+    return true;
   const int oldOption = optionMarketServer;
   delete[] marketServers;
   marketServers = nullptr;

@@ -257,6 +257,27 @@ TEST_F(StrategyDeskTest, OpensByKeyFillsItselfSwitchesPagesAndReportsCloses) {
   }
 }
 
+// A stock server the market layer makes after the desk looked (a site the login could not reach, reached on the
+// frame's later pass) is taken on the next look, the option server and what was read from it kept.
+TEST_F(StrategyDeskTest, AStockServerMadeLaterIsTakenOnTheNextLook) {
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  StrategyDeskContext& c = Context();
+  ASSERT_TRUE(c.FindMarketServers());
+  c.LoadCodes();
+  ASSERT_NE(nullptr, c.codes) << "the option code list read";
+  const int option = c.optionMarketServer;
+  EXPECT_EQ(optionMarket_, option);
+  EXPECT_LE(c.stockMarketServer, 0) << "no stock server yet";
+
+  stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+  ASSERT_GT(stockMarket_, 0);
+  ASSERT_TRUE(c.FindMarketServers());
+  EXPECT_EQ(stockMarket_, c.stockMarketServer);
+  EXPECT_EQ(option, c.optionMarketServer);
+  EXPECT_NE(nullptr, c.codes) << "the option lists kept";
+}
+
 TEST_F(StrategyDeskTest, EachKindGivesItsRowsTextsAndGraph) {
   ASSERT_NE(nullptr, Open());
   const char* selected[8] = {"42.png", "12.png", "22.png", "32.png", "72.png", "82.png", "52.png", "62.png"};

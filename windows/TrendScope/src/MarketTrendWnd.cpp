@@ -585,8 +585,8 @@ int CKR_MarketTrendWnd::GetMarketAccountInfo() {
 void CKR_MarketTrendWnd::RenewServers() {
   // Until loaded the load timer looks the servers up; afterwards only an ended server is looked up again.
   if (!m_nLoaded) return;
-  if (!KrHeldServerStale(m_nOptionHandle, KR_Kit().RADorivuGetServerState) &&
-      !KrHeldServerStale(m_nStockHandle, KR_Kit().RADorivuGetServerState))
+  if (!KrMarketServersStale(m_nOptionHandle, m_nStockHandle, KR_Kit().RADorivuGetServerState,
+                            KrMarketLookUp::kEndedOrNone))
     return;
   GetMarketAccountInfo();
   // The lists and the view are read again from the servers found (the load timer's path, as at creation).
