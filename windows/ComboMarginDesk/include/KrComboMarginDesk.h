@@ -50,13 +50,28 @@ class COMBOMARGINDESK_API CKR_ComboListCtrl : public CKR_ListQueryTrade {
   DECLARE_MESSAGE_MAP()
 };
 
+namespace krquery {
+struct ListColumn;
+}
+
 // What both strategy panes share: the list, the option trade account, the query sent on creation, on every
 // showing or hiding and on "刷新" (each to the server the account holds: CKR_ServiceAccount::Hold), its answer (a failed one leaves
 // the list and is logged), the market handles (looked up again once ended) and the option code table loaded
 // on timer 20001 while the pane is visible.
 class COMBOMARGINDESK_API CKR_ComboPane : public CWnd {
  public:
-  CKR_ComboPane(int funNo, int rowSize, const char* name, const char* failText);
+  // What sets a pane apart: the function it asks and the size of its answer rows, the name its log lines carry,
+  // the log text of a failed answer (one %s: the reason), its list's columns (at most 40; static data) and its
+  // request row (the account's common block in a zeroed record of the function).
+  struct Kind {
+    int funNo, rowSize;
+    const char* name;
+    const char* failText;
+    const krquery::ListColumn* columns;
+    int columnCount;
+    void (*request)(std::vector<char>& row, const char* common);
+  };
+  explicit CKR_ComboPane(const Kind& kind);
   ~CKR_ComboPane() override;
   CKR_ComboListCtrl& List() { return m_list; }
   CKR_ServiceAccount& Account() { return m_account; }
@@ -66,8 +81,6 @@ class COMBOMARGINDESK_API CKR_ComboPane : public CWnd {
 
  protected:
   void Query();
-  virtual void MakeHeads() = 0;
-  virtual void MakeRequest(std::vector<char>& row, const char* common) = 0;
   virtual void OnPick(int) {}
   void LoadMarkets();
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
@@ -79,8 +92,7 @@ class COMBOMARGINDESK_API CKR_ComboPane : public CWnd {
   afx_msg LRESULT OnListPick(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
-  int m_nFun, m_nRowSize;
-  std::string m_strName, m_strFail;
+  const Kind& m_kind;
   KRLISTCTRL_HEAD m_heads[40];
   int m_nHeads = 0;
   CKR_ComboListCtrl m_list;
@@ -106,8 +118,6 @@ class COMBOMARGINDESK_API CKRWnd_QueryComStraHold : public CKR_ComboPane {
   bool LookupContractName(const std::string& code, int exchange, std::string& name);
 
  protected:
-  void MakeHeads() override;
-  void MakeRequest(std::vector<char>& row, const char* common) override;
   void OnPick(int index) override;
 };
 
@@ -116,10 +126,6 @@ class COMBOMARGINDESK_API CKRWnd_QueryComStraEntrust : public CKR_ComboPane {
  public:
   CKRWnd_QueryComStraEntrust();
   void ReqComStraEntrust() { Query(); }
-
- protected:
-  void MakeHeads() override;
-  void MakeRequest(std::vector<char>& row, const char* common) override;
 };
 
 namespace krcombo {

@@ -22,6 +22,48 @@ const COLORREF kCmListAlternate = RGB(229, 221, 207);
 
 std::string CmText(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
+// A pane's query row: the request record, zeroed, with the account's common block.
+template <class Request>
+void CommonRequest(std::vector<char>& row, const char* common) {
+  Request r;
+  std::memset(&r, 0, sizeof r);
+  std::memcpy(r.Common, common, sizeof r.Common);
+  row.assign(reinterpret_cast<const char*>(&r), reinterpret_cast<const char*>(&r) + sizeof r);
+}
+
+// The two panes' columns: the strategy positions' (140510) and the strategy orders' (140515).
+const krquery::ListColumn kPositionColumns[] = {
+    {"序", 31000, 0, 0, 0, 30, 1, 2},           {"策略代码", 31005, 148, 40, 0, 120, 5, 0},
+    {"策略名称", 31221, 148, 40, 0, 120, 5, 0}, {"保证金", 31003, 252, 8, 2, 100, 2, 1},
+    {"持仓量", 31006, 265, 8, 2, 50, 3, 1},     {"自动拆分剩余日", 31004, 260, 4, 2, 120, 1, 2},
+    {"合约编码1", 31005, 188, 16, 0, 120, 5, 0}, {"合约数量1", 31006, 278, 8, 2, 80, 3, 1},
+    {"合约编码2", 31005, 204, 16, 0, 120, 5, 0}, {"合约数量2", 31006, 286, 8, 2, 80, 3, 1},
+};
+const krquery::ListColumn kOrderColumns[] = {
+    {"序", 31000, 0, 0, 0, 30, 1, 2},           {"交易编号", 31005, 310, 40, 0, 120, 5, 0},
+    {"策略代码", 31005, 92, 40, 0, 120, 5, 2},   {"拆分标记", 31220, 302, 1, 0, 120, 5, 2},
+    {"委托数量", 31006, 682, 8, 2, 80, 3, 1},    {"委托日期", 31001, 674, 4, 0, 80, 1, 2},
+    {"委托时间", 31002, 678, 4, 0, 80, 1, 2},    {"废单原因", 31005, 690, 64, 0, 120, 5, 2},
+    {"合约编码1", 31005, 350, 16, 0, 120, 5, 0}, {"合约简称1", 31005, 390, 40, 0, 120, 0, 0},
+    {"持仓类型1", 31219, 670, 1, 0, 48, 5, 2},   {"合约编码2", 31005, 430, 16, 0, 120, 5, 0},
+    {"合约简称2", 31005, 470, 40, 0, 120, 0, 0}, {"持仓类型2", 31219, 671, 1, 0, 48, 5, 2},
+};
+
+const CKR_ComboPane::Kind kPositionPane = {KR_CM_FUN_POSITIONS,
+                                           sizeof(CKROptionAnsFun0510),
+                                           "CKRWnd_QueryComStraHold",
+                                           "组合持仓明细请求失败，失败原因：%s!",
+                                           kPositionColumns,
+                                           int(sizeof kPositionColumns / sizeof kPositionColumns[0]),
+                                           &CommonRequest<CKROptionReqFun0510>};
+const CKR_ComboPane::Kind kOrderPane = {KR_CM_FUN_ORDERS,
+                                        sizeof(CKROptionAnsFun0515),
+                                        "CKRWnd_QueryComStraEntrust",
+                                        "组合委托查询失败，失败原因：%s!",
+                                        kOrderColumns,
+                                        int(sizeof kOrderColumns / sizeof kOrderColumns[0]),
+                                        &CommonRequest<CKROptionReqFun0515>};
+
 }  // namespace
 
 // ---- the list
@@ -81,8 +123,7 @@ BEGIN_MESSAGE_MAP(CKR_ComboPane, CWnd)
   ON_MESSAGE(WM_KRCM_PICK, OnListPick)
 END_MESSAGE_MAP()
 
-CKR_ComboPane::CKR_ComboPane(int funNo, int rowSize, const char* name, const char* failText)
-    : m_nFun(funNo), m_nRowSize(rowSize), m_strName(name), m_strFail(failText), m_account(krservice::kOptionTradeType) {
+CKR_ComboPane::CKR_ComboPane(const Kind& kind) : m_kind(kind), m_account(krservice::kOptionTradeType) {
   std::memset(m_heads, 0, sizeof m_heads);
   for (KRLISTCTRL_HEAD& h : m_heads) h.nAlign = 2;
 }
@@ -100,8 +141,9 @@ int CKR_ComboPane::OnCreate(LPCREATESTRUCTA cs) {
   m_list.SetBkColor(kCmListBack);
   m_list.SetTextBkColor(kCmListAlternate);
   m_list.SetListBackColor(kCmListBack, kCmListAlternate);
-  MakeHeads();
-  m_list.SetHeadDef(m_heads, m_nHeads, m_nRowSize, 2);
+  m_nHeads = std::min(m_kind.columnCount, int(sizeof m_heads / sizeof m_heads[0]));
+  for (int i = 0; i < m_nHeads; ++i) m_heads[i] = krquery::ListHead(m_kind.columns[i]);
+  m_list.SetHeadDef(m_heads, m_nHeads, m_kind.rowSize, 2);
   Query();
   SetTimer(KR_CM_TIMER_BIND, 500, nullptr);
   return 0;
@@ -121,8 +163,7 @@ void CKR_ComboPane::OnShowWindow(BOOL bShow, UINT nStatus) {
 
 void CKR_ComboPane::LoadMarkets() {
   // A market server that ended (a switch of site, a new login) is looked up again.
-  if (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState) ||
-      KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState)) {
+  if (KrMarketServersStale(m_nOptionMarket, m_nStockMarket, &KR_RADorivuGetServerState, KrMarketLookUp::kEndedOrNone)) {
     m_nOptionMarket = m_nStockMarket = -1;
     CKRRADorivuServerAccountInfo* entries = nullptr;
     int count = 0;
@@ -163,31 +204,31 @@ void CKR_ComboPane::Query() {
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   std::vector<char> row;
-  MakeRequest(row, common);
-  if (!KrServiceSend(m_hWnd, m_nFun, m_account.ServerId(), row.data(), static_cast<int>(row.size()),
+  m_kind.request(row, common);
+  if (!KrServiceSend(m_hWnd, m_kind.funNo, m_account.ServerId(), row.data(), static_cast<int>(row.size()),
                      KR_SERVICE_ARRAYS_1)) {
     char line[256];
-    std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求发送失败![%d]", (m_strName + "::Query").c_str(),
-                  __LINE__, m_nFun);
+    std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求发送失败![%d]",
+                  (std::string(m_kind.name) + "::Query").c_str(), __LINE__, m_kind.funNo);
     KrServiceLog(KR_CM_LOG_MODULE, 6, line);
   }
 }
 
 LRESULT CKR_ComboPane::OnTradeAnswer(WPARAM wParam, LPARAM) {
   CKR_ServiceAnswer head;
-  if (!head.TakeHead(wParam) || head.Head().funNo != m_nFun) return 1;
+  if (!head.TakeHead(wParam) || head.Head().funNo != m_kind.funNo) return 1;
   if (head.Head().result != 0) {
     // A failed answer leaves the list as it was; its reason is logged.
     char line[512];
-    std::snprintf(line, sizeof line, m_strFail.c_str(), head.Head().error.c_str());
+    std::snprintf(line, sizeof line, m_kind.failText, head.Head().error.c_str());
     KrServiceLog(KR_CM_LOG_MODULE, 7, line);
     return 1;
   }
   m_answer.TakeHead(wParam);
-  const int n = m_answer.Fetch(m_account.ServerId(), m_nRowSize);
+  const int n = m_answer.Fetch(m_account.ServerId(), m_kind.rowSize);
   const char* rows = m_answer.Rows<char>();
   if (rows && n > 0)
-    m_rows.assign(rows, rows + static_cast<size_t>(n) * m_nRowSize);
+    m_rows.assign(rows, rows + static_cast<size_t>(n) * m_kind.rowSize);
   else
     m_rows.clear();
   m_nRows = rows && n > 0 ? n : 0;
@@ -207,28 +248,7 @@ LRESULT CKR_ComboPane::OnListPick(WPARAM wParam, LPARAM) {
 
 // ---- the strategy positions
 
-CKRWnd_QueryComStraHold::CKRWnd_QueryComStraHold()
-    : CKR_ComboPane(KR_CM_FUN_POSITIONS, sizeof(CKROptionAnsFun0510), "CKRWnd_QueryComStraHold",
-                    "组合持仓明细请求失败，失败原因：%s!") {}
-
-void CKRWnd_QueryComStraHold::MakeHeads() {
-  const krquery::ListColumn columns[] = {
-      {"序", 31000, 0, 0, 0, 30, 1, 2},           {"策略代码", 31005, 148, 40, 0, 120, 5, 0},
-      {"策略名称", 31221, 148, 40, 0, 120, 5, 0}, {"保证金", 31003, 252, 8, 2, 100, 2, 1},
-      {"持仓量", 31006, 265, 8, 2, 50, 3, 1},     {"自动拆分剩余日", 31004, 260, 4, 2, 120, 1, 2},
-      {"合约编码1", 31005, 188, 16, 0, 120, 5, 0}, {"合约数量1", 31006, 278, 8, 2, 80, 3, 1},
-      {"合约编码2", 31005, 204, 16, 0, 120, 5, 0}, {"合约数量2", 31006, 286, 8, 2, 80, 3, 1},
-  };
-  m_nHeads = sizeof columns / sizeof columns[0];
-  for (int i = 0; i < m_nHeads; ++i) m_heads[i] = krquery::ListHead(columns[i]);
-}
-
-void CKRWnd_QueryComStraHold::MakeRequest(std::vector<char>& row, const char* common) {
-  CKROptionReqFun0510 r;
-  std::memset(&r, 0, sizeof r);
-  std::memcpy(r.Common, common, sizeof r.Common);
-  row.assign(reinterpret_cast<const char*>(&r), reinterpret_cast<const char*>(&r) + sizeof r);
-}
+CKRWnd_QueryComStraHold::CKRWnd_QueryComStraHold() : CKR_ComboPane(kPositionPane) {}
 
 bool CKRWnd_QueryComStraHold::LookupContractName(const std::string& code, int exchange, std::string& name) {
   if (m_codes.empty()) LoadMarkets();
@@ -267,27 +287,4 @@ void CKRWnd_QueryComStraHold::OnPick(int index) {
 
 // ---- the strategy orders
 
-CKRWnd_QueryComStraEntrust::CKRWnd_QueryComStraEntrust()
-    : CKR_ComboPane(KR_CM_FUN_ORDERS, sizeof(CKROptionAnsFun0515), "CKRWnd_QueryComStraEntrust",
-                    "组合委托查询失败，失败原因：%s!") {}
-
-void CKRWnd_QueryComStraEntrust::MakeHeads() {
-  const krquery::ListColumn columns[] = {
-      {"序", 31000, 0, 0, 0, 30, 1, 2},           {"交易编号", 31005, 310, 40, 0, 120, 5, 0},
-      {"策略代码", 31005, 92, 40, 0, 120, 5, 2},   {"拆分标记", 31220, 302, 1, 0, 120, 5, 2},
-      {"委托数量", 31006, 682, 8, 2, 80, 3, 1},    {"委托日期", 31001, 674, 4, 0, 80, 1, 2},
-      {"委托时间", 31002, 678, 4, 0, 80, 1, 2},    {"废单原因", 31005, 690, 64, 0, 120, 5, 2},
-      {"合约编码1", 31005, 350, 16, 0, 120, 5, 0}, {"合约简称1", 31005, 390, 40, 0, 120, 0, 0},
-      {"持仓类型1", 31219, 670, 1, 0, 48, 5, 2},   {"合约编码2", 31005, 430, 16, 0, 120, 5, 0},
-      {"合约简称2", 31005, 470, 40, 0, 120, 0, 0}, {"持仓类型2", 31219, 671, 1, 0, 48, 5, 2},
-  };
-  m_nHeads = sizeof columns / sizeof columns[0];
-  for (int i = 0; i < m_nHeads; ++i) m_heads[i] = krquery::ListHead(columns[i]);
-}
-
-void CKRWnd_QueryComStraEntrust::MakeRequest(std::vector<char>& row, const char* common) {
-  CKROptionReqFun0515 r;
-  std::memset(&r, 0, sizeof r);
-  std::memcpy(r.Common, common, sizeof r.Common);
-  row.assign(reinterpret_cast<const char*>(&r), reinterpret_cast<const char*>(&r) + sizeof r);
-}
+CKRWnd_QueryComStraEntrust::CKRWnd_QueryComStraEntrust() : CKR_ComboPane(kOrderPane) {}
