@@ -15,8 +15,8 @@
 #include "KrMarketCodes.h"
 #include "KrQueryCancelStrip.h"
 #include "KrQueryHoldCore.h"
+#include "KrQueryCancelCore.h"
 #include "KrQuoteRows.h"
-#include "KrWaitedRows.h"
 #include "TradeRecOptionOrder.h"
 
 enum : UINT {
@@ -50,12 +50,6 @@ COMBOBUILDER_API void LogFailureLine(const char* function, int line, const char*
 
 class COMBOBUILDER_API CKR_CancelQuery : public CKR_ComboQueryView {
  public:
-  // A cancel row's key for the rows awaited: the contract number it cancels (an answer row names it in
-  // szText1).
-  struct CancelKeyOf {
-    std::string operator()(const CKROptionReqFun0201& row) const;
-    std::string operator()(const CKROptionAnsFun0201& row) const;
-  };
 
   CKR_CancelQuery();
   ~CKR_CancelQuery() override;
@@ -108,7 +102,7 @@ class COMBOBUILDER_API CKR_CancelQuery : public CKR_ComboQueryView {
   // The cancel rows and the re-order rows of each request sent (by pack id) that no answer has answered yet:
   // when the rest of a request never comes (or its link goes first) the trader is told which to look up in
   // 当日委托. The latest 16 requests of each are kept.
-  KrWaitedRows<CKROptionReqFun0201, CancelKeyOf, KrWaitedStray::kTakesFirst> m_waited{16};
+  krquery::WaitedCancels m_waited{16};
   krhold::WaitingOrders m_reorders{16};
   void TakeCancelAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0201* rows, int count);
   void TakeReorderAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0200* rows, int count);

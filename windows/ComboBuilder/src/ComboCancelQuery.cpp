@@ -502,14 +502,6 @@ LRESULT CKR_CancelQuery::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
-std::string CKR_CancelQuery::CancelKeyOf::operator()(const CKROptionReqFun0201& row) const {
-  return krquery::FieldText(row.szOrderNo, sizeof row.szOrderNo);
-}
-
-std::string CKR_CancelQuery::CancelKeyOf::operator()(const CKROptionAnsFun0201& row) const {
-  return krquery::FieldText(row.szText1, sizeof row.szText1);
-}
-
 void CKR_CancelQuery::TakeCancelAnswer(const __KR_AnsHead_Normal& head, const CKROptionAnsFun0201* rows, int count) {
   // A failure without rows answers one row (a refusal of the whole request comes once for each); the
   // transport's answer for rows whose outcome is unknown names every cancel still waited for, to be looked up
@@ -517,14 +509,7 @@ void CKR_CancelQuery::TakeCancelAnswer(const __KR_AnsHead_Normal& head, const CK
   const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
   const std::vector<CKROptionReqFun0201> lost = m_waited.Answered(head.nPackId, unknown, !unknown, rows, count);
   if (lost.empty()) return;
-  char line[200];
-  std::snprintf(line, sizeof line, "%d笔撤单未收到应答,请在当日委托中查询:", int(lost.size()));
-  std::string text = line;
-  for (const CKROptionReqFun0201& r : lost) {
-    std::snprintf(line, sizeof line, "\r\n合同号:%s 合约编码:%s", krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo).c_str(),
-                  krquery::FieldText(r.szContractCode, sizeof r.szContractCode).c_str());
-    text += line;
-  }
+  const std::string text = krquery::UnknownCancelsText(lost);
   LogFailureLine("CKR_CancelQuery::OnTradeAnswer", __LINE__, text.c_str(), kCancelModule);
   MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
 }

@@ -21,6 +21,7 @@
 #include "KrDialogExt.h"
 #include "KrGridCombo.h"
 #include "KrOkdQueryCore.h"
+#include "KrQueryCancelCore.h"
 #include "KrQueryCancelStrip.h"
 #include "KrQueryHoldCore.h"
 #include "KrQueryKit.h"
@@ -212,6 +213,7 @@ class CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   // The re-order rows of each request sent (by pack id) that no answer has answered yet: when the rest of a
   // request never comes (or its link goes first) the trader is told which to look up in 当日委托.
   krhold::WaitingOrders m_reorders{64};
+  krquery::WaitedCancels m_cancels{64};  // the cancel rows of each request, the same way
   int m_nChaseType, m_nChaseChoice;
   int m_nChaseFlag, m_nAllFlag, m_nKind;
   CKR_QueryOrderRows m_refs;

@@ -388,6 +388,7 @@ void CKRWnd_QueryCancel::CancelOrders(const CancelPlan& plan) {
       refused = true;
       break;
     }
+    m_cancels.Sent(LastPackId(), batch);
     for (const CKROptionReqFun0201& r : batch) {
       KR_AddLogInfo(kModule, 2, "%s", okdq::CancelLine(r).c_str());
       sent.insert(krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo));
@@ -569,8 +570,20 @@ LRESULT CKRWnd_QueryCancel::OnTradeAnswer(WPARAM wParam, LPARAM) {
       WriteOrderLog(m_answer200.count, reinterpret_cast<char*>(rows), kModule);
     }
   } else if (head.nFunNo == 140201) {
+    // Cancels whose outcome the transport cannot tell are named the same way; an answer without rows stands for
+    // one cancel.
+    if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+      const std::string text = krquery::UnknownCancelsText(m_cancels.Unanswered(head.nPackId));
+      KR_AddLogInfo(kModule, 7, "撤单失败,%s ", krquery::FieldText(head.szResult, sizeof head.szResult).c_str());
+      if (!text.empty()) {
+        KR_AddLogInfo(kModule, 5, "%s", text.c_str());
+        Tip(text.c_str(), false);
+      }
+      return 1;
+    }
     ReadKept(140201, (int)sizeof(CKROptionAnsFun0201), m_answer201, head.nPackId);
     const CKROptionAnsFun0201* rows = reinterpret_cast<const CKROptionAnsFun0201*>(m_answer201.data);
+    m_cancels.Answered(head.nPackId, false, true, rows, rows ? m_answer201.count : 0);
     for (const std::string& line : krquery::CancelAnswerLines(rows, m_answer201.count))
       KR_AddLogInfo(kModule, 7, "%s", line.c_str());
     if (head.nResult != 0 && m_answer201.count == 0)

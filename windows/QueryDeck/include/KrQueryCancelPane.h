@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "KrQueryCancelCore.h"
 #include "KrQueryCancelStrip.h"
 #include "KrQueryDeck.h"
 #include "KrQueryHoldCore.h"
@@ -105,6 +106,7 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   // The re-order rows of each request sent (by pack id) that no answer has answered yet: when the rest of a
   // request never comes (or its link goes first) the trader is told which to look up in 当日委托.
   krhold::WaitingOrders m_reorders{64};
+  krquery::WaitedCancels m_cancels{64};  // the cancel rows of each request, the same way
   bool m_bBusy;          // a command or step is running (its boxes pump the timer)
   bool m_bAccountTold;   // "未能找到期权账户" shown since the account was last found
   int m_nTimerTicks;

@@ -335,6 +335,7 @@ void CKRWnd_QueryCancel::SendCancels(CancelBatches& batches, std::set<std::strin
       Tip("撤单指令发送失败!");
       return;
     }
+    m_cancels.Sent(LastPackId(), rows);
     for (const CKROptionReqFun0201& r : rows) {
       KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(r, DecimalsOf(r.szContractCode)).c_str());
       sent.insert(krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo));
@@ -469,8 +470,21 @@ LRESULT CKRWnd_QueryCancel::OnTradeAnswer(WPARAM wParam, LPARAM) {
       KR_QueryPlayTradeSound(krquery::kSoundOrderSent);
     }
   } else if (head.nFunNo == 140201) {
+    // Cancels whose outcome the transport cannot tell are named the same way; an answer without rows stands for
+    // one cancel.
+    if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+      const std::string box = krquery::UnknownCancelsText(m_cancels.Unanswered(head.nPackId));
+      KR_AddLogInfo(kModule, 7, "撤单失败,%s ", text.c_str());
+      KR_QueryPlayTradeSound(krquery::kSoundOrderFailed);
+      if (!box.empty()) {
+        KR_AddLogInfo(kModule, 5, "%s", box.c_str());
+        Tip(box.c_str());
+      }
+      return 0;
+    }
     ReadAnswer(140201, (int)sizeof(CKROptionAnsFun0201), head.nPackId, m_answer201);
     const CKROptionAnsFun0201* rows = reinterpret_cast<const CKROptionAnsFun0201*>(m_answer201.data);
+    m_cancels.Answered(head.nPackId, false, true, rows, rows ? m_answer201.count : 0);
     KR_QueryLogCancelAnswer(m_answer201.count, rows);
     if (head.nResult != 0 && m_answer201.count == 0) KR_AddLogInfo(kModule, 7, "撤单失败,%s ", text.c_str());
     KR_QueryPlayTradeSound(head.nResult != 0 ? krquery::kSoundOrderFailed : krquery::kSoundOrderSent);

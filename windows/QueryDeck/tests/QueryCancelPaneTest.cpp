@@ -455,6 +455,41 @@ TEST_F(QueryCancelPaneTest, ServerChecksEmptyListAndThePeersRefusals) {
   EXPECT_EQ(cancels + 2, peer_.CountOf(140201));
 }
 
+// A 全撤 of three orders whose answer comes only in part: the first cancel's answer comes and the rest never does.
+// Once the transport gives up on them the trader is told which two cancels to look up in 当日委托; before, the
+// pane only logged the lost answer.
+TEST_F(QueryCancelPaneTest, ACancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp) {
+  for (const char* code : {kCancelCall, kCancelPut, kCall2}) ASSERT_TRUE(PlaceRestingOptionOrder(code, 2));
+  CKRWnd_QueryCancel* pane = OpenPane();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 3; }, 15000));
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(140201);
+  const long before = peer_.CountOf(140201);
+  const int from = KR_PeerTradeRequestCount(140201);
+  AnswerMessageBox("撤单", IDOK);  // the question
+  AnswerMessageBox("提示", IDOK);  // the cancels whose answers never came
+  const size_t boxes = Boxes().size();
+  ClickButton(pane->Strip().CancelAllButton().m_hWnd);
+  ASSERT_TRUE(Reached(140201, before + 1, 15000)) << "the cancels at the peer";
+  std::vector<CKROptionReqFun0201> rows(4);
+  const int bytes = KR_PeerGetTradeRequest(140201, from, nullptr, reinterpret_cast<char*>(rows.data()),
+                                           (int)(rows.size() * sizeof rows[0]));
+  ASSERT_EQ((int)(3 * sizeof rows[0]), bytes) << "one request of three cancels";
+  ASSERT_EQ(1, peer_.ReleaseFirst(140201, 1)) << "the first cancel's answer";
+  const bool told = PumpUntil([&] { return Boxes().size() >= boxes + 2; }, 15000);
+  peer_.Release(140201);
+  ASSERT_TRUE(told) << "the trader is told\n" << Caught();
+  std::string want = "2笔撤单未收到应答,请在当日委托中查询:";
+  for (int i = 1; i < 3; ++i)
+    want += "\r\n合同号:" + krquery::FieldText(rows[i].szOrderNo, 24) + " 合约编码:" +
+            krquery::FieldText(rows[i].szContractCode, 16);
+  EXPECT_EQ(want, LastBox());
+}
+
 // A 全追 of two orders whose re-order request is answered only in part: the first re-order's answer comes and the
 // rest never does. Once the transport gives up on it the trader is told which re-order to look up in 当日委托;
 // before, the pane forgot the request at its first part and the lost answer named no contract.

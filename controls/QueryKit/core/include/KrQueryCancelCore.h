@@ -13,6 +13,7 @@
 
 #include "KrMarketCodes.h"
 #include "KrQuoteRows.h"
+#include "KrWaitedRows.h"
 #include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
 
@@ -173,5 +174,18 @@ struct ReorderPlan {
 ReorderPlan PlanReorders(std::map<std::string, bool>& pending, const ReorderSource& src);
 // The level-5 log line of a dropped entry.
 std::string ReorderDropLine(const ReorderDropped& d);
+
+// ---- cancels awaited ------------------------------------------------------------------------------------
+
+// The cancel rows of each request sent (by pack id) that no answer has answered yet (KrWaitedRows.h): an answer
+// row takes the cancel of the contract number it names in szText1 (else the first still awaited).
+struct WaitedCancelKeyOf {
+  std::string operator()(const CKROptionReqFun0201& row) const;
+  std::string operator()(const CKROptionAnsFun0201& row) const;
+};
+using WaitedCancels = KrWaitedRows<CKROptionReqFun0201, WaitedCancelKeyOf, KrWaitedStray::kTakesFirst>;
+// The trader's text for cancels whose answers never came: "<n>笔撤单未收到应答,请在当日委托中查询:", then one line
+// per cancel with its contract number and contract code. "" for none.
+std::string UnknownCancelsText(const std::vector<CKROptionReqFun0201>& rows);
 
 }  // namespace krquery

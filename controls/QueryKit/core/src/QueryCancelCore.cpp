@@ -361,4 +361,21 @@ std::string ReorderDropLine(const ReorderDropped& d) {
   return Printf("追单:  合同号: %s 合约编码: %s %s", d.orderNo.c_str(), d.code.c_str(), why);
 }
 
+std::string WaitedCancelKeyOf::operator()(const CKROptionReqFun0201& row) const {
+  return FieldText(row.szOrderNo, sizeof row.szOrderNo);
+}
+
+std::string WaitedCancelKeyOf::operator()(const CKROptionAnsFun0201& row) const {
+  return FieldText(row.szText1, sizeof row.szText1);
+}
+
+std::string UnknownCancelsText(const std::vector<CKROptionReqFun0201>& rows) {
+  if (rows.empty()) return std::string();
+  std::string text = Printf("%d笔撤单未收到应答,请在当日委托中查询:", int(rows.size()));
+  for (const CKROptionReqFun0201& r : rows)
+    text += Printf("\r\n合同号:%s 合约编码:%s", FieldText(r.szOrderNo, sizeof r.szOrderNo).c_str(),
+                   FieldText(r.szContractCode, sizeof r.szContractCode).c_str());
+  return text;
+}
+
 }  // namespace krquery
