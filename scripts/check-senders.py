@@ -34,6 +34,10 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the tree by a check
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from krsources import SKIP_DIRS, SOURCE_EXT, library_of, list_sources  # noqa: E402
+
 # The order-class request kinds of the trade pipes: orders, cancels, closes and exercises (they leave as
 # orders and cancels), the covered lock and unlock, the automatic-exercise agreements, combinations, the bank
 # transfer, the allocations between the two trading systems, the credit repayments and collateral transfer.
@@ -76,8 +80,6 @@ def add_journal_kinds(root):
 SCAN_TOPS = ("windows", "controls", "engines", "shell")
 SENDER_FIELDS = ("window", "kinds", "rows", "question", "parse", "test")
 CONST_TOPS = ("include", "windows", "controls", "engines", "tradedata", "transport", "stores", "platform")
-SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
-SOURCE_EXT = (".cpp", ".cc", ".cxx", ".c", ".h", ".hpp", ".hh", ".inl")
 
 MARKER = "reads-no-entry:"
 PARSE_RE = re.compile(
@@ -333,18 +335,6 @@ def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
 
-def list_sources(root, tops):
-    files = []
-    for top in tops:
-        base = os.path.join(root, top)
-        for dirpath, dirnames, filenames in os.walk(base):
-            dirnames[:] = sorted(d for d in dirnames if d not in SKIP_DIRS and not d.startswith("."))
-            for f in sorted(filenames):
-                if f.endswith(SOURCE_EXT):
-                    files.append(os.path.relpath(os.path.join(dirpath, f), root).replace(os.sep, "/"))
-    return files
-
-
 CONST_RE = re.compile(r"(?:\b([A-Za-z_]\w*)\s*=\s*([0-9]{6})\b(?!\s*[*+\-/%.]))")
 DEFINE_RE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)\s+\(?\s*([0-9]{6})\s*\)?\s*$", re.M)
 
@@ -362,11 +352,6 @@ def read_constants(root):
         for m in CONST_RE.finditer(code):
             consts.setdefault(m.group(1), {}).setdefault(f, set()).add(int(m.group(2)))
     return consts
-
-
-def library_of(path):
-    parts = path.split("/")
-    return "/".join(parts[:2])
 
 
 def resolve_name(name, path, consts):

@@ -35,8 +35,11 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the tree by a check
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from krsources import library_of, list_sources  # noqa: E402
+
 SCAN_TOPS = ("windows", "controls", "engines", "shell")
-SKIP_PARTS = ("/tests", "/testkit", "/fuzz", "/bench", "/core/tests")
 
 # Names of members and statics that hold a server id.
 NAME = re.compile(
@@ -127,22 +130,6 @@ PENDING = {
 }
 
 
-def library_of(rel):
-    parts = rel.split("/")
-    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
-
-
-def sources(root):
-    for top in SCAN_TOPS:
-        for d, _, files in os.walk(os.path.join(root, top)):
-            rel_dir = os.path.relpath(d, root).replace(os.sep, "/")
-            if any(p in "/" + rel_dir + "/" for p in SKIP_PARTS):
-                continue
-            for f in files:
-                if f.endswith((".cpp", ".h", ".hpp")):
-                    yield os.path.join(rel_dir, f)
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -151,7 +138,7 @@ def main():
     args = ap.parse_args()
     root = os.path.abspath(args.root)
     texts = {}
-    for rel in sources(root):
+    for rel in list_sources(root, SCAN_TOPS):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             texts[rel] = f.read()
     by_lib = {}
