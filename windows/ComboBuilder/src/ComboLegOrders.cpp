@@ -7,6 +7,7 @@
 #include "KrAdapterMac.h"
 #include "ComboHeldServers.h"
 #include "KrComboCancelQuery.h"
+#include "KrErrorLine.h"
 #include "KrHeads.h"
 #include "KrOrderRowCheck.h"
 #include "KrQueryKitCore.h"
@@ -122,8 +123,7 @@ int CKR_LegOrderSender::EntrustOrder(CWnd* owner, HWND notify, const CKROptionRe
     char text[96];
     std::snprintf(text, sizeof text, "%s行数[%d] 服务器[%d] 返回[%d]", krbuilder::kSendFailed, count, m_nServerId, sent);
     ShowRefusal(owner, krbuilder::kSendFailed, krbuilder::kBoxWarning,
-                {std::string("函数名:CKR_SelfHelpStrategy::EntrustOrder 代码行号:") + std::to_string(__LINE__) +
-                 " 错误日志:" + text});
+                {KrErrorLine("CKR_SelfHelpStrategy::EntrustOrder", __LINE__, text)});
     return -1;
   }
   m_waiting.Sent(sent, rows, count);

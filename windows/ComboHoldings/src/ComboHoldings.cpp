@@ -265,7 +265,7 @@ int CKRWnd_ComboHoldings::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 bool CKRWnd_ComboHoldings::StopWorker(DWORD ms) {
   const bool ended = m_worker.Stop(ms);
-  if (!ended) KR_AddErrorLog(40004, 6, "CKRWnd_ComboHoldings::StopWorker", 0, "自动平仓线程未按时结束");
+  if (!ended) KR_AddErrorLog(40004, 6, "CKRWnd_ComboHoldings::StopWorker", __LINE__, "自动平仓线程未按时结束");
   return ended;
 }
 

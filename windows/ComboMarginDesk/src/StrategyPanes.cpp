@@ -7,6 +7,7 @@
 
 #include "KrAccountStore.h"
 #include "KrComboMarginDesk.h"
+#include "KrErrorLine.h"
 #include "KrQueryColumns.h"
 #include "KrQuoteStore.h"
 #include "KrServerHeld.h"
@@ -207,10 +208,9 @@ void CKR_ComboPane::Query() {
   m_kind.request(row, common);
   if (!KrServiceSend(m_hWnd, m_kind.funNo, m_account.ServerId(), row.data(), static_cast<int>(row.size()),
                      KR_SERVICE_ARRAYS_1)) {
-    char line[256];
-    std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求发送失败![%d]",
-                  (std::string(m_kind.name) + "::Query").c_str(), __LINE__, m_kind.funNo);
-    KrServiceLog(KR_CM_LOG_MODULE, 6, line);
+    const std::string line = KrErrorLine((std::string(m_kind.name) + "::Query").c_str(), __LINE__,
+                                         "请求发送失败![" + std::to_string(m_kind.funNo) + "]");
+    KrServiceLog(KR_CM_LOG_MODULE, 6, line.c_str());
   }
 }
 
