@@ -16,6 +16,8 @@
 #include "KrPeerTrade.h"
 #include "KrQueryKitLayers.h"
 #include "KrReqDataApi.h"
+#include "KrPeerBooksTest.h"
+#include "KrRecordingHost.h"
 #include "KrTradeWindowTest.h"
 #include "OptionKeyDeskRes.h"
 #include "SettingsVault.h"
@@ -26,36 +28,17 @@ const char kCall[] = "10000009";
 const char kPut[] = "10000010";
 const char kCall2[] = "10000011";
 
-// The host dialog's stand-in: records what the pane, the list and the bar post to it.
-class RecordingHost : public CWnd {
- public:
-  struct Seen {
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-  };
-  std::vector<Seen> seen;
-  int Count(UINT msg) const {
-    return (int)std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.msg == msg; });
-  }
-
- protected:
-  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
-    if (msg == KR_OKDQ_KEY || msg == KR_OKDQ_FOCUS_BACK || msg == KR_OKDQ_CHASE_PARAM || msg == KR_OKDQ_BAR_CANCELALL ||
-        msg == KR_OKDQ_BAR_CHASEALL || msg == KR_OKDQ_CLOSE_ONE || msg == KR_OKDQ_CLOSE_ALL)
-      seen.push_back({msg, wp, lp});
-    return CWnd::WindowProc(msg, wp, lp);
-  }
-};
-
 class OkdQueryCancelTest : public KrTradeWindowTest {
  protected:
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
     KR_BindQueryKitLayers();
-    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "热键下单", WS_POPUP | WS_VISIBLE,
-                               20, 20, 780, 330, nullptr, nullptr, nullptr));
+    // The host dialog's stand-in: what the pane, the list and the bar post to it.
+    for (UINT kind : {KR_OKDQ_KEY, KR_OKDQ_FOCUS_BACK, KR_OKDQ_CHASE_PARAM, KR_OKDQ_BAR_CANCELALL, KR_OKDQ_BAR_CHASEALL,
+                      KR_OKDQ_CLOSE_ONE, KR_OKDQ_CLOSE_ALL})
+      host_.Keep(kind);
+    ASSERT_TRUE(host_.CreateHost("热键下单", 20, 20, 780, 330));
     CatchTips();
   }
   void TearDown() override {
@@ -121,26 +104,11 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
     return all;
   }
 
-  KR_PeerBooks Books() {
-    KR_PeerBooks b;
-    peer_.ReadBooks("10000003", &b);
-    return b;
-  }
-  KR_PeerOrderInfo OrderOf(const std::string& no) {
-    for (const KR_PeerOrderInfo& o : Books().orders)
-      if (o.orderNo == no) return o;
-    return KR_PeerOrderInfo{};
-  }
-  std::vector<std::string> Numbers() {
-    std::vector<std::string> v;
-    for (const KR_PeerOrderInfo& o : Books().orders) v.push_back(o.orderNo);
-    return v;
-  }
+  KR_PeerBooks Books() { return KrPeerBooksOf(peer_, "10000003"); }
+  KR_PeerOrderInfo OrderOf(const std::string& no) { return KrPeerOrderOf(peer_, "10000003", no); }
+  std::vector<std::string> Numbers() { return KrPeerOrderNumbers(Books()); }
   std::vector<KR_PeerOrderInfo> NewOrders(const std::vector<std::string>& known) {
-    std::vector<KR_PeerOrderInfo> v;
-    for (const KR_PeerOrderInfo& o : Books().orders)
-      if (std::find(known.begin(), known.end(), o.orderNo) == known.end()) v.push_back(o);
-    return v;
+    return KrPeerNewOrders(peer_, "10000003", known);
   }
   int RowOf(const std::string& no) {
     char* rows = nullptr;
@@ -198,7 +166,7 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
     return std::string(rows.data() + 288, 24);
   }
 
-  RecordingHost host_;
+  KrRecordingHost host_;
   okd::CKRWnd_QueryCancel pane_;
   okd::CKRDialog_Cancel bar_;
   std::vector<std::string> tips_;

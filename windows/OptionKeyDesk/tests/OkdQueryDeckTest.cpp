@@ -13,6 +13,7 @@
 #include "KrOkdQuery.h"
 #include "KrPeerTrade.h"
 #include "KrQueryKitLayers.h"
+#include "KrRecordingHost.h"
 #include "KrTradeWindowTest.h"
 #include "OptionKeyDeskRes.h"
 #include "SettingsVault.h"
@@ -23,25 +24,6 @@ const char kLong[] = "10000009";
 const char kShort[] = "10000012";
 const char kCovered[] = "10000011";
 const char kCall[] = "10000010";
-
-class DeckHost : public CWnd {
- public:
-  struct Seen {
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-  };
-  std::vector<Seen> seen;
-  int Count(UINT msg) const {
-    return (int)std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.msg == msg; });
-  }
-
- protected:
-  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
-    if (msg == KR_OKDQ_TAB_CHANGED || msg == KR_OKDQ_FOCUS_BACK) seen.push_back({msg, wp, lp});
-    return CWnd::WindowProc(msg, wp, lp);
-  }
-};
 
 class OkdQueryDeckTest : public KrTradeWindowTest {
  protected:
@@ -70,8 +52,10 @@ class OkdQueryDeckTest : public KrTradeWindowTest {
     std::copy(sh, sh + 7, rates[1].shanghai);
     std::copy(sz, sz + 7, rates[1].shenzhen);
     ASSERT_EQ(0, KR_SetRateParam(rates, 2));
-    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "热键交易",
-                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 900, 560, nullptr, nullptr, nullptr));
+    // The hot-key window's stand-in: the deck's tab changes and its focus given back.
+    host_.Keep(KR_OKDQ_TAB_CHANGED);
+    host_.Keep(KR_OKDQ_FOCUS_BACK);
+    ASSERT_TRUE(host_.CreateHost("热键交易", 10, 10, 900, 560, WS_CLIPCHILDREN));
     CatchTips();
   }
   void TearDown() override {
@@ -160,7 +144,7 @@ class OkdQueryDeckTest : public KrTradeWindowTest {
     return false;
   }
 
-  DeckHost host_;
+  KrRecordingHost host_;
   okd::CKRQueryDeck deck_;
   std::vector<std::string> tips_;
   std::function<void(CWnd*)> script_;

@@ -14,6 +14,7 @@
 #include "KrShellWidgets.h"
 #include "KrSymbolPicker.h"
 #include "KrNumberEntryTest.h"
+#include "KrRecordingHost.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "KrWindowHubHost.h"
@@ -24,26 +25,18 @@ namespace {
 
 // The window above the panels: records what the panels post to it (keys, characters, chosen codes) and the
 // mouse presses they hand to its PreTranslateMessage.
-class RecordingHost : public CWnd {
+class RecordingHost : public KrRecordingHost {
  public:
-  struct Seen {
-    UINT msg;
-    WPARAM wp;
-    std::string text;  // the code text of WM_USER+106
-  };
+  RecordingHost() {
+    Keep(KR_OKD_KEY_TO_MAIN);
+    Keep(KR_OKD_CHAR_TO_MAIN);
+    Keep(KR_OKD_CODE_TO_PARENT, 0, kTextInLParam);  // the code text of WM_USER+106
+  }
   BOOL PreTranslateMessage(MSG* m) override {
     if (m->message == KR_OKD_PRESS_IDLE || m->message == KR_OKD_PRESS_ACTIVE) presses.push_back(m->message);
-    return CWnd::PreTranslateMessage(m);
+    return KrRecordingHost::PreTranslateMessage(m);
   }
-  std::vector<Seen> posted;
   std::vector<UINT> presses;
-
- protected:
-  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
-    if (msg == KR_OKD_KEY_TO_MAIN || msg == KR_OKD_CHAR_TO_MAIN) posted.push_back({msg, wp, std::string()});
-    if (msg == KR_OKD_CODE_TO_PARENT) posted.push_back({msg, wp, lp ? reinterpret_cast<const char*>(lp) : ""});
-    return CWnd::WindowProc(msg, wp, lp);
-  }
 };
 
 class OptBSPeerTest : public KrTradeWindowTest {
@@ -82,8 +75,8 @@ class OptBSPeerTest : public KrTradeWindowTest {
     CRect rc;
     p->GetWindowRect(&rc);
     p->SetWindowPos(nullptr, 0, side == 2 ? rc.Height() + 4 : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    // The panel reads the basic information when the market layer serves it (its timer retries).
-    EXPECT_TRUE(PumpUntil([&] { return p->BasicCount() > 0; }, 15000));
+    // No wait for the basic information: a trader types at once, and the panel reads it when the market layer
+    // serves it (its timer retries).
     return p;
   }
   HWND Item(CKRDialog_OptBS* p, int id) { return ::GetDlgItem(p->m_hWnd, id); }
@@ -140,7 +133,7 @@ class OptBSPeerTest : public KrTradeWindowTest {
     return rc;
   }
   bool Posted(UINT msg, const std::string& text = std::string()) const {
-    for (const RecordingHost::Seen& s : host_.posted)
+    for (const RecordingHost::Seen& s : host_.seen)
       if (s.msg == msg && (text.empty() || s.text == text)) return true;
     return false;
   }
@@ -577,7 +570,8 @@ TEST_F(OptBSTwoMarketsPeerTest, FourAndThreeDecimalContractsFillAndAskTheirOwnMa
     EXPECT_TRUE(PumpUntil([&] { return buy->MaxQuantity() == peerMax; }, 15000)) << buy->MaxQuantity() << " / " << peerMax;
     const long before = peer_.CountOf(140200);
     EnterQuantity(buy, "1");
-    ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c.code.c_str(), 1) == 1; }, 15000));
+    // The peer books the order before it counts the request: both are waited for, then the count checked.
+    ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c.code.c_str(), 1) == 1 && peer_.CountOf(140200) > before; }, 15000));
     EXPECT_EQ(before + 1, peer_.CountOf(140200));
   }
 }
@@ -656,7 +650,7 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
   }
   // Every typed character reached the window as its key code: 'a' as 'A', 'x' as 'X'.
   auto told = [&](WPARAM code) {
-    for (const RecordingHost::Seen& s : host_.posted)
+    for (const RecordingHost::Seen& s : host_.seen)
       if (s.msg == KR_OKD_CHAR_TO_MAIN && s.wp == code) return true;
     return false;
   };
@@ -723,7 +717,7 @@ TEST_F(OptBSPeerTest, CodeShortCutsAndLinkedCodesEnterTheirContract) {
   ::SetFocus(code);
   PostKey(code, VK_F1);
   ASSERT_TRUE(PumpUntil([&] {
-    for (const RecordingHost::Seen& s : host_.posted)
+    for (const RecordingHost::Seen& s : host_.seen)
       if (s.msg == KR_OKD_KEY_TO_MAIN && s.wp == 0) return true;
     return false;
   }, 5000));

@@ -142,9 +142,7 @@ TEST_F(OrderBoxTest, TypedContractsOfBothMarketsShowNamePriceTypesPricesAndPhase
     int market, decimals, types;
     const char* shot;
   } cases[] = {{kShanghai, 6, 4, 5, "OrderBox-shanghai-4dec.png"}, {kShenzhen, 7, 3, 7, "OrderBox-shenzhen-3dec.png"}};
-  CKR_DropDownWnd* list = box_.CodeEdit().GetDropDown();
-  ASSERT_NE(nullptr, list);
-  ASSERT_TRUE(PumpUntil([&] { return !list->IsLoading(); }, 15000)) << "the code list's tables";
+  // Typed at once, as a trader types into a box just opened: no wait for its code list's tables.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contract);
     const int subs1104 = KR_PeerMarketRequestCount(1104), subs1101 = KR_PeerMarketRequestCount(1101);

@@ -21,6 +21,7 @@
 
 #include "KrPeerMarket.h"
 #include "KrQuoteBoard.h"
+#include "KrRecordingHost.h"
 #include "KrShowSetDlg.h"
 #include "KrShowSetSteps.h"
 #include "KrTrendScope.h"
@@ -33,29 +34,12 @@ namespace {
 
 const char kUnderlyings[] = "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7:A:10";
 
-// The board's parent: what the board posts to it.
-class BoardHost : public CWnd {
+// The board's parent: what the board posts to it (the contract code with its text).
+class BoardHost : public KrRecordingHost {
  public:
-  struct Got {
-    UINT msg;
-    WPARAM w;
-    LPARAM l;
-    std::string text;
-  };
-  std::vector<Got> got;
-  int Count(UINT msg) const {
-    int n = 0;
-    for (const Got& g : got) n += g.msg == msg;
-    return n;
-  }
-
- protected:
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg == WM_KR_SETCONTRACTCODE)
-      got.push_back({msg, w, l, w ? reinterpret_cast<const char*>(w) : ""});
-    else if (msg == WM_KR_CAPTIONCMD || msg == WM_KR_TOGGLELAYOUT || msg == WM_KR_MAINLAYOUT)
-      got.push_back({msg, w, l, ""});
-    return CWnd::WindowProc(msg, w, l);
+  BoardHost() {
+    Keep(WM_KR_SETCONTRACTCODE, 0, kTextInWParam);
+    for (UINT kind : {WM_KR_CAPTIONCMD, WM_KR_TOGGLELAYOUT, WM_KR_MAINLAYOUT}) Keep(kind);
   }
 };
 
@@ -267,8 +251,8 @@ TEST_F(QuoteBoardTest, ClicksGoToTheHostAndDoubleClickShowsTheTrend) {
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_KR_SETCONTRACTCODE) >= 2; }, 5000));
   PumpFor(50);  // guards the check that nothing more was sent
   ASSERT_EQ(2, host_.Count(WM_KR_SETCONTRACTCODE));
-  EXPECT_EQ(Trade(r0.call), host_.got[0].text);
-  EXPECT_EQ(Trade(r1.put), host_.got[1].text);
+  EXPECT_EQ(Trade(r0.call), host_.seen[0].text);
+  EXPECT_EQ(Trade(r1.put), host_.seen[1].text);
   EXPECT_EQ(Trade(r1.put), std::string((LPCSTR)board_.TradeCode()));
   EXPECT_EQ(Trade(r1.call), std::string((LPCSTR)board_.PairedCode()));
   EXPECT_EQ(CKR_MarketQuoteDlg::kViewT, board_.CurrentView());
@@ -338,8 +322,8 @@ TEST_F(QuoteBoardTest, KeysCaptionButtonsAndEmbedding) {
   ClickButton(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_CLOSE));
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_KR_CAPTIONCMD) == 3; }, 3000));
   std::vector<WPARAM> cmds;
-  for (const auto& g : host_.got)
-    if (g.msg == WM_KR_CAPTIONCMD) cmds.push_back(g.w);
+  for (const auto& g : host_.seen)
+    if (g.msg == WM_KR_CAPTIONCMD) cmds.push_back(g.wp);
   EXPECT_EQ((std::vector<WPARAM>{0, 1, 2}), cmds);
   CRect rc;
   ::GetWindowRect(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_CLOSE), &rc);

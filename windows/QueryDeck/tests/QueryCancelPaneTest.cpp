@@ -16,6 +16,7 @@
 #include "KrQueryKitLayers.h"
 #include "KrReqDataApi.h"
 #include "KrDuringModal.h"
+#include "KrPeerBooksTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "SettingsVault.h"
@@ -64,28 +65,13 @@ class QueryCancelPaneTest : public KrTradeWindowTest {
     dlg_->Deck().Tabs().SetActivePage(0);
     return dynamic_cast<CKRWnd_QueryCancel*>(dlg_->Deck().Pane(0));
   }
-  KR_PeerBooks Books() {
-    KR_PeerBooks b;
-    peer_.ReadBooks("10000003", &b);
-    return b;
-  }
-  KR_PeerOrderInfo OrderOf(const std::string& no) {
-    for (const KR_PeerOrderInfo& o : Books().orders)
-      if (o.orderNo == no) return o;
-    return KR_PeerOrderInfo{};
-  }
+  KR_PeerBooks Books() { return KrPeerBooksOf(peer_, "10000003"); }
+  KR_PeerOrderInfo OrderOf(const std::string& no) { return KrPeerOrderOf(peer_, "10000003", no); }
   // The orders of the books not among these numbers.
   std::vector<KR_PeerOrderInfo> NewOrders(const std::vector<std::string>& known) {
-    std::vector<KR_PeerOrderInfo> v;
-    for (const KR_PeerOrderInfo& o : Books().orders)
-      if (std::find(known.begin(), known.end(), o.orderNo) == known.end()) v.push_back(o);
-    return v;
+    return KrPeerNewOrders(peer_, "10000003", known);
   }
-  static std::vector<std::string> Numbers(const KR_PeerBooks& b) {
-    std::vector<std::string> v;
-    for (const KR_PeerOrderInfo& o : b.orders) v.push_back(o.orderNo);
-    return v;
-  }
+  static std::vector<std::string> Numbers(const KR_PeerBooks& b) { return KrPeerOrderNumbers(b); }
   // The list's row showing an order number (-1 when none).
   static int RowOf(CKRWnd_QueryCancel* pane, const std::string& no) {
     char* rows = nullptr;

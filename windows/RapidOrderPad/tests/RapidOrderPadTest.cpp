@@ -18,7 +18,7 @@
 #include "KrRapidOrderPad.h"
 #include "KrStockKitCore.h"
 #include "KrNumberEntryTest.h"
-#include "KrTradeWindowTest.h"
+#include "KrStockPartTest.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
 #include "SettingsVault.h"
@@ -28,29 +28,14 @@ namespace {
 const char kCode[] = "600000";
 const char kName[] = "浦发银行";
 
-class RapidOrderPadTest : public KrTradeWindowTest {
+class RapidOrderPadTest : public KrStockPartTest {
  protected:
   std::string Plugins() override { return "RapidOrderPad\n"; }
+  std::vector<int> StockKeptQueries() override { return {110302, 110304}; }
+  // The pad opens and takes codes while the market's code lists are still on their way, as right after a login.
+  bool WaitsForMarketLists() override { return false; }
 
-  void SetUp() override {
-    KrTradeWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil([&] {
-      int state = -1;
-      return KR_ZIVeravGetServerState(server_, state) == 1;
-    }, 15000));
-    int kept[] = {110302, 110304};
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 2);
-  }
-
-  void TearDown() override {
-    KrTradeWindowTest::TearDown();
-    // The option server's stock part outlives the option server: ended here for the next test's login.
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
-  }
-
-  // Opens the pad by its key and waits until it has found its servers and the code table.
+  // Opens the pad by its key; no wait for its servers or its code table (a code is entered at once).
   bool Open() {
     if (KR_Init() != 0) return false;
     RECT rc = {40, 40, 0, 0};
@@ -142,11 +127,6 @@ class RapidOrderPadTest : public KrTradeWindowTest {
       if (l.module == KR_RAPID_LOG_MODULE && l.level == level) v.push_back(l.text);
     return v;
   }
-  std::vector<KR_PeerOrderInfo> Orders(const std::string& account) {
-    KR_PeerBooks b;
-    peer_.ReadBooks(account.c_str(), &b);
-    return b.orders;
-  }
   std::string AmountFile() const { return KrPathJoin(hub_.config, "SaveStockAmount.data"); }
   static std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -155,8 +135,6 @@ class RapidOrderPadTest : public KrTradeWindowTest {
     return s.str();
   }
 
-  int server_ = -1;
-  std::string account_;
   HWND pad_ = nullptr;
   CGridCtrl* book_ = nullptr;
   CKRDCM_struStockMarketData snap_ = {};

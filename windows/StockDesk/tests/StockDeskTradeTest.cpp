@@ -22,7 +22,7 @@
 #include "KrStockKitCore.h"
 #include "KrStockOrderLines.h"
 #include "KrStockTradeLines.h"
-#include "KrTradeWindowTest.h"
+#include "KrStockPartTest.h"
 #include "KrWindowHub.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockQuery.h"
@@ -35,29 +35,15 @@ const char kShenzhen[] = "000001";
 const UINT kTakeCode = WM_USER + 709;
 const UINT kHoldRow = WM_USER + 356;
 
-class StockDeskTradeTest : public KrTradeWindowTest {
+class StockDeskTradeTest : public KrStockPartTest {
  protected:
   std::string Plugins() override { return "StockDesk\n"; }
+  // The window opens and takes codes while the market's code lists are still on their way, as right after a
+  // login.
+  bool WaitsForMarketLists() override { return false; }
 
-  void SetUp() override {
-    KrTradeWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil([&] {
-      int state = -1;
-      return KR_ZIVeravGetServerState(server_, state) == 1;
-    }, 15000));
-    // The stock queries the login keeps, as the login dialog asks for them.
-    int kept[] = {110306, 110304, 110302, 110303, 110301};
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
-  }
-
-  void TearDown() override {
-    KrTradeWindowTest::TearDown();
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
-  }
-
-  // Opens the window by its key (with these [NormalTrade] keys) and waits until the box has its code list.
+  // Opens the window by its key (with these [NormalTrade] keys) and waits until the box shows its account (the
+  // account names the stock part the box orders through); no wait for its code list.
   bool Open(const std::string& normalTrade = "") {
     if (!normalTrade.empty() && !WriteUserConfig("", "[NormalTrade]\n" + normalTrade)) return false;
     if (KR_Init() != 0) return false;
@@ -165,11 +151,6 @@ class StockDeskTradeTest : public KrTradeWindowTest {
       if (l.module == module && l.level == level) v.push_back(l.text);
     return v;
   }
-  std::vector<KR_PeerOrderInfo> Orders() {
-    KR_PeerBooks b;
-    peer_.ReadBooks(account_.c_str(), &b);
-    return b.orders;
-  }
   // The rows of the last 110200 request the peer saw.
   std::vector<CKRStockReqFun0200> LastOrderRows() {
     std::vector<CKRStockReqFun0200> rows;
@@ -192,8 +173,6 @@ class StockDeskTradeTest : public KrTradeWindowTest {
     return PumpUntil([&] { return peer_.CountOf(110200) >= sent + 1; }, 15000);
   }
 
-  int server_ = -1;
-  std::string account_;
   HWND frame_ = nullptr, box_ = nullptr, query_ = nullptr;
   CKRWnd_BSHQ* board_ = nullptr;
   CKRDCM_struStockMarketData snap_ = {};

@@ -72,7 +72,8 @@ class CKR_TradeDialog : public CDialogEx {
   // Copies of the window's three settings arrays.
   void TakeSettings(const KR_struHotKeyStock1* keys, int nKeys, const KR_struParamHotKeyStock* params, int nParams,
                     const KR_struHotKeyStock* shortcuts, int nShortcuts);
-  // A code from outside (code sync, short-cut): 1 taken, 0 not in the code list (nothing changes).
+  // A code from outside (code sync, short-cut): 1 taken (or, before the code list has come, shown and taken
+  // once it is there), 0 not in the code list (nothing changes).
   int SetCodeFromOutside(const char* code);
   // Places the order as Enter on the last field does.
   void EntrustOrder();
@@ -127,6 +128,7 @@ class CKR_TradeDialog : public CDialogEx {
   bool HoldTrade();
   const CKRDCM_struStockMarketCode* CodeRow(const std::string& code) const;
   void TakeCode(const CKRDCM_struStockMarketCode& row);
+  void TakeTypedCode();
   void ClearEntry();
   void SendMarketRequest();
   const CKRDCM_struStockMarketData* ReadSnapshot();
@@ -154,6 +156,7 @@ class CKR_TradeDialog : public CDialogEx {
   bool m_bQuantityFirst = false;
   bool m_bPriceTyped = false;
   bool m_bFromOutside = false;
+  std::string m_strOutsideCode;  // a code from outside shown before the code list came, taken once it is there
   int m_nKind = -1;
   int m_nDecimals = 2;
   std::string m_strCode, m_strName;

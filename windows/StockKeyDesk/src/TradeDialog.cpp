@@ -394,6 +394,26 @@ void CKR_TradeDialog::ClearEntry() {
   if (!Text(KR_IDC_SKD_NAME).IsEmpty()) SetDlgItemText(KR_IDC_SKD_NAME, "");
 }
 
+// What was typed while the code list was still on its way (the panel opened right after the login), once the
+// list is there, as if typed after it: the search list open for a prefix shows the codes it matches, and a code
+// typed in full is taken (one already taken is left as it is).
+void CKR_TradeDialog::TakeTypedCode() {
+  const std::string text = (LPCSTR)Text(KR_IDC_SKD_CODE);
+  CKR_DropDownWnd* drop = m_editCode.GetDropDown();
+  if (drop && drop->m_hWnd && drop->IsWindowVisible() && m_editCode.GetTipShowState() && !text.empty()) {
+    CRect rc;
+    drop->GetWindowRect(&rc);
+    drop->ShowDropDown(rc, this, text.c_str());
+  }
+  const bool outside = !m_strOutsideCode.empty() && text == m_strOutsideCode;
+  m_strOutsideCode.clear();
+  if (text.size() != 6 || (m_bSelected && text == m_strCode)) return;
+  if (const CKRDCM_struStockMarketCode* row = CodeRow(text)) {
+    m_bFromOutside = outside;  // a code from outside is not told back
+    TakeCode(*row);
+  }
+}
+
 void CKR_TradeDialog::OnCodeChange() {
   const std::string text = (LPCSTR)Text(KR_IDC_SKD_CODE);
   if (text.size() == 6) {
@@ -426,6 +446,14 @@ LRESULT CKR_TradeDialog::OnCodePicked(WPARAM wp, LPARAM) {
 int CKR_TradeDialog::SetCodeFromOutside(const char* code) {
   const std::string c = code ? code : "";
   const CKRDCM_struStockMarketCode* row = CodeRow(c);
+  if (!row && m_codes.empty() && c.size() == 6) {
+    // Before the code list came: shown now, taken once the list is there (without telling the other panel).
+    m_strOutsideCode = c;
+    m_bFromOutside = true;
+    m_editCode.SetWindowText(c.c_str());
+    m_bFromOutside = false;
+    return 1;
+  }
   if (!row) return 0;
   m_bFromOutside = true;
   if ((LPCSTR)Text(KR_IDC_SKD_CODE) == c)
@@ -497,8 +525,10 @@ void CKR_TradeDialog::OnTimer(UINT_PTR id) {
     // server, a switch of site) is replaced by the one there is now. Quickly until both are found, then each
     // second.
     const bool found = m_hMarket != -1 && m_hTrade != -1 && !m_codes.empty();
+    const bool hadCodes = !m_codes.empty();
     FindMarket();
     LoadCodeList();
+    if (!hadCodes && !m_codes.empty()) TakeTypedCode();
     if (HoldTrade()) RequestPositions();
     if (!found && m_hMarket != -1 && m_hTrade != -1 && !m_codes.empty()) SetTimer(kTimerServers, 1000, nullptr);
     return;

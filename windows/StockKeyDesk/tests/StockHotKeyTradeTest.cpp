@@ -14,7 +14,7 @@
 
 #include "KrSkdHotKeyTrade.h"
 #include "KrStockOrderTest.h"
-#include "KrTradeWindowTest.h"
+#include "KrStockPartTest.h"
 #include "KrWindowHub.h"
 #include "SettingsVault.h"
 #include "StockKeyDeskRes.h"
@@ -33,20 +33,16 @@ class HotKeySink : public CWnd {
   }
 };
 
-class StockHotKeyTradeTest : public KrTradeWindowTest {
+class StockHotKeyTradeTest : public KrStockPartTest {
  protected:
   std::string Plugins() override { return "StockKeyDesk\n"; }
+  // The window opens and is typed into while the market's code lists are still on their way, as right after a
+  // login.
+  bool WaitsForMarketLists() override { return false; }
 
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
+    KrStockPartTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil([&] {
-      int state = -1;
-      return KR_ZIVeravGetServerState(server_, state) == 1;
-    }, 15000));
-    int kept[] = {110306, 110304, 110302, 110303, 110301};
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
     // The hot keys are the process's settings: a test that moves or removes a chord gets them back at its end
     // (TearDown), so the tests after it meet the chords this one met.
     void* buf = nullptr;
@@ -65,8 +61,7 @@ class StockHotKeyTradeTest : public KrTradeWindowTest {
       KR_Set_HotKeyStock1(keysAtStart_.data(), int(keysAtStart_.size()));
       KR_OnUpdateTradeSet();
     }
-    KrTradeWindowTest::TearDown();
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
+    KrStockPartTest::TearDown();
   }
 
   void WriteIni(const std::string& keys) {
@@ -125,13 +120,10 @@ class StockHotKeyTradeTest : public KrTradeWindowTest {
                        0) <= 0)
       return "";
     if (!PumpUntil([&] { return peer_.CountOf(110200) >= sent + 1; }, 15000)) return "";
-    KR_PeerBooks b;
-    peer_.ReadBooks(account_.c_str(), &b);
-    return b.orders.empty() ? "" : b.orders.back().orderNo;
+    const std::vector<KR_PeerOrderInfo> orders = Orders();
+    return orders.empty() ? "" : orders.back().orderNo;
   }
 
-  int server_ = -1;
-  std::string account_;
   HotKeySink other_;
   std::vector<int> own_;
   std::vector<KR_struHotKeyStock1> keysAtStart_;
@@ -343,7 +335,7 @@ TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {
   ASSERT_TRUE(Open());
   CKR_TradeDialog& buy = win_->BuyPanel();
   CKR_TradeDialog& sell = win_->SellPanel();
-  ASSERT_TRUE(PumpUntil([&] { return buy.CodeCount() > 0 && sell.CodeCount() > 0 && buy.TradeServer() == server_; }, 15000));
+  // No wait for the panels' code lists: the trader clicks and types the moment the window is there.
   ASSERT_TRUE(BringToForeground(w_));
 
   // A click into the inactive sell panel's code edit activates it with its default focus (the code).

@@ -18,7 +18,8 @@
 #include "KrStockTradeLines.h"
 #include "KrDuringModal.h"
 #include "KrNumberEntryTest.h"
-#include "KrTradeWindowTest.h"
+#include "KrRecordingHost.h"
+#include "KrStockPartTest.h"
 #include "StockKeyDeskRes.h"
 
 namespace {
@@ -26,44 +27,20 @@ namespace {
 const char kCode[] = "600000";
 const char kName[] = "浦发银行";
 
-// The window above the panels: what the panels post and send to it.
-class RecordingHost : public CWnd {
- public:
-  struct Seen {
-    UINT msg;
-    WPARAM wp;
-    std::string text;
-  };
-  std::vector<Seen> seen;
-  int Count(UINT msg) const {
-    int n = 0;
-    for (const Seen& s : seen) n += s.msg == msg;
-    return n;
-  }
-
+class StockKeyDeskPanelTest : public KrStockPartTest {
  protected:
-  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
-    if (msg >= KR_SKD_ACTIVATE && msg <= KR_SKD_ANSWER_CLOSED)
-      seen.push_back({msg, wp, msg == KR_SKD_SYNC_CODE && lp ? reinterpret_cast<const char*>(lp) : ""});
-    return CWnd::WindowProc(msg, wp, lp);
-  }
-};
-
-class StockKeyDeskPanelTest : public KrTradeWindowTest {
- protected:
+  std::vector<int> StockKeptQueries() override { return {110301, 110302}; }
+  // The panels open and are typed into while the market's code lists are still on their way, as right after a
+  // login.
+  bool WaitsForMarketLists() override { return false; }
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
+    KrStockPartTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil([&] {
-      int state = -1;
-      return KR_ZIVeravGetServerState(server_, state) == 1;
-    }, 15000));
-    int kept[] = {110301, 110302};
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 2);
     KrSkdSetSwitches(krskd::HotKeySwitches());
-    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "闪电下单",
-                               WS_POPUP | WS_VISIBLE, 20, 20, 300, 560, nullptr, nullptr, nullptr));
+    // The window above the panels: what the panels post and send to it (the code they sync, with its text).
+    host_.Keep(KR_SKD_SYNC_CODE, 0, KrRecordingHost::kTextInLParam);
+    host_.Keep(KR_SKD_ACTIVATE, KR_SKD_ANSWER_CLOSED);
+    ASSERT_TRUE(host_.CreateHost("闪电下单", 20, 20, 300, 560));
   }
   void TearDown() override {
     for (CKR_TradeDialog* p : panels_) {
@@ -73,8 +50,7 @@ class StockKeyDeskPanelTest : public KrTradeWindowTest {
     panels_.clear();
     if (host_.m_hWnd) host_.DestroyWindow();
     KrSkdSetSwitches(krskd::HotKeySwitches());
-    KrTradeWindowTest::TearDown();
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
+    KrStockPartTest::TearDown();
   }
 
   // The credit account's server becomes the panels' once the option account's stock part is gone.
@@ -113,7 +89,8 @@ class StockKeyDeskPanelTest : public KrTradeWindowTest {
     shortcut.key = VK_F5;
     std::strcpy(shortcut.code, "510050");
     p->TakeSettings(keys, 6, &param, 1, &shortcut, 1);
-    EXPECT_TRUE(PumpUntil([&] { return p->CodeCount() > 0 && p->TradeServer() == server_; }, 15000));
+    // No wait for the panel's servers or code list: a trader types at once, and the panel takes what was typed
+    // before its list came once the list is there.
     return p;
   }
   static HWND Item(CKR_TradeDialog* p, int id) { return ::GetDlgItem(p->m_hWnd, id); }
@@ -152,11 +129,6 @@ class StockKeyDeskPanelTest : public KrTradeWindowTest {
       if (r.kind == AFX_MODAL_MESSAGEBOX && r.caption == caption) v.push_back(r.text);
     return v;
   }
-  std::vector<KR_PeerOrderInfo> Orders() {
-    KR_PeerBooks b;
-    peer_.ReadBooks(account_.c_str(), &b);
-    return b.orders;
-  }
   std::vector<std::string> Lines(int level) {
     std::vector<std::string> v;
     for (const LogLine& l : LogLines())
@@ -172,10 +144,8 @@ class StockKeyDeskPanelTest : public KrTradeWindowTest {
   }
   std::string Price(int64_t units) const { return krskd::SnapshotPriceText(units, snap_.nDecimals); }
 
-  RecordingHost host_;
+  KrRecordingHost host_;
   std::vector<CKR_TradeDialog*> panels_;
-  int server_ = -1;
-  std::string account_;
   CKRDCM_struStockMarketData snap_ = {};
 };
 
@@ -196,7 +166,7 @@ TEST_F(StockKeyDeskPanelTest, TypedCodesFillNameSnapshotPriceAndQuantity) {
   EXPECT_EQ("", buy->CurrentCode());
   EXPECT_EQ("", Text(buy, KR_IDC_SKD_NAME));
   ASSERT_TRUE(Type(buy, "0"));
-  EXPECT_EQ(kCode, buy->CurrentCode());
+  ASSERT_TRUE(PumpUntil([&] { return buy->CurrentCode() == kCode; }, 15000)) << "typed at once, the code is taken";
   EXPECT_EQ(kName, Text(buy, KR_IDC_SKD_NAME));
   EXPECT_EQ(2, buy->PriceDecimals());
   ASSERT_TRUE(PumpUntil([&] { return StockSnapshot(kCode, &snap_); }, 15000)) << "the panel's snapshot request";
@@ -237,11 +207,13 @@ TEST_F(StockKeyDeskPanelTest, TypedCodesFillNameSnapshotPriceAndQuantity) {
   Click(Item(sell, KR_IDC_SKD_CODE));
   ASSERT_TRUE(Type(sell, "51005"));
   ASSERT_TRUE(Key(sell, Item(sell, KR_IDC_SKD_CODE), VK_F5));
-  EXPECT_EQ("510050", sell->CurrentCode());
+  // The panel may not have its code list yet: the short-cut's code is taken once it is there.
+  ASSERT_TRUE(PumpUntil([&] { return sell->CurrentCode() == "510050"; }, 15000)) << "the short-cut's code";
+  EXPECT_EQ("510050", Text(sell, KR_IDC_SKD_CODE));
   EXPECT_EQ(3, sell->PriceDecimals());
   ASSERT_TRUE(PumpUntil([&] { return Text(sell, KR_IDC_SKD_AVAIL) == "可卖数:100000"; }, 15000)) << Text(sell, KR_IDC_SKD_AVAIL);
   ASSERT_EQ(1, host_.Count(KR_SKD_ACTIVATE)) << "a press into the inactive sell panel, none from the active one";
-  for (const RecordingHost::Seen& seen : host_.seen)
+  for (const KrRecordingHost::Seen& seen : host_.seen)
     if (seen.msg == KR_SKD_ACTIVATE) EXPECT_EQ(1u, seen.wp);
   SaveScreenshot(host_.m_hWnd, ShotPath("stockkeydesk_panels.png").c_str());
 
@@ -274,7 +246,8 @@ TEST_F(StockKeyDeskPanelTest, CodeSearchListOpensUnderTheEditAndHandsOneCode) {
   CKR_DropDownWnd* drop = buy->CodeEdit().GetDropDown();
   ASSERT_TRUE(drop && drop->m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(drop->m_hWnd) != FALSE; }));
-  ASSERT_GT(drop->GetRowCount(), 0);
+  // Typed at once: the list shows the matching codes once the panel has its code list.
+  ASSERT_TRUE(PumpUntil([&] { return drop->GetRowCount() > 0; }, 15000));
   for (int i = 0; i < drop->GetRowCount(); ++i) EXPECT_EQ(0, std::strncmp(drop->GetRows()[i].szOptionCode, "60", 2)) << i;
   CRect edit, list;
   ::GetWindowRect(Item(buy, KR_IDC_SKD_CODE), &edit);
@@ -630,20 +603,23 @@ TEST_F(StockKeyDeskPanelTest, AfterANewLoginOnANewServerThePanelOrdersThere) {
   CKR_TradeDialog* buy = Panel(0);
   ASSERT_TRUE(EnterCode(buy, kCode));
   const int old = server_;
-  ASSERT_EQ(old, buy->TradeServer());
+  ASSERT_TRUE(PumpUntil([&] { return buy->TradeServer() == old; }, 15000)) << "the panel holds the stock part";
   ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
   int part = -1;
   ASSERT_TRUE(WaitNewStockPart(old, &part)) << "the new stock part";
   server_ = part;
   ASSERT_TRUE(PumpUntil([&] { return buy->TradeServer() == part; }, 15000)) << "the panel holds the new stock part";
   const int sent = KR_PeerTradeRequestCount(110200);
+  const size_t boxes = Boxes().size();
+  AnswerMessageBox("提示", IDOK);  // the order's answer
   Place(buy, Price(snap_.arrnBidPrice[2]), "200");
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000)) << "the order";
   const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ(200, rows[0].llQuantity);
   EXPECT_STREQ(kCode, rows[0].szSecCode);
-  EXPECT_TRUE(Boxes().empty() || Boxes().back().find("委托失败") == std::string::npos);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000)) << "the order's answer";
+  EXPECT_EQ(0u, Boxes().back().find("证券代码:600000 委托成功")) << Boxes().back();
 }
 
 // A switch of site ends the stock market server the panel found: the panel takes the new one by itself, and a
@@ -653,7 +629,8 @@ TEST_F(StockKeyDeskPanelTest, AfterANewMarketServerThePanelQuotesFromIt) {
   param.autoPrice = 1;
   CKR_TradeDialog* buy = Panel(0, param);
   const int old = stockMarket_;
-  ASSERT_EQ(old, buy->MarketServer());
+  ASSERT_TRUE(PumpUntil([&] { return buy->MarketServer() == old && buy->CodeCount() > 0; }, 15000))
+      << "the panel holds the first market server and its code list, which the test then replaces";
   ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
   ASSERT_TRUE(PumpUntil([&] { return buy->MarketServer() == stockMarket_ && buy->CodeCount() > 0; }, 15000))
       << "the panel holds the new market server";
@@ -665,8 +642,12 @@ TEST_F(StockKeyDeskPanelTest, AfterANewMarketServerThePanelQuotesFromIt) {
     return !Text(buy, KR_IDC_SKD_PRICE).empty();
   }, 15000)) << "the quote's price";
   const int sent = KR_PeerTradeRequestCount(110200);
+  const size_t boxes = Boxes().size();
+  AnswerMessageBox("提示", IDOK);  // the order's answer
   Place(buy, Price(snap_.arrnBidPrice[2]), "100");
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000)) << "the order";
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000)) << "the order's answer";
+  EXPECT_EQ(0u, Boxes().back().find("证券代码:600000 委托成功")) << Boxes().back();
 }
 
 // A code handed over from outside (the other panel, a short-cut) and a settings change while the confirmation is
@@ -793,6 +774,7 @@ TEST_F(StockKeyDeskPanelTest, WithoutAnyTradeServerAnOrderIsRefusedInABox) {
   buy->ShowWindow(SW_SHOW);
   const KR_struParamHotKeyStock param = Params();
   buy->TakeSettings(nullptr, 0, &param, 1, nullptr, 0);
+  // The panel has looked for its servers (its code list is there) before the check that it found no trade server.
   ASSERT_TRUE(PumpUntil([&] { return buy->CodeCount() > 0; }, 15000));
   ASSERT_EQ(-1, buy->TradeServer());
   ASSERT_TRUE(EnterCode(buy, kCode));

@@ -81,11 +81,12 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     // The queries the login keeps for an option account, as the login dialog asks for them.
     std::vector<int> kept = KeptQueries();
     ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())));
-    ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
+    const bool lists = WaitsForMarketLists();
+    ASSERT_TRUE(!lists || PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
-    ASSERT_TRUE(PumpUntil([&] { return Held(stockMarket_, 1010) > 0 && KeptRows(140122) > 0 && PositionsAnswered(kept); },
-                          30000))
-        << "the stock code list, the option contracts and the first positions' answer";
+    ASSERT_TRUE(PumpUntil([&] {
+      return (!lists || Held(stockMarket_, 1010) > 0) && KeptRows(140122) > 0 && PositionsAnswered(kept);
+    }, 30000)) << "the stock code list, the option contracts and the first positions' answer";
     if (UsesLegBook()) {
       std::string data = KrPathJoin(hub_.home, "Data");
       ASSERT_EQ(0, OnInitPosit(&data[0])) << "the position engine on the hub's data folder";
@@ -117,6 +118,11 @@ class KrTradeWindowTest : public KrEnginePeerTest {
   // The queries the login keeps for the option account (all five by default; a test of a window that asks
   // for one itself leaves it out).
   virtual std::vector<int> KeptQueries() { return {140303, 140306, 140304, 140302, 140301}; }
+
+  // true: the test starts once the market servers hold their code lists and the option basic information
+  // (1012, 1032, 1010). A test that types into a window the moment it opens, as a trader does right after the
+  // login, says false: the window then meets lists still on their way and must take what was typed once they come.
+  virtual bool WaitsForMarketLists() { return true; }
 
   // PlugIns.txt of the hub home: the libraries the hub loads (none by default).
   virtual std::string Plugins() { return std::string(); }
