@@ -19,7 +19,7 @@
 #include "KrQueryGrid.h"
 #include "KrReqDataApi.h"
 #include "KrStockOrderTest.h"
-#include "KrTradeWindowTest.h"
+#include "KrStockPartTest.h"
 #include "KrWindowHub.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockQuery.h"
@@ -28,30 +28,12 @@ namespace {
 
 const char kStockAccount[] = "10000001";
 
-class CancelBoardTest : public KrTradeWindowTest {
+// The window serves the first stock or credit server: the option account's stock part.
+class CancelBoardTest : public KrStockPartTest {
  protected:
   std::string Plugins() override { return "CancelBoard\n"; }
-
-  void SetUp() override {
-    KrTradeWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    // The window serves the first stock or credit server: the option account's stock part.
-    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          int state = -1;
-          return KR_ZIVeravGetServerState(server_, state) == 1;
-        },
-        15000));
-    // As after the option login: the login names the option queries only, the stock part keeps its own.
-  }
-
-  void TearDown() override {
-    KrTradeWindowTest::TearDown();
-    // The option server's stock part stays registered when the option server ends (its link gone with it):
-    // ended here, so that the next test's option login makes its own.
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
-  }
+  // As after the option login: the login names the option queries only, the stock part keeps its own.
+  std::vector<int> StockKeptQueries() override { return {}; }
 
   // A buy limit order of the stock account some ticks below the bid (it rests). Its order number, or "".
   std::string PlaceResting(const char* code, long long qty, int ticksBelow, int server = -1,
@@ -177,8 +159,6 @@ class CancelBoardTest : public KrTradeWindowTest {
     return v;
   }
 
-  int server_ = -1;
-  std::string account_;
   CWnd* dlg_ = nullptr;
   HWND pane_ = nullptr;
   CKR_QueryGridCtrl* grid_ = nullptr;

@@ -14,7 +14,7 @@
 #include "KrReqDataApi.h"
 #include "KrStockDesk.h"
 #include "KrStockOrderTest.h"
-#include "KrTradeWindowTest.h"
+#include "KrStockPartTest.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockQuery.h"
 
@@ -48,22 +48,14 @@ bool FakeImageSize(const CString& path, int* w, int* h) {
   return true;
 }
 
-class StockDeskQueryTest : public KrTradeWindowTest {
+class StockDeskQueryTest : public KrStockPartTest {
  protected:
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
+    KrStockPartTest::SetUp();  // the stock part with the queries the login keeps
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          int state = -1;
-          return KR_ZIVeravGetServerState(server_, state) == 1;
-        },
-        15000));
-    // The queries the login keeps for a stock account, as the login dialog asks for them.
-    int kept[] = {110306, 110304, 110302, 110303, 110301};
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_CREDIT, kept, 5);
+    // The same queries kept for a credit account.
+    std::vector<int> kept = StockKeptQueries();
+    KR_ZIVeravSetAutoMaintian(KRZIVERAV_CREDIT, kept.data(), int(kept.size()));
   }
 
   void TearDown() override {
@@ -74,8 +66,7 @@ class StockDeskQueryTest : public KrTradeWindowTest {
       query_ = nullptr;
     }
     if (frame_.m_hWnd) frame_.DestroyWindow();
-    KrTradeWindowTest::TearDown();
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
+    KrStockPartTest::TearDown();
   }
 
   bool Open() {
@@ -175,8 +166,6 @@ class StockDeskQueryTest : public KrTradeWindowTest {
     list.PostMessage(WM_LBUTTONUP, 0, at);
   }
 
-  int server_ = -1;
-  std::string account_;
   HostFrame frame_;
   CStockDeskQueryWnd* query_ = nullptr;
 };

@@ -23,7 +23,7 @@ class KrStockPartTest : public KrTradeWindowTest {
       return KR_ZIVeravGetServerState(server_, state) == 1;
     }, 15000)) << "the stock part linked";
     std::vector<int> kept = StockKeptQueries();
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept.data(), int(kept.size()));
+    if (!kept.empty()) KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept.data(), int(kept.size()));
   }
 
   void TearDown() override {
@@ -33,7 +33,7 @@ class KrStockPartTest : public KrTradeWindowTest {
   }
 
   // The stock queries the login keeps, as the login dialog asks for them (a test of a window that asks for
-  // one itself leaves it out).
+  // one itself leaves it out; none: the stock part keeps what it keeps by itself).
   virtual std::vector<int> StockKeptQueries() { return {110306, 110304, 110302, 110303, 110301}; }
 
   // The orders of an account at the peer (the stock part's by default), in the books' order.
