@@ -27,6 +27,9 @@
 // Quick-trade windows to the chooser: underlying name text, option trade code text.
 #define WM_KR_QUICKTRADESTART (WM_USER + 712)
 #define WM_KR_QUICKTRADEQUIT (WM_USER + 708)
+// The chooser to an open quick-trade window: 0, the option trade code text; nonzero when the window shows that
+// contract (how a double click finds a ladder it did not open itself: one opened from the menu or switched).
+#define WM_KR_QUICKTRADESHOWS (WM_USER + 714)
 // The chooser to a quick-trade window it opened: 0, the option trade code text.
 #ifndef WM_KR_SHOWOPTION
 #define WM_KR_SHOWOPTION (WM_USER + 707)

@@ -68,6 +68,8 @@ class SYMBOLPICKER_API CKR_VerifyChoice : public CKR_DialogExt {
   // Adds the managed item of an open quick-trade window unless it is held already (the window and the board
   // may both report one opening).
   static void HoldManageItem(const CString& underlying, const CString& code);
+  // The open quick-trade window that shows the contract (each asked by WM_KR_QUICKTRADESHOWS), by its instance.
+  static bool LadderShowing(const std::string& code, __int64& instance);
   long TodayNow();
 
   CKR_VerifyChoiceGridCtrl m_grid;

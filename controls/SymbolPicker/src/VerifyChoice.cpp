@@ -324,8 +324,9 @@ LRESULT CKR_VerifyChoice::OnCellDbClick(WPARAM wRow, LPARAM lCol) {
   if (m_grid.GetItemState(row, col) & KR_BOARD_STATE_OPEN) {
     if (m_grid.IsValid(m_nChosenRow, m_nChosenCol) && (m_nChosenRow != row || m_nChosenCol != col)) Unchoose();
     // The ladder this board opened for the contract is brought forward while it is open. A mark with no such
-    // ladder (one the board did not open, or one gone without a word) is dropped and a ladder is opened for
-    // the contract below, so the double click always gives a ladder that shows it.
+    // ladder is looked up among the open ladders below; with none showing the contract (one gone without a
+    // word) it is dropped and a ladder is opened for the contract, so the double click always gives a ladder
+    // that shows it.
     auto known = m_openWindows.find(code);
     CObject* open = nullptr;
     if (known != m_openWindows.end() && KR_GetWnd(known->second, 40000, 40001, open) == 0 && open) {
@@ -333,6 +334,16 @@ LRESULT CKR_VerifyChoice::OnCellDbClick(WPARAM wRow, LPARAM lCol) {
       return 1;
     }
     m_openWindows.erase(code);
+  }
+  // A ladder the board did not open (from the menu, from the contract list, or switched to the contract with
+  // 换) that shows the contract is brought forward, restored if minimised, rather than a second one opened.
+  __int64 showing = 0;
+  if (LadderShowing(code, showing)) {
+    if (m_grid.IsValid(m_nChosenRow, m_nChosenCol) && (m_nChosenRow != row || m_nChosenCol != col)) Unchoose();
+    KR_ActivaWnd(showing, 40000, 40001, RECT{0, 0, 0, 0});
+    return 1;
+  }
+  if (m_grid.GetItemState(row, col) & KR_BOARD_STATE_OPEN) {
     RemoveManageItem(name, code.c_str());
     m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) & ~KR_BOARD_STATE_OPEN);
     m_grid.SetItemBkColour(row, col, KR_BOARD_BACK_CONTRACT);
@@ -380,6 +391,23 @@ LRESULT CKR_VerifyChoice::OnCellDbClick(WPARAM wRow, LPARAM lCol) {
       g_cascade = {10, 150};
   }
   return 1;
+}
+
+bool CKR_VerifyChoice::LadderShowing(const std::string& code, __int64& instance) {
+  void* list = nullptr;
+  int count = 0;
+  if (KR_GetWnd(-1, 40000, 40001, list, count) != 0 || !list) return false;
+  const KR_struOpenWnd* rows = static_cast<const KR_struOpenWnd*>(list);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) {
+    CWnd* w = rows[i].wnd;
+    if (w && ::IsWindow(w->m_hWnd) && w->SendMessage(WM_KR_QUICKTRADESHOWS, 0, (LPARAM)code.c_str()) != 0) {
+      instance = rows[i].instance;
+      found = true;
+    }
+  }
+  delete[] rows;
+  return found;
 }
 
 static const char* TextArg(WPARAM p) {

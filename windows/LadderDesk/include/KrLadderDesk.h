@@ -184,7 +184,9 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int FindMarketServers();
   // Looks the trade server or the market servers up again when the one held has ended or the account on it
   // has no login (a lost link and a new login on a new server, a switch of site), with what was read from
-  // them: the contracts, the lists, the contract's quotes and its account queries. Whether any was renewed.
+  // them: the contracts, the lists, the contract's quotes and its account queries. A stock market server made
+  // later is taken too (the underlying's snapshot asked of it). Only a changed id is reacted to. Whether any was
+  // renewed.
   bool RenewServers();
   int LoadCodeList();
   int LoadBasicList();
@@ -468,6 +470,8 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   afx_msg LRESULT OnWndInit(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnWndExit(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQuickTradeCode(WPARAM wParam, LPARAM lParam);
+  // 品种选择 asks whether this ladder shows a contract (lParam: its trade code); 1 when it does.
+  afx_msg LRESULT OnQuickTradeShows(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMsgMarketCentre(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMsgTradeCentre(WPARAM wParam, LPARAM lParam);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);

@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(CKR_QuicklyTrade, CKR_DialogExt)
 ON_MESSAGE(WM_KR_WNDINIT, OnWndInit)
 ON_MESSAGE(WM_KR_WNDEXIT, OnWndExit)
 ON_MESSAGE(WM_KR_QUICKTRADECODE, OnQuickTradeCode)
+ON_MESSAGE(WM_KR_QUICKTRADESHOWS, OnQuickTradeShows)
 ON_MESSAGE(WM_KR_MARKETANSWER, OnMsgMarketCentre)
 ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgTradeCentre)
 ON_WM_MOUSEMOVE()
@@ -533,6 +534,11 @@ void CKR_QuicklyTrade::TellChooserShown() {
   SendToChooser(WM_KR_QUICKTRADESTART, underlying, code);
 }
 
+LRESULT CKR_QuicklyTrade::OnQuickTradeShows(WPARAM, LPARAM lParam) {
+  const char* code = reinterpret_cast<const char*>(lParam);
+  return code && *code && m_toldCode == code ? 1 : 0;
+}
+
 void CKR_QuicklyTrade::TellChooserGone() {
   if (m_toldCode.empty()) return;
   const std::string underlying = m_toldUnderlying, code = m_toldCode;
@@ -580,16 +586,27 @@ bool CKR_QuicklyTrade::RenewServers() {
       trade = m_nTradeServer != held;
     }
   }
-  if (KrMarketServersStale(m_nOptionMarket, m_nStockMarket, &KR_RADorivuGetServerState)) {
+  // An ended market server is looked up again, and so is a missing stock server: the layer makes it later when a
+  // site the login could not reach comes back, and the underlying's snapshot is asked of it. A missing option
+  // server is the timer's to take (it loads the lists and shows the contract on it). Only a server whose id
+  // changed is reacted to: the lists are read again for a new option server, the snapshots asked of a new one.
+  if (KrMarketServersStale(m_nOptionMarket, m_nStockMarket, &KR_RADorivuGetServerState,
+                           KrMarketLookUp::kEndedOrNoStock)) {
+    const int option = m_nOptionMarket, stock = m_nStockMarket;
     FindMarketServers();
-    LoadCodeList();
-    LoadBasicList();
-    // The contract's quotes, asked where they are now.
-    if (m_nOptionMarket != -1 && m_nCodeKeys > 0)
-      SendMarketRequest(m_nOptionMarket, 1104, int(sizeof m_codeKey), m_codeKey);
-    if (m_nStockMarket != -1 && m_nUnderKeys > 0)
-      SendMarketRequest(m_nStockMarket, 1101, int(sizeof m_underKey), m_underKey);
-    market = true;
+    if (!KrServerIdHeld(option)) m_nOptionMarket = option;
+    if (m_nOptionMarket != option) {
+      LoadCodeList();
+      LoadBasicList();
+      // The contract's quotes, asked where they are now.
+      if (m_nOptionMarket != -1 && m_nCodeKeys > 0)
+        SendMarketRequest(m_nOptionMarket, 1104, int(sizeof m_codeKey), m_codeKey);
+    }
+    if (m_nStockMarket != stock) {
+      if (m_nStockMarket != -1 && m_nUnderKeys > 0)
+        SendMarketRequest(m_nStockMarket, 1101, int(sizeof m_underKey), m_underKey);
+    }
+    market = m_nOptionMarket != option || m_nStockMarket != stock;
   }
   // The contract's account queries, asked of a new server (not again of the same one while its account logs in).
   if (trade && m_nTradeServer != -1 && HasContract()) AfterSwitch();
@@ -675,9 +692,12 @@ BOOL CKR_QuicklyTrade::FindContractRow(const CString& code) {
 void CKR_QuicklyTrade::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
   CKR_DialogExt::OnWindowPosChanged(lpwndpos);
   if (!m_grid.m_hWnd) return;
-  CRect rc;
+  // The grid lies in the client area: as wide as it, not as the window (whose frame it would run under and, at
+  // the right edge of the screen, past the screen).
+  CRect rc, client;
   GetWindowRect(&rc);
-  m_grid.MoveWindow(0, 130, rc.Width(), rc.Height() - 160);
+  GetClientRect(&client);
+  m_grid.MoveWindow(0, 130, client.Width(), rc.Height() - 160);
 }
 
 // The ladder is as wide as its grid whatever width it is asked for. Grown past the asked width (a layout made

@@ -2151,6 +2151,41 @@ TEST_F(LadderScreenHubTest, ALadderAskedTooNarrowAtTheRightEdgeStaysOnTheScreen)
                             << ") lies inside the work area (" << work.right << " x " << work.bottom << ")";
 }
 
+// The first start's ladder at the place its layout gives it (down the right edge of a 1600 x 1000 screen): the
+// ladder and its grid lie inside the work area, the grid within the ladder.
+TEST_F(LadderScreenHubTest, TheFirstStartLadderAtItsLayoutPlaceAndItsGridLieInsideTheWorkArea) {
+  const CRect work = WorkArea();
+  ASSERT_GE(work.right, 1600) << "the layout is made for a 1600 x 1000 screen";
+  const CRect asked(CPoint(work.right - 485, 72), CSize(485, 928));
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40001, asked));
+  HWND w = nullptr;
+  for (const auto& l : Ladders()) w = l.second;
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(w) != FALSE; }, 5000));
+  CRect wr, gr, cr;
+  ::GetWindowRect(w, &wr);
+  ::GetWindowRect(GridOf(w)->m_hWnd, &gr);
+  ::GetClientRect(w, &cr);
+  ::ClientToScreen(w, reinterpret_cast<POINT*>(&cr.left));
+  ::ClientToScreen(w, reinterpret_cast<POINT*>(&cr.right));
+  const auto text = [](const CRect& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+  };
+  CRect inside;
+  inside.IntersectRect(&wr, &work);
+  EXPECT_TRUE(inside == wr) << "the ladder " << text(wr) << " lies inside the work area " << text(work);
+  inside.IntersectRect(&gr, &cr);
+  EXPECT_TRUE(inside == gr) << "the grid " << text(gr) << " lies inside the ladder's client " << text(cr);
+  inside.IntersectRect(&gr, &work);
+  EXPECT_TRUE(inside == gr) << "the grid " << text(gr) << " lies inside the work area " << text(work);
+  SCROLLBARINFO sb = {};
+  sb.cbSize = sizeof sb;
+  if (::GetScrollBarInfo(GridOf(w)->m_hWnd, OBJID_HSCROLL, &sb))
+    EXPECT_TRUE(sb.rgstate[0] & STATE_SYSTEM_INVISIBLE) << "no scroll bar across the grid";
+  SaveScreenshot(w, ShotPath("ladder_first_start_place.png").c_str());
+}
+
 // A double click on a contract of 品种选择 opens a ladder that shows that contract; the chooser's board
 // shows the window's ground below its rows.
 TEST_F(LadderScreenHubTest, ADoubleClickInTheChooserOpensALadderOfThatContract) {
@@ -2312,4 +2347,84 @@ TEST_F(LadderScreenHubTest, ALadderClosedFromTheChooserIsForgottenAndTheSameDoub
   // Closed again, it gives the place back again.
   ::SendMessageA(ladder, WM_CLOSE, 0, 0);
   EXPECT_TRUE(PumpUntil([&] { return Ladders().empty() && count() == 0; }, 10000));
+}
+
+// A ladder 品种选择 did not open (opened from the menu, through the hub as the menu does, and given a contract as
+// the contract list gives one), minimised: a double click on its contract in 品种选择 brings that ladder forward,
+// restored, and opens no second one. All by the real pointer.
+TEST_F(LadderScreenHubTest, ADoubleClickOnTheContractOfALadderOpenedFromTheMenuBringsThatLadderForward) {
+  ASSERT_EQ(0, KR_ActivaWnd(0, 20000, 20001, CRect(20, 100, 0, 0)));
+  CObject* obj = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(-1, 20000, 20001, obj));
+  auto* chooser = dynamic_cast<CKR_VerifyChoice*>(obj);
+  ASSERT_NE(nullptr, chooser);
+  CKR_VerifyChoiceGridCtrl& g = chooser->GetGrid();
+  ASSERT_TRUE(PumpUntil([&] { return g.GetRowCount() > 2 && g.GetItemText(1, 4).GetLength() > 0; }, 15000))
+      << "the board filled";
+  CString underlying;
+  g.GetCurUnderlying(underlying);
+  CStringArray taken;
+  GetManageItem(underlying, taken);
+  const auto isTaken = [&](const std::string& c) {
+    for (INT_PTR i = 0; i < taken.GetSize(); ++i)
+      if (c == (LPCSTR)taken[i]) return true;
+    return false;
+  };
+  std::string code;
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (krboard::UnderlyingName(&b) == (LPCSTR)underlying && b.cCallOrPut == 'C' && krboard::HasBoardCode(&b) &&
+        !isTaken(krboard::TradeCode(&b)) && chooser->CellOfCode(krboard::TradeCode(&b).c_str()).first >= 1) {
+      code = krboard::TradeCode(&b);
+      break;
+    }
+  ASSERT_FALSE(code.empty()) << "a call of " << (LPCSTR)underlying << " on the board";
+  int held = -1;
+  GetManageItemSize(held);
+  ASSERT_TRUE(Ladders().empty());
+  const auto cellOpen = [&] {
+    const std::pair<int, int> cell = chooser->CellOfCode(code.c_str());
+    return (g.GetItemState(cell.first, cell.second) & KR_BOARD_STATE_OPEN) != 0;
+  };
+
+  // From the menu, and the contract handed to it.
+  const HWND ladder = Open(0);
+  ASSERT_TRUE(ladder);
+  char buffer[25] = {};
+  std::strncpy(buffer, code.c_str(), 24);
+  ::SendMessageA(ladder, WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Text(ladder, 20001) == code && cellOpen(); }, 10000))
+      << "the ladder shows " << code << " and 品种选择 marks it";
+  int counted = -1;
+  GetManageItemSize(counted);
+  EXPECT_EQ(held + 1, counted);
+  ::ShowWindow(ladder, SW_MINIMIZE);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(ladder) != FALSE; }, 5000));
+
+  const std::pair<int, int> cell = chooser->CellOfCode(code.c_str());
+  g.EnsureVisible(cell.first, cell.second);
+  CRect rc;
+  ASSERT_TRUE(g.GetCellRect(cell.first, cell.second, &rc));
+  CPoint at = rc.CenterPoint();
+  g.ClientToScreen(&at);
+  ASSERT_TRUE(BringToForeground(chooser->m_hWnd));
+  ASSERT_TRUE(SendClick(at) && SendClick(at));
+  // The ladder in front: restored and above 品种选择.
+  const auto inFront = [&] {
+    if (::IsIconic(ladder)) return false;
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      if (h == ladder) return true;
+      if (h == chooser->m_hWnd) return false;
+    }
+    return false;
+  };
+  EXPECT_TRUE(PumpUntil(inFront, 10000)) << "the ladder showing " << code << " brought forward, restored";
+  ASSERT_EQ(1u, Ladders().size()) << "no second ladder";
+  EXPECT_EQ(ladder, Ladders()[0].second);
+  EXPECT_EQ(code, Text(ladder, 20001));
+  EXPECT_TRUE(cellOpen());
+  GetManageItemSize(counted);
+  EXPECT_EQ(held + 1, counted) << "still one ladder counted";
+
+  ::SendMessageA(ladder, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Ladders().empty() && !cellOpen(); }, 10000));
 }

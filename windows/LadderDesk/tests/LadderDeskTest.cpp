@@ -1222,6 +1222,45 @@ TEST_F(LadderPeerTest, AWindowOpenedBeforeTheListsSwitchesOnceTheTimerFindsThem)
   EXPECT_EQ(1, wnd_->m_nCodeKeys);
 }
 
+// A stock market server the layer makes after the ladder looked (a site the login could not reach, reached on the
+// frame's later pass) is taken on the timer's next look: the underlying's snapshot is asked of it and its price
+// shows beside the contract. While none is there, and once it is held, the looks read the option lists no more.
+TEST_F(LadderPeerTest, AStockServerMadeLaterBringsTheUnderlyingsPriceWithoutReadingTheListsAgain) {
+  std::string name;
+  const std::string code = PeerOptionCode(OptionBasics(), true, &name);
+  ASSERT_FALSE(code.empty());
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  EXPECT_LE(wnd_->m_nStockMarket, 0) << "no stock server yet";
+  ASSERT_GT(wnd_->m_nBasicCount, 0);
+  wnd_->m_strOptionCode = code.c_str();
+  wnd_->SwitchContract();
+  ASSERT_EQ(1, wnd_->m_nUnderKeys) << "the underlying's key, kept for a stock server";
+  EXPECT_EQ(nullptr, wnd_->m_pUnderSnap);
+  // Counts one short of the lists read: a list read again puts them back.
+  const int codes = --wnd_->m_nCodeCount, basics = --wnd_->m_nBasicCount;
+  EXPECT_FALSE(wnd_->RenewServers()) << "still no stock server: nothing renewed";
+  EXPECT_EQ(codes, wnd_->m_nCodeCount) << "no stock server: the code list is not read on every look";
+  EXPECT_EQ(basics, wnd_->m_nBasicCount);
+
+  const int option = wnd_->m_nOptionMarket;
+  stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+  ASSERT_GT(stockMarket_, 0);
+  wnd_->ShowWindow(SW_SHOW);
+  CWnd* price = wnd_->GetDlgItem(23067);
+  ASSERT_NE(nullptr, price);
+  EXPECT_TRUE(PumpUntil([&] { return wnd_->m_pUnderSnap != nullptr && price->IsWindowVisible(); }, 20000))
+      << "the underlying's price from the stock server made later";
+  EXPECT_EQ(stockMarket_, wnd_->m_nStockMarket);
+  EXPECT_EQ(option, wnd_->m_nOptionMarket) << "the option server kept";
+  EXPECT_EQ(codes, wnd_->m_nCodeCount) << "a new stock server does not read the option lists again";
+  EXPECT_EQ(basics, wnd_->m_nBasicCount);
+  EXPECT_FALSE(wnd_->RenewServers()) << "both held: nothing renewed";
+  EXPECT_EQ(codes, wnd_->m_nCodeCount);
+}
+
 // A code pasted into the contract box before the ladder holds its lists (the first start's ladder, the code pasted
 // the moment it is there) is the contract the ladder switches to once the every-second timer finds them; it was
 // refused with "在基本信息中找不到该合约" and lost, though the contract exists.
