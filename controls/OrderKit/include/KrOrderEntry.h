@@ -17,6 +17,7 @@
 #include "KrOrderBoxRules.h"
 #include "KrOrderKit.h"
 #include "KrOrderSendRules.h"
+#include "KrQueryHoldCore.h"
 #include "KrQuickFind.h"
 #include "KrQuoteRows.h"
 #include "KrQuoteStore.h"
@@ -256,6 +257,9 @@ class ORDERKIT_API CKR_OrderEntry {
   char* m_pAns0200;
   int m_nAns0200, m_nAns0200Bytes;
   int m_nOrderAnswers;
+  // The rows of each order sent, by pack id, until their answers come: the rows a lost answer leaves unknown
+  // are named to the trader.
+  krhold::WaitingOrders m_waiting{64};
   std::string m_lastSummary, m_lastWarning;
   HWND m_hOrderNotify = nullptr;
   bool m_bOrderNotifySet = false;

@@ -11,6 +11,7 @@
 #include "KrOrderSendRules.h"
 #include "KrQueryKit.h"
 #include "KrQueryKitCore.h"
+#include "KrReqDataApi.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
@@ -289,6 +290,7 @@ int CKR_OrderEntry::EntrustOrder() {
     Box(kServerText, kTip, MB_OK);
     return 0;
   }
+  m_waiting.Sent(sent, rows, n);
   for (int i = 0; i < n; ++i) {
     const std::string line = KrSendLogLine(rows[i], name.c_str(), fourDecimals);
     if (!line.empty()) KR_AddLogInfo(kModule, 2, "%s", line.c_str());
@@ -459,7 +461,19 @@ LRESULT CKR_OrderEntry::OnOrderAnswer(const __KR_AnsHead_Normal& head) {
     m_nAns0200 = 0;
   if (m_nAns0200 * int(sizeof(CKROptionAnsFun0200)) > m_nAns0200Bytes)
     m_nAns0200Bytes = m_nAns0200 * int(sizeof(CKROptionAnsFun0200));
-  // An error answer without rows (the link lost after the send) shows its own text once.
+  const CKROptionAnsFun0200* answered = reinterpret_cast<const CKROptionAnsFun0200*>(m_pAns0200);
+  // Rows whose outcome the transport cannot tell (the rest of a split order never came, or the link was lost)
+  // are named to the trader, to be looked up in 当日委托; an answer of a failed part without rows takes one row.
+  const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
+  const std::vector<CKROptionReqFun0200> lost =
+      m_waiting.Answered(head.nPackId, unknown, !ok && !unknown, answered, m_nAns0200);
+  if (!lost.empty()) {
+    const std::string text = krhold::UnknownOrdersText(lost);
+    KR_AddLogInfo(kModule, 5, "%s", text.c_str());
+    Box(text.c_str(), kTip, MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  // An error answer without rows (a refusal, or a lost answer of no order kept) shows its own text once.
   if (!ok && m_nAns0200 <= 0) {
     const std::string text = Field(head.szResult, sizeof head.szResult);
     Box(text.empty() ? "委托失败" : text.c_str(), kTip, MB_OK | MB_ICONERROR);

@@ -410,6 +410,9 @@ class CKRWnd_QueryHold : public CKR_QueryPaneBase {
   KR_struCloseParam m_close;
   std::vector<CKROptionAnsFun0302> m_closing;  // the positions a close of all was asked for, as they stood
   CKR_QueryOrderRows m_refs;
+  // The close rows of each request sent, by pack id, until answered: the closes a lost answer leaves unknown
+  // (the rest of a 全平 never came, or the link was lost) are named to the trader.
+  krhold::WaitingOrders m_closes{64};
   std::vector<char> m_answer;
   bool m_bBusy;
 };

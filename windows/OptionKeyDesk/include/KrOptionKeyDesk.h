@@ -11,6 +11,7 @@
 #include "KrAfx.h"
 #include "KrMarketCodes.h"
 #include "KrPngButton.h"
+#include "KrQueryHoldCore.h"
 #include "KrQuickFind.h"
 #include "KrSettingsWidgets.h"
 #include "KrShellWidgets.h"
@@ -160,5 +161,7 @@ class CKRDialog_OptBS : public CDialogEx {
   char* m_pSnapRows = nullptr;  // the 1104 read's buffer, reused while large enough
   int m_nSnapBytes = 0;
   CString m_strToldCode;             // the code text of the last WM_USER+106
-  std::vector<std::pair<int64_t, std::vector<CKROptionReqFun0200>>> m_sent;  // (pack id, rows) awaiting answers
+  // The rows of each request sent, by pack id, until answered: a part refused without rows names the row it
+  // stands for, and the rows a lost answer leaves unknown are named to the trader.
+  krhold::WaitingOrders m_waiting{64};
 };

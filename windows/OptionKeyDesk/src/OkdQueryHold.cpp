@@ -9,6 +9,7 @@
 #include "KrQueryHoldCore.h"
 #include "KrQueryKept.h"
 #include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
@@ -395,6 +396,7 @@ bool CKRWnd_QueryHold::SendCloses(std::vector<CKROptionReqFun0200>& rows) {
     Tip("发送委托失败!");
     return false;
   }
+  m_closes.Sent(LastPackId(), rows);
   for (const CKROptionReqFun0200& row : rows) {
     std::string name;
     for (const CKRDCM_struOptionMarketCode& c : m_codes)
@@ -418,6 +420,16 @@ LRESULT CKRWnd_QueryHold::OnTradeAnswer(WPARAM wParam, LPARAM) {
   int count = 0;
   if (OptionServer() < 0 || KR_GetAns(140200, OptionServer(), rows, count, 0, 0, head.nPackId) != 0 || !rows) count = 0;
   CKROptionAnsFun0200* ans = reinterpret_cast<CKROptionAnsFun0200*>(rows);
+  // Closes whose outcome the transport cannot tell (the rest of the request never came, or the link was lost)
+  // are named to the trader, to be looked up in 当日委托; a failed part without rows takes one close.
+  const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
+  const std::vector<CKROptionReqFun0200> lost =
+      m_closes.Answered(head.nPackId, unknown, head.nResult != 0 && !unknown, ans, count);
+  if (!lost.empty()) {
+    const std::string text = krhold::UnknownOrdersText(lost);
+    KR_AddLogInfo(kModule, 5, "%s", text.c_str());
+    Tip(text.c_str());
+  }
   if (head.nResult != 0) {
     for (int i = 0; i < count; ++i)
       if (ans[i].szErrText[0]) {

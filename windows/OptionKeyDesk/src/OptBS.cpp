@@ -17,6 +17,7 @@
 #include "KrQueryKitCore.h"
 #include "KrQueryKitLayers.h"
 #include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
 #include "KrRiskGate.h"
 #include "KrSettingsWidgets.h"
 #include "KrSymbolPicker.h"
@@ -919,11 +920,7 @@ int CKRDialog_OptBS::PlaceOrder() {
                          ? KR_SendRequest(m_hWnd, 140200, KR_OKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(rows.data()),
                                           (int)rows.size(), nullptr, 0, nullptr, 0)
                          : -1;
-    if (pack > 0) {
-      // Kept until the answer: a request refused as a whole names its rows from here (the last few only).
-      if (m_sent.size() >= 8) m_sent.erase(m_sent.begin());
-      m_sent.push_back({pack, rows});
-    }
+    if (pack > 0) m_waiting.Sent(pack, rows);  // kept until answered
     if (pack <= 0) {
       KR_AddErrorLog(kModule, 6, "CKRDialog_OptBS::PlaceOrder", __LINE__, "委托发送失败");
       Tip(kServersDown, this);
@@ -952,13 +949,28 @@ LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
   char* rows = nullptr;
   int count = 0;
   if (head.nFunNo == 140200) {
+    // Rows whose outcome the transport cannot tell (the rest of the request never came, or the link was lost)
+    // are named to the trader, to be looked up in 当日委托.
+    if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+      const std::vector<CKROptionReqFun0200> lost = m_waiting.Unanswered(head.nPackId);
+      const std::string why(head.szResult, strnlen(head.szResult, sizeof head.szResult));
+      KR_AddLogInfo(kModule, 7, "委托失败,%s ", why.c_str());
+      if (!lost.empty()) {
+        const std::string text = krhold::UnknownOrdersText(lost);
+        KR_AddLogInfo(kModule, 5, "%s", text.c_str());
+        ErrorDialog(text.c_str());
+        ResetFocus();
+      }
+      return 0;
+    }
     if (KR_GetAns(140200, m_hTrade, rows, count, 0, 0, head.nPackId) != 0 || !rows || count <= 0) {
       delete[] rows;
-      // A refused request without rows: every row of that request failed with the head's text.
+      // A refusal without rows stands for one row of its request: that row failed with the head's text.
       if (head.nResult != 0) ReportFailedRequest(head);
       return 0;
     }
     const CKROptionAnsFun0200* a = reinterpret_cast<const CKROptionAnsFun0200*>(rows);
+    m_waiting.Answered(head.nPackId, a, count);
     if (head.nResult == 0) WriteOrderLog(count, rows, kModule);
     for (int i = 0; rows && i < count; ++i) {
       const std::string err(a[i].szErrText, strnlen(a[i].szErrText, sizeof a[i].szErrText));
@@ -970,11 +982,6 @@ LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
       ResetFocus();
     }
     delete[] rows;
-    for (auto it = m_sent.begin(); it != m_sent.end(); ++it)
-      if (it->first == head.nPackId) {
-        m_sent.erase(it);
-        break;
-      }
     return 1;
   }
   if (head.nFunNo == 140202) {
@@ -1002,21 +1009,14 @@ LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
 }
 
 void CKRDialog_OptBS::ReportFailedRequest(const __KR_AnsHead_Normal& head) {
-  std::vector<CKROptionReqFun0200> sent;
-  for (auto it = m_sent.begin(); it != m_sent.end(); ++it)
-    if (it->first == head.nPackId) {
-      sent.swap(it->second);
-      m_sent.erase(it);
-      break;
-    }
+  CKROptionReqFun0200 row;
+  if (!m_waiting.Take(head.nPackId, std::string(), &row)) return;
   const std::string err(head.szResult, strnlen(head.szResult, sizeof head.szResult));
-  for (const CKROptionReqFun0200& row : sent) {
-    const std::string code(row.szContractCode, strnlen(row.szContractCode, sizeof row.szContractCode));
-    KR_AddLogInfo(kModule, 7, "委托失败,合约编码:%s,%s ", code.c_str(), err.c_str());
-    ErrorDialog(OkdFailureText(err.c_str(), KrOptionTradeTypeText(row.nTradeType, row.cOpenClose, row.cCovered),
-                               code.c_str(), row.llQuantity, row.llPrice).c_str());
-    ResetFocus();
-  }
+  const std::string code(row.szContractCode, strnlen(row.szContractCode, sizeof row.szContractCode));
+  KR_AddLogInfo(kModule, 7, "委托失败,合约编码:%s,%s ", code.c_str(), err.c_str());
+  ErrorDialog(OkdFailureText(err.c_str(), KrOptionTradeTypeText(row.nTradeType, row.cOpenClose, row.cCovered),
+                             code.c_str(), row.llQuantity, row.llPrice).c_str());
+  ResetFocus();
 }
 
 HBRUSH CKRDialog_OptBS::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
