@@ -22,6 +22,8 @@
 #include "KrEngineMarketRows.h"
 #include "KrLegBook.h"
 #include "KrLegBookData.h"
+#include "KrQueryCancelCore.h"
+#include "KrQueryHoldCore.h"
 
 class CKR_LegLookup;
 
@@ -78,11 +80,25 @@ class CKR_ArbPosition {
   std::string GetSideAccountText(int side, int* type) const;
   bool ThreadRunning() const { return m_hThread != nullptr; }
 
+  // The option order and cancel rows of each request sent whose answer rows have not come yet, by pack id
+  // (the send objects record them; the caller holds lock). A request of several rows is answered in parts;
+  // when the rest never comes, or the link goes first, the transport's own answer carries no rows and the
+  // rows still awaited are the ones whose outcome is unknown.
+  void Sent(int function, int64_t packId, const char* rows, int rowCount);
+  // One answer of an option order (140200) or cancel (140201) request of this position as the window hands
+  // it on (head may be null; rows none for a failure without rows or the transport's own answer): the rows
+  // it answers are taken off, and rows whose outcome is unknown are named in the log of their side, to be
+  // looked up in 当日委托. The caller holds lock.
+  void OnOrderAnswer(int64_t packId, const __KR_AnsHead_Normal* head, const CKROptionAnsFun0200* rows, int count);
+  void OnCancelAnswer(int64_t packId, const __KR_AnsHead_Normal* head, const CKROptionAnsFun0201* rows, int count);
+
  private:
   static DWORD WINAPI PositionThreadProc(LPVOID param);
   HANDLE m_hStop;
   HANDLE m_hThread;
   volatile LONG m_nStop;
+  krhold::WaitingOrders m_waitedOrders{64};
+  krquery::WaitedCancels m_waitedCancels{64};
 };
 
 // ---- accounts ---------------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // The position object, the library state and the position files on disk.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "KrFileReplace.h"
+#include "KrReqDataApi.h"
 #include "LegBookEngine.h"
 #include "LogSink.h"
 #include "ToolBox.h"
@@ -135,43 +137,47 @@ int CKR_ArbPosition::SetLegs(int side, double multiple, int n, int writeLog, con
 namespace {
 class CKR_TradeRowsSend : public KR_ArbSendFun {
  public:
-  CKR_TradeRowsSend(HWND notify, int message) : m_notify(notify), m_message(message) {}
+  CKR_TradeRowsSend(CKR_ArbPosition& owner, HWND notify, int message)
+      : m_owner(owner), m_notify(notify), m_message(message) {}
   int Send(const KR_ArbAccount& account, int function, int rowCount, int rowSize, const char* rows,
            int64_t& packId) const override {
-    return KR_SendTradeRows(account, m_notify, function, rowCount, rowSize, packId, m_message, rows);
+    const int r = KR_SendTradeRows(account, m_notify, function, rowCount, rowSize, packId, m_message, rows);
+    if (r > 0) m_owner.Sent(function, packId, rows, rowCount);
+    return r;
   }
 
  private:
+  CKR_ArbPosition& m_owner;
   HWND m_notify;
   int m_message;
 };
 }  // namespace
 
 int CKR_ArbPosition::SendSideOrders(int side, int openClose, HWND notify, int message) {
-  return data.SendSideOrders(side, openClose, CKR_TradeRowsSend(notify, message));
+  return data.SendSideOrders(side, openClose, CKR_TradeRowsSend(*this, notify, message));
 }
 
 int CKR_ArbPosition::SendData(HWND notify, int requested, int message) {
   RefreshValues();
-  return data.Run(requested, CKR_TradeRowsSend(notify, message), reinterpret_cast<uint64_t>(notify), message);
+  return data.Run(requested, CKR_TradeRowsSend(*this, notify, message), reinterpret_cast<uint64_t>(notify), message);
 }
 
 int CKR_ArbPosition::CancelStockOrders(HWND notify, int side, int message, const CKRStockAnsFun0304* rows, int count,
                                        const __KR_TradeType* newType, int reSend) {
-  return data.CancelStockOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message),
+  return data.CancelStockOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(*this, notify, message),
                                 reinterpret_cast<uint64_t>(notify), message);
 }
 
 int CKR_ArbPosition::CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows, int count,
                                         const __KR_TradeType* newType, int reSend) {
-  return data.CancelOptionOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message),
+  return data.CancelOptionOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(*this, notify, message),
                                  reinterpret_cast<uint64_t>(notify), message);
 }
 
 namespace {
 class CKR_ChaseHooks : public KR_ArbChaseHooks {
  public:
-  explicit CKR_ChaseHooks(const KR_ArbPositionData& data) : m_data(data) {}
+  explicit CKR_ChaseHooks(CKR_ArbPosition& owner) : m_owner(owner), m_data(owner.data) {}
   int Price(const char* code16, int priceKind, int stepCode) const override {
     int market = 6;  // an option leg's market unless the position names another
     for (const KR_ArbSide& s : m_data.side)
@@ -184,11 +190,14 @@ class CKR_ChaseHooks : public KR_ArbChaseHooks {
   }
   int Send(const KR_ArbAccount& account, uint64_t notify, int message, int function, int rowCount, int rowSize,
            const char* rows, int64_t& packId) const override {
-    return KR_SendTradeRows(account, reinterpret_cast<HWND>(static_cast<uintptr_t>(notify)), function, rowCount,
-                            rowSize, packId, message, rows);
+    const int r = KR_SendTradeRows(account, reinterpret_cast<HWND>(static_cast<uintptr_t>(notify)), function, rowCount,
+                                   rowSize, packId, message, rows);
+    if (r > 0) m_owner.Sent(function, packId, rows, rowCount);
+    return r;
   }
 
  private:
+  CKR_ArbPosition& m_owner;
   const KR_ArbPositionData& m_data;
   mutable CKR_LegLookup m_lookup;
 };
@@ -222,8 +231,8 @@ class CKR_LegQuotes : public KR_ArbQuoteFun {
 
 int CKR_ArbPosition::CancelUnfinished(HWND notify, int message, int side, const __KR_Unfinish* rows, int count,
                                       const __KR_TradeType* newType, int reSend) {
-  return data.CancelUnfinished(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message), CKR_LegQuotes(),
-                               reinterpret_cast<uint64_t>(notify), message);
+  return data.CancelUnfinished(side, rows, count, newType, reSend, CKR_TradeRowsSend(*this, notify, message),
+                               CKR_LegQuotes(), reinterpret_cast<uint64_t>(notify), message);
 }
 
 int CKR_ArbPosition::BuildStockReOrderRow(CKRStockReqFun0200* row, const __KR_Unfinish* u, int side,
@@ -237,7 +246,72 @@ int CKR_ArbPosition::BuildOptionReOrderRow(CKROptionReqFun0200* row, const __KR_
 }
 
 int CKR_ArbPosition::ChaseOrders() {
-  return data.ChaseOrders(CKR_ChaseHooks(data));
+  return data.ChaseOrders(CKR_ChaseHooks(*this));
+}
+
+void CKR_ArbPosition::Sent(int function, int64_t packId, const char* rows, int rowCount) {
+  if (!rows || rowCount < 1) return;
+  if (function == 140200)
+    m_waitedOrders.Sent(packId, reinterpret_cast<const CKROptionReqFun0200*>(rows), rowCount);
+  else if (function == 140201)
+    m_waitedCancels.Sent(packId, reinterpret_cast<const CKROptionReqFun0201*>(rows), rowCount);
+}
+
+namespace {
+bool UnknownOutcome(const __KR_AnsHead_Normal* head) {
+  return head && (head->nResult == KR_ANSRESULT_PARTSLOST || head->nResult == KR_ANSRESULT_LINKLOST);
+}
+// A failure that carries no rows answers one row (the transport's own answer for rows of unknown outcome
+// answers none).
+bool FailedWithoutRows(const __KR_AnsHead_Normal* head, int count) {
+  return head && head->nResult != 0 && count <= 0 && !UnknownOutcome(head);
+}
+
+// The rows whose outcome is unknown into the logs of their sides (the side is the last byte of the order
+// reference each request row carries), as the trader's text names them, one line of the log each.
+template <class Row, class TextOf>
+void LogUnknown(KR_ArbPositionData& data, const std::vector<Row>& rows, TextOf textOf) {
+  for (int s = 0; s < 2; ++s) {
+    std::vector<Row> mine;
+    for (const Row& r : rows)
+      if ((r.szBatchNo[9] == '1' ? 1 : 0) == s) mine.push_back(r);
+    if (mine.empty()) continue;
+    const std::string text = textOf(mine);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) data.AddLog(s, 0, line.c_str(), "数据委托", '1');
+      at = end + 1;
+    }
+  }
+}
+}  // namespace
+
+void CKR_ArbPosition::OnOrderAnswer(int64_t packId, const __KR_AnsHead_Normal* head, const CKROptionAnsFun0200* rows,
+                                    int count) {
+  if (FailedWithoutRows(head, count)) {
+    // A refusal without rows answers the first row still awaited: it is named in its side's log with the
+    // server's reason, as a refused answer row is (nothing else tells the trader of it).
+    CKROptionReqFun0200 refused;
+    if (!m_waitedOrders.Take(packId, std::string(), &refused)) return;
+    char text[256];
+    std::snprintf(text, sizeof text, "品种:%.16s, 委托失败:%.128s.", refused.szContractCode, head->szResult);
+    data.AddLog(refused.szBatchNo[9] == '1' ? 1 : 0, 0, text, "数据委托", '1');
+    return;
+  }
+  LogUnknown(data, m_waitedOrders.Answered(packId, UnknownOutcome(head), false, rows, rows ? count : 0),
+             krhold::UnknownOrdersText);
+}
+
+void CKR_ArbPosition::OnCancelAnswer(int64_t packId, const __KR_AnsHead_Normal* head, const CKROptionAnsFun0201* rows,
+                                     int count) {
+  LogUnknown(
+      data,
+      m_waitedCancels.Answered(packId, UnknownOutcome(head), FailedWithoutRows(head, count), rows, rows ? count : 0),
+      krquery::UnknownCancelsText);
 }
 
 __KR_ReqHead_Normal KR_ArbRequestHead(int service, int function, int rowCount, int rowSize, int message, HWND wnd,

@@ -385,11 +385,15 @@ LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __
 
 // ---- answers of the positions' own requests ----------------------------------------------------------
 
+// An answer without rows (a failure, or the transport's own answer for rows whose outcome is unknown) is
+// taken when its head comes with it: it answers rows the position still awaits.
 LEGBOOK_API int OnSetTradeCombData(__int64 key, __KR_AnsHead_Normal* head, CKROptionAnsFun0200* rows, int count) {
   KR_LegBookEnter();
-  if (!rows || count < 1) return -1;
+  const bool rowless = !rows || count < 1;
+  if (rowless && !head) return -1;
   WithRequestOwner(key, [&](CKR_ArbPosition& p) {
-    if (!p.data.side[0].IsOption() && !p.data.side[1].IsOption()) return;
+    p.OnOrderAnswer(key, head, rowless ? nullptr : rows, rowless ? 0 : count);
+    if (rowless || (!p.data.side[0].IsOption() && !p.data.side[1].IsOption())) return;
     char err[129] = {};
     int result = -1;
     if (head) {
@@ -398,14 +402,16 @@ LEGBOOK_API int OnSetTradeCombData(__int64 key, __KR_AnsHead_Normal* head, CKROp
     }
     p.data.OnOptionOrderAnswers(rows, err, result, count);
   });
-  return 0;
+  return rowless ? -1 : 0;
 }
 
-LEGBOOK_API int OnSetTradeCombData(__int64 key, __KR_AnsHead_Normal*, CKROptionAnsFun0201* rows, int count) {
+LEGBOOK_API int OnSetTradeCombData(__int64 key, __KR_AnsHead_Normal* head, CKROptionAnsFun0201* rows, int count) {
   KR_LegBookEnter();
-  if (!rows || count < 1) return -1;
-  WithRequestOwner(key, [](CKR_ArbPosition&) {});
-  return 0;
+  const bool rowless = !rows || count < 1;
+  if (rowless && !head) return -1;
+  WithRequestOwner(
+      key, [&](CKR_ArbPosition& p) { p.OnCancelAnswer(key, head, rowless ? nullptr : rows, rowless ? 0 : count); });
+  return rowless ? -1 : 0;
 }
 
 LEGBOOK_API int OnSetTradeCombData(__int64 key, CKRStockAnsFun0201* rows, int count) {

@@ -20,6 +20,7 @@
 #include "KrLegBook.h"
 #include "KrQuoteStore.h"
 #include "KrQuoteStorePeerSuite.h"
+#include "KrReqDataApi.h"
 #include "LegBookEngine.h"
 #include "ToolBox.h"
 
@@ -541,6 +542,212 @@ TEST_F(LegBookServerTest, AfterNewMarketServersTheLegsQuotesComeBack) {
       },
       10000))
       << "the position's leg shows " << Legs(id, 0)[0].nLastPrice;
+}
+
+// Positions whose first side holds two legs of the first expiry's calls, on the live option account: their
+// orders leave in one request of two rows, and a close cancels both resting orders in one request.
+class LegBookTwoLegsTest : public LegBookPeerTest {
+ protected:
+  void SetUp() override {
+    LegBookPeerTest::SetUp();
+    server_ = LogIn(KRZIVERAV_OPTION, kOptionAccount);
+    ASSERT_GT(server_, 0);
+    int kept[] = {140303, 140304, 140306};
+    ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 3));
+    CKRRADorivuServerInfo site = {};
+    std::strcpy(site.szAddress, "127.0.0.1");
+    site.nPort = peer.Port(KR_PEER_MARKET);
+    site.nKind = KR_SERVERENTRY_DATA;
+    market_ = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &site, 1, 0);
+    ASSERT_GT(market_, 0);
+    KR_ResetMarketServerHandles();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (int i = 0; i < 2; ++i)
+            if (!KR_FindOptionCode(kCodes[i], &codes_[i]) || !codes_[i].szTradeCode[0]) return false;
+          return true;
+        },
+        30000))
+        << "the option market's code list";
+    ASSERT_EQ(0, OnInitPosit(const_cast<char*>(root_.c_str())));
+  }
+  void TearDown() override {
+    KR_CLTREQDATA_SetPartsWait(savedPartsWait_);
+    LegBookPeerTest::TearDown();
+  }
+  // A new position buying kCodes[0] x1 and kCodes[1] x2 at the last price on its first side; 0 when refused.
+  __int64 NewPosition() {
+    __KR_ArbPositionHead* created = nullptr;
+    if (OnCreateArb(21, created) != 0 || !created) return 0;
+    const __int64 id = created->nId;
+    delete created;
+    CKRZIVeravServerAccountInfo* info = nullptr;
+    int count = 0;
+    if (!Live(server_, info, count)) return 0;
+    const int bound = OnSetTradeAcc(id, KR_COMBPOS_FIRST, info);
+    KR_KitFreeTradeAccounts(info, count);
+    const __KR_TradeType buyAtLast{2, 0, 6, 0};
+    __KR_BasketStock legs[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      std::memcpy(legs[i].szCode, codes_[i].szTradeCode, sizeof codes_[i].szTradeCode);
+      std::strcpy(legs[i].szOptionCode, kCodes[i]);
+      legs[i].nMarket = 6;
+      legs[i].nUnitQty = i + 1;
+    }
+    if (bound != 0 ||
+        OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, const_cast<__KR_TradeType*>(&buyAtLast)) != 0 ||
+        OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, legs, 2) != 0)
+      return 0;
+    const bool priced = PumpUntil(
+        [&] {
+          for (int i = 0; i < 2; ++i) {
+            KRMD_struOptionSnapshot snap{};
+            KR_GetOptionSnapshot(codes_[i].szTradeCode, &snap, 6);
+            if (snap.nLastPrice <= 0) return false;
+          }
+          return true;
+        },
+        30000);
+    return priced ? id : 0;
+  }
+  // Every answer of funNo that reached the window since seen_, handed on as the strategy windows do, rows or
+  // none (a failure, or the transport's own answer).
+  void HandAll(int funNo) {
+    for (; seen_ < w.heads.size(); ++seen_) {
+      __KR_AnsHead_Normal head = w.heads[seen_];
+      if (head.nFunNo != funNo) continue;
+      char* buf = nullptr;
+      int n = 0;
+      if (KR_ZIVeravGetAnsData(server_, reinterpret_cast<char*>(&head), 0, buf, n, 0) != 0) n = 0;
+      if (funNo == 140200)
+        OnSetTradeCombData(head.nPackId, &head, reinterpret_cast<CKROptionAnsFun0200*>(buf), n);
+      else
+        OnSetTradeCombData(head.nPackId, &head, reinterpret_cast<CKROptionAnsFun0201*>(buf), n);
+      delete[] buf;
+    }
+  }
+  // Whether a line of the first side's log holds text.
+  static bool Logged(__int64 id, const std::string& text) {
+    KR_LegBookState& st = KR_LegBook();
+    CKRCriticalLock t(st.table);
+    auto it = st.positions.find(id);
+    if (it == st.positions.end()) return false;
+    CKRCriticalLock g(it->second->lock);
+    for (const auto& l : it->second->data.side[0].logs)
+      if (std::string(l.szText).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The answers of funNo the window got: pack id and result of each, for a failure message.
+  std::string Answers(int funNo) const {
+    std::string out = "\nanswers:";
+    for (const __KR_AnsHead_Normal& h : w.heads)
+      if (h.nFunNo == funNo) out += " " + std::to_string(h.nPackId) + "/" + std::to_string(h.nResult);
+    return out;
+  }
+  static size_t Cancellables(__int64 id) {
+    KR_LegBookState& st = KR_LegBook();
+    CKRCriticalLock t(st.table);
+    auto it = st.positions.find(id);
+    if (it == st.positions.end()) return 0;
+    CKRCriticalLock g(it->second->lock);
+    return it->second->data.side[0].optCancellables.size();
+  }
+  void ShortPartsWait() { KR_CLTREQDATA_SetPartsWait(500); }
+
+  static constexpr const char* kCodes[2] = {"10000001", "10000002"};
+  int server_ = -1;
+  CKRDCM_struOptionMarketCode codes_[2] = {};
+  size_t seen_ = 0;
+  int savedPartsWait_ = KR_CLTREQDATA_SetPartsWait(30000);
+};
+
+// The opening's answer is cut after the first row's part: the rest never comes (the parts wait, shortened
+// here), or the link goes first. The side's log names the row whose outcome is unknown, to be looked up in
+// 当日委托, and not the row that was answered. A refusal of each row without rows names the row refused with
+// the server's reason instead, and nothing to look up.
+TEST_F(LegBookTwoLegsTest, AnOpeningWhoseSecondAnswerNeverComesNamesThatLegToLookUp) {
+  enum Cut { kPartsLost, kLinkLost, kRefused };
+  const struct {
+    Cut cut;
+    const char* name;
+  } cases[] = {{kRefused, "refused"}, {kPartsLost, "the rest never comes"}, {kLinkLost, "the link goes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const __int64 id = NewPosition();
+    ASSERT_NE(0, id);
+    KR_CLTREQDATA_SetPartsWait(c.cut == kPartsLost ? 500 : 30000);
+    if (c.cut == kRefused)
+      peer.FailNext(140200, -150, "委托请求格式错误");
+    else
+      peer.Hold(140200);
+    const long before = peer.CountOf(140200);
+    const size_t answers = static_cast<size_t>(w.CountOf(140200));
+    ASSERT_EQ(0, OnSendData(id, w.m_hWnd, KR_PRJ_OPEN_START, 1825));
+    ASSERT_TRUE(peer.WaitCount(140200, before + 1, 15000)) << "the opening at the peer";
+    if (c.cut != kRefused) {
+      ASSERT_EQ(1, peer.ReleaseFirst(140200, 1)) << "the first row's answer";
+      if (c.cut == kLinkLost) {
+        ASSERT_TRUE(PumpUntil([&] { return static_cast<size_t>(w.CountOf(140200)) > answers; }, 15000));
+        EXPECT_GT(peer.DropConnections(KR_PEER_TRADE), 0);
+      }
+    }
+    const bool told = PumpUntil(
+        [&] {
+          HandAll(140200);
+          return c.cut == kRefused ? Logged(id, "品种:10000001, 委托失败:委托请求格式错误")
+                                   : Logged(id, "合约编码:10000002");
+        },
+        c.cut == kLinkLost ? 30000 : 15000);
+    peer.Release(140200);
+    ASSERT_TRUE(told) << Dump(id) << Answers(140200);
+    if (c.cut == kRefused) {
+      EXPECT_FALSE(Logged(id, "当日委托")) << "nothing was placed" << Dump(id);
+    } else {
+      EXPECT_TRUE(Logged(id, "部分委托未收到应答,请查询当日委托:")) << Dump(id);
+      EXPECT_TRUE(Logged(id, "合约编码:10000002 买入开仓 数量:2")) << Dump(id);
+      EXPECT_FALSE(Logged(id, "合约编码:10000001")) << "the first row was answered" << Dump(id);
+    }
+  }
+}
+
+// A close of an opening still resting cancels both orders in one request; the answer of the second cancel
+// never comes: the side's log names that cancel (its order number and contract), to be looked up in 当日委托.
+TEST_F(LegBookTwoLegsTest, ACloseWhoseSecondCancelAnswerNeverComesNamesThatCancelToLookUp) {
+  const __int64 id = NewPosition();
+  ASSERT_NE(0, id);
+  ASSERT_EQ(0, OnSendData(id, w.m_hWnd, KR_PRJ_OPEN_START, 1825));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        HandAll(140200);
+        return Cancellables(id) == 2;
+      },
+      30000))
+      << "both orders rest and are kept" << Dump(id);
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer.ReadBooks(kOptionAccount, &books));
+  std::string secondOrder;
+  for (const KR_PeerOrderInfo& o : books.orders)
+    if (o.code == kCodes[1] && o.quantity == 2 && o.filled == 0) secondOrder = o.orderNo;
+  ASSERT_FALSE(secondOrder.empty());
+
+  ShortPartsWait();
+  peer.Hold(140201);
+  const long before = peer.CountOf(140201);
+  const __KR_TradeType sellAtLast{1, 0, 6, 0};
+  ASSERT_EQ(0, OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_CLOSE, const_cast<__KR_TradeType*>(&sellAtLast)));
+  ASSERT_EQ(0, OnSendData(id, w.m_hWnd, KR_PRJ_CLOSE_START, 1825));
+  ASSERT_TRUE(peer.WaitCount(140201, before + 1, 15000)) << "the cancels at the peer";
+  ASSERT_EQ(1, peer.ReleaseFirst(140201, 1)) << "the first cancel's answer";
+  const bool told = PumpUntil(
+      [&] {
+        HandAll(140201);
+        return Logged(id, "1笔撤单未收到应答,请在当日委托中查询:");
+      },
+      15000);
+  peer.Release(140201);
+  ASSERT_TRUE(told) << Dump(id);
+  EXPECT_TRUE(Logged(id, "合同号:" + secondOrder + " 合约编码:10000002")) << Dump(id);
+  EXPECT_FALSE(Logged(id, "合约编码:10000001")) << "the first cancel was answered" << Dump(id);
 }
 
 }  // namespace
