@@ -19,6 +19,8 @@
 #include "KrLadderContent.h"
 #include "KrLadderRules.h"
 #include "KrPngButton.h"
+#include "KrQueryCancelCore.h"
+#include "KrQueryHoldCore.h"
 #include "KrShellWidgets.h"
 
 // Templates and control ids of the library.
@@ -382,6 +384,11 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int m_nAns0200, m_nAns0200Bytes;
   char* m_pAns0201;
   int m_nAns0201, m_nAns0201Bytes;
+  // The rows of the orders and cancels of several rows sent, by pack id, until each is answered: rows whose
+  // answer never comes (the rest of the request lost, or the link) are named to the trader, to be looked up
+  // in 当日委托.
+  krhold::WaitingOrders m_waitingOrders{64};
+  krquery::WaitedCancels m_waitedCancels{64};
   // An order as it stands when the trader acts: the contract's basic record and codes, its market and decimals,
   // the quantity and price read then and the settings it goes by. Taken once, before any confirmation; the
   // rows, the confirmation's text, the after-confirmation steps and the log lines are made from it and from

@@ -19,6 +19,7 @@
 #include "KrOrderSendRules.h"
 #include "KrQueryKitCore.h"
 #include "KrQueryKitLayers.h"
+#include "KrReqDataApi.h"
 #include "KrHeads.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -400,8 +401,8 @@ void CKR_QuicklyTrade::ReqCancelData() {
   int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {kOrderQueryRowSize, 0, 0, 0, 0};
   if (KR_SendRequest(m_hWnd, 140304, WM_KR_TRADEANSWER, m_nTradeServer, m_pReq0304, m_nReq0304, counts, 5, sizes,
                      5) <= 0)
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:请求可撤单数据失败![%d][%p][%d]",
-                  "CKR_QuicklyTrade::ReqCancelData", 9837, m_nTradeServer, (void*)m_pReq0304, m_nReq0304);
+    KR_ADD_ERROR_LOGF(kModule, 6, "CKR_QuicklyTrade::ReqCancelData", __LINE__, "请求可撤单数据失败![%d][%p][%d]",
+                      m_nTradeServer, (void*)m_pReq0304, m_nReq0304);
 }
 
 void CKR_QuicklyTrade::ReqBusinessData() {
@@ -409,8 +410,8 @@ void CKR_QuicklyTrade::ReqBusinessData() {
   const int sent =
       KR_SendRequest(m_hWnd, 140306, WM_KR_TRADEANSWER, m_nTradeServer, m_pReq0306, m_nReq0306, nullptr, 0, nullptr, 0);
   if (sent <= 0)
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:请求成交数据失败![%d][%d][%p][%d]",
-                  "CKR_QuicklyTrade::ReqBusinessData", 9885, sent, m_nTradeServer, (void*)m_pReq0306, m_nReq0306);
+    KR_ADD_ERROR_LOGF(kModule, 6, "CKR_QuicklyTrade::ReqBusinessData", __LINE__, "请求成交数据失败![%d][%d][%p][%d]",
+                      sent, m_nTradeServer, (void*)m_pReq0306, m_nReq0306);
 }
 
 void CKR_QuicklyTrade::ReqPositionData() {
@@ -418,8 +419,8 @@ void CKR_QuicklyTrade::ReqPositionData() {
   int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {kPositionQueryRowSize, 0, 0, 0, 0};
   if (KR_SendRequest(m_hWnd, 140302, WM_KR_TRADEANSWER, m_nTradeServer, m_pReq0302, m_nReq0302, counts, 5, sizes,
                      5) <= 0)
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:请求持仓数据失败![%d][%p][%d]",
-                  "CKR_QuicklyTrade::ReqPositionData", 9935, m_nTradeServer, (void*)m_pReq0302, m_nReq0302);
+    KR_ADD_ERROR_LOGF(kModule, 6, "CKR_QuicklyTrade::ReqPositionData", __LINE__, "请求持仓数据失败![%d][%p][%d]",
+                      m_nTradeServer, (void*)m_pReq0302, m_nReq0302);
 }
 
 int CKR_QuicklyTrade::MarketExchangeToTradeExchange(int& market) {
@@ -576,17 +577,17 @@ LRESULT CKR_QuicklyTrade::OnMsgTradeCentre(WPARAM wParam, LPARAM) {
   __KR_AnsHead_Normal h;
   std::memcpy(&h, reinterpret_cast<const void*>(wParam), sizeof h);
   if (h.nResult != 0) {
-    const char* format = nullptr;
+    const char* what = nullptr;
     switch (h.nFunNo) {
-      case 140202: format = "函数名:%s 代码行号:%d 错误日志:最大可交易数量查询失败:%s"; break;
-      case 140302: format = "函数名:%s 代码行号:%d 错误日志:持仓查询失败:%s"; break;
-      case 140304: format = "函数名:%s 代码行号:%d 错误日志:可撤单查询失败:%s"; break;
-      case 140306: format = "函数名:%s 代码行号:%d 错误日志:成交查询失败:%s"; break;
+      case 140202: what = "最大可交易数量查询失败"; break;
+      case 140302: what = "持仓查询失败"; break;
+      case 140304: what = "可撤单查询失败"; break;
+      case 140306: what = "成交查询失败"; break;
       default: break;
     }
     const std::string text = Field(h.szResult, sizeof h.szResult);
-    if (format && !text.empty())
-      KR_AddLogInfo(kModule, 6, format, "CKR_QuicklyTrade::OnMsgTradeCentre", __LINE__, text.c_str());
+    if (what && !text.empty())
+      KR_ADD_ERROR_LOGF(kModule, 6, "CKR_QuicklyTrade::OnMsgTradeCentre", __LINE__, "%s:%s", what, text.c_str());
     if (h.nFunNo == 140200 || h.nFunNo == 140201) OrderAnswer(h);
     return 1;
   }
@@ -672,11 +673,24 @@ void CKR_QuicklyTrade::PlayTradeSound(int kind) {
 
 void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
   const bool ok = h.nResult == 0;
+  // The transport's own answer for rows of a request of several rows whose outcome it cannot tell (the rest of
+  // the request never came, or the link went first): no rows, one answer for every row still awaited.
+  const bool unknown = h.nResult == KR_ANSRESULT_PARTSLOST || h.nResult == KR_ANSRESULT_LINKLOST;
   if (h.nFunNo == 140200) {
     PlayTradeSound(ok ? 1001 : 1002);
     m_nAns0200 = 0;
     const bool rows = KR_GetAns(140200, m_nTradeServer, m_pAns0200, m_nAns0200, m_nAns0200Bytes, 0, h.nPackId) == 0 &&
                       m_pAns0200 && m_nAns0200 > 0;
+    const std::vector<CKROptionReqFun0200> lost = m_waitingOrders.Answered(
+        h.nPackId, unknown, !ok && !unknown, rows ? reinterpret_cast<const CKROptionAnsFun0200*>(m_pAns0200) : nullptr,
+        rows ? m_nAns0200 : 0);
+    if (!lost.empty()) {
+      // The orders to look up, named instead of the answer's bare text.
+      const std::string text = krhold::UnknownOrdersText(lost);
+      KR_AddLogInfo(kModule, 7, "%s", text.c_str());
+      MessageBox(text.c_str(), "提示", MB_ICONERROR);
+      return;
+    }
     if (!rows) {
       m_nAns0200 = 0;
       // An error answer without rows (a lost link) shows its head's text once.
@@ -702,8 +716,20 @@ void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
     return;
   }
   m_nAns0201 = 0;
-  if (KR_GetAns(140201, m_nTradeServer, m_pAns0201, m_nAns0201, m_nAns0201Bytes, 0, h.nPackId) != 0 || !m_pAns0201 ||
-      m_nAns0201 <= 0) {
+  const bool cancelRows =
+      KR_GetAns(140201, m_nTradeServer, m_pAns0201, m_nAns0201, m_nAns0201Bytes, 0, h.nPackId) == 0 && m_pAns0201 &&
+      m_nAns0201 > 0;
+  const std::vector<CKROptionReqFun0201> lostCancels = m_waitedCancels.Answered(
+      h.nPackId, unknown, !ok && !unknown,
+      cancelRows ? reinterpret_cast<const CKROptionAnsFun0201*>(m_pAns0201) : nullptr, cancelRows ? m_nAns0201 : 0);
+  if (!lostCancels.empty()) {
+    // The cancels to look up, named instead of the answer's bare text.
+    const std::string text = krquery::UnknownCancelsText(lostCancels);
+    KR_AddLogInfo(kModule, 7, "%s", text.c_str());
+    MessageBox(text.c_str(), "提示", MB_ICONERROR);
+    return;
+  }
+  if (!cancelRows) {
     m_nAns0201 = 0;
     // A refusal without rows (a lost link, a server-side error) is not silent: its head's text once.
     const std::string text = Field(h.szResult, sizeof h.szResult);

@@ -30,12 +30,11 @@ void FillAllTypes(CComboBox& box) {
 CString UiDataPath(long long identity) {
   CString folder;
   if (KR_OnGetDataFilePath(folder) != 0) {
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取文件配置路径失败", "CKR_QuicklyTrade::InitUIData",
-                  __LINE__);
+    KR_AddErrorLog(kModule, 6, "CKR_QuicklyTrade::InitUIData", __LINE__, "获取文件配置路径失败");
     return CString();
   }
   if (folder.IsEmpty()) {
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:配置路径为NULL", "CKR_QuicklyTrade::InitUIData", __LINE__);
+    KR_AddErrorLog(kModule, 6, "CKR_QuicklyTrade::InitUIData", __LINE__, "配置路径为NULL");
     return CString();
   }
   const std::string dir = KrPathJoin((LPCSTR)folder, "QuicklyTradeWnd");
@@ -105,14 +104,12 @@ void CKR_QuicklyTrade::TakeIdentity() {
   int id = -1;
   GetWndIdentify(id);
   if (id <= 0) {
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取窗口唯一标识失败", "CKR_QuicklyTrade::TakeIdentity",
-                  __LINE__);
+    KR_AddErrorLog(kModule, 6, "CKR_QuicklyTrade::TakeIdentity", __LINE__, "获取窗口唯一标识失败");
     return;
   }
   m_llIdentity = id;
   if (KR_OnWindowInstance(m_hWnd, id) != 0)
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:窗口唯一标识[%d]未能登记",
-                  "CKR_QuicklyTrade::TakeIdentity", __LINE__, id);
+    KR_ADD_ERROR_LOGF(kModule, 6, "CKR_QuicklyTrade::TakeIdentity", __LINE__, "窗口唯一标识[%d]未能登记", id);
   m_bLoadSaved = FALSE;  // what it shows now wins over any file of the identity
   m_strDataPath = UiDataPath(m_llIdentity);
 }

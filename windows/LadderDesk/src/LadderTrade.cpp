@@ -427,6 +427,7 @@ int CKR_QuicklyTrade::EntrustOrder(int side, int priceType, BOOL bothSides, BOOL
     return -1;
   }
   const CKROptionReqFun0200* rows = reinterpret_cast<const CKROptionReqFun0200*>(rowBytes.data());
+  if (n > 1) m_waitingOrders.Sent(sent, rows, n);
   const std::string name = Field(t.basic + 40, 24);
   for (int i = 0; i < n; ++i) {
     const CKROptionReqFun0200& r = rows[i];
@@ -496,6 +497,7 @@ int SendCancels(CKR_QuicklyTrade& w, const char* question, UINT icon) {
     return 0;
   }
   const CKROptionReqFun0201* rows = reinterpret_cast<const CKROptionReqFun0201*>(cancelRows.data());
+  if (n > 1) w.m_waitedCancels.Sent(sent, rows, n);
   for (int i = 0; i < n; ++i) KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(rows[i], decimals).c_str());
   return 1;
 }
@@ -849,6 +851,7 @@ int CKR_QuicklyTrade::ShortKeyEntrustAllClose() {
     MessageBox(kNotLinked, kTip, MB_ICONWARNING);
     return 0;
   }
+  if (n > 1) m_waitingOrders.Sent(sent, sendRows, n);
   const std::string name = Field(t.basic + 40, 24);
   for (int i = 0; i < n; ++i) {
     CString way;

@@ -2070,6 +2070,101 @@ TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgain
   EXPECT_EQ(placed + 1, books.orders.size()) << "the first row only";
 }
 
+// A split order of three rows whose first part is answered and whose later parts never come: once the transport
+// gives up on them the ladder names the two orders to look up in 当日委托, in one box (before, the box showed the
+// transport's bare notice and named no order).
+TEST_F(LadderTradeHubTest, ASplitOrderWhoseLaterPartsNeverComeNamesThoseOrders) {
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  d.autoSplit = 1;
+  d.maxOrderAmount = 2;
+  d.soundOnAccept = 1;
+  std::strcpy(d.soundAcceptFile, "ok.wav");
+  KR_SetDefaultParam(&d, 1);
+  ::SendMessageA(w, WM_KR_SETTINGCHANGED, 0, 0);
+  Quantity(w, "5");
+  const long orders = peer_.CountOf(140200);
+  const int from = KR_PeerTradeRequestCount(140200);
+  peer_.Hold(140200);
+  AnswerMessageBox("", IDOK);  // the orders whose answers never came
+  ClickCell(w, RowOf(call, q.bid - 5 * q.tick), 3);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == orders + 1; }, 15000)) << "the split order";
+  std::vector<CKROptionReqFun0200> rows(4);
+  const int bytes = KR_PeerGetTradeRequest(140200, from, nullptr, reinterpret_cast<char*>(rows.data()),
+                                           int(rows.size() * sizeof rows[0]));
+  ASSERT_EQ(int(3 * sizeof rows[0]), bytes) << "one request of three rows";
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1)) << "the first part";
+  const bool told = PumpUntil([&] { return Shown("部分委托未收到应答"); }, 15000);
+  peer_.Release(140200);
+  ASSERT_TRUE(told) << "the trader is told";
+  std::string want = "部分委托未收到应答,请查询当日委托:";
+  for (int i = 1; i < 3; ++i) want += "\n合约编码:" + number + " 买入开仓 数量:" + std::to_string(rows[i].llQuantity);
+  std::vector<std::string> boxes;
+  for (const ModalRecord& m : ModalLog())
+    if (m.kind == AFX_MODAL_MESSAGEBOX) boxes.push_back(m.text);
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(want, boxes[0]);
+  EXPECT_TRUE(Sounds().empty() || Sounds().front() == "ok.wav") << "the first part taken";
+}
+
+// A cancel of three orders at one price whose first answer comes and whose later parts never do: once the
+// transport gives up on them the ladder names the two cancels to look up in 当日委托 (before, only the
+// transport's bare notice, naming no order).
+TEST_F(LadderTradeHubTest, ACancelOfSeveralOrdersWhoseLaterPartsNeverComeNamesThoseCancels) {
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick;
+  const int row = RowOf(call, buyAt);
+  for (int i = 0; i < 3; ++i) {
+    std::string orderNo;
+    ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 1, buyAt, &orderNo));
+  }
+  CGridCtrl* g = GridOf(w);
+  ASSERT_TRUE(CellIs(g, row, 2, "3")) << "three orders rest on the row";
+  const long cancels = peer_.CountOf(140201);
+  const int from = KR_PeerTradeRequestCount(140201);
+  peer_.Hold(140201);
+  AnswerMessageBox("", IDOK);  // the cancel question
+  AnswerMessageBox("", IDOK);  // the cancels whose answers never came
+  Right(w, row, 2);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) == cancels + 1; }, 15000)) << "the cancels";
+  std::vector<CKROptionReqFun0201> rows(4);
+  const int bytes = KR_PeerGetTradeRequest(140201, from, nullptr, reinterpret_cast<char*>(rows.data()),
+                                           int(rows.size() * sizeof rows[0]));
+  ASSERT_EQ(int(3 * sizeof rows[0]), bytes) << "one request of three cancels";
+  ASSERT_EQ(1, peer_.ReleaseFirst(140201, 1)) << "the first cancel's answer";
+  const bool told = PumpUntil([&] { return Shown("笔撤单未收到应答"); }, 15000);
+  peer_.Release(140201);
+  ASSERT_TRUE(told) << "the trader is told";
+  std::string want = "2笔撤单未收到应答,请在当日委托中查询:";
+  for (int i = 1; i < 3; ++i)
+    want += "\r\n合同号:" + Field(rows[i].szOrderNo, sizeof rows[i].szOrderNo) +
+            " 合约编码:" + Field(rows[i].szContractCode, sizeof rows[i].szContractCode);
+  std::vector<std::string> boxes;
+  for (const ModalRecord& m : ModalLog())
+    if (m.kind == AFX_MODAL_MESSAGEBOX) boxes.push_back(m.text);
+  ASSERT_EQ(2u, boxes.size()) << "the question and the cancels to look up";
+  EXPECT_EQ(want, boxes[1]);
+}
+
 // ---- the ladder and the chooser on the screen
 
 class LadderScreenHubTest : public LadderHubTest {
