@@ -216,7 +216,8 @@ class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
   // the end of its text.
   void HideDropDownAndFocus();
   // A code completed while the list's tables were still on their way is picked now that they are there
-  // (the list's timer calls it); nothing when no code waits or the text changed since.
+  // (the list's timer calls it); nothing when no code waits or the text changed since. When the focus has left
+  // the edit meanwhile, it stays where it went and the list stays closed.
   void TakeWaitingPick();
   // The screen rectangle a list of this size opens at: under the edit from its left edge to right, or above
   // it where the work area ends below; kept inside the work area.

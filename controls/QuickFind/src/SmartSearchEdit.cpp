@@ -129,7 +129,14 @@ void CKR_SmartSearchEdit::TakeWaitingPick() {
   m_strWaiting.Empty();
   if (!same) return;
   m_strText = text;
+  const HWND focus = ::GetFocus();
   PickCompleted();
+  if (focus == m_hWnd) return;
+  // The trader went on while the code waited (an Enter moved to the next field): the code is handed over all
+  // the same, but the focus stays where the trader put it and no list is left open under a box left behind.
+  if (m_nShown && m_pDrop) m_pDrop->HideDropDown();
+  m_nShown = 0;
+  if (focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
 }
 
 // A completed option code: the list shows its rows, and one matching row (or none) picks by itself.

@@ -610,6 +610,26 @@ TEST_F(QuickFindTest, ACodeCompletedBeforeItsTableCameIsPickedOnceItComes) {
   }
 }
 
+// The trader goes on while the code waits for its table (an Enter moves to the next field): the pick, once the
+// table comes, hands the code over with its market and leaves the focus where it went, with no list left open.
+TEST_F(QuickFindTest, ALatePickLeavesTheFocusWhereTheTraderWent) {
+  const std::vector<CKRDCM_struOptionMarketCode> later = tables.options;
+  tables.options.clear();
+  host.picks.clear();
+  FreshBox box;
+  ASSERT_TRUE(box.Open(host, CRect(20, 60, 160, 84)));
+  TypeText(box.edit.m_hWnd, "10000002");
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(box.edit.m_hWnd) == "10000002"; }));
+  other.SetFocus();
+  tables.options = later;
+  ASSERT_TRUE(PumpUntil([&] { return !host.picks.empty(); }));
+  ASSERT_EQ(1u, host.picks.size());
+  EXPECT_EQ(later[1].nMarket, host.picks[0].market);
+  EXPECT_EQ(other.m_hWnd, ::GetFocus()) << "the focus taken back by the late pick";
+  EXPECT_FALSE(IsVisible(box.drop->m_hWnd));
+  EXPECT_EQ(0, box.edit.GetTipShowState());
+}
+
 TEST_F(QuickFindTest, TheListNearTheScreensBottomOpensAboveItsEditInsideTheWorkArea) {
   CRect hostRc;
   host.GetWindowRect(&hostRc);

@@ -147,6 +147,7 @@ class CKRDialog_OptBS : public CDialogEx {
   bool m_bFillPending = false, m_bAutoReprice = false, m_bInTimer = false;
   bool m_bExternal = false, m_bExternalPending = false;  // a handed-over code: no automatic price fill
   CString m_strExternal;                                 // the handed-over code not yet resolved
+  CString m_strWaitingCode;  // a code entered while the code list or the basic information was on its way
   KR_struParamHotKeyTrd m_param;
   bool m_bParamRead = false;
   std::vector<KR_struShortCutHotKeyTrd> m_shortcuts;

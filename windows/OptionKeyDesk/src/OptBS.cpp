@@ -33,6 +33,7 @@ namespace {
 const int kModule = 40005;
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
 const char kNoHolder[] = "获取股东代码失败,委托未发送!";
+const char kListsComing[] = "合约信息尚未取得,请稍后再下单";
 enum { kTimerFill = 1000, kTimerReprice = 2002 };
 
 bool MarketUp(int h) {
@@ -294,6 +295,9 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
   memset(&m_selected, 0, sizeof m_selected);
   m_nDefaultPrice = 0;
   LoadLists();
+  // A code entered before the market's code list and basic information came (the panel typed into right after
+  // the login) waits for them: the timer enters it once both are there, if the code edit still shows it.
+  m_strWaitingCode = m_codes.empty() || m_basics.empty() ? code : "";
   const KRMD_struOptionBasicInfo* b = Basic(code);
   if (!b) {
     SetDlgItemText(IDC_OPTBS_NAME, "");
@@ -405,6 +409,11 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     if (m_codes.empty() || m_basics.empty()) {
       LoadLists();
       if (m_bExternalPending && !m_codes.empty()) ResolveExternal();
+    }
+    if (!m_strWaitingCode.IsEmpty() && !m_codes.empty() && !m_basics.empty()) {
+      const CString code = m_strWaitingCode;
+      m_strWaitingCode.Empty();
+      if (Text(IDC_OPTBS_CODE) == code) CodeEntry(code);
     }
   } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
     int32_t price = 0;
@@ -633,6 +642,11 @@ LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
   if (!text || !*text) return 0;
   if (strncmp(text, m_strPicked, 8) != 0) {
     m_strPicked = text;
+    // The pick of a code that waited for the search list, coming after the panel entered that code itself: the
+    // contract stands, and the price or quantity typed since stays as it is.
+    if (m_selected.szOptionCode[0] && strncmp(text, m_selected.szOptionCode, sizeof m_selected.szOptionCode) == 0 &&
+        ::GetFocus() != m_editCode.m_hWnd)
+      return 1;
     m_bExternalPending = false;
     CodeEntry(text);
     FocusControl(IDC_OPTBS_PRICE);
@@ -785,6 +799,12 @@ int CKRDialog_OptBS::PlaceOrder() {
   // 1. Input checks.
   if (!MarketUp(m_hOptionMarket) || !TradeUp(m_hTrade)) {
     Tip(kServersDown, nullptr);
+    ResetFocus();
+    return -1;
+  }
+  // The code entered waits for the market's lists: said, nothing sent, and the code is entered once they come.
+  if (!m_strWaitingCode.IsEmpty() && Text(IDC_OPTBS_CODE) == m_strWaitingCode) {
+    Tip(kListsComing, nullptr);
     ResetFocus();
     return -1;
   }

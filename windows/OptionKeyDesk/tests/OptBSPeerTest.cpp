@@ -960,4 +960,122 @@ TEST(OptionKeyDeskNumEdit, TypingAndTidyOfTheWindowsRuleSet) {
   EXPECT_EQ(KR_NUMEDIT_KEYDESK, edit.Rules().nSet);
 }
 
+// The panel opened and typed into at once, as right after a login: the market's code list and basic
+// information are still on their way when the code and its Enter go in.
+class OptBSAtOnceTest : public OptBSPeerTest {
+ protected:
+  bool WaitsForMarketLists() override { return false; }
+  void TearDown() override {
+    KR_PeerHoldMarket(1032, 0);  // a test that stopped halfway leaves no held basic information behind
+    KR_PeerReleaseMarket(1032);
+    OptBSPeerTest::TearDown();
+  }
+
+  // Types 10000001 and Enter the moment the buy panel opens, then its price Enter, 3 and Enter: the code is
+  // taken as with the lists there (name, default price, maximum, the focus moved on) and the order placed at
+  // the peer. basicsLate: the basic information comes only after the search list has picked the code.
+  void TypeAtOnceAndOrder(bool basicsLate) {
+    if (basicsLate) {
+      KR_PeerHoldMarket(1032, 1);
+      ASSERT_EQ(0, KR_PeerMarketRequestCount(1032)) << "the basic information was asked before the hold";
+    }
+    StoreParams(Params());
+    CatchTips();
+    CKRDialog_OptBS* buy = Panel(1);
+    const HWND code = Item(buy, IDC_OPTBS_CODE), price = Item(buy, IDC_OPTBS_PRICE), qty = Item(buy, IDC_OPTBS_QTY);
+    const bool early = buy->BasicCount() == 0;  // the lists were not there yet when the keys went in
+    ::SetFocus(code);
+    TypeText(code, "10000001");
+    PostKey(code, VK_RETURN);
+    if (basicsLate) {
+      // The code list comes, the search list picks the code; without the basic information nothing is shown yet.
+      ASSERT_TRUE(
+          PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && KR_PeerMarketRequestCount(1032) > 0; }, 15000));
+      PumpFor(700);  // a tick of the search list's and the panel's timers: guards the checks below
+      EXPECT_TRUE(TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty());
+      EXPECT_EQ(CString("10000001"), TextOf(code)) << "the typed code kept";
+      EXPECT_EQ(0u, buy->BasicCount());
+      KR_PeerHoldMarket(1032, 0);
+      KR_PeerReleaseMarket(1032);
+    }
+    const bool taken = PumpUntil([&] {
+      return !TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty() && !TextOf(price).IsEmpty() && ::GetFocus() == price;
+    }, 15000);
+    ASSERT_TRUE(taken) << "lists early " << early << " name [" << (LPCSTR)TextOf(Item(buy, IDC_OPTBS_NAME))
+                       << "] code [" << (LPCSTR)TextOf(code) << "] price [" << (LPCSTR)TextOf(price)
+                       << "] focus in code " << (::GetFocus() == code) << " basics " << buy->BasicCount();
+    EXPECT_EQ(CString("10000001"), TextOf(code));
+    KRMD_struOptionSnapshot snap;
+    ASSERT_TRUE(OptionSnapshot("10000001", &snap));
+    const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+    const int32_t expected = OkdDefaultPrice(&snap, basics.data(), (int)basics.size(), 6, 5, buy->Decimals());
+    char text[32];
+    snprintf(text, sizeof text, buy->Decimals() == 4 ? "%.4f" : "%.3f", expected / 10000.0);
+    EXPECT_EQ(CString(text), TextOf(price));
+    const long long peerMax = peer_.MaxQuantity("10000003", "10000001", 1, '0', '0', 1, expected);
+    ASSERT_GT(peerMax, 0);
+    EXPECT_TRUE(PumpUntil([&] { return buy->MaxQuantity() == peerMax; }, 15000))
+        << buy->MaxQuantity() << " / " << peerMax;
+    EXPECT_TRUE(Posted(KR_OKD_CODE_TO_PARENT, "10000001"));
+    // The focus stays where the Enter put it: a late pick of the search list does not take it back.
+    PumpFor(700);  // a tick of the search list's and the panel's timers: guards the check below
+    EXPECT_EQ(price, ::GetFocus());
+    // Enter on the price, the quantity typed and Enter: the order at the peer, at the default price.
+    const long before = peer_.CountOf(140200);
+    PostKey(price, VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == qty; }, 5000));
+    TypeText(qty, "3");
+    PostKey(qty, VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000001", 3) == 1; }, 15000)) << "the book holds the order once";
+    EXPECT_EQ(before + 1, peer_.CountOf(140200));
+    KR_PeerBooks books;
+    ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+    for (const KR_PeerOrderInfo& o : books.orders) {
+      if (o.code == "10000001") EXPECT_EQ(expected, o.price);
+    }
+    EXPECT_TRUE(tips_.empty()) << tips_.front();
+  }
+};
+
+// Code, Enter, Enter, quantity and Enter typed at once while the basic information is still on its way: the
+// order cannot be placed yet, the trader is told so and nothing goes out; once the information comes the code
+// is taken and the next Enter places the order with the quantity typed.
+TEST_F(OptBSAtOnceTest, AnOrderEnteredBeforeTheListsCameIsRefusedWithItsReasonAndNothingLost) {
+  KR_PeerHoldMarket(1032, 1);
+  ASSERT_EQ(0, KR_PeerMarketRequestCount(1032)) << "the basic information was asked before the hold";
+  StoreParams(Params());
+  CatchTips();
+  CKRDialog_OptBS* buy = Panel(1);
+  const HWND code = Item(buy, IDC_OPTBS_CODE), price = Item(buy, IDC_OPTBS_PRICE), qty = Item(buy, IDC_OPTBS_QTY);
+  ::SetFocus(code);
+  TypeText(code, "10000001");
+  PostKey(code, VK_RETURN);
+  PostKey(price, VK_RETURN);
+  TypeText(qty, "3");
+  PostKey(qty, VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 15000));
+  EXPECT_EQ("合约信息尚未取得,请稍后再下单", tips_[0]);
+  EXPECT_EQ(0, peer_.CountOf(140200));
+  EXPECT_EQ(CString("10000001"), TextOf(code));
+  EXPECT_EQ(CString("3"), TextOf(qty));
+  EXPECT_EQ(qty, ::GetFocus());
+  KR_PeerHoldMarket(1032, 0);
+  KR_PeerReleaseMarket(1032);
+  ASSERT_TRUE(
+      PumpUntil([&] { return !TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty() && !TextOf(price).IsEmpty(); }, 15000));
+  EXPECT_EQ(qty, ::GetFocus()) << "the focus stays where the trader is";
+  PostKey(qty, VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000001", 3) == 1; }, 15000)) << "the book holds the order once";
+  EXPECT_EQ(1, peer_.CountOf(140200));
+  EXPECT_EQ(1u, tips_.size());
+}
+
+TEST_F(OptBSAtOnceTest, ACodeTypedAtOnceIsTakenAndItsOrderPlaced) {
+  TypeAtOnceAndOrder(false);
+}
+
+TEST_F(OptBSAtOnceTest, ACodeTypedAtOnceIsTakenWhenTheBasicInformationComesLast) {
+  TypeAtOnceAndOrder(true);
+}
+
 }  // namespace
