@@ -20,6 +20,7 @@
 #include "KrLegBook.h"
 #include "KrQuoteStore.h"
 #include "KrQuoteStorePeerSuite.h"
+#include "KrPartsWait.h"
 #include "KrReqDataApi.h"
 #include "LegBookEngine.h"
 #include "ToolBox.h"
@@ -137,6 +138,27 @@ class LegBookPeerTest : public AccountPeerTest {
   bool SavedWithStatus(const __KR_ArbPositionHead& head, int status, KR_ArbFileImage& image) {
     return PumpUntil([&] { return ReadFile(head, image) && image.head.nStatus == status; }, 20000);
   }
+  // The kept answers the positions read on the option account, and the option market at the peer; the rows of
+  // the two contracts `codes` from its code list, with their trade codes.
+  void OpenOptionMarket(const char* const codes[2], CKRDCM_struOptionMarketCode rows[2]) {
+    int kept[] = {140303, 140304, 140306};
+    ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 3));
+    CKRRADorivuServerInfo site = {};
+    std::strcpy(site.szAddress, "127.0.0.1");
+    site.nPort = peer.Port(KR_PEER_MARKET);
+    site.nKind = KR_SERVERENTRY_DATA;
+    market_ = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &site, 1, 0);
+    ASSERT_GT(market_, 0);
+    KR_ResetMarketServerHandles();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (int i = 0; i < 2; ++i)
+            if (!KR_FindOptionCode(codes[i], &rows[i]) || !rows[i].szTradeCode[0]) return false;
+          return true;
+        },
+        30000))
+        << "the option market's code list";
+  }
   std::string root_;
   int market_ = -1;
 };
@@ -238,26 +260,10 @@ TEST_F(LegBookPeerTest, SavedPositionIsReboundToTheLiveOptionAccountInTheNextRun
 TEST_F(LegBookPeerTest, TwoSidedPositionOpensFillsInStepsClosesAndReloads) {
   const int server = LogIn(KRZIVERAV_OPTION, kOptionAccount);
   ASSERT_GT(server, 0);
-  int kept[] = {140303, 140304, 140306};
-  ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 3));
-  CKRRADorivuServerInfo site = {};
-  std::strcpy(site.szAddress, "127.0.0.1");
-  site.nPort = peer.Port(KR_PEER_MARKET);
-  site.nKind = KR_SERVERENTRY_DATA;
-  market_ = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &site, 1, 0);
-  ASSERT_GT(market_, 0);
-  KR_ResetMarketServerHandles();
   // Two calls of the first expiry: their trade codes from the market's code list.
   const char* optionCodes[2] = {"10000001", "10000002"};
   CKRDCM_struOptionMarketCode codes[2] = {};
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        for (int i = 0; i < 2; ++i)
-          if (!KR_FindOptionCode(optionCodes[i], &codes[i]) || !codes[i].szTradeCode[0]) return false;
-        return true;
-      },
-      30000))
-      << "the option market's code list";
+  ASSERT_NO_FATAL_FAILURE(OpenOptionMarket(optionCodes, codes));
 
   ASSERT_EQ(0, OnInitPosit(const_cast<char*>(root_.c_str())));
   __KR_ArbPositionHead* created = nullptr;
@@ -552,28 +558,8 @@ class LegBookTwoLegsTest : public LegBookPeerTest {
     LegBookPeerTest::SetUp();
     server_ = LogIn(KRZIVERAV_OPTION, kOptionAccount);
     ASSERT_GT(server_, 0);
-    int kept[] = {140303, 140304, 140306};
-    ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 3));
-    CKRRADorivuServerInfo site = {};
-    std::strcpy(site.szAddress, "127.0.0.1");
-    site.nPort = peer.Port(KR_PEER_MARKET);
-    site.nKind = KR_SERVERENTRY_DATA;
-    market_ = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &site, 1, 0);
-    ASSERT_GT(market_, 0);
-    KR_ResetMarketServerHandles();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          for (int i = 0; i < 2; ++i)
-            if (!KR_FindOptionCode(kCodes[i], &codes_[i]) || !codes_[i].szTradeCode[0]) return false;
-          return true;
-        },
-        30000))
-        << "the option market's code list";
+    ASSERT_NO_FATAL_FAILURE(OpenOptionMarket(kCodes, codes_));
     ASSERT_EQ(0, OnInitPosit(const_cast<char*>(root_.c_str())));
-  }
-  void TearDown() override {
-    KR_CLTREQDATA_SetPartsWait(savedPartsWait_);
-    LegBookPeerTest::TearDown();
   }
   // A new position buying kCodes[0] x1 and kCodes[1] x2 at the last price on its first side; 0 when refused.
   __int64 NewPosition() {
@@ -652,13 +638,13 @@ class LegBookTwoLegsTest : public LegBookPeerTest {
     CKRCriticalLock g(it->second->lock);
     return it->second->data.side[0].optCancellables.size();
   }
-  void ShortPartsWait() { KR_CLTREQDATA_SetPartsWait(500); }
+  void ShortPartsWait() { partsWait_.Set(500); }
 
   static constexpr const char* kCodes[2] = {"10000001", "10000002"};
   int server_ = -1;
   CKRDCM_struOptionMarketCode codes_[2] = {};
   size_t seen_ = 0;
-  int savedPartsWait_ = KR_CLTREQDATA_SetPartsWait(30000);
+  KrPartsWait partsWait_{30000};
 };
 
 // The opening's answer is cut after the first row's part: the rest never comes (the parts wait, shortened
@@ -675,7 +661,7 @@ TEST_F(LegBookTwoLegsTest, AnOpeningWhoseSecondAnswerNeverComesNamesThatLegToLoo
     SCOPED_TRACE(c.name);
     const __int64 id = NewPosition();
     ASSERT_NE(0, id);
-    KR_CLTREQDATA_SetPartsWait(c.cut == kPartsLost ? 500 : 30000);
+    partsWait_.Set(c.cut == kPartsLost ? 500 : 30000);
     if (c.cut == kRefused)
       peer.FailNext(140200, -150, "委托请求格式错误");
     else

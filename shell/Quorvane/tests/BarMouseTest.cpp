@@ -2,6 +2,7 @@
 // against the program's start-up with the real window hub and the shell's test plug-in.
 
 #include "KrAfxPlace.h"
+#include "KrPainted.h"
 #include "StartupFixture.h"
 
 namespace {
@@ -346,13 +347,7 @@ TEST_F(StartupTest, TheHotKeyWindowMaximisesBelowTheRealBarAndLeavesItsMenusFree
       EXPECT_EQ(TopAt(OnScreen(f, id).CenterPoint()), f->m_hWnd) << "menu button " << id << " is covered";
     }
     // Every paint the growth asked for done, the window and its children.
-    auto painted = [](HWND h) {
-      bool clean = ::GetUpdateRect(h, nullptr, FALSE) == FALSE;
-      for (HWND c = ::GetWindow(h, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        if (::IsWindowVisible(c) && ::GetUpdateRect(c, nullptr, FALSE)) clean = false;
-      return clean;
-    };
-    EXPECT_TRUE(PumpUntil([&] { return painted(keys->m_hWnd); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return KrAllPainted(keys->m_hWnd); }, 5000));
     PumpFor(200);  // the screenshot's settling
     EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), shell_test::Shot("Frame-hotkey-maximised.png").c_str(), false));
 

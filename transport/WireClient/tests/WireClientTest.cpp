@@ -16,6 +16,7 @@
 #include "CipherBox.h"
 #include "FeedCodec.h"
 #include "KrAfx.h"
+#include "KrPartsWait.h"
 #include "KrReqDataApi.h"
 #include "KrTestPeer.h"
 #include "OrderCodec.h"
@@ -254,10 +255,7 @@ TEST_F(WireClientTest, ThreeRowRequestIsAnsweredByThreePacketsAndReleasedAfterTh
 TEST(WireClientPackets, EveryShapeOfTheAnswersToARequestOfSeveralRowsIsDeliveredOnceAndEnds) {
   Recorder::Get().Reset();
   const int before = KR_CLTREQDATA_GetPendingCount();
-  struct PartsWait {  // the transport's parts wait for this test, set back however it ends
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(300)};
+  KrPartsWait partsWait(300);  // the transport's parts wait for this test, set back however it ends
   LogCapture log(3102);
   Script script;
   CKR_ReqDataApi api;
@@ -350,10 +348,7 @@ TEST(WireClientPackets, EveryShapeOfTheAnswersToARequestOfSeveralRowsIsDelivered
 TEST(WireClientPackets, EveryRowIsAnsweredOnceWhateverShapeTheParts) {
   Recorder::Get().Reset();
   const int before = KR_CLTREQDATA_GetPendingCount();
-  struct PartsWait {  // the transport's parts wait for this test, set back however it ends
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(60000)};
+  KrPartsWait partsWait(60000);  // the transport's parts wait for this test, set back however it ends
   Script script;
   const HWND wnd = reinterpret_cast<HWND>(0x46);
   enum When { kAtOnce, kAfterPartsWait, kAtLinkDrop };
@@ -387,7 +382,7 @@ TEST(WireClientPackets, EveryRowIsAnsweredOnceWhateverShapeTheParts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder::Get().Reset();
-    KR_CLTREQDATA_SetPartsWait(60000);
+    partsWait.Set(60000);
     CKR_ReqDataApi api;
     api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
     ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
@@ -434,7 +429,7 @@ TEST(WireClientPackets, EveryRowIsAnsweredOnceWhateverShapeTheParts) {
       EXPECT_EQ(before + 1, KR_CLTREQDATA_GetPendingCount()) << "the request still waits for its last row";
       EXPECT_EQ(atOnce, Recorder::Get().AnswerCount()) << "nothing else before the parts wait or the link drop";
       if (c.then == kPartsWaitPasses) {
-        KR_CLTREQDATA_SetPartsWait(50);  // the parts wait passes
+        partsWait.Set(50);  // the parts wait passes
       } else {
         EXPECT_EQ(0, script.server.CloseClient(conn));
       }

@@ -16,6 +16,7 @@
 
 #include "KrCancelBoard.h"
 #include "KrDuringModal.h"
+#include "KrPartsWait.h"
 #include "KrQueryGrid.h"
 #include "KrReqDataApi.h"
 #include "KrStockOrderTest.h"
@@ -367,10 +368,7 @@ TEST_F(CancelBoardTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp
   const std::vector<std::string> orders =
       OpenWithResting({{"600000", 100, 3}, {"000001", 200, 4}, {"600000", 300, 5}});
   ASSERT_EQ(3u, orders.size());
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(110201);
   const long before = peer_.CountOf(110201);
   AnswerMessageBox("提示", IDOK);  // the question

@@ -11,6 +11,7 @@
 #include "KrComboEntrustSureDlg.h"
 #include "KrComboOrderBox.h"
 #include "KrComboOrderRules.h"
+#include "KrPartsWait.h"
 #include "KrReqDataApi.h"
 #include "TradeRecOptionOrder.h"
 
@@ -409,10 +410,7 @@ TEST_F(ComboBuilderOrdersTest, OneClickWhoseLaterPartsNeverComeNamesTheLegsToLoo
   ClickLeg(*b, 3, kLegBP);
   ClickLeg(*b, 2, kLegSP);
   ASSERT_EQ(4u, b->StrategyLegs().size());
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140200);
   const int before = KR_PeerTradeRequestCount(140200);
   AllowReal(AFX_MODAL_DIALOG);

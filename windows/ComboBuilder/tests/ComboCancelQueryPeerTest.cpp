@@ -13,6 +13,7 @@
 
 #include "KrComboCancelQuery.h"
 #include "KrDuringModal.h"
+#include "KrPartsWait.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrQueryCancelCore.h"
@@ -224,10 +225,7 @@ TEST_F(ComboCancelQueryTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToL
   ASSERT_TRUE(Open(3));
   std::vector<std::string> orders;
   for (int r = 1; r <= 3; ++r) orders.push_back(Text(Listed(r).szOrderNo, 24));
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140201);
   const long before = peer_.CountOf(140201);
   AnswerMessageBox("提示", IDOK);  // the question
@@ -365,10 +363,7 @@ TEST_F(ComboCancelQueryTest, ChaseWhoseReorderLosesAPartNamesThatReorder) {
   ASSERT_TRUE(Open(2));
   PickBar(2, 1);  // FOK: the re-orders leave at once, at no price
   ASSERT_EQ(6, view_.Bar().PriceType());
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140200);
   const long before = peer_.CountOf(140200);
   const int orders = KR_PeerTradeRequestCount(140200);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KrComboPositionQuery.h"
+#include "KrPartsWait.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrReqDataApi.h"
@@ -313,10 +314,7 @@ TEST_F(ComboPositionQueryTest, BuilderCloseDialogRefusesThenSendsOneSplitRequest
 // never does. Once the transport gives up on it the trader is told which close to look up in 当日委托; before,
 // the view took the lost answer for a failure of no row and said nothing.
 TEST_F(ComboPositionQueryTest, ASplitCloseWhoseLaterPartNeverComesNamesThatClose) {
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140200);
   const int from = KR_PeerTradeRequestCount(140200);
   const long before = peer_.CountOf(140200);

@@ -23,6 +23,7 @@
 #include "KrEtfSettingDlg.h"
 #include "KrEtfSettingRules.h"
 #include "KrEtfWindowRules.h"
+#include "KrPartsWait.h"
 #include "KrStockKitCore.h"
 #include "KrPeerTrade.h"
 #include "KrPostedHeads.h"
@@ -1425,10 +1426,7 @@ TEST_F(EtfDeskWindowTest, ABasketWhoseLaterAnswersNeverComeNamesTheOrdersToLookU
     SetSwitches({0, 0, 0});
     dlg->m_SelectPanel.SetDlgItemText(1055, "1");
     ASSERT_TRUE(LiveRows(dlg));
-    struct PartsWait {
-        int saved;
-        ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-    } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+    KrPartsWait partsWait(500);
     peer_.Hold(110200);
     const long before = peer_.CountOf(110200);
     const size_t modals = ModalLog().size();
@@ -1518,10 +1516,7 @@ TEST_F(EtfDeskWindowTest, AChaseWhoseLaterCancelAnswersNeverComeNamesTheCancelsT
     SetSwitches({0, 0, 0});
     const std::set<std::string> numbers = TickedRestingEtfOrders(dlg, {"1000", "2000"});
     ASSERT_EQ(2u, numbers.size());
-    struct PartsWait {
-        int saved;
-        ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-    } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+    KrPartsWait partsWait(500);
     peer_.Hold(110201);
     const long cancels = peer_.CountOf(110201);
     const int orders = KR_PeerTradeRequestCount(110200);

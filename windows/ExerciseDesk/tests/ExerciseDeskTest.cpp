@@ -153,6 +153,26 @@ class ExerciseDeskTest : public KrTradeWindowTest {
       }
     return -1e300;
   }
+  // Until the page's estimated profits of the call (10 held) and the put (4 held) follow the peer's prices;
+  // what the page shows and has received when they do not within ms.
+  ::testing::AssertionResult ShowsPeersProfits(CKRWnd_Exercise& page, DWORD ms) {
+    krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+    char callWant[32], putWant[32];
+    std::snprintf(callWant, sizeof callWant, "%.2f", ExpectedProfit(kCall, 10));
+    std::snprintf(putWant, sizeof putWant, "%.2f", ExpectedProfit(kPut, 4));
+    if (PumpUntil(
+            [&] {
+              const int c = RowOf(grid, 1, kCall), p = RowOf(grid, 1, kPut);
+              return c > 0 && p > 0 && Cell(grid, c, 4) == callWant && Cell(grid, p, 4) == putWant;
+            },
+            ms))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << callWant << " " << putWant << " shown "
+                                         << Cell(grid, RowOf(grid, 1, kCall), 4) << " "
+                                         << Cell(grid, RowOf(grid, 1, kPut), 4) << " basics " << page.BasicCount()
+                                         << " stocks " << page.StockSnapshotCount() << " options "
+                                         << page.OptionSnapshotCount();
+  }
 };
 
 TEST_F(ExerciseDeskTest, OpensByKeyAndListsOnlyLongPositionsWithTheirEstimatedProfit) {
@@ -176,15 +196,7 @@ TEST_F(ExerciseDeskTest, OpensByKeyAndListsOnlyLongPositionsWithTheirEstimatedPr
   EXPECT_EQ("10", Cell(grid, call, 5));
   EXPECT_EQ("4", Cell(grid, put, 5));
   // Once the snapshots arrive, the profits follow the peer's prices.
-  char callWant[32], putWant[32];
-  std::snprintf(callWant, sizeof callWant, "%.2f", ExpectedProfit(kCall, 10));
-  std::snprintf(putWant, sizeof putWant, "%.2f", ExpectedProfit(kPut, 4));
-  EXPECT_TRUE(PumpUntil([&] {
-    const int c = RowOf(grid, 1, kCall), p = RowOf(grid, 1, kPut);
-    return c > 0 && p > 0 && Cell(grid, c, 4) == callWant && Cell(grid, p, 4) == putWant;
-  }, 15000)) << callWant << " " << putWant << " shown " << Cell(grid, RowOf(grid, 1, kCall), 4) << " "
-             << Cell(grid, RowOf(grid, 1, kPut), 4) << " basics " << page.BasicCount() << " stocks "
-             << page.StockSnapshotCount() << " options " << page.OptionSnapshotCount();
+  EXPECT_TRUE(ShowsPeersProfits(page, 15000));
   // The copy: header row then data rows, a tab after every cell.
   const std::string copy = std::string((LPCSTR)grid.CopyText());
   EXPECT_EQ(0u, copy.find("合约名称\t合约编码\t合约性质\t类别\t预估行权盈亏\t总持仓\t\r\n"));
@@ -208,14 +220,7 @@ TEST_F(ExerciseDeskTest, AStockServerMadeAfterThePageOpenedBringsTheEstimatedPro
 
   stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
   ASSERT_GT(stockMarket_, 0);
-  char callWant[32], putWant[32];
-  std::snprintf(callWant, sizeof callWant, "%.2f", ExpectedProfit(kCall, 10));
-  std::snprintf(putWant, sizeof putWant, "%.2f", ExpectedProfit(kPut, 4));
-  EXPECT_TRUE(PumpUntil([&] {
-    const int c = RowOf(grid, 1, kCall), p = RowOf(grid, 1, kPut);
-    return c > 0 && p > 0 && Cell(grid, c, 4) == callWant && Cell(grid, p, 4) == putWant;
-  }, 20000)) << callWant << " " << putWant << " shown " << Cell(grid, RowOf(grid, 1, kCall), 4) << " "
-             << Cell(grid, RowOf(grid, 1, kPut), 4) << " stocks " << page.StockSnapshotCount();
+  EXPECT_TRUE(ShowsPeersProfits(page, 20000));
 }
 
 TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {

@@ -8,42 +8,27 @@
 #include <vector>
 
 #include "KrOkdQuery.h"
+#include "KrPartsWait.h"
 #include "KrPeerTrade.h"
 #include "KrQueryKitLayers.h"
 #include "KrReqDataApi.h"
+#include "KrRecordingHost.h"
 #include "KrTradeWindowTest.h"
+#include "OkdHoldingsTest.h"
 #include "OptionKeyDeskRes.h"
 
 namespace okdcloseallparts {
 
-const char kLong[] = "10000009";
-const char kShort[] = "10000012";
-const char kCovered[] = "10000011";
-
-class OkdCloseAllPartsTest : public KrTradeWindowTest {
+class OkdCloseAllPartsTest : public okdholdings::OkdHoldingsTest {
  protected:
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    SetHoldings(cfg, "10000003", {{kLong, '0', 6, 1000}, {kShort, '1', 5, 700}, {kCovered, '2', 3, 0}});
-  }
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
+    OkdHoldingsTest::SetUp();
     if (HasFatalFailure()) return;
-    KR_BindQueryKitLayers();
-    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "热键交易",
-                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 900, 560, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(host_.CreateHost("热键交易", 10, 10, 900, 560, WS_CLIPCHILDREN));
     // Tips kept and answered OK; the close dialog closes at once.
-    AllowReal(AFX_MODAL_DIALOG);
-    OnModalShown([this](CWnd* dlg) {
-      HWND body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_TIP_TEXT);
-      if (!body) {
-        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(okd::IDC_OKD_HP_CLOSE, BN_CLICKED),
-                         (LPARAM)::GetDlgItem(dlg->m_hWnd, okd::IDC_OKD_HP_CLOSE));
-        return;
-      }
-      char text[512] = {};
-      ::GetWindowTextA(body, text, sizeof text);
-      tips_.push_back(text);
-      dlg->PostMessage(WM_COMMAND, IDOK, 0);
+    CatchTips([](CWnd* dlg) {
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(okd::IDC_OKD_HP_CLOSE, BN_CLICKED),
+                       (LPARAM)::GetDlgItem(dlg->m_hWnd, okd::IDC_OKD_HP_CLOSE));
     });
   }
   void TearDown() override {
@@ -72,15 +57,9 @@ class OkdCloseAllPartsTest : public KrTradeWindowTest {
         20000);
     return valued ? &pane : nullptr;
   }
-  std::string TipsText() const {
-    std::string all;
-    for (const std::string& t : tips_) all += "[" + t + "]";
-    return all;
-  }
 
-  CWnd host_;
+  KrRecordingHost host_;
   okd::CKRQueryDeck deck_;
-  std::vector<std::string> tips_;
 };
 
 // A 全平 of three positions whose first close is answered and whose other two never are: one tip names both
@@ -88,10 +67,7 @@ class OkdCloseAllPartsTest : public KrTradeWindowTest {
 TEST_F(OkdCloseAllPartsTest, ACloseAllWhoseLaterPartsNeverComeNamesTheClosesToLookUp) {
   okd::CKRWnd_QueryHold* pane = HoldPane();
   ASSERT_NE(nullptr, pane) << "the positions listed and valued";
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140200);
   const long before = peer_.CountOf(140200);
   const int from = KR_PeerTradeRequestCount(140200);
@@ -105,13 +81,7 @@ TEST_F(OkdCloseAllPartsTest, ACloseAllWhoseLaterPartsNeverComeNamesTheClosesToLo
     want += "\n合约编码:" + krquery::FieldText(rows[i].szContractCode, 16) +
             (rows[i].nTradeType == 1 ? " 买入平仓" : " 卖出平仓") +
             " 数量:" + std::to_string((long long)rows[i].llQuantity);
-  const bool told = PumpUntil([&] { return std::find(tips_.begin(), tips_.end(), want) != tips_.end(); }, 15000);
-  peer_.Release(140200);
-  EXPECT_TRUE(told) << TipsText();
-  PumpFor(300);  // guards the check that the lost closes are named once
-  EXPECT_EQ(1, std::count_if(tips_.begin(), tips_.end(),
-                             [](const std::string& t) { return t.find("未收到应答") != std::string::npos; }))
-      << TipsText();
+  ExpectLostRowsNamedOnce(140200, want);
 }
 
 }  // namespace okdcloseallparts

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "KrHubWindow.h"
 #include "KrOkdHotTrade.h"
+#include "KrPainted.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 
@@ -20,23 +22,12 @@ class OkdHotTradeLookTest : public KrTradeWindowTest {
 };
 
 TEST_F(OkdHotTradeLookTest, MaximisedTheGroundBetweenThePanelsHoldsNoStaleCopy) {
-  ASSERT_EQ(0, KR_Init());
-  RECT at = {20, 20, 1260, 700};
-  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40005, at));
-  CObject* w = nullptr;
-  ASSERT_EQ(0, KR_GetWnd(0, 40000, 40005, w));
-  CKRDialog_HotTrade* dlg = dynamic_cast<CKRDialog_HotTrade*>(w);
+  CKRDialog_HotTrade* dlg = KrOpenHubWindow<CKRDialog_HotTrade>(40000, 40005, {20, 20, 1260, 700});
   ASSERT_NE(nullptr, dlg);
   ASSERT_TRUE(PumpUntil([&] { return dlg->IsZoomed() != FALSE; }, 5000)) << "the window maximises itself";
   ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
   // Every paint the move and the growth asked for has been done.
-  auto painted = [](HWND h) {
-    bool clean = ::GetUpdateRect(h, nullptr, FALSE) == FALSE;
-    for (HWND c = ::GetWindow(h, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-      if (::IsWindowVisible(c) && ::GetUpdateRect(c, nullptr, FALSE)) clean = false;
-    return clean;
-  };
-  ASSERT_TRUE(PumpUntil([&] { return painted(dlg->m_hWnd); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return KrAllPainted(dlg->m_hWnd); }, 5000));
   PumpFor(200);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), ShotPath("okd_hottrade_maximised.png").c_str(), false));
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrOkdQuery.h"
+#include "KrPartsWait.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrQueryKitLayers.h"
@@ -539,10 +540,7 @@ TEST_F(OkdQueryCancelTest, ACancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLo
   for (const char* code : {kCall, kPut, kCall2}) ASSERT_TRUE(PlaceRestingOptionOrder(code, 1));
   Pane();
   ASSERT_TRUE(Shows(3));
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140201);
   const long before = peer_.CountOf(140201);
   const int from = KR_PeerTradeRequestCount(140201);
@@ -572,10 +570,7 @@ TEST_F(OkdQueryCancelTest, AChaseWhoseReorderLosesAPartNamesThatReorder) {
   ASSERT_TRUE(Shows(2));
   ChooseBar(2, 1);  // FOK: the re-orders leave at once, at no price
   ASSERT_TRUE(PumpUntil([&] { return pane.ChasePriceType() == 6; }, 5000));
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140200);
   const long orders = peer_.CountOf(140200);
   const int from = KR_PeerTradeRequestCount(140200);

@@ -15,25 +15,22 @@
 #include "KrQueryKitLayers.h"
 #include "KrRecordingHost.h"
 #include "KrTradeWindowTest.h"
+#include "OkdHoldingsTest.h"
 #include "OptionKeyDeskRes.h"
 #include "SettingsVault.h"
 
 namespace okddecktest {
 
-const char kLong[] = "10000009";
-const char kShort[] = "10000012";
-const char kCovered[] = "10000011";
+using okdholdings::kCovered;
+using okdholdings::kLong;
+using okdholdings::kShort;
 const char kCall[] = "10000010";
 
-class OkdQueryDeckTest : public KrTradeWindowTest {
+class OkdQueryDeckTest : public okdholdings::OkdHoldingsTest {
  protected:
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    SetHoldings(cfg, "10000003", {{kLong, '0', 6, 1000}, {kShort, '1', 5, 700}, {kCovered, '2', 3, 0}});
-  }
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
+    OkdHoldingsTest::SetUp();
     if (HasFatalFailure()) return;
-    KR_BindQueryKitLayers();
     // The order sounds on, so that the answers' sounds reach the hook.
     void* buf = nullptr;
     int n = 0;
@@ -76,17 +73,8 @@ class OkdQueryDeckTest : public KrTradeWindowTest {
 
   // Tip dialogs: their texts kept and answered OK; the close dialog runs the test's script.
   void CatchTips() {
-    AllowReal(AFX_MODAL_DIALOG);
-    OnModalShown([this](CWnd* dlg) {
-      HWND body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_TIP_TEXT);
-      if (!body) {
-        if (script_) script_(dlg);
-        return;
-      }
-      char text[512] = {};
-      ::GetWindowTextA(body, text, sizeof text);
-      tips_.push_back(text);
-      dlg->PostMessage(WM_COMMAND, IDOK, 0);
+    OkdTipsTest::CatchTips([this](CWnd* dlg) {
+      if (script_) script_(dlg);
     });
   }
   static void ClickTab(CCoolTabCtrl& strip, int index) {
@@ -146,7 +134,6 @@ class OkdQueryDeckTest : public KrTradeWindowTest {
 
   KrRecordingHost host_;
   okd::CKRQueryDeck deck_;
-  std::vector<std::string> tips_;
   std::function<void(CWnd*)> script_;
 };
 

@@ -9,31 +9,25 @@
 #include <vector>
 
 #include "KrOptionKeyDesk.h"
+#include "KrPartsWait.h"
 #include "KrPeerTrade.h"
 #include "KrReqDataApi.h"
+#include "KrRecordingHost.h"
 #include "KrTradeWindowTest.h"
+#include "OkdTipsTest.h"
 #include "OptionKeyDeskRes.h"
 #include "SettingsVault.h"
 
 namespace optbsparts {
 
-class OptBSPartsTest : public KrTradeWindowTest {
+class OptBSPartsTest : public OkdTipsTest {
  protected:
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
+    OkdTipsTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "下单面板",
-                               WS_POPUP | WS_VISIBLE, 20, 20, 420, 560, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(host_.CreateHost("下单面板", 20, 20, 420, 560));
     // The tip and error dialogs' texts, each closed with OK as it shows.
-    AllowReal(AFX_MODAL_DIALOG);
-    OnModalShown([this](CWnd* dlg) {
-      char text[512] = {};
-      HWND body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_TIP_TEXT);
-      if (!body) body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_ERROR_TEXT);
-      if (body) ::GetWindowTextA(body, text, sizeof text);
-      tips_.push_back(text);
-      dlg->PostMessage(WM_COMMAND, IDOK, 0);
-    });
+    CatchTips(nullptr, true);
   }
   void TearDown() override {
     if (panel_.m_hWnd) panel_.DestroyWindow();
@@ -41,15 +35,9 @@ class OptBSPartsTest : public KrTradeWindowTest {
     KrTradeWindowTest::TearDown();
   }
   HWND Item(int id) { return ::GetDlgItem(panel_.m_hWnd, id); }
-  std::string TipsText() const {
-    std::string all;
-    for (const std::string& t : tips_) all += "[" + t + "]";
-    return all;
-  }
 
-  CWnd host_;
+  KrRecordingHost host_;
   CKRDialog_OptBS panel_{1};
-  std::vector<std::string> tips_;
 };
 
 // A buy of 5 split at 2 a row (2, 2, 1) whose first row is answered and whose other two never are: one dialog
@@ -69,10 +57,7 @@ TEST_F(OptBSPartsTest, ASplitOrderWhosePartsAreLostNamesTheOrdersToLookUp) {
   ASSERT_TRUE(PumpUntil(
       [&] { return !TextOf(Item(IDC_OPTBS_PRICE)).IsEmpty() && ::GetFocus() != Item(IDC_OPTBS_CODE); }, 15000))
       << "the contract's price";
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140200);
   const long before = peer_.CountOf(140200);
   const int from = KR_PeerTradeRequestCount(140200);
@@ -86,13 +71,7 @@ TEST_F(OptBSPartsTest, ASplitOrderWhosePartsAreLostNamesTheOrdersToLookUp) {
   std::string want = "部分委托未收到应答,请查询当日委托:";
   for (size_t i = 1; i < rows.size(); ++i)
     want += "\n合约编码:10000002 买入开仓 数量:" + std::to_string((long long)rows[i].llQuantity);
-  const bool told = PumpUntil([&] { return std::find(tips_.begin(), tips_.end(), want) != tips_.end(); }, 15000);
-  peer_.Release(140200);
-  EXPECT_TRUE(told) << TipsText();
-  PumpFor(300);  // guards the check that the lost orders are named once
-  EXPECT_EQ(1, std::count_if(tips_.begin(), tips_.end(),
-                             [](const std::string& t) { return t.find("未收到应答") != std::string::npos; }))
-      << TipsText();
+  ExpectLostRowsNamedOnce(140200, want);
 }
 
 }  // namespace optbsparts

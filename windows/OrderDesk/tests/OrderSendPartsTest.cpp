@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KrOrderBox.h"
+#include "KrPartsWait.h"
 #include "KrPeerTrade.h"
 #include "KrReqDataApi.h"
 #include "KrTradeWindowTest.h"
@@ -69,10 +70,7 @@ TEST_F(OrderSendPartsTest, ASplitOrderWhosePartsAreLostNamesTheOrdersToLookUp) {
   ASSERT_TRUE(
       PumpUntil([&] { return E().ContractNo() == kContract && E().HasSnapshot() && E().BuyPrice() > 0; }, 15000))
       << "the contract and its snapshot";
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   E().SetSuccessTip(0);
   SplitBuy(std::to_string(2 * most + 1));
   peer_.Hold(140200);

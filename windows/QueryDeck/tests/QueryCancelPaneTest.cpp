@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CallTradeQuery.h"
+#include "KrPartsWait.h"
 #include "KrQueryCancelPane.h"
 #include "KrQueryDeck.h"
 #include "KrQueryKitLayers.h"
@@ -449,10 +450,7 @@ TEST_F(QueryCancelPaneTest, ACancelAllWhoseLaterPartsNeverComeNamesTheCancelsToL
   CKRWnd_QueryCancel* pane = OpenPane();
   ASSERT_NE(nullptr, pane);
   ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 3; }, 15000));
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140201);
   const long before = peer_.CountOf(140201);
   const int from = KR_PeerTradeRequestCount(140201);
@@ -487,10 +485,7 @@ TEST_F(QueryCancelPaneTest, AChaseWhoseReorderLosesAPartNamesThatReorder) {
   ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 2; }, 15000));
   ChooseStrip(pane->Strip(), 2, 1);  // FOK: the re-orders leave at once, at no price
   ASSERT_EQ(6, pane->Strip().PriceType());
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(140200);
   const long orders = peer_.CountOf(140200);
   const int from = KR_PeerTradeRequestCount(140200);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CallTradeQuery.h"
+#include "KrHubWindow.h"
 #include "KrQueryDeck.h"
 #include "KrQueryHold.h"
 #include "KrQueryKitLayers.h"
@@ -180,12 +181,7 @@ class QueryHoldPaneTest : public KrTradeWindowTest {
 };
 
 TEST_F(QueryHoldPaneTest, OpenedByKeyListsLongShortAndCoveredWithThePeersPrices) {
-  ASSERT_EQ(0, KR_Init());
-  RECT rc = {40, 40, 1240, 440};
-  ASSERT_EQ(0, KR_ActivaWnd(0, 50000, 50001, rc));
-  CObject* w = nullptr;
-  ASSERT_EQ(0, KR_GetWnd(0, 50000, 50001, w));
-  auto* dlg = dynamic_cast<CKRDialog_CallTradeQuery*>(w);
+  auto* dlg = KrOpenHubWindow<CKRDialog_CallTradeQuery>(50000, 50001, {40, 40, 1240, 440});
   ASSERT_NE(nullptr, dlg);
   CKRQueryDeck& deck = dlg->Deck();
   EXPECT_EQ(3, deck.Tabs().GetActiveIndex()) << "\" 持仓 \" is active after creation";

@@ -7,33 +7,22 @@
 #include <string>
 
 #include "KrDialogExt.h"
+#include "KrHubWindow.h"
 #include "KrRapidOrderPad.h"
+#include "KrStockPartTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 
 namespace rapidorderpadlooktest {
 
-class RapidOrderPadLookTest : public KrTradeWindowTest {
+class RapidOrderPadLookTest : public KrStockPartTest {
  protected:
   std::string Plugins() override { return "RapidOrderPad\n"; }
-  void SetUp() override {
-    KrTradeWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(FirstStockServer(&server_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          int state = -1;
-          return KR_ZIVeravGetServerState(server_, state) == 1;
-        },
-        15000));
-  }
+  std::vector<int> StockKeptQueries() override { return {}; }  // what the stock part keeps by itself
   void TearDown() override {
     if (other_.m_hWnd) other_.DestroyWindow();
-    KrTradeWindowTest::TearDown();
-    // The option server's stock part outlives the option server: ended here for the next test's login.
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
+    KrStockPartTest::TearDown();
   }
-  int server_ = -1;
   CWnd other_;
 };
 
@@ -46,12 +35,7 @@ bool TitleGrey(COLORREF c, COLORREF ground) {
 }
 
 TEST_F(RapidOrderPadLookTest, TheCodeRowStandsBelowTheCaptionWhichKeepsThePadsName) {
-  ASSERT_EQ(0, KR_Init());
-  RECT at = {40, 40, 0, 0};
-  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40016, at));
-  CObject* w = nullptr;
-  ASSERT_EQ(0, KR_GetWnd(0, 40000, 40016, w));
-  CKR_DialogExt* pad = dynamic_cast<CKR_DialogExt*>(w);
+  CKR_DialogExt* pad = KrOpenHubWindow<CKR_DialogExt>(40000, 40016, {40, 40, 0, 0});
   ASSERT_NE(nullptr, pad);
   HWND code = ::GetDlgItem(pad->m_hWnd, KR_IDC_RAPID_CODE);
   HWND name = ::GetDlgItem(pad->m_hWnd, KR_IDC_RAPID_NAME);

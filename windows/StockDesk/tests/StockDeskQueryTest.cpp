@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KrDuringModal.h"
+#include "KrPartsWait.h"
 #include "KrReqDataApi.h"
 #include "KrStockDesk.h"
 #include "KrStockOrderTest.h"
@@ -502,10 +503,7 @@ TEST_F(StockDeskQueryTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLoo
   ASSERT_TRUE(Open());
   CKRWnd_QueryCancel& pane = query_->CancelPane();
   ASSERT_TRUE(Lists(pane.List(), 3));
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(110201);
   const long before = peer_.CountOf(110201);
   AnswerMessageBox("确认撤单", IDOK);

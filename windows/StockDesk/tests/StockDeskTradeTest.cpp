@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KrDepthBoard.h"
+#include "KrPartsWait.h"
 #include "KrPeerTrade.h"
 #include "KrReqDataApi.h"
 #include "KrShellWidgets.h"
@@ -724,10 +725,7 @@ TEST_F(StockDeskTradeTest, ASplitOrderWhoseLaterPartsNeverComeNamesTheOrdersToLo
   ASSERT_TRUE(Select(kCode, "浦发银行"));
   ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty(); }, 15000));
   Set(KR_IDC_BOX_QTY, "2,500,000");
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(110200);
   AnswerMessageBox("提示", IDOK);  // the first row's refusal
   AnswerMessageBox("提示", IDOK);  // the orders whose answers never came

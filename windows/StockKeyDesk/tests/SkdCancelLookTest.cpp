@@ -9,26 +9,21 @@
 #include "KrReqDataApi.h"
 #include "KrSkdQueryWnd.h"
 #include "KrStockKeyDesk.h"
+#include "KrStockPartTest.h"
 #include "KrTradeWindowTest.h"
 
 namespace skdcancellooktest {
 
 using namespace skd;
 
-class SkdCancelLookTest : public KrTradeWindowTest {
+class SkdCancelLookTest : public KrStockPartTest {
  protected:
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
+    KrStockPartTest::SetUp();
     if (HasFatalFailure()) return;
     KrSkdSetSwitches(krskd::HotKeySwitches());
-    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          int state = -1;
-          return KR_ZIVeravGetServerState(server_, state) == 1;
-        },
-        15000));
   }
+  std::vector<int> StockKeptQueries() override { return {}; }  // what the stock part keeps by itself
   void TearDown() override {
     if (area_) {
       if (area_->m_hWnd) area_->DestroyWindow();
@@ -36,8 +31,7 @@ class SkdCancelLookTest : public KrTradeWindowTest {
       area_ = nullptr;
     }
     if (host_.m_hWnd) host_.DestroyWindow();
-    KrTradeWindowTest::TearDown();
-    if (server_ > 0) KR_ZIVeravEndServer(server_);
+    KrStockPartTest::TearDown();
   }
   // A resting buy of the account, some ticks below the bid, as if placed on another link.
   bool Rest(const char* code, long long qty) {
@@ -48,8 +42,6 @@ class SkdCancelLookTest : public KrTradeWindowTest {
                                   &no) == 0;
   }
 
-  int server_ = -1;
-  std::string account_;
   CWnd host_;
   CKR_QueryWnd* area_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrDuringModal.h"
+#include "KrPartsWait.h"
 #include "KrReqDataApi.h"
 #include "KrSkdQueryWnd.h"
 #include "KrStockKeyDesk.h"
@@ -502,10 +503,7 @@ TEST_F(SkdQueryWndTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp
   ASSERT_TRUE(Open());
   CancelBoard& cancel = area_->CancelPane();
   ASSERT_TRUE(Rows(cancel, 3));
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(110201);
   const long sent = peer_.CountOf(110201);
   const size_t boxes = Boxes().size();

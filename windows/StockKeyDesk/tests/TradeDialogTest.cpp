@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "KrPartsWait.h"
 #include "KrQuickFind.h"
 #include "KrReqDataApi.h"
 #include "KrStockKeyDesk.h"
@@ -819,10 +820,7 @@ TEST_F(StockKeyDeskPanelTest, ASplitOrderWhoseLaterPartsNeverComeNamesTheOrdersT
   KrSkdSetSwitches(quiet);
   CKR_TradeDialog* buy = Panel(0, param);
   ASSERT_TRUE(EnterCode(buy, kCode));
-  struct PartsWait {
-    int saved;
-    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  KrPartsWait partsWait(500);
   peer_.Hold(110200);
   const long sent = peer_.CountOf(110200);
   const size_t before = Orders().size();
