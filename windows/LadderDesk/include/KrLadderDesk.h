@@ -335,6 +335,11 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int m_nRefCounter;
   char m_szOrderRef[24];
   BOOL m_bTracking;
+  // The frame's width left and right of the client (window width less client width), as last measured.
+  int m_nFrameCx;
+  int FrameCx();
+  // The width of the grid's columns: the width of the client.
+  int ColumnsWidth();
   CTipWnd m_tip;
   // Cells an overlay refresh redrew (for measurements), reset by the caller.
   long m_nOverlayCells;

@@ -145,6 +145,7 @@ CKR_QuicklyTrade::CKR_QuicklyTrade()
       m_bAdapterRead(FALSE),
       m_nRefCounter(0),
       m_bTracking(FALSE),
+      m_nFrameCx(0),
       m_nOverlayCells(0),
       m_nCellDepth(0),
       m_nHolderIndex(-1),
@@ -292,9 +293,31 @@ void CKR_QuicklyTrade::DressLadder(int nRows) {
   std::vector<int> widths, heights;
   for (int c = 0; c < m_grid.GetColumnCount(); ++c) widths.push_back(m_grid.GetColumnWidth(c));
   for (int r = 0; r < m_grid.GetRowCount(); ++r) heights.push_back(m_grid.GetRowHeight(r));
-  const Size sz = LadderWindowSize(widths, heights, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CXBORDER));
-  SetWindowPos(nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The client is as wide as the columns: the window is wider by its frame. A frame measured before the
+  // window's first non-client calculation (no client yet) is measured again once sized, and the size mended.
+  for (int pass = 0; pass < 2; ++pass) {
+    const Size sz = LadderWindowSize(widths, heights, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CXBORDER),
+                                     FrameCx());
+    SetWindowPos(nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() == ColumnsWidth()) break;
+  }
   m_grid.Invalidate(FALSE);
+}
+
+int CKR_QuicklyTrade::FrameCx() {
+  CRect wr, client;
+  GetWindowRect(&wr);
+  GetClientRect(&client);
+  if (client.Width() > 0 && wr.Width() >= client.Width()) m_nFrameCx = wr.Width() - client.Width();
+  return m_nFrameCx;
+}
+
+int CKR_QuicklyTrade::ColumnsWidth() {
+  int width = 0;
+  for (int c = 0; c < m_grid.GetColumnCount(); ++c) width += m_grid.GetColumnWidth(c);
+  return width;
 }
 
 // ---- settings and identity ---------------------------------------------------------------------------------
@@ -725,9 +748,9 @@ void CKR_QuicklyTrade::OnWindowPosChanging(WINDOWPOS* wp) {
 
 void CKR_QuicklyTrade::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
   CKR_DialogExt::OnGetMinMaxInfo(lpMMI);
-  if (!m_grid.m_hWnd) return;
-  int width = 0;
-  for (int c = 0; c < m_grid.GetColumnCount(); ++c) width += m_grid.GetColumnWidth(c);
+  if (!m_grid.m_hWnd || m_grid.GetColumnCount() == 0) return;
+  // The window's width is its columns' and its frame's: the client shows every column whole.
+  const int width = ColumnsWidth() + FrameCx();
   lpMMI->ptMinTrackSize.x = width;
   lpMMI->ptMaxTrackSize.x = width;
 }

@@ -174,15 +174,21 @@ TEST_F(LadderHubTest, RegistersAndOpensTwoLaddersWithTheirIdentitiesAndTheDresse
   EXPECT_EQ("0:0", std::string(grid->GetItemText(1, 4)));
   EXPECT_EQ(RGB(1, 11, 23), grid->GetItemBkColour(10, 4));
 
-  CRect rc;
+  // The client is as wide as the columns whatever width the window is asked for; the window is wider by its
+  // frame.
+  CRect rc, client;
   ::GetWindowRect(one, &rc);
-  EXPECT_EQ(485, rc.Width());
+  ::GetClientRect(one, &client);
+  EXPECT_EQ(485, client.Width());
+  const int frameCx = rc.Width() - client.Width();
   ::SetWindowPos(one, nullptr, 0, 0, 700, 900, SWP_NOMOVE | SWP_NOZORDER);
+  ::GetClientRect(one, &client);
+  EXPECT_EQ(485, client.Width());
   MINMAXINFO mmi = {};
   mmi.ptMaxTrackSize = {4000, 4000};
   ::SendMessageA(one, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
-  EXPECT_EQ(485, mmi.ptMinTrackSize.x);
-  EXPECT_EQ(485, mmi.ptMaxTrackSize.x);
+  EXPECT_EQ(485 + frameCx, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(485 + frameCx, mmi.ptMaxTrackSize.x);
 
   // A settings change through the setters and the hub's broadcast.
   void* savedD = nullptr;
@@ -2246,12 +2252,14 @@ TEST_F(LadderScreenHubTest, ALadderAskedTooNarrowAtTheRightEdgeStaysOnTheScreen)
                             << ") lies inside the work area (" << work.right << " x " << work.bottom << ")";
 }
 
-// The first start's ladder at the place its layout gives it (down the right edge of a 1600 x 1000 screen): the
-// ladder and its grid lie inside the work area, the grid within the ladder.
+// The first start's ladder at the place its layout gives it (down the right edge of a 1600 x 1000 screen: 493
+// wide, its columns' 485 and its frame's 8): the ladder stays at that place, and it and its grid lie inside the
+// work area, the grid within the ladder, every column whole.
 TEST_F(LadderScreenHubTest, TheFirstStartLadderAtItsLayoutPlaceAndItsGridLieInsideTheWorkArea) {
   const CRect work = WorkArea();
   ASSERT_GE(work.right, 1600) << "the layout is made for a 1600 x 1000 screen";
-  const CRect asked(CPoint(work.right - 485, 72), CSize(485, 928));
+  const int layoutWidth = 493;
+  const CRect asked(CPoint(work.right - layoutWidth, 72), CSize(layoutWidth, 928));
   ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40001, asked));
   HWND w = nullptr;
   for (const auto& l : Ladders()) w = l.second;
@@ -2274,6 +2282,17 @@ TEST_F(LadderScreenHubTest, TheFirstStartLadderAtItsLayoutPlaceAndItsGridLieInsi
   EXPECT_TRUE(inside == gr) << "the grid " << text(gr) << " lies inside the ladder's client " << text(cr);
   inside.IntersectRect(&gr, &work);
   EXPECT_TRUE(inside == gr) << "the grid " << text(gr) << " lies inside the work area " << text(work);
+  // No column cut: the grid's client is as wide as its columns, which are as wide as the layout was written for.
+  CGridCtrl* g = GridOf(w);
+  int columns = 0;
+  for (int c = 0; c < g->GetColumnCount(); ++c) columns += g->GetColumnWidth(c);
+  EXPECT_EQ(485, columns);
+  CRect gc;
+  g->GetClientRect(&gc);
+  EXPECT_GE(gc.Width(), columns) << "the grid's client shows its last column whole";
+  EXPECT_EQ(columns, cr.Width()) << "the ladder's client is as wide as the columns";
+  EXPECT_TRUE(wr == asked) << "the ladder " << text(wr) << " stays at its layout place " << text(asked)
+                           << " (frame " << wr.Width() - cr.Width() << " wide)";
   SCROLLBARINFO sb = {};
   sb.cbSize = sizeof sb;
   if (::GetScrollBarInfo(GridOf(w)->m_hWnd, OBJID_HSCROLL, &sb))

@@ -130,13 +130,14 @@ TEST(LadderRules, HoverAndHintForEveryRowColumnAndPressedState) {
 
 TEST(LadderRules, WindowSizeForSeveralRowCountsSplitAndExitDecision) {
   const std::vector<int> widths(kColumnWidths, kColumnWidths + kColumns);
+  // The width is the columns' (485) and the frame's left and right of the client.
   struct Case {
-    int rows, height, cy;
-  } cases[] = {{10, 20, 200 + 17 + 1 + 160}, {25, 20, 500 + 178}, {30, 20, 500 + 178}, {2000, 20, 500 + 178},
-               {3, 16, 48 + 178}};
+    int rows, height, frameCx, cx, cy;
+  } cases[] = {{10, 20, 0, 485, 200 + 17 + 1 + 160}, {25, 20, 8, 493, 500 + 178}, {30, 20, 8, 493, 500 + 178},
+               {2000, 20, 12, 497, 500 + 178},       {3, 16, -1, 485, 48 + 178}};
   for (const Case& c : cases) {
-    const Size s = LadderWindowSize(widths, std::vector<int>(c.rows, c.height), 17, 1);
-    EXPECT_EQ(485, s.cx) << c.rows;
+    const Size s = LadderWindowSize(widths, std::vector<int>(c.rows, c.height), 17, 1, c.frameCx);
+    EXPECT_EQ(c.cx, s.cx) << c.rows;
     EXPECT_EQ(c.cy, s.cy) << c.rows;
   }
   EXPECT_EQ(10 + 25, SpecialSplitX(10, 100, 0.25f));
@@ -891,9 +892,13 @@ TEST_F(LadderWindowTest, DressedWithThirtyRowsSizedByTheRuleAndOnlyTheHeightCanC
   EXPECT_EQ(0, wnd_->m_nDisplayMode);
   EXPECT_TRUE(wnd_->GetStyle() & WS_CLIPCHILDREN);
 
-  CRect rc;
+  // The client is as wide as the columns (485): every column shows whole; the window is wider by its frame.
+  CRect rc, client;
   wnd_->GetWindowRect(&rc);
-  EXPECT_EQ(485, rc.Width());
+  wnd_->GetClientRect(&client);
+  EXPECT_EQ(485, client.Width()) << "the client is as wide as the columns";
+  const int frameCx = rc.Width() - client.Width();
+  EXPECT_GE(frameCx, 0);
   EXPECT_EQ(500 + GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXBORDER) + 160, rc.Height())
       << "30 rows of 20 pixels are capped at 500";
   CRect grid;
@@ -902,13 +907,22 @@ TEST_F(LadderWindowTest, DressedWithThirtyRowsSizedByTheRuleAndOnlyTheHeightCanC
   EXPECT_EQ(0, grid.left);
   EXPECT_EQ(130, grid.top);
   EXPECT_EQ(rc.Height() - 160, grid.Height());
+  EXPECT_EQ(485, grid.Width()) << "the grid shows its last column whole";
 
   MINMAXINFO mmi = {};
   mmi.ptMaxTrackSize = {4000, 4000};
   wnd_->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
-  EXPECT_EQ(485, mmi.ptMinTrackSize.x);
-  EXPECT_EQ(485, mmi.ptMaxTrackSize.x);
+  EXPECT_EQ(485 + frameCx, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(485 + frameCx, mmi.ptMaxTrackSize.x);
   EXPECT_GT(mmi.ptMaxTrackSize.y, 500) << "the height stays free";
+  // Asked for the columns' width only (a layout's width) or for more, the ladder keeps its client the columns'.
+  for (const int asked : {485, 700}) {
+    wnd_->SetWindowPos(nullptr, 0, 0, asked, rc.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    wnd_->GetClientRect(&client);
+    EXPECT_EQ(485, client.Width()) << asked;
+    g.GetWindowRect(&grid);
+    EXPECT_EQ(485, grid.Width()) << asked;
+  }
 
   // A ladder of few rows is as high as its rows.
   wnd_->DressLadder(10);

@@ -42,13 +42,14 @@ struct HoverPlan {
 };
 HoverPlan PlanHover(int row, int col, bool headPressed);
 
-// The window size for the dressed grid: width the sum of the column widths; height the smaller of the sum of
-// the row heights and 500, plus the scroll bar's and the border's widths, plus 160 for the strip above.
+// The window size for the dressed grid: width the sum of the column widths plus the frame's width left and
+// right of the client (`frameCx`), so that the client shows every column whole; height the smaller of the sum
+// of the row heights and 500, plus the scroll bar's and the border's widths, plus 160 for the strip above.
 struct Size {
   int cx, cy;
 };
 Size LadderWindowSize(const std::vector<int>& colWidths, const std::vector<int>& rowHeights, int cxVScroll,
-                      int cxBorder);
+                      int cxBorder, int frameCx);
 
 // The x where the proportion cell turns from red to green.
 int SpecialSplitX(int left, int width, float share);

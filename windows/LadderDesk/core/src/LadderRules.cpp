@@ -70,11 +70,11 @@ HoverPlan PlanHover(int row, int col, bool headPressed) {
 }
 
 Size LadderWindowSize(const std::vector<int>& colWidths, const std::vector<int>& rowHeights, int cxVScroll,
-                      int cxBorder) {
+                      int cxBorder, int frameCx) {
   int w = 0, h = 0;
   for (int c : colWidths) w += c;
   for (int r : rowHeights) h += r;
-  return {w, std::min(h, 500) + cxVScroll + cxBorder + 160};
+  return {w + std::max(frameCx, 0), std::min(h, 500) + cxVScroll + cxBorder + 160};
 }
 
 int SpecialSplitX(int left, int width, float share) {
