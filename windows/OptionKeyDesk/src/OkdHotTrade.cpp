@@ -257,7 +257,7 @@ void CKRDialog_HotTrade::Activate(int index) {
   if (index != 0 && index != 1) return;
   CRect client;
   GetClientRect(&client);
-  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom});
+  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom}, PanelWidth());
   const CRect old = m_frame;
   m_nActive = index;
   m_bFrameDrawn = true;
@@ -293,7 +293,7 @@ void CKRDialog_HotTrade::OnSetFocus(CWnd* pOld) {
 void CKRDialog_HotTrade::OnLButtonDown(UINT nFlags, CPoint point) {
   CRect client;
   GetClientRect(&client);
-  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom});
+  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom}, PanelWidth());
   const int other = okdk::PanelHit(l, point.x, point.y, m_nActive);
   if (other >= 0) Activate(other);
   CKR_DialogExt::OnLButtonDown(nFlags, point);
@@ -432,7 +432,8 @@ LRESULT CKRDialog_HotTrade::OnSettingsChanged(WPARAM, LPARAM) {
   Panel(m_nActive).FocusOnSwitch();
   CRect client;
   GetClientRect(&client);
-  InvalidateRect(CRect(client.left, client.top, client.left + 284, client.bottom), FALSE);
+  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom}, PanelWidth());
+  InvalidateRect(CRect(client.left, client.top, l.query.left, client.bottom), FALSE);
   return 1;
 }
 

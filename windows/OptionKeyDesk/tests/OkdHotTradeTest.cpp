@@ -127,7 +127,9 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   EXPECT_EQ(CRect(l.query.left, l.query.top, l.query.right, l.query.bottom), at(dlg->QueryWindow()));
   EXPECT_EQ(CPoint(l.buyX, l.buyY), at(dlg->BuyPanel()).TopLeft());
   EXPECT_EQ(CPoint(l.sellX, l.sellY), at(dlg->SellPanel()).TopLeft());
-  EXPECT_EQ(CRect(10, 30, 294, 249), dlg->FrameRect());
+  // The red frame goes round the buy panel as wide as the panels came out, 4 px past them.
+  EXPECT_EQ(CRect(l.frame[0].left, l.frame[0].top, l.frame[0].right, l.frame[0].bottom), dlg->FrameRect());
+  EXPECT_EQ(at(dlg->BuyPanel()).right + 4, dlg->FrameRect().right) << "the frame's right edge clear of the panel";
   EXPECT_TRUE(IsVisible(dlg->CancelBar().m_hWnd));
   EXPECT_EQ(35, at(dlg->CancelBar()).Height());
   EXPECT_EQ(l.query.left + 4, at(dlg->CancelBar()).left);
@@ -224,7 +226,10 @@ TEST_F(OkdHotTradeTest, KeysInTheWindowSwitchPanelsCancelAllAndFocusTheCancelLis
     return std::string(cls) + " in sell " + std::to_string(::IsChild(dlg->SellPanel().m_hWnd, f)) + " fg " +
            std::to_string(::GetForegroundWindow() == dlg->m_hWnd);
   }();
-  EXPECT_EQ(CRect(10, 30, 294, 249), dlg->FrameRect());
+  CRect buyAt, sellAt;
+  dlg->BuyPanel().GetWindowRect(&buyAt);
+  dlg->SellPanel().GetWindowRect(&sellAt);
+  EXPECT_EQ(CRect(10, 30, std::max(294, 14 + std::max(buyAt.Width(), sellAt.Width()) + 4), 249), dlg->FrameRect());
 
   // F3: the cancellable list focused with row 0 selected.
   ASSERT_TRUE(SendKeyChord(0, VK_F3));

@@ -130,10 +130,13 @@ Layout LayoutOf(const Box& c, int panelWidth) {
   l.sellX = c.left + 14, l.sellY = c.top + 29 + half;
   l.legend = Box{9, 0, 9 + (c.right - 15), 29};
   const int sellTop = (h - 45) / 2 + 40;
-  l.frame[0] = Box{10, 30, 294, 249};
-  l.frame[1] = Box{10, sellTop, 294, sellTop + 216};
-  l.hit[0] = Box{10, 30, 294, 249};
-  l.hit[1] = Box{10, sellTop - 10, 294, sellTop - 10 + 216};
+  // The frames and their hit rectangles reach 4 px past the panels, as wide as those came out (294 for the
+  // written 276).
+  const int frameRight = std::max(294, l.buyX + panelWidth + 4);
+  l.frame[0] = Box{10, 30, frameRight, 249};
+  l.frame[1] = Box{10, sellTop, frameRight, sellTop + 216};
+  l.hit[0] = Box{10, 30, frameRight, 249};
+  l.hit[1] = Box{10, sellTop - 10, frameRight, sellTop - 10 + 216};
   return l;
 }
 

@@ -146,6 +146,11 @@ TEST(OkdHotKeys, LayoutOverClientSizes) {
   // lies under them.
   EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 280).query == (Box{300, 29, 1000, 300}));
   EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 320).query == (Box{340, 29, 1000, 300}));
+  // Their red frames and hit rectangles reach 4 px past them, so a wider panel is framed on all four sides.
+  EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 276).frame[0] == (Box{10, 30, 294, 249}));
+  EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 320).frame[0] == (Box{10, 30, 338, 249}));
+  EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 320).frame[1] == (Box{10, 167, 338, 383}));
+  EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 320).hit[1] == (Box{10, 157, 338, 373}));
   // The bar over the foot of the upper strip's page, tabs at the bottom or at the top.
   EXPECT_TRUE(BarRect({0, 0, 700, 135}, true, 23, 0) == (Box{304, 105, 996, 140}));
   EXPECT_TRUE(BarRect({0, 0, 700, 135}, false, 23, 0) == (Box{304, 126, 996, 161}));
