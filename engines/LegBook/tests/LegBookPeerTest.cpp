@@ -159,6 +159,19 @@ class LegBookPeerTest : public AccountPeerTest {
         30000))
         << "the option market's code list";
   }
+  // Until both contracts of rows have their last prices (they come with the legs' subscriptions).
+  bool Priced(const CKRDCM_struOptionMarketCode rows[2]) {
+    return PumpUntil(
+        [&] {
+          for (int i = 0; i < 2; ++i) {
+            KRMD_struOptionSnapshot snap{};
+            KR_GetOptionSnapshot(rows[i].szTradeCode, &snap, 6);
+            if (snap.nLastPrice <= 0) return false;
+          }
+          return true;
+        },
+        30000);
+  }
   std::string root_;
   int market_ = -1;
 };
@@ -288,17 +301,7 @@ TEST_F(LegBookPeerTest, TwoSidedPositionOpensFillsInStepsClosesAndReloads) {
   }
   KR_KitFreeTradeAccounts(info, count);
   // The legs' prices come with their subscriptions.
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        for (int i = 0; i < 2; ++i) {
-          KRMD_struOptionSnapshot snap{};
-          KR_GetOptionSnapshot(codes[i].szTradeCode, &snap, 6);
-          if (snap.nLastPrice <= 0) return false;
-        }
-        return true;
-      },
-      30000))
-      << "the legs' snapshots";
+  ASSERT_TRUE(Priced(codes)) << "the legs' snapshots";
 
   // Open: both sides buy at the last price, below the ask, so the orders rest on the book.
   size_t seen = w.heads.size();
@@ -584,17 +587,7 @@ class LegBookTwoLegsTest : public LegBookPeerTest {
         OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, const_cast<__KR_TradeType*>(&buyAtLast)) != 0 ||
         OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, legs, 2) != 0)
       return 0;
-    const bool priced = PumpUntil(
-        [&] {
-          for (int i = 0; i < 2; ++i) {
-            KRMD_struOptionSnapshot snap{};
-            KR_GetOptionSnapshot(codes_[i].szTradeCode, &snap, 6);
-            if (snap.nLastPrice <= 0) return false;
-          }
-          return true;
-        },
-        30000);
-    return priced ? id : 0;
+    return Priced(codes_) ? id : 0;
   }
   // Every answer of funNo that reached the window since seen_, handed on as the strategy windows do, rows or
   // none (a failure, or the transport's own answer).

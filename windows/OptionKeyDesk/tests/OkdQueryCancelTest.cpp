@@ -546,10 +546,8 @@ TEST_F(OkdQueryCancelTest, ACancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLo
   const int from = KR_PeerTradeRequestCount(140201);
   ClickButton(bar_.CancelAllButton().m_hWnd);
   ASSERT_TRUE(Reached(140201, before + 1)) << "the cancels at the peer";
-  std::vector<CKROptionReqFun0201> rows(4);
-  const int bytes = KR_PeerGetTradeRequest(140201, from, nullptr, reinterpret_cast<char*>(rows.data()),
-                                           (int)(rows.size() * sizeof rows[0]));
-  ASSERT_EQ((int)(3 * sizeof rows[0]), bytes) << "one request of three cancels";
+  const std::vector<CKROptionReqFun0201> rows = LoggedRows<CKROptionReqFun0201>(140201, from);
+  ASSERT_EQ(3u, rows.size()) << "one request of three cancels";
   ASSERT_EQ(1, peer_.ReleaseFirst(140201, 1)) << "the first cancel's answer";
   std::string want = "2笔撤单未收到应答,请在当日委托中查询:";
   for (int i = 1; i < 3; ++i)
@@ -576,10 +574,8 @@ TEST_F(OkdQueryCancelTest, AChaseWhoseReorderLosesAPartNamesThatReorder) {
   const int from = KR_PeerTradeRequestCount(140200);
   ClickButton(bar_.ChaseAllButton().m_hWnd);
   ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-orders at the peer";
-  std::vector<CKROptionReqFun0200> rows(4);
-  const int bytes = KR_PeerGetTradeRequest(140200, from, nullptr, reinterpret_cast<char*>(rows.data()),
-                                           (int)(rows.size() * sizeof rows[0]));
-  ASSERT_EQ((int)(2 * sizeof rows[0]), bytes) << "one request of both re-orders";
+  const std::vector<CKROptionReqFun0200> rows = LoggedRows<CKROptionReqFun0200>(140200, from);
+  ASSERT_EQ(2u, rows.size()) << "one request of both re-orders";
   ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1)) << "the first re-order's answer";
   const std::string want = "部分委托未收到应答,请查询当日委托:\n合约编码:" + krquery::FieldText(rows[1].szContractCode, 16) +
                            " 买入开仓 数量:" + std::to_string(rows[1].llQuantity);

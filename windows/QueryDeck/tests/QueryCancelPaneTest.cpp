@@ -459,10 +459,8 @@ TEST_F(QueryCancelPaneTest, ACancelAllWhoseLaterPartsNeverComeNamesTheCancelsToL
   const size_t boxes = Boxes().size();
   ClickButton(pane->Strip().CancelAllButton().m_hWnd);
   ASSERT_TRUE(Reached(140201, before + 1, 15000)) << "the cancels at the peer";
-  std::vector<CKROptionReqFun0201> rows(4);
-  const int bytes = KR_PeerGetTradeRequest(140201, from, nullptr, reinterpret_cast<char*>(rows.data()),
-                                           (int)(rows.size() * sizeof rows[0]));
-  ASSERT_EQ((int)(3 * sizeof rows[0]), bytes) << "one request of three cancels";
+  const std::vector<CKROptionReqFun0201> rows = LoggedRows<CKROptionReqFun0201>(140201, from);
+  ASSERT_EQ(3u, rows.size()) << "one request of three cancels";
   ASSERT_EQ(1, peer_.ReleaseFirst(140201, 1)) << "the first cancel's answer";
   const bool told = PumpUntil([&] { return Boxes().size() >= boxes + 2; }, 15000);
   peer_.Release(140201);
@@ -494,10 +492,8 @@ TEST_F(QueryCancelPaneTest, AChaseWhoseReorderLosesAPartNamesThatReorder) {
   const size_t boxes = Boxes().size();
   ClickButton(pane->Strip().ChaseAllButton().m_hWnd);
   ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-orders at the peer";
-  std::vector<CKROptionReqFun0200> rows(4);
-  const int bytes = KR_PeerGetTradeRequest(140200, from, nullptr, reinterpret_cast<char*>(rows.data()),
-                                           (int)(rows.size() * sizeof rows[0]));
-  ASSERT_EQ((int)(2 * sizeof rows[0]), bytes) << "one request of both re-orders";
+  const std::vector<CKROptionReqFun0200> rows = LoggedRows<CKROptionReqFun0200>(140200, from);
+  ASSERT_EQ(2u, rows.size()) << "one request of both re-orders";
   ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1)) << "the first re-order's answer";
   const bool told = PumpUntil([&] { return Boxes().size() >= boxes + 2; }, 15000);
   peer_.Release(140200);

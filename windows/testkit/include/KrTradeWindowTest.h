@@ -469,6 +469,16 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return rows;
   }
 
+  // The rows of the index-th request of funNo the peer logged, read as Row (none when there is no such request).
+  template <class Row>
+  static std::vector<Row> LoggedRows(int funNo, int index) {
+    std::vector<Row> rows(64);
+    const int bytes = KR_PeerGetTradeRequest(funNo, index, nullptr, reinterpret_cast<char*>(rows.data()),
+                                             int(rows.size() * sizeof(Row)));
+    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(Row) : 0);
+    return rows;
+  }
+
   // What the hooks caught (the window thread and the layers' threads alike).
   std::vector<LogLine> LogLines() const {
     std::lock_guard<std::mutex> g(Hooks().lock);
