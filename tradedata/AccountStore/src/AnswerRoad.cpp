@@ -108,6 +108,9 @@ KR_AnsRoadPolicy TradePolicy() {
   p.storedMaxAgeMs = kStoredMaxAgeMs;
   // A window waits for its answer: an idle road stores and posts it on the transport's reader thread.
   p.windowAnswersOnReceiver = true;
+  // A row of an order or cancel request refused without rows is one message: a window counting the rows of
+  // its request sees each refusal, however close together they came.
+  p.failuresWithoutRowsAlone = true;
   return p;
 }
 

@@ -255,6 +255,55 @@ TEST_F(AnswerRoadTest, RepeatedPartsAppendOrReplaceByFunction) {
   w.DestroyWindow();
 }
 
+// Each row of an order request that the server refused without rows (its failure names the function, no
+// rows) is a message of its own to the window, however close the refusals came: in one batch, or the second
+// before the window fetched the first. The window counts one row for each; its head fetches nothing.
+TEST_F(AnswerRoadTest, EachRowOfAnOrderRefusedWithoutRowsIsAMessageOfItsOwn) {
+  CAnswerProbe w;
+  ASSERT_TRUE(w.Create());
+  int pack = 800;
+  for (const bool oneBatch : {true, false}) {
+    SCOPED_TRACE(oneBatch ? "in one batch" : "the second before the window fetched the first");
+    w.heads.clear();
+    ++pack;
+    Crafted refused[2] = {MakeAnswer(2000000, 140200, pack, {}), MakeAnswer(2000000, 140200, pack, {})};
+    for (Crafted& r : refused) {
+      r.head.nResult = -150;
+      std::snprintf(r.head.szResult, sizeof r.head.szResult, "%s", "委托请求格式错误");
+    }
+    if (oneBatch) Hold();
+    ASSERT_EQ(0, Feed(w.m_hWnd, 1825, refused[0]));
+    if (!oneBatch) ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == 1; }));
+    ASSERT_EQ(0, Feed(w.m_hWnd, 1825, refused[1]));
+    if (oneBatch) Release();
+    Crafted marker = MakeAnswer(2000000, 140301, 100000 + pack, {{1, 138}});
+    ASSERT_EQ(0, Feed(w.m_hWnd, 1825, marker));
+    ASSERT_TRUE(PumpUntil([&] { return !w.heads.empty() && w.heads.back().nPackId == 100000 + pack; }));
+    std::string told;
+    for (const __KR_AnsHead_Normal& h : w.heads)
+      told += " " + std::to_string(static_cast<__int64>(h.nPackId)) + "/" + std::to_string(static_cast<int>(h.nResult));
+    ASSERT_EQ(3u, w.heads.size()) << "one message for each refused row, then the marker's:" << told;
+    for (int i = 0; i < 2; ++i) {
+      __KR_AnsHead_Normal copy = w.heads[i];
+      EXPECT_EQ(pack, static_cast<int>(copy.nPackId));
+      EXPECT_EQ(140200, static_cast<int>(copy.nFunNo));
+      EXPECT_EQ(-150, static_cast<int>(copy.nResult));
+      char* buf = nullptr;
+      int count = 9;
+      EXPECT_EQ(-2, GetStoredAnsData(0, &copy, buf, count, 0)) << "nothing stored for a refusal without rows";
+      EXPECT_EQ(0, count);
+      delete[] buf;
+    }
+    __KR_AnsHead_Normal copy = w.heads[2];
+    char* buf = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, GetStoredAnsData(0, &copy, buf, count, 0));
+    delete[] buf;
+    EXPECT_EQ(0, KR_TradeAnsStoredCount());
+  }
+  w.DestroyWindow();
+}
+
 TEST_F(AnswerRoadTest, WindowlessAnswersGoToTheirServerOrToTheLocalCalculation) {
   auto server = std::make_shared<RouteServer>(5);
   ASSERT_TRUE(KR_RegisterServer(5, server));

@@ -66,6 +66,15 @@ struct KR_AnsRoadPolicy {
   // that finds its queue busy waits its turn there, so each queue still hands its answers on one at a
   // time and in arrival order. Only while the threads run.
   bool windowAnswersOnReceiver = false;
+  // Parts of an appending answer (orders, cancels: each part answers some rows of one request) that failed
+  // without rows of their own: with true each one is a message of its own to the window, never joined with
+  // another part nor stored (its head carries all it says: the row it stands for failed, and why). A window
+  // that counts the rows of its request then counts every row once, however the parts met on the road: the
+  // rows of the other parts in the fetched answer, one for each message without rows. Its head fetches
+  // nothing, not even rows of its request stored meanwhile; the stored answer takes its failure as its result
+  // all the same. With false such a part is joined like any other (the window hears again only when it
+  // failed the answer).
+  bool failuresWithoutRowsAlone = false;
 };
 
 // Cuts the rows of a received answer into pack (whose head copy is already made): for each group with

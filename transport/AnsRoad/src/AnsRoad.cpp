@@ -100,6 +100,20 @@ bool TakeFailure(__KR_AnsHead_Normal* dst, const __KR_AnsHead_Normal* src, bool 
   return true;
 }
 
+// Whether any group of an envelope holds rows.
+bool HasAnyRows(const KR_struAnsPack* p) {
+  for (int g = 0; g < kGroups; ++g)
+    if (p->pItems[g] && GroupBytes(p->pHead, g) > 0) return true;
+  return false;
+}
+
+// Whether a head announces no rows in any group.
+bool AnnouncesNoRows(const __KR_AnsHead_Normal* h) {
+  for (int g = 0; g < kGroups; ++g)
+    if (h->nItemCount[g] > 0) return false;
+  return true;
+}
+
 void DeletePack(KR_struAnsPack* p) {
   FreeAnsPack(p);
   delete p;
@@ -183,6 +197,11 @@ struct CKR_AnsRoad::State {
   void Join(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept, std::vector<int64_t>& caps,
             std::vector<char>& bare);
   void Store(KR_struAnsPack* p, int64_t* caps, bool bareFailure);
+  // Whether an answer part (its head) is a failure without rows that travels alone (see the policy).
+  bool Alone(const __KR_AnsHead_Normal* h, bool hasRows) const {
+    return policy.failuresWithoutRowsAlone && h && h->nResult != 0 && !hasRows &&
+           (!policy.appends || policy.appends(h->nFunNo));
+  }
   int Purge();
   void FreeAll();
 };
@@ -392,12 +411,13 @@ void CKR_AnsRoad::State::Join(std::vector<KR_struAnsPack*>& batch, std::vector<K
   const bool single = batch.size() == 1;
   for (KR_struAnsPack* p : batch) {
     size_t at = kept.size();
-    if (!single) {
+    const bool hasRows = p->pItems[0] && GroupBytes(p->pHead, 0) > 0;
+    // A failure without rows that travels alone is kept as it came: nothing joins it, it joins nothing.
+    if (!single && !Alone(p->pHead, HasAnyRows(p))) {
       JoinKey key = {p->pHead->nPackId, p->pHead->nFunNo, p->hWnd, p->nMsg};
       auto ins = index.emplace(key, at);
       if (!ins.second) at = ins.first->second;
     }
-    const bool hasRows = p->pItems[0] && GroupBytes(p->pHead, 0) > 0;
     if (at == kept.size()) {
       kept.push_back(p);
       bare.push_back(p->pHead->nResult != 0 && !hasRows);
@@ -427,6 +447,17 @@ void CKR_AnsRoad::State::Store(KR_struAnsPack* p, int64_t* caps, bool bareFailur
   __KR_AnsHead_Normal announce;
   Stored* rec = nullptr;
   bool again = false;  // a failed later part of an announced answer
+  if (Alone(p->pHead, HasAnyRows(p))) {
+    // Told as it came, stored nowhere; an answer of its request stored already takes its failure.
+    std::memcpy(&announce, p->pHead, sizeof announce);
+    {
+      std::lock_guard<std::mutex> lock(storedMx);
+      auto it = stored.find(packId);
+      if (it != stored.end()) TakeFailure(it->second->head, p->pHead);
+    }
+    if (policy.post) policy.post(p->hWnd, p->nMsg, &announce);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(storedMx);
     auto it = stored.find(packId);
@@ -533,6 +564,9 @@ int CKR_AnsRoad::Fetch(const __KR_AnsHead_Normal* head, int group, char*& buf, i
   count = 0;
   if (!head) return -2;
   State& s = *m_state;
+  // The head of a failure without rows that travelled alone has nothing stored: it never takes the rows
+  // another part of its request stored meanwhile, which that part's own message fetches.
+  if (s.Alone(head, !AnnouncesNoRows(head))) return -2;
   Stored* done = nullptr;
   {
     std::lock_guard<std::mutex> lock(s.storedMx);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -113,6 +114,7 @@ KR_AnsRoadPolicy TradeLike(Sink& sink) {
   p.cutTypes = {kTrade, kBalance};
   p.joinGroups = 1;
   p.appends = [](int funNo) { return funNo != 140302; };
+  p.failuresWithoutRowsAlone = true;
   return p;
 }
 
@@ -266,7 +268,8 @@ TEST(AnsRoadTest, JoinsPartsOfOneAnswerInABatch) {
 
 // A later part that fails, in the batch of the first part or after the first part was announced: the
 // window learns of the answer with the failure as its result (code and text), and the rows of the parts
-// before it stay with it.
+// before it stay with it. An order's part (appended) is told on its own, as it came, after the answer whose
+// rows it leaves to the answer's message.
 TEST(AnsRoadTest, AFailedLaterPartIsTheAnswersResult) {
   for (const bool sameBatch : {true, false}) {
     for (const int funNo : {140200, 140302}) {  // appended and replaced parts
@@ -284,7 +287,8 @@ TEST(AnsRoadTest, AFailedLaterPartIsTheAnswersResult) {
       ASSERT_EQ(road.Receive(Wnd(11), 1925, &b.head, b.Rows()), 0);
       ASSERT_EQ(road.Receive(Wnd(11), 1925, &c.head, c.Rows()), 0);
       if (sameBatch) ASSERT_EQ(road.Start(), 0);
-      const size_t messages = sameBatch ? 1 : 2;
+      const bool alone = funNo == 140200;
+      const size_t messages = sameBatch && !alone ? 1 : 2;
       ASSERT_TRUE(sink.WaitFor(messages));
       Answer probe(kTrade, 1, 1);  // a different answer, to know the queue has moved past c
       probe.Group(0, 1, 4);
@@ -301,6 +305,13 @@ TEST(AnsRoadTest, AFailedLaterPartIsTheAnswersResult) {
       EXPECT_STREQ("part two failed", last.szResult);
       EXPECT_EQ(int64_t(42), int64_t(last.nPackId));
       int result = 0;
+      if (alone) {
+        EXPECT_EQ(0, int(last.nItemCount[0])) << "the failed part's own head";
+        EXPECT_EQ("", Fetched(road, last, 0, &result)) << "its head fetches nothing";
+        EXPECT_EQ(-2, result);
+        std::lock_guard<std::mutex> l(sink.mx);
+        last = sink.posts[0];
+      }
       const std::string rows = Fetched(road, last, 0, &result);
       // (A stored answer takes every later part's rows; within a batch a query's later rows replace.)
       const bool appends = funNo == 140200 || !sameBatch;
@@ -339,6 +350,91 @@ TEST(AnsRoadTest, AFailedLaterPartWithItsOwnRowsLeavesTheResultToTheRows) {
     EXPECT_EQ(0, int(first.nResult));
     int result = 0;
     EXPECT_EQ(a.rows[0] + b.rows[0], Fetched(road, first, 0, &result)) << "the refused row joined the answer";
+  }
+}
+
+// An order request of several rows whose parts come close together, some refused without rows (a row the
+// server refused, a refusal of the whole request given once for each row, the transport's own answer for
+// the rows whose outcome is unknown). A window counting the rows of its request (each message fetches the
+// answer's rows; one that brings none stands for one row) counts every row once, and hears every failure
+// without rows, in the order the parts came: whether the parts met in one batch, came one by one before the
+// window fetched anything, or were handed on by the receiving thread itself.
+TEST(AnsRoadTest, EveryOrderPartRefusedWithoutRowsReachesTheWindow) {
+  struct Part {
+    int rows;
+    int result;
+  };
+  enum Mode { kOneBatch, kOneByOne, kOnReceiver };
+  const struct Case {
+    const char* what;
+    std::vector<Part> parts;
+  } cases[] = {
+      {"each of two rows refused", {{0, -150}, {0, -150}}},
+      {"a request refused as a whole, once for each of its three rows", {{0, -150}, {0, -150}, {0, -150}}},
+      {"a row, a refused row, a row", {{1, 0}, {0, -150}, {1, 0}}},
+      {"a refused row, then two rows in one part", {{0, -150}, {2, 0}}},
+      {"a refused row, then the rest lost", {{0, -150}, {0, -3102003}}},
+  };
+  for (const Mode mode : {kOneBatch, kOneByOne, kOnReceiver}) {
+    for (const Case& c : cases) {
+      static const char* const kModes[] = {", one batch", ", one by one", ", on the receiver"};
+      SCOPED_TRACE(std::string(c.what) + kModes[mode]);
+      Sink sink;
+      KR_AnsRoadPolicy pol = TradeLike(sink);
+      pol.windowAnswersOnReceiver = mode == kOnReceiver;
+      CKR_AnsRoad road(pol);
+      if (mode != kOneBatch) ASSERT_EQ(road.Start(), 0);
+      // A different answer behind the parts: once it is told, the road has handed every part on.
+      int64_t probeId = 9000;
+      auto drain = [&] {
+        Answer probe(kTrade, 1, ++probeId);
+        probe.Group(0, 1, 4);
+        ASSERT_EQ(road.Receive(Wnd(6), 1925, &probe.head, probe.Rows()), 0);
+        std::unique_lock<std::mutex> l(sink.mx);
+        ASSERT_TRUE(sink.cv.wait_for(l, std::chrono::seconds(20), [&] {
+          for (const auto& h : sink.posts)
+            if (int64_t(h.nPackId) == probeId) return true;
+          return false;
+        }));
+      };
+      int rows = 0;
+      std::vector<int> refusals;
+      for (size_t i = 0; i < c.parts.size(); ++i) {
+        Answer part(kTrade, 140200, 42);
+        if (c.parts[i].rows) part.Group(0, c.parts[i].rows, 8, int(i) * 40 + 1);
+        part.head.nResult = c.parts[i].result;
+        if (part.head.nResult) std::snprintf(part.head.szResult, sizeof part.head.szResult, "part %d", int(i));
+        ASSERT_EQ(road.Receive(Wnd(11), 1825, &part.head, part.Rows()), 0);
+        if (mode == kOneByOne) drain();
+        rows += c.parts[i].rows > 0 ? c.parts[i].rows : 1;
+        if (!c.parts[i].rows) refusals.push_back(c.parts[i].result);
+      }
+      if (mode == kOneBatch) ASSERT_EQ(road.Start(), 0);
+      drain();
+      std::vector<__KR_AnsHead_Normal> told;
+      {
+        std::lock_guard<std::mutex> l(sink.mx);
+        for (size_t i = 0; i < sink.posts.size(); ++i)
+          if (sink.postTargets[i].first == Wnd(11)) told.push_back(sink.posts[i]);
+      }
+      // The window, after the parts came: each message in turn.
+      int counted = 0;
+      std::vector<int> heard;
+      for (const __KR_AnsHead_Normal& h : told) {
+        EXPECT_EQ(140200, int(h.nFunNo));
+        const std::string fetched = Fetched(road, h, 0);
+        if (!fetched.empty()) {
+          counted += int(fetched.size() / 8);
+        } else {
+          counted += 1;
+          heard.push_back(int(h.nResult));
+          EXPECT_NE(0, int(h.nResult)) << "a message without rows is a failure";
+        }
+      }
+      EXPECT_EQ(rows, counted) << told.size() << " messages";
+      EXPECT_EQ(refusals, heard);
+      EXPECT_EQ(int(probeId - 9000), road.StoredCount()) << "the order's answer fetched, the probes left";
+    }
   }
 }
 
