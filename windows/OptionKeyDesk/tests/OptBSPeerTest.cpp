@@ -975,10 +975,7 @@ class OptBSAtOnceTest : public OptBSPeerTest {
   // taken as with the lists there (name, default price, maximum, the focus moved on) and the order placed at
   // the peer. basicsLate: the basic information comes only after the search list has picked the code.
   void TypeAtOnceAndOrder(bool basicsLate) {
-    if (basicsLate) {
-      KR_PeerHoldMarket(1032, 1);
-      ASSERT_EQ(0, KR_PeerMarketRequestCount(1032)) << "the basic information was asked before the hold";
-    }
+    if (basicsLate) ASSERT_EQ(0, Held(optionMarket_, 1032)) << "the basic information is held at the peer";
     StoreParams(Params());
     CatchTips();
     CKRDialog_OptBS* buy = Panel(1);
@@ -1040,9 +1037,15 @@ class OptBSAtOnceTest : public OptBSPeerTest {
 // Code, Enter, Enter, quantity and Enter typed at once while the basic information is still on its way: the
 // order cannot be placed yet, the trader is told so and nothing goes out; once the information comes the code
 // is taken and the next Enter places the order with the quantity typed.
-TEST_F(OptBSAtOnceTest, AnOrderEnteredBeforeTheListsCameIsRefusedWithItsReasonAndNothingLost) {
-  KR_PeerHoldMarket(1032, 1);
-  ASSERT_EQ(0, KR_PeerMarketRequestCount(1032)) << "the basic information was asked before the hold";
+// The same with the basic information held at the peer from before the market servers are made (their first
+// request is at connect, before any test body could hold it).
+class OptBSBasicsLateTest : public OptBSAtOnceTest {
+ protected:
+  void BeforeMarketServers() override { KR_PeerHoldMarket(1032, 1); }
+};
+
+TEST_F(OptBSBasicsLateTest, AnOrderEnteredBeforeTheListsCameIsRefusedWithItsReasonAndNothingLost) {
+  ASSERT_EQ(0, Held(optionMarket_, 1032)) << "the basic information is held at the peer";
   StoreParams(Params());
   CatchTips();
   CKRDialog_OptBS* buy = Panel(1);
@@ -1074,7 +1077,7 @@ TEST_F(OptBSAtOnceTest, ACodeTypedAtOnceIsTakenAndItsOrderPlaced) {
   TypeAtOnceAndOrder(false);
 }
 
-TEST_F(OptBSAtOnceTest, ACodeTypedAtOnceIsTakenWhenTheBasicInformationComesLast) {
+TEST_F(OptBSBasicsLateTest, ACodeTypedAtOnceIsTakenWhenTheBasicInformationComesLast) {
   TypeAtOnceAndOrder(true);
 }
 

@@ -72,6 +72,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_TRUE(hub_.Make("kr_trade_home_" + name, Plugins()));
     ASSERT_TRUE(WriteUserConfig(""));
     KR_PeerResetMarketControls();  // the market request log starts with this test
+    BeforeMarketServers();
     optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
     ASSERT_GT(optionMarket_, 0);
     stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
@@ -123,6 +124,9 @@ class KrTradeWindowTest : public KrEnginePeerTest {
   // (1012, 1032, 1010). A test that types into a window the moment it opens, as a trader does right after the
   // login, says false: the window then meets lists still on their way and must take what was typed once they come.
   virtual bool WaitsForMarketLists() { return true; }
+  // Run once the peer's market controls are reset and before the market servers are made, so that a hold or a
+  // script set here is in place before their first requests (the basic information asked at connect).
+  virtual void BeforeMarketServers() {}
 
   // PlugIns.txt of the hub home: the libraries the hub loads (none by default).
   virtual std::string Plugins() { return std::string(); }
