@@ -528,11 +528,20 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return (cancelAll = ChildById(desk, kCancelAll)) != nullptr; }, 10000))
       << "no 全撤 shown in 普通交易";
   // The pane lists the order once its query has answered: a 全撤 pressed before says there is nothing to
-  // cancel (its 提示 answered), and the trader presses again.
+  // cancel, or cancels only what it lists (the ladder's order), and the trader presses again once the boxes of
+  // that press are answered (a box still up would take the next click).
   BookOrder cancelled;
   std::string cancelAsked;
   bool gone = false;
-  for (int press = 0; press < 30 && !gone; ++press) {
+  int silent = 0;  // presses after which nothing was asked
+  for (int press = 0; press < 30 && !gone && silent < 3; ++press) {
+    for (int k = 0; k < 10; ++k) {
+      HWND tip = WindowOf(pid, "提示");
+      if (tip == nullptr) break;
+      BringToForeground(tip, 2000);
+      SendKeyChord(0, VK_RETURN);
+      WaitWhileRunning(run.client, [&] { return !::IsWindow(tip) || !::IsWindowVisible(tip); }, 2000);
+    }
     ASSERT_TRUE(BringToForeground(desk, 5000));
     ASSERT_TRUE(ClickOn(cancelAll));
     std::string asked1;
@@ -540,8 +549,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
       return o.orderNo == placed.orderNo && o.cancelled == 2;
     }, &cancelled, &asked1, 20000, true);
     cancelAsked += asked1;
-    if (gone || asked1.find("[提示]") == std::string::npos) break;
-    WaitWhileRunning(run.client, [&] { return WindowOf(pid, "提示") == nullptr; }, 5000);
+    if (asked1.empty()) ++silent;
   }
   EXPECT_TRUE(gone) << "order " << placed.orderNo << " not cancelled; questions " << cancelAsked << WindowsOf(pid)
                     << OrdersText(books);
