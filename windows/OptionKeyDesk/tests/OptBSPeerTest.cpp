@@ -1013,7 +1013,8 @@ class OptBSAtOnceTest : public OptBSPeerTest {
     ASSERT_GT(peerMax, 0);
     EXPECT_TRUE(PumpUntil([&] { return buy->MaxQuantity() == peerMax; }, 15000))
         << buy->MaxQuantity() << " / " << peerMax;
-    EXPECT_TRUE(Posted(KR_OKD_CODE_TO_PARENT, "10000001"));
+    // The code handed to the parent is a posted message: it is there once the host has taken it.
+    EXPECT_TRUE(PumpUntil([&] { return Posted(KR_OKD_CODE_TO_PARENT, "10000001"); }, 5000));
     // The focus stays where the Enter put it: a late pick of the search list does not take it back.
     PumpFor(700);  // a tick of the search list's and the panel's timers: guards the check below
     EXPECT_EQ(price, ::GetFocus());
