@@ -143,11 +143,7 @@ class LegBookPeerTest : public AccountPeerTest {
   void OpenOptionMarket(const char* const codes[2], CKRDCM_struOptionMarketCode rows[2]) {
     int kept[] = {140303, 140304, 140306};
     ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 3));
-    CKRRADorivuServerInfo site = {};
-    std::strcpy(site.szAddress, "127.0.0.1");
-    site.nPort = peer.Port(KR_PEER_MARKET);
-    site.nKind = KR_SERVERENTRY_DATA;
-    market_ = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &site, 1, 0);
+    market_ = KrCreatePeerMarketServer(peer.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
     ASSERT_GT(market_, 0);
     KR_ResetMarketServerHandles();
     ASSERT_TRUE(PumpUntil(
