@@ -1,6 +1,9 @@
 // Cells of the grid kit: the abstract base with the common drawing, the ordinary cell and the
 // default cells.
+#include <algorithm>
+
 #include "GridCtrl.h"
+#include "KrCellText.h"
 
 // ---------------------------------------------------------------------------------------------
 // CGridCellBase
@@ -32,10 +35,10 @@ void CGridCellBase::Reset() { m_nState &= GVIS_FIXEDBITS; }
 
 BOOL CGridCellBase::GetTextRect(LPRECT pRect) {
     if (!pRect) return FALSE;
-    int m = (int)GetMargin();
-    pRect->left += m;
-    pRect->right -= m;
-    if (pRect->right < pRect->left) pRect->right = pRect->left;
+    const kr::cell::Box box =
+        kr::cell::TextBox({(int)pRect->left, (int)pRect->top, (int)pRect->right, (int)pRect->bottom}, (int)GetMargin());
+    pRect->left = box.left;
+    pRect->right = box.right;
     return TRUE;
 }
 
@@ -65,7 +68,7 @@ CSize CGridCellBase::GetTextExtent(LPCSTR szText, CDC* pDC) {
 
 CSize CGridCellBase::GetCellExtent(CDC* pDC) {
     CSize size = GetTextExtent(GetText(), pDC);
-    int m = (int)GetMargin();
+    int m = std::max((int)GetMargin(), kr::cell::kMinMargin);
     return CSize(size.cx + 2 * m + 1, size.cy + 2 * m + 1);
 }
 
@@ -99,8 +102,8 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
         }
     }
 
+    // The cell's text by the kits' one rule: a margin each side, cut with an ellipsis, never past the cell.
     RECT text = {rect.left, rect.top, rect.right, rect.bottom};
-    GetTextRect(&text);
     if (IsFixedRow() && pGrid->GetHeaderSort() && pGrid->GetSortColumn() == nCol) {
         // A small triangle at the right: up for ascending, down for descending.
         int h = 4, cx = rect.right - 8, cy = (rect.top + rect.bottom) / 2;
@@ -117,7 +120,7 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
         ::SelectObject(hdc, oldPen);
         ::SelectObject(hdc, oldBr);
         ::DeleteObject(br);
-        if (text.right > cx - h - 2) text.right = cx - h - 2;
+        if (text.right > cx - h - 2) text.right = std::max(text.left, (LONG)(cx - h - 2));
     }
     LPCSTR sz = GetText();
     if (sz && *sz) {
@@ -128,7 +131,7 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
             ::SelectObject(hdc, pFont->m_hObject);
         COLORREF oldText = ::SetTextColor(hdc, crText);
         int oldMode = ::SetBkMode(hdc, TRANSPARENT);
-        ::DrawTextA(hdc, sz, -1, &text, GetFormat() | DT_NOPREFIX);
+        KrDrawCellText(hdc, sz, -1, text, GetFormat(), (int)GetMargin());
         ::SetBkMode(hdc, oldMode);
         ::SetTextColor(hdc, oldText);
     }

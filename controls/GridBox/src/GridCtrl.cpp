@@ -285,10 +285,7 @@ BOOL CGridCtrl::GetTextRect(int nRow, int nCol, LPRECT pRect) {
     if (!GetCellRect(nRow, nCol, pRect)) return FALSE;
     CGridCellBase* pCell = GetCell(nRow, nCol);
     if (pCell) return pCell->GetTextRect(pRect);
-    int m = (int)GetDefaultCell(nRow < m_nFixedRows, nCol < m_nFixedCols)->GetMargin();
-    pRect->left += m;
-    pRect->right -= m;
-    return TRUE;
+    return GetDefaultCell(nRow < m_nFixedRows, nCol < m_nFixedCols)->GetTextRect(pRect);
 }
 
 CCellID CGridCtrl::GetCellFromPt(CPoint point, BOOL bAllowFixedCellCheck) {

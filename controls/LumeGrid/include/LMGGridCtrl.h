@@ -183,6 +183,10 @@ public:
     int GetColumnWidth(int nColumn) const;
     void SetColumnAlign(int nColumn, int nAlign);  // 0 left, 1 right, 2 centre
     int GetColumnAlign(int nColumn) const;
+    // The decimals a column shows its floating values with (a price at its instrument's, a percentage at 2);
+    // -1, the start, shows what FormatValue makes.
+    void SetColumnDecimals(int nColumn, int nDecimals);
+    int GetColumnDecimals(int nColumn) const;
     void SetColumnVisible(int nColumn, BOOL bVisible);
     BOOL GetColumnVisible(int nColumn) const;
     // Display order: column indexes left to right.
@@ -287,6 +291,7 @@ protected:
         CString name;
         int width = 80;
         int align = 0;
+        int decimals = -1;
         BOOL visible = TRUE;
         int image = -1;
     };

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KrCellText.h"
+
 namespace {
+
+// The margin a value keeps from each side of its cell.
+const int kValueMargin = 4;
 
 // The in-place editor is done: wParam keeps the text, lParam names the editor (a late notice of an
 // editor that is gone ends nothing).
@@ -153,7 +158,16 @@ CString CLMGGridItem::FormatValue(const VARIANT& v) {
     return s;
 }
 
-CString CLMGGridItem::GetLabel() const { return FormatValue(m_varValue); }
+CString CLMGGridItem::GetLabel() const {
+    CLMGGridCtrl* g = GetOwnerList();
+    const int decimals = g && m_varValue.vt == VT_R8 ? g->GetColumnDecimals(m_nColumn) : -1;
+    if (decimals < 0) return FormatValue(m_varValue);
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%.*f", decimals, m_varValue.dblVal);
+    // A value that rounds to zero at the column's decimals is a zero, not "-0.00".
+    if (buf[0] == '-' && strspn(buf + 1, "0.") == strlen(buf + 1)) memmove(buf, buf + 1, strlen(buf));
+    return CString(buf);
+}
 
 void CLMGGridItem::SetTextColor(COLORREF clr, BOOL bRedraw) {
     m_clrText = clr;
@@ -179,15 +193,16 @@ void CLMGGridItem::OnDrawValue(CDC* pDC, CRect rect) {
     if (label.IsEmpty()) return;
     CLMGGridCtrl* g = GetOwnerList();
     int align = g ? g->GetColumnAlign(m_nColumn) : 0;
-    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
-               (align == 1 ? DT_RIGHT : align == 2 ? DT_CENTER : DT_LEFT);
-    rect.DeflateRect(4, 0);
+    UINT fmt = DT_SINGLELINE | DT_VCENTER | (align == 1 ? DT_RIGHT : align == 2 ? DT_CENTER : DT_LEFT);
+    // The kits' one cell rule: a margin each side, cut with an ellipsis, never past the cell.
     SIZE sz = {};
     ::GetTextExtentPoint32A(pDC->m_hDC, label, label.GetLength(), &sz);
-    if (sz.cx > rect.Width()) {
-        pDC->DrawText(label, &rect, fmt);  // too wide: cut with an ellipsis
+    const kr::cell::Box box = kr::cell::TextBox({rect.left, rect.top, rect.right, rect.bottom}, kValueMargin);
+    if (sz.cx > box.right - box.left) {
+        KrDrawCellText(pDC->m_hDC, label, label.GetLength(), rect, fmt, kValueMargin);  // too wide
         return;
     }
+    rect = CRect(box.left, box.top, box.right, box.bottom);
     int x = align == 1 ? rect.right - sz.cx : align == 2 ? rect.left + (rect.Width() - sz.cx) / 2 : rect.left;
     ::ExtTextOutA(pDC->m_hDC, x, rect.top + (rect.Height() - sz.cy) / 2, ETO_CLIPPED, &rect, label,
                   (UINT)label.GetLength(), nullptr);
@@ -366,6 +381,16 @@ void CLMGGridCtrl::SetColumnAlign(int nColumn, int nAlign) {
 
 int CLMGGridCtrl::GetColumnAlign(int nColumn) const {
     return nColumn >= 0 && nColumn < GetColumnCount() ? m_columns[(size_t)nColumn].align : 0;
+}
+
+void CLMGGridCtrl::SetColumnDecimals(int nColumn, int nDecimals) {
+    if (nColumn < 0 || nColumn >= GetColumnCount()) return;
+    m_columns[(size_t)nColumn].decimals = nDecimals < 0 ? -1 : std::min(nDecimals, 10);
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+int CLMGGridCtrl::GetColumnDecimals(int nColumn) const {
+    return nColumn >= 0 && nColumn < GetColumnCount() ? m_columns[(size_t)nColumn].decimals : -1;
 }
 
 void CLMGGridCtrl::SetColumnVisible(int nColumn, BOOL bVisible) {

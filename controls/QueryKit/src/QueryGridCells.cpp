@@ -1,6 +1,7 @@
 // The query grid's two cell classes.
 #include <algorithm>
 
+#include "KrCellText.h"
 #include "KrQueryGrid.h"
 
 namespace {
@@ -65,7 +66,14 @@ struct CellPaint {
     const int shift = std::max(0, (rect.Height() - (int)tm.tmHeight) / 2);
     rect.top += shift;
     ::SetTextColor(hdc, text);
-    ::DrawTextA(hdc, sz, -1, &rect, (cell->GetFormat() & ~(DWORD)(DT_VCENTER | DT_BOTTOM)) | DT_NOPREFIX);
+    // A heading written upwards runs along the cell's height: it is only clipped.
+    if (VerticalFont(cell)) {
+      ::DrawTextA(hdc, sz, -1, &rect, (cell->GetFormat() & ~(DWORD)(DT_VCENTER | DT_BOTTOM)) | DT_NOPREFIX);
+      return;
+    }
+    // The kits' one cell rule: a margin each side, cut with an ellipsis, never into the next cell (the
+    // rectangle's right column is the cell's line).
+    KrDrawCellText(hdc, sz, -1, rect, cell->GetFormat() & ~(DWORD)(DT_VCENTER | DT_BOTTOM), (int)cell->GetMargin());
   }
 };
 

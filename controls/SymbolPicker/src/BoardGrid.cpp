@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "KrCellText.h"
 #include "KrGdiPlus.h"
 #include "KrSymbolPicker.h"
 
@@ -83,11 +84,13 @@ BOOL CKR_VerifyChoiceItemCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BO
   textRect.bottom += 1;
   TEXTMETRICA tm;
   ::GetTextMetricsA(hdc, &tm);
-  textRect.OffsetRect(IsFixed() ? 0 : 8, (textRect.bottom - tm.tmHeight - textRect.top) / 2);
+  // A data cell's text starts further in; it stays inside the cell by the kits' one rule.
+  if (!IsFixed()) textRect.left = std::min(textRect.right, textRect.left + 8);
+  textRect.OffsetRect(0, (textRect.bottom - tm.tmHeight - textRect.top) / 2);
   (void)nRow;
   (void)nCol;
   CString s = GetText();
-  ::DrawTextA(hdc, s, s.GetLength(), &textRect, GetFormat() | DT_NOPREFIX);
+  ::DrawTextA(hdc, s, s.GetLength(), &textRect, kr::cell::TextFormat(GetFormat()));
   if (oldFont) ::SelectObject(hdc, oldFont);
   pDC->RestoreDC(saved);
   return TRUE;

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrCellText.h"
+
 namespace {
+
+// The margin a cell's text keeps from each side of the cell.
+const int kTextMargin = 4;
 // Private messages of the list (posted, so that windows never go away inside their own handlers).
 const UINT XLM_COMBO_DONE = WM_APP + 0x2A0;     // wParam: chosen | serial << 1
 const UINT XLM_DESTROY_CHILD = WM_APP + 0x2A1;  // lParam: the child window
@@ -809,13 +814,12 @@ void CXListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
         ::FillRect(dc, &fill, b);
         ::DeleteObject(b);
         CString s = DrawnText(row, col);
-        CRect textRc = rc;
-        textRc.DeflateRect(4, 0);
+        CRect textRc = rc;  // the text keeps the cell rule's margin inside it
         if (c && c->kind == KIND_CHECK) {
             CRect boxRc = rc;
             if (!s.IsEmpty()) {
                 boxRc.right = boxRc.left + 17;
-                textRc.left = boxRc.right + 2;
+                textRc.left = boxRc.right + 2 - kTextMargin;
             }
             DrawCheckbox(pDC, boxRc, c->check, Or(c->crText, listText), bk, enabled);
             if (s.IsEmpty()) continue;
@@ -837,11 +841,11 @@ void CXListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
         LVCOLUMNA lc = {};
         lc.mask = LVCF_FMT;
         GetColumn(col, &lc);
-        UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+        UINT fmt = DT_SINGLELINE | DT_VCENTER;
         if ((lc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) fmt |= DT_CENTER;
         else if ((lc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) fmt |= DT_RIGHT;
         ::SetTextColor(dc, text);
-        ::DrawTextA(dc, s, s.GetLength(), &textRc, fmt);
+        KrDrawCellText(dc, s, s.GetLength(), textRc, fmt, kTextMargin);
     }
     ::SetBkMode(dc, oldMode);
     if (oldFont) ::SelectObject(dc, oldFont);

@@ -1,4 +1,7 @@
 // The builder's grid cells.
+#include <algorithm>
+
+#include "KrCellText.h"
 #include "KrComboBuilderWidgets.h"
 
 using krbuilder::Box;
@@ -246,7 +249,7 @@ void CKR_ButtonCellBase::DrawCentredText(CDC* pDC, const CRect& rect, LPCSTR tex
   RECT line = ToRect(krbuilder::CentredLine(ToBox(CRect(tr)), tm.tmHeight));
   DWORD fmt = GetFormat();
   if (fmt == (DWORD)-1) fmt = DT_LEFT;
-  ::DrawTextA(dc, text, -1, &line, (fmt & ~(DWORD)DT_VCENTER) | DT_NOPREFIX);
+  ::DrawTextA(dc, text, -1, &line, kr::cell::TextFormat(fmt & ~(DWORD)DT_VCENTER));  // the kits' one cell rule
   ::RestoreDC(dc, saved);
 }
 
@@ -561,10 +564,10 @@ BOOL CKR_NormalGridCell::Draw(CDC* pDC, int, int nCol, CRect rect, BOOL) {
     const int height = TextHeightOf(dc, font && font->m_hObject ? GetFont() : nullptr);
     RECT line = ToRect(krbuilder::CentredLine(ToBox(CRect(tr)), height));
     DWORD fmt = GetFormat();
-    if (fmt == 0) ::OffsetRect(&line, 23, 0);
+    if (fmt == 0) line.left = std::min(line.right, line.left + 23);  // further in, still inside the cell
     const COLORREF oldText = fg != CLR_DEFAULT ? ::SetTextColor(dc, fg) : CLR_INVALID;
     const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    ::DrawTextA(dc, text, -1, &line, (fmt & ~(DWORD)DT_VCENTER) | DT_NOPREFIX);
+    ::DrawTextA(dc, text, -1, &line, kr::cell::TextFormat(fmt & ~(DWORD)DT_VCENTER));  // the kits' one cell rule
     ::SetBkMode(dc, oldMode);
     if (oldText != CLR_INVALID) ::SetTextColor(dc, oldText);
   }

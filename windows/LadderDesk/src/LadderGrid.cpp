@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrCellText.h"
 #include "KrLadderDesk.h"
 
 using namespace krladder;
@@ -28,15 +29,14 @@ void DrawLineAndText(CGridCellBase* cell, CDC* pDC, const CRect& rect) {
   HGDIOBJ oldFont = font ? ::SelectObject(dc, font->GetSafeHandle()) : nullptr;
   TEXTMETRICA tm = {};
   ::GetTextMetricsA(dc, &tm);
+  // The rectangle's right column and bottom row are the grid lines; the kits' one cell rule keeps a margin
+  // each side, cuts with an ellipsis and stays inside the cell.
   CRect rc = rect;
-  cell->GetTextRect(&rc);
-  rc.right += 1;
-  rc.bottom += 1;
-  rc.top += (rc.Height() - tm.tmHeight) / 2;
+  rc.top += (rc.Height() + 1 - tm.tmHeight) / 2;
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, text == CLR_DEFAULT ? RGB(255, 255, 255) : text);
   CString s = cell->GetText();
-  ::DrawTextA(dc, s, s.GetLength(), &rc, cell->GetFormat() | DT_NOPREFIX);
+  KrDrawCellText(dc, s, s.GetLength(), rc, cell->GetFormat(), (int)cell->GetMargin());
   if (oldFont) ::SelectObject(dc, oldFont);
 }
 

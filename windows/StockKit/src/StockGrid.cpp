@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrCellText.h"
 #include "KrStockKit.h"
 
 namespace {
@@ -47,8 +48,9 @@ BOOL CKR_StockHeadGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
   ::SetBkMode(hdc, TRANSPARENT);
   ::SetTextColor(hdc, RGB(0, 0, 0));
   LPCSTR text = GetText();
-  RECT r = {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
-  if (text && *text) ::DrawTextA(hdc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // The kits' one cell rule inside the lines at the right and bottom.
+  RECT r = {rect.left, rect.top + 1, rect.right, rect.bottom - 1};
+  if (text && *text) KrDrawCellText(hdc, text, -1, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, (int)GetMargin());
   ::RestoreDC(hdc, saved);
   return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrCellText.h"
 #include "KrMarketHead.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStore.h"
@@ -137,7 +138,7 @@ BOOL CKR_SelectOptionItemCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BO
   LPCSTR sz = GetText();
   if (sz && *sz) {
     pDC->SetTextColor(crText);
-    pDC->DrawText(sz, -1, &text, GetFormat() | DT_NOPREFIX);
+    pDC->DrawText(sz, -1, &text, kr::cell::TextFormat(GetFormat()));  // the kits' one cell rule
   }
   pDC->RestoreDC(saved);
   return TRUE;
