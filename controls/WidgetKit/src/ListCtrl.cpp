@@ -706,9 +706,12 @@ LRESULT CKR_Com_ListCtrl::OnEditDone(WPARAM wParam, LPARAM) {
     switch (h.nFormat) {
     case KR_LISTCELL_DOUBLE: {
         double v = atof(number.c_str());
-        snprintf(buf, sizeof(buf), "%f", v);
-        shown = buf;
         store(&v, sizeof(v));
+        // Shown at the column's decimals, as every other cell of the column.
+        KRLISTCTRL_HEAD tmp = h;
+        tmp.nOffset = 0;
+        tmp.nLength = sizeof(v);
+        shown = KrListFormatCell(tmp, (const char*)&v, sizeof(v), row);
         break;
     }
     case KR_LISTCELL_INT: {
@@ -720,7 +723,7 @@ LRESULT CKR_Com_ListCtrl::OnEditDone(WPARAM wParam, LPARAM) {
     }
     case KR_LISTCELL_INT64: {
         long long v = _strtoi64(number.c_str(), nullptr, 10);
-        shown = std::to_string(v);
+        shown = std::to_string((long long)v);
         store(&v, sizeof(v));
         break;
     }

@@ -219,7 +219,7 @@ TEST_F(ListCtrlTest, InPlaceEditsCommitPerCode) {
         const char* typed;
         const char* shown;
     } cases[] = {
-        {1, 5, "12.5", "12.500000"},
+        {1, 5, "12.5", "12.500"},  // at the column's 3 decimals, as its other cells
         {2, 1, "4321", "4321"},
         {3, 6, "9000000000123", "9000000000123"},
         {4, 7, "1,234.56", "1234.56"},

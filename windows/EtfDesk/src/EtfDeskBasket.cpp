@@ -218,7 +218,7 @@ CString CEtfDeskDlg::BasketCell(CLMGGridRow* row, const char* title) {
     if (!row || !m_pBasketView) return CString();
     const int column = Column(m_pBasketView->m_TitleToColumn, title);
     CLMGGridItem* item = column < 0 ? nullptr : row->GetItem(column);
-    return item ? VariantToText(item->GetValue()) : CString();
+    return item ? item->GetLabel() : CString();  // as the grid shows it
 }
 
 LRESULT CEtfDeskDlg::OnGridCheck(WPARAM wParam, LPARAM lParam) {

@@ -32,6 +32,7 @@ const CLMGGridColors& EtfGridColors() {
 CString VariantToText(const VARIANT& value) {
     CString s;
     switch (value.vt) {
+        // raw-number: a key to find a row by, never shown (a cell shows its column's decimals)
         case VT_R8: s.Format("%f", value.dblVal); break;
         case VT_BSTR: s = CLMGGridItem::FormatValue(value); break;
         case VT_I8: s.Format("%lld", (long long)value.llVal); break;

@@ -43,6 +43,12 @@ const char* const kDetailColumns[19] = {"不交易", "代码", "证券名称", "
                                         "委卖数量", "委卖价格", "保留数量", "持股数", "可用数", "可申赎数"};
 const char* const kDetailRight[12] = {"样本数量", "替代金额", "最新", "涨幅(%)", "委买数量", "委买价格",
                                       "委卖数量", "委卖价格", "保留数量", "持股数", "可用数", "可申赎数"};
+// The floating columns at their units: the constituents' prices at a stock's 2 decimals, the rise in percent
+// at 2, the cash substitute in yuan and fen.
+const struct {
+    const char* title;
+    int decimals;
+} kDetailDecimals[] = {{"替代金额", 2}, {"最新", 2}, {"涨幅(%)", 2}, {"委买价格", 2}, {"委卖价格", 2}};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -187,6 +193,7 @@ int CBasketDetailGridView::OnCreate(LPCREATESTRUCTA lpcs) {
     g.SetColumnWidth(m_TitleToColumn["不交易"], 60);
     g.SetColumnWidth(m_TitleToColumn["状态"], 50);
     for (const char* title : kDetailRight) g.SetColumnAlign(m_TitleToColumn[title], 1);
+    for (const auto& d : kDetailDecimals) g.SetColumnDecimals(m_TitleToColumn[d.title], d.decimals);
     g.EnableMarkSortedColumn(TRUE, FALSE);
     g.EnableHeader(TRUE, 4);
     g.EnableRowHeader(TRUE, (DWORD)-1, 30);

@@ -244,7 +244,7 @@ CString CTradeQuerydlg::CellText(CVirtualGridCtrl& grid, int row, const std::map
     if (it == columns.end()) return CString();
     CLMGGridRow* r = grid.GetRow(row);
     CLMGGridItem* item = r ? r->GetItem(it->second) : nullptr;
-    return item ? VariantToText(item->GetValue()) : CString();
+    return item ? item->GetLabel() : CString();  // as the grid shows it
 }
 
 LRESULT CTradeQuerydlg::OnGridDblClk(WPARAM wParam, LPARAM) {

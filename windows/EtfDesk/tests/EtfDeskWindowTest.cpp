@@ -79,7 +79,13 @@ std::string RectText(const RECT& r) {
 
 std::string Cell(CLMGGridRow* row, int column) {
     CLMGGridItem* item = row && column >= 0 ? row->GetItem(column) : nullptr;
-    return item ? std::string((LPCSTR)VariantToText(item->GetValue())) : std::string();
+    return item ? std::string((LPCSTR)item->GetLabel()) : std::string();  // as the grid shows it
+}
+
+// The decimals a shown number carries (-1 without a point).
+int DecimalsOf(const std::string& text) {
+    const size_t dot = text.find('.');
+    return dot == std::string::npos ? -1 : int(text.size() - dot - 1);
 }
 
 }  // namespace
@@ -145,7 +151,7 @@ protected:
             int priced = 0;
             for (const ListParam& r : rows) priced += r.nBuyQuantity > 0 && r.nBuyPrice > 0 && r.nSellPrice > 0;
             return priced >= int(Basket().constituents.size()) &&
-                   Cell(dlg->BasketRowOf(Basket().constituents[0].c_str()), Column(dlg, "最新")) != "0.000000";
+                   Cell(dlg->BasketRowOf(Basket().constituents[0].c_str()), Column(dlg, "最新")) != "0.00";
         }, 15000);
     }
     std::vector<KR_PeerOrderInfo> NewOrders(const KR_PeerBooks& before) {
@@ -263,6 +269,10 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
         ASSERT_TRUE(peer_.Quote(c.c_str(), &q));
         EXPECT_GT(atof(Cell(row, Column(dlg, "委卖价格")).c_str()), 0) << c;
         EXPECT_GT(atof(Cell(row, Column(dlg, "最新")).c_str()), 0) << c;
+        // Every figure at its unit: the constituents' prices at a stock's 2 decimals, the rise in percent at 2.
+        for (const char* title : {"最新", "涨幅(%)", "委买价格", "委卖价格", "替代金额"})
+            EXPECT_EQ(2, DecimalsOf(Cell(row, Column(dlg, title)))) << c << " " << title << " shows \""
+                                                                    << Cell(row, Column(dlg, title)) << "\"";
     }
 
     // The layout of the right-hand column.

@@ -445,7 +445,11 @@ void CDlgTheoPrice::OnBtnReset() {
   m_count = 0;
   for (int id : {IDC_VOLATILITY, IDC_FOLLOWPRICE, IDC_RATE, IDC_STRIKE, IDC_EXPIRY, IDC_UNDERLYING})
     SetField(this, id, "");
-  for (CString& v : m_rowValue) v.Format("%f", 0.0);
+  for (CString& v : m_rowValue) {
+    char text[64];
+    krpricing::KrPricingRowText(0.0, text, sizeof text);  // a zero as every row value is shown
+    v = text;
+  }
   m_list.SetItemCount(krpricing::KR_PRICING_ROWS);
   m_list.Invalidate(FALSE);
   SetAuto(0);

@@ -52,7 +52,7 @@ void PutFixed(char* out, size_t cap, double v, int decimals) {
   char buf[64];
   // Values beyond what fits in the buffer are shown in exponent form rather than cut.
   if (!(std::fabs(v) < 1e40)) {
-    std::snprintf(buf, sizeof(buf), "%g", v);
+    std::snprintf(buf, sizeof(buf), "%g", v);  // raw-number: beyond 1e40 no column's fixed form fits
   } else {
     std::snprintf(buf, sizeof(buf), "%.*f", decimals, v);
     // A small loss that rounds to zero at the column's decimals is a zero, not "-0.00".

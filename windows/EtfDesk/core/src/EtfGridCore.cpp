@@ -28,6 +28,7 @@ std::string GridCopyText(const std::vector<std::string>& columns, const std::vec
         if (!r.present) continue;
         for (const CopyCell& c : r.cells) {
             switch (c.kind) {
+                // raw-number: the copied row keeps the cell's whole value for the sheet it is pasted into
                 case CopyKind::Real: out << c.real << '\t'; break;
                 case CopyKind::Text: out << c.text << '\t'; break;
                 case CopyKind::Int32: out << c.integer << '\t'; break;

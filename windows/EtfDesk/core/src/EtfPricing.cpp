@@ -409,6 +409,7 @@ void ValueSidesPass(const ValuationInput& in, const bool (&want)[2], EtfResult (
             z[side].A += m[side];
             if (debug) {
                 char line[200];
+                // raw-number: a debug line of the log, never shown
                 std::snprintf(line, sizeof line, "\t代码\t%s\t单价\t%d\t总价\t%f", CodeText(row.szStockCode).c_str(),
                               int(unit), m[side]);
                 log->Line(kLevelDebug, line);

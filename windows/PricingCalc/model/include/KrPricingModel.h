@@ -59,7 +59,7 @@ struct KrPricingInputs {
 // One row's value at the given inputs, the rate and volatility read from the fields' texts anew.
 double PricingRowValue(int row, const KrPricingInputs& in, const KrClockReading& now, const char* rateText,
                        const char* volText);
-// The text a row shows: "%f" of the value, or "--" for "no value" and anything not finite. out holds at
+// The text a row shows: the value at 6 decimals, or "--" for "no value" and anything not finite. out holds at
 // least 64 bytes; the length written.
 int KrPricingRowText(double value, char* out, size_t size);
 

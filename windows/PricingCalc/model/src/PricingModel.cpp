@@ -158,7 +158,7 @@ double PricingRowValue(int row, const KrPricingInputs& in, const KrClockReading&
 int KrPricingRowText(double value, char* out, size_t size) {
   if (!out || size == 0) return 0;
   const int n = (value == KR_PRICING_NO_VALUE || !std::isfinite(value)) ? std::snprintf(out, size, "--")
-                                                                         : std::snprintf(out, size, "%f", value);
+                                                                         : std::snprintf(out, size, "%.6f", value);
   return n < 0 ? 0 : (size_t(n) >= size ? int(size) - 1 : n);
 }
 
