@@ -168,6 +168,24 @@ TEST_F(LumeGridCtrlTest, ColumnsRowsItemsHitTestAndSelection) {
     EXPECT_EQ(nullptr, grid.GetRow(-1));
     EXPECT_EQ(2, grid.GetRow(2)->GetRowId());
 
+    // A column given decimals shows its floating values at them, a loss that rounds away as a plain zero;
+    // its texts and whole numbers stay as they are, and -1 gives back the value's own text.
+    EXPECT_EQ(-1, grid.GetColumnDecimals(3));
+    grid.SetColumnDecimals(3, 2);
+    grid.SetColumnDecimals(2, 3);
+    grid.SetColumnDecimals(99, 2);  // no such column: nothing
+    EXPECT_EQ(2, grid.GetColumnDecimals(3));
+    EXPECT_EQ(-1, grid.GetColumnDecimals(99));
+    grid.GetRow(1)->GetItem(3)->SetValue(COleVariant(0.766667), FALSE);
+    grid.GetRow(2)->GetItem(3)->SetValue(COleVariant(-0.001), FALSE);
+    EXPECT_EQ((std::vector<std::string>{"8.50", "0.77", "0.00"}), Column(3));
+    EXPECT_EQ((std::vector<std::string>{"100", "200", "300"}), Column(2));
+    grid.SetColumnDecimals(3, -1);
+    EXPECT_EQ((std::vector<std::string>{"8.5", "0.766667", "-0.001"}), Column(3));
+    grid.GetRow(1)->GetItem(3)->SetValue(COleVariant(8.5), FALSE);
+    grid.GetRow(2)->GetItem(3)->SetValue(COleVariant(8.5), FALSE);
+    grid.SetColumnDecimals(2, -1);
+
     CLMGGridItemID id;
     CLMGGridItem* item = nullptr;
     EXPECT_EQ(grid.GetRow(1), grid.HitTest(CellCentre(1, 3), &id, &item));

@@ -39,9 +39,9 @@ const Field kFields[] = {
     {"ExerciseDesk.dll", 1003, 1030, kName, "自动行权: 合约名称"},
     {"OptionKeyDesk.dll", 14002, 17019, kTradeCode, "期权热键: 交易代码"},
     {"OptionKeyDesk.dll", 14002, 17027, kName, "期权热键: 合约名称"},
-    {"OptionKeyDesk.dll", 6001, 6007, kContractCode, "期权热键平仓确认: 合约编码"},
+    {"OptionKeyDesk.dll", 6001, 6007, kTradeCode, "期权热键平仓确认: 合约编码"},  // either code
     {"OptionKeyDesk.dll", 6001, 6008, kName, "期权热键平仓确认: 合约名称"},
-    {"QueryKit.dll", 6005, 6007, kContractCode, "平仓确认: 合约编码"},
+    {"QueryKit.dll", 6005, 6007, kTradeCode, "平仓确认: 合约编码"},  // either code
     {"QueryKit.dll", 6005, 6008, kName, "平仓确认: 合约名称"},
     {"ComboBuilder.dll", 7006, 7076, kContractCode, "下单盒: 合约编码"},
     {"ComboBuilder.dll", 7006, 7079, kName, "下单盒: 合约名称"},

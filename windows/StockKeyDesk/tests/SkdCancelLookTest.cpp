@@ -58,8 +58,10 @@ bool Dark(COLORREF c) {
   return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
 }
 
-// The query area on a host window, its cancellable list showing the two resting orders placed before.
+// Two resting orders of the account, and the query area on a host window, its cancellable list showing them.
 void SkdCancelLookTest::ShowTwoRows(const char* shot) {
+  ASSERT_TRUE(Rest("600000", 100));
+  ASSERT_TRUE(Rest("000001", 200));
   const char* cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)::GetStockObject(WHITE_BRUSH));
   ASSERT_TRUE(host_.CreateEx(0, cls, "股票热键交易", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(30, 30, 1030, 490),
                              nullptr, 0));
@@ -76,8 +78,6 @@ void SkdCancelLookTest::ShowTwoRows(const char* shot) {
 }
 
 TEST_F(SkdCancelLookTest, TheCancellableRowsDrawDarkTextOnTheirLightGround) {
-  ASSERT_TRUE(Rest("600000", 100));
-  ASSERT_TRUE(Rest("000001", 200));
   ShowTwoRows("stockkeydesk_cancel_rows.png");
   if (HasFatalFailure()) return;
   CKR_SkdQueryGrid& grid = area_->CancelPane().Grid();
@@ -110,8 +110,6 @@ TEST_F(SkdCancelLookTest, TheCancellableRowsDrawDarkTextOnTheirLightGround) {
 // right-aligned against the left-aligned contract number among them), the pixel columns on both sides of
 // every line between two cells show only the cell's ground, and every cell holds some text.
 TEST_F(SkdCancelLookTest, NeighbouringCellsKeepAGapOfGroundBetweenTheirTexts) {
-  ASSERT_TRUE(Rest("600000", 100));
-  ASSERT_TRUE(Rest("000001", 200));
   ShowTwoRows("stockkeydesk_cancel_gaps.png");
   if (HasFatalFailure()) return;
   CKR_SkdQueryGrid& grid = area_->CancelPane().Grid();
