@@ -49,6 +49,7 @@ const Field kFields[] = {
     {"ComboMarginDesk.dll", 50002, 11007, kName, "组合保证金: 合约1名称"},
     {"ComboMarginDesk.dll", 50002, 11016, kContractCode, "组合保证金: 合约2编码"},
     {"ComboMarginDesk.dll", 50002, 11017, kName, "组合保证金: 合约2名称"},
+    {"CoverLock.dll", 9001, 9003, kName, "锁定/解锁: 证券名称"},
     {"AssetPanel.dll", 9000, 1000, kAmount, "资金: 动态市值权益"},
     {"AssetPanel.dll", 9000, 1002, kAmount, "资金: 已占用保证金及冻结金额"},
     {"AssetPanel.dll", 9000, 1004, kAmount, "资金: 可用资金"},
