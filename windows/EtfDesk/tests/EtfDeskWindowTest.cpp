@@ -654,7 +654,7 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
     // grid's rule shows it short ("02:03:9" for 00:20:39), so each cell is checked against the rule's text of
     // the time its digits give, and that time is at most 23:59:59.
     const auto& orderColumns = q->m_EntrustColumns;
-    int later = 240000;
+    int later = 240000, stockRows = 0;
     for (int i = 0; i < q->m_EntrustGrid.GetTotalRowCount(); ++i) {
         CLMGGridRow* row = q->m_EntrustGrid.GetRow(i);
         const std::string time = Cell(row, orderColumns.at("时间")), kind = Cell(row, orderColumns.at("类别"));
@@ -670,12 +670,20 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
             EXPECT_EQ(8u, time.size()) << time;
         }
         EXPECT_TRUE(kind == "买入" || kind == "卖出") << kind;
+        // A stock's prices at a stock's 2 decimals.
+        if (Cell(row, orderColumns.at("代码")) == "600000") {
+            ++stockRows;
+            for (const char* title : {"委托价格", "成交均价"})
+                EXPECT_EQ(2, DecimalsOf(Cell(row, orderColumns.at(title))))
+                    << title << " shows \"" << Cell(row, orderColumns.at(title)) << "\"";
+        }
         if (kind == "买入") {
             EXPECT_EQ(RGB(255, 0, 0), row->GetItem(orderColumns.at("类别"))->GetTextColor());
         }
         EXPECT_GE(later, hhmmss) << "latest first";
         later = hhmmss;
     }
+    EXPECT_GT(stockRows, 0) << "orders of 600000 in the grid";
     CKRStockAnsFun0301 funds;
     ASSERT_TRUE(PumpUntil([&] { return ModuleData::GetFunds(funds); }, 5000));
     dlg->RefreshTradeKind(4);
