@@ -50,6 +50,20 @@ READ_TOPS = ("include",)
 # Written from a lookup but keeping no server of the data layers across a window's life: (source, name) -> why,
 # read from the code.
 NOT_KEPT = {
+    ("windows/StockDesk/include/KrStockDesk.h", "m_nServerIndex"):
+        "the row of the held server (m_nServerId, under the rule) in the pane's own server list, set with it in "
+        "FindServer; no server id",
+    ("windows/OrderDesk/include/KrBidAskWnd.h", "m_nMarketId"):
+        "the contract's exchange number handed in with it (compared to reload on another exchange), no server",
+    ("windows/OrderDesk/include/KrBidAskWnd.h", "m_nHandle"):
+        "a copy its order box hands in with the contract (OrderKit's entry, under the rule), handed again on the "
+        "box's timer once the entry holds another market server",
+    ("engines/CondTrigger/src/CondTriggerEngine.h", "m_orders"):
+        "each fired order's record keeps the server it was sent to, read only to fetch that request's own answer "
+        "(GetAns by its pack id) from the server that holds it; no new request is addressed by it",
+    ("windows/RiskNoticeBoard/include/KrRiskNoticeBoard.h", "m_nSubscribedOn"):
+        "the stock market server the underlyings' quotes were last asked of, compared with the held one "
+        "(m_nStockMarket, under the rule) to ask them again on a new one; no request is addressed by it",
     ("shell/Quorvane/include/KrLoginDlg.h", "serverId"):
         "the server the login's creation threads made for the account being logged in (the one the login owns and "
         "ends before it makes the next), not one looked up from the lists and kept",
@@ -75,6 +89,12 @@ FRESH = {
 }
 # Kept servers whose owners are still putting them under the rule: (source, name) -> who.
 PENDING = {
+    ("windows/ComboBuilder/include/KrSelfHelpStrategy.h", "m_nTradeServer"):
+        "copied from the leg order sender (m_sender.ServerId()) after its HoldOptionAccount; whether every use "
+        "follows a new copy is to be confirmed, or the copy handed to the rule: reported to the lead",
+    ("engines/EtfLedger/core/include/KrEtfRecords.h", "nTradeHandle"):
+        "the ETF ledger's account record keeps the trade server it was registered with and reads its lists "
+        "through it: reported to the lead",
     ("controls/SymbolPicker/include/KrSymbolPicker.h", "optionHandle"):
         "KrOptionSource looks its option market server up only while it holds none (TimerPass): reported to the "
         "lead, to go through KrHeldServerStale",
@@ -379,6 +399,15 @@ def call_args(text, open_paren):
 
 
 IDENT = re.compile(r"[A-Za-z_]\w*")
+# A copy of one name: x, (UINT)x, static_cast<int>(x), this->x, x.load().
+COPY = re.compile(r"^\s*(?:\(\s*[\w:]+\s*\)\s*|static_cast\s*<[^<>]*>\s*\(\s*)?(?:this\s*->\s*)?([A-Za-z_]\w*)"
+                  r"(?:\s*\.\s*load\s*\(\s*\))?\s*\)?\s*$")
+
+
+def is_copy(expr, names):
+    """Whether expr is a copy of one of names (a kept server copied is kept)."""
+    m = COPY.match(expr or "")
+    return bool(m) and m.group(1) in names
 
 
 def place_name(target):
@@ -403,6 +432,16 @@ ROW_READ = re.compile(r"(?:\.|->)\s*(?:nServerId|nHandle)\b")
 # The rule itself; the kit routines built on it are found from their definitions (a routine that hands a
 # parameter of its own to the rule is a rule routine for that parameter).
 BASE_RULE = {"KrHeldServerStale": {0}, "KrHeldServerEnded": {0}, "KrMarketServersStale": {0, 1}}
+# A declaration of members or statics of an integer type, or arrays and containers of one (read by name).
+NAMED_DECL = re.compile(
+    r"(?:^|(?<=[;{}:]))\s*(?:(?:static|mutable|volatile|inline|const)\s+)*(?:std::(?:atomic|vector|deque|list|set|map|"
+    r"unordered_map|array)\s*<[^;{}]*?>|(?:unsigned\s+|signed\s+)?(?:long\s+long|long|int|short|UINT|INT|LONG|ULONG|DWORD|"
+    r"INT_PTR|UINT_PTR|LONG_PTR|DWORD_PTR|__int64|u?int(?:32|64)_t|size_t))\s+([A-Za-z_][^;(){}]*);", re.M)
+# Names of a server: what a bare name (its m_/g_/s_ prefix, type letters and trailing underscores taken off) says.
+SERVERISH = re.compile(r"(Server(Id|Index)?|Handle|TradeId|MarketId|^server|^handle)")
+NOT_SERVER = re.compile(r"(Instance|Wnd|Window|Event|Thread|Timer|File|Font|Icon|Cursor|Menu|Brush|Pen|Bitmap|Lock|"
+                        r"Mutex|Sem|Servers$|ServerCount|Count|Rows|Kind|Type|Flag|State|Port|Msg|Message|Hide|Unknown|"
+                        r"Prev|Lines|Name|Text|CrossMarket|CloseMarket|SubscribedOn|QuotesServer)")
 # A value that is a test, not a server (a comparison, a logical condition, a negation).
 NOT_A_VALUE = re.compile(r"==|!=|<=|>=|&&|\|\||\s<\s|\s>\s|^\s*!")
 ASSIGN = re.compile(
@@ -438,19 +477,20 @@ class Tree:
                 return True
         return any(n in served for n in IDENT.findall(expr))
 
-    def served_locals(self, f):
-        """The locals of f that hold a server: initialised or assigned from one, or written by a lookup through
-        an out-parameter."""
+    def served_locals(self, f, kept=()):
+        """The locals of f that hold a server: initialised or assigned from one (a lookup, or a copy of a kept
+        place of kept), or written by a lookup through an out-parameter."""
         served = set()
         decls = f.local_decls()
         while True:
             before = len(served)
             for name, (_, init, _, _) in decls.items():
-                if init is not None and name not in served and self.valued(init, served):
+                if init is not None and name not in served and (self.valued(init, served) or is_copy(init, kept)):
                     served.add(name)
             for target, value in self.writes(f):
                 r = root_name(target)
-                if r in decls and r not in served and (value is None or self.valued(value, served)):
+                if r in decls and r not in served and (value is None or self.valued(value, served) or
+                                                       is_copy(value, kept)):
                     served.add(r)
             if len(served) == before:
                 return served
@@ -556,15 +596,19 @@ class Tree:
                 return
 
     # -- places
-    def kept_writes(self, src):
+    def kept_writes(self, src, kept=()):
         """(name, line, how) of every server written in src into storage that outlives a call: a member, a
-        static (at namespace level, of a class or a function), or an element of a container or array of them."""
+        static (at namespace level, of a class or a function), or an element of a container or array of them. A
+        copy of a place named in kept (its library's kept servers) is a server too."""
         found = []
         for f in src.functions:
-            served = self.served_locals(f)
+            shadowed = set(f.local_decls()) | {p[0] for p in f.params}
+            served = self.served_locals(f, set(kept) - shadowed)
+
             decls = f.local_decls()
+            kept_here = set(kept) - shadowed
             for target, value in self.writes(f):
-                if value is not None and not self.valued(value, served):
+                if value is not None and not self.valued(value, served) and not is_copy(value, kept_here):
                     continue
                 r = root_name(target)
                 if r is None or f.param_index(r) >= 0:
@@ -603,6 +647,31 @@ class Tree:
             init = expression_from(src.code, m.end() if m.group(2) == "=" else m.end() - 1)
             if ";" not in init and self.valued(init, set()):
                 found.append((m.group(1), src.line_of(m.start()), "initialised by a lookup"))
+        return found
+
+    def named_places(self, rels):
+        """(rel, (name, line, how)) of each member or static of an integer type (or an array or container of one)
+        named as a server, written in rels with anything but a constant."""
+        names = set()
+        for rel in rels:
+            src = self.sources[rel]
+            for m in NAMED_DECL.finditer(src.code):
+                if not src.outside_functions(m.start()):
+                    continue
+                for name in re.findall(r"(?:^|,)\s*[*&]*\s*([A-Za-z_]\w*)", re.sub(r"[\[({=][^,]*", "", m.group(1))):
+                    bare = re.sub(r"_+$", "", re.sub(r"^(m_|g_|s_)?(n|h|i|u|dw|l)?(?=[A-Z])", "", name))
+                    if SERVERISH.search(bare) and not NOT_SERVER.search(bare):
+                        names.add(name)
+        found = []
+        for rel in rels:
+            src = self.sources[rel]
+            for f in src.functions:
+                for target, value in f.plain_writes if f.plain_writes is not None else self._plain_writes(f):
+                    name = place_name(target)
+                    r = root_name(target)
+                    if name in names and not f.is_local(r) and value is not None and \
+                            not re.match(r"^\s*[-+]?\s*(\d+|nullptr|NULL|false|true)?\s*$", value):
+                        found.append((rel, (name, src.line_of(f.open + 1 + max(f.body.find(target), 0)), "named")))
         return found
 
     def declaration(self, rels, name):
@@ -652,14 +721,25 @@ def main():
     places = {}  # (lib, name) -> [rel, line, writers]
     for lib, rels in sorted(by_lib.items()):
         headers_first = sorted(rels, key=lambda r: (not r.endswith((".h", ".hpp", ".hh", ".inl")), r))
-        for rel in rels:
-            for name, line, _how in tree.kept_writes(sources[rel]):
-                key = (lib, name)
-                if key not in places:
-                    decl = tree.declaration(headers_first, name) or (rel, line)
-                    places[key] = [decl[0], decl[1], []]
-                if rel not in places[key][2]:
-                    places[key][2].append(rel)
+        # Beside what the lookups reach: a member or static of an integer type named as a server (the names below)
+        # that its library writes with anything but a constant, as through a kit table's routine the check cannot
+        # read.
+        named = tree.named_places(rels)
+        # A copy of a kept server is kept too: the library's places, read again until no new one comes.
+        kept, writes = {w[0] for _, w in named}, list(named)
+        while True:
+            writes = named + [(rel, w) for rel in rels for w in tree.kept_writes(sources[rel], frozenset(kept))]
+            names = {w[0] for _, w in writes}
+            if names <= kept:
+                break
+            kept |= names
+        for rel, (name, line, _how) in writes:
+            key = (lib, name)
+            if key not in places:
+                decl = tree.declaration(headers_first, name) or (rel, line)
+                places[key] = [decl[0], decl[1], []]
+            if rel not in places[key][2]:
+                places[key][2].append(rel)
     handed = {}
     for lib, rels in by_lib.items():
         handed[lib] = set()
