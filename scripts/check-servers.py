@@ -270,18 +270,9 @@ class Function:
             name = ""
         else:
             name = m.group(1)
-        p = header.find("(", m.start())
-        depth, q = 0, p
-        while q < len(header):
-            if header[q] == "(":
-                depth += 1
-            elif header[q] == ")":
-                depth -= 1
-                if depth == 0:
-                    break
-            q += 1
+        param_texts, _ = call_args(header, header.find("(", m.start()))
         params = []
-        for part in split_args(header[p + 1:q]):
+        for part in param_texts:
             part = re.sub(r"=.*$", "", part, flags=re.S).strip()
             pm = re.search(r"([A-Za-z_]\w*)\s*(\[[^\]]*\]\s*)*$", part)
             if pm and pm.group(1) not in KEYWORDS and pm.start() > 0:
