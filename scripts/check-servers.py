@@ -8,7 +8,10 @@ class or of a function, with a prefix or none) or a container or array of them (
 a source of a library writes a server into: assigned or initialised from a lookup (a server list's row read,
 .nServerId or .nHandle, or a routine that returns one, found from its definition), through a local that holds
 one, through an out-parameter of a routine that writes one (found the same way), through a reference to it, or by
-a container's store, insert or emplace. Tests, test kits, fuzz targets and benchmarks are left out.
+a container's store, insert or emplace. A copy of a kept server (x, (UINT)x, static_cast<int>(x), x.load()) is
+kept too; and beside the lookups, a member or static of an integer type named as a server (SERVERISH below) that
+its library writes with anything but a constant is read as one (filled through a kit table's routine, say).
+Tests, test kits, fuzz targets and benchmarks are left out.
 
 What counts as under the rule: that place itself handed to the rule, in a source of its library: to
 KrHeldServerStale, KrHeldServerEnded or KrMarketServersStale, or to a routine built on them (a routine that hands
