@@ -98,9 +98,6 @@ PENDING = {
     ("engines/EtfLedger/core/include/KrEtfRecords.h", "nTradeHandle"):
         "the ETF ledger's account record keeps the trade server it was registered with and reads its lists "
         "through it: reported to the lead",
-    ("controls/SymbolPicker/include/KrSymbolPicker.h", "optionHandle"):
-        "KrOptionSource looks its option market server up only while it holds none (TimerPass): reported to the "
-        "lead, to go through KrHeldServerStale",
     ("engines/PlaybookStore/src/PlaybookMarket.h", "m_nHandle"):
         "CKR_PlaybookMarket takes the handle once, in its constructor: reported to the lead",
     ("engines/RiskGate/src/RiskGate.cpp", "account_"):
