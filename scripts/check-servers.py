@@ -89,6 +89,14 @@ FRESH = {
         "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
     ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hTrade"):
         "OptBS.cpp FindServers, on every 500 ms tick of the fill timer (the first option server with a login)",
+    ("engines/PlaybookStore/src/PlaybookMarket.h", "m_nHandle"):
+        "PlaybookStoreEngine.cpp makes one CKR_PlaybookMarket per exported call, a local that ends with it; its "
+        "constructor takes the handle anew from KrPlaybook_FindOptionMarketHandle (kept process-wide under "
+        "KrHeldServerStale, looked up again once it ended)",
+    ("engines/RiskGate/src/RiskGate.cpp", "account_"):
+        "RiskGate.cpp Begin sets it to none before each check (the order, price and contract-kind checks) and "
+        "HasAccount takes it anew (FirstOptionAccount, the first option server with a login) at the check's first "
+        "need",
 }
 # Kept servers whose owners are still putting them under the rule: (source, name) -> who.
 PENDING = {
@@ -98,10 +106,6 @@ PENDING = {
     ("engines/EtfLedger/core/include/KrEtfRecords.h", "nTradeHandle"):
         "the ETF ledger's account record keeps the trade server it was registered with and reads its lists "
         "through it: reported to the lead",
-    ("engines/PlaybookStore/src/PlaybookMarket.h", "m_nHandle"):
-        "CKR_PlaybookMarket takes the handle once, in its constructor: reported to the lead",
-    ("engines/RiskGate/src/RiskGate.cpp", "account_"):
-        "the risk gate's option account, looked up only while it holds none: reported to the lead",
     ("windows/BreadthView/include/KrBreadthView.h", "m_nHandle"):
         "the breadth view looks its market server up only while it holds none: reported to the lead",
     ("windows/Watchlist/include/KrWatchlist.h", "m_nOptionHandle"):
