@@ -106,8 +106,6 @@ PENDING = {
     ("engines/EtfLedger/core/include/KrEtfRecords.h", "nTradeHandle"):
         "the ETF ledger's account record keeps the trade server it was registered with and reads its lists "
         "through it: reported to the lead",
-    ("windows/BreadthView/include/KrBreadthView.h", "m_nHandle"):
-        "the breadth view looks its market server up only while it holds none: reported to the lead",
     ("windows/Watchlist/include/KrWatchlist.h", "m_nOptionHandle"):
         "the watch pages look their market servers up only while they hold none: reported to the lead",
     ("windows/Watchlist/include/KrWatchlist.h", "m_nStockHandle"):
