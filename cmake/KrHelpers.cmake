@@ -166,6 +166,7 @@ function(kr_add_gtest name)
     set(A_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_property(GLOBAL APPEND PROPERTY KR_GTEST_TARGETS ${name})
   set(env "KR_TIMEOUT=${A_TIMEOUT}")
   if(A_FOCUS)
     # One slot of resource "focus" per display (scripts/wine-run.sh puts the test on the display it is handed).
@@ -196,6 +197,25 @@ function(kr_add_gtest name)
   endif()
   set_tests_properties(${name} PROPERTIES COST ${cost})
 endfunction()
+
+# The sources of every registered test binary (with those added later by target_sources), one absolute path a
+# line, written once the whole tree is read: scripts/test.sh fails a run in which a source of the tree defines
+# tests that no registered binary builds (ctest-check.py --test-sources).
+function(_kr_write_gtest_sources)
+  get_property(targets GLOBAL PROPERTY KR_GTEST_TARGETS)
+  set(all)
+  foreach(t ${targets})
+    get_target_property(srcs ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    foreach(src ${srcs})
+      get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${dir})
+      list(APPEND all "${abs}")
+    endforeach()
+  endforeach()
+  string(REPLACE ";" "\n" text "${all}")
+  file(WRITE ${CMAKE_BINARY_DIR}/gtest-sources.txt "${text}\n")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kr_write_gtest_sources)
 
 # kr_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir]): host build with clang only.
 # scripts/test.sh runs every fuzzer listed in build/host/fuzzers.txt for a number of inputs (KR_FUZZ_RUNS).

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The run's own guards, each fed what they must refuse: a copy of ctest's report check fed a real ctest report
-# with a skipped, a regex-skipped and a disabled test, and a clean one; the fuzz script and the test command
-# under CI=true with a narrowing variable set. Prints one line per case that does not hold and a closing
+# The run's own guards, each fed what they must refuse, a table of hurried edits: a copy of ctest's report check
+# fed a real ctest report with a skipped, a regex-skipped and a disabled test, then one output each that shows a
+# GoogleTest filter, a shard, a skipped test (its "[  SKIPPED ]" line, a GTEST_SKIP's result), a narrowing
+# variable the runner named, or no start to read, and a clean one; the test sources' check fed a test source that
+# no build registers; the fuzz script and the test command under CI (true, 1, TRUE, Yes) with a narrowing variable
+# set (a filter, shard variables, the fuzzing's). Prints one line per case that does not hold and a closing
 # "script checks: N held, N failed" line; exits 1 when one does not hold. scripts/test.sh runs it first.
 set -uo pipefail
 
@@ -22,7 +25,7 @@ ctest_report() {  # <folder> <with skips: 0|1>
     echo 'cmake_minimum_required(VERSION 3.20)'
     echo 'project(selfcheck NONE)'
     echo 'enable_testing()'
-    echo "add_test(NAME ok COMMAND sh -c \"echo '[  PASSED  ] 1 test.'\")"
+    echo "add_test(NAME ok COMMAND sh -c \"echo '[==========] Running 1 test from 1 test suite.'; echo '[  PASSED  ] 1 test.'\")"
     if [ "$2" = 1 ]; then
       echo "add_test(NAME skipcode COMMAND sh -c \"echo '[  PASSED  ] 1 test.'; exit 77\")"
       echo 'set_tests_properties(skipcode PROPERTIES SKIP_RETURN_CODE 77)'
@@ -49,19 +52,81 @@ ctest_report "$tmp/clean" 0 >/dev/null
 python3 "$tmp/ctest-check.py" "$tmp/clean/report.xml" "$(registered "$tmp/clean")" selfcheck >/dev/null
 case_is "the report check failed a clean run" $?
 
-out=$(CI=true KR_FUZZ_ONLY=nomatch bash "$here/fuzz.sh" "$tmp/no-build" "$tmp/fuzz-log" 2>&1)
+# One test binary's output each, as ctest reports it: every one shows a run narrowed or a test skipped, however
+# it was set, and ctest passes it (exit 0, GoogleTest's closing summary); the check must not.
+start='Running main() from gtest_main.cc'
+run='[==========] Running 3 tests from 1 test suite.'
+done_='[  PASSED  ] 3 tests.'
+narrowed_outputs=(
+  "filter|$start\nNote: Google Test filter = Demo.*\n$run\n$done_"
+  "shard|$start\nNote: This is test shard 2 of 4.\n$run\n$done_"
+  "skipped line|$run\n[  SKIPPED ] Demo.Clock (0 ms)\n[  PASSED  ] 2 tests.\n[  SKIPPED ] 1 test, listed below:"
+  "GTEST_SKIP result|$run\n[ RUN      ] Demo.Clock\nDemoTest.cpp(12): Skipped\nthe clock is fixed\n$done_"
+  "runner's narrowing line|$run\n$done_\nwine-run: narrowed by GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=1"
+  "no start to read|...\n$done_"
+)
+for entry in "${narrowed_outputs[@]}"; do
+  kind=${entry%%|*}
+  d=$tmp/narrowed-${kind// /-}
+  mkdir -p "$d"
+  printf '%b\n' "${entry#*|}" >"$d/out.txt"
+  {
+    echo 'cmake_minimum_required(VERSION 3.20)'
+    echo 'project(selfcheck NONE)'
+    echo 'enable_testing()'
+    echo "add_test(NAME t COMMAND cat \"$d/out.txt\")"
+  } >"$d/CMakeLists.txt"
+  cmake -S "$d" -B "$d/b" >/dev/null 2>&1 && ctest --test-dir "$d/b" --output-junit "$d/report.xml" >/dev/null 2>&1
+  ctest_rc=$?
+  out=$(python3 "$tmp/ctest-check.py" "$d/report.xml" 1 selfcheck)
+  rc=$?
+  [ "$ctest_rc" = 0 ] && [ $rc = 1 ]
+  case_is "the report check passed an output that shows a $kind (ctest rc $ctest_rc, check rc $rc: $out)" $?
+done
+
+# A test that starts its own binary as a child with a filter (a crash test) shows the child's note after its own
+# start: no narrowing of the run.
+d=$tmp/child-filter
+mkdir -p "$d"
+printf '%b\n' "$start\n$run\n$start\nNote: Google Test filter = Demo.DISABLED_Child\n[==========] Running 1 test from 1 test suite.\n$done_" >"$d/out.txt"
+printf 'cmake_minimum_required(VERSION 3.20)\nproject(selfcheck NONE)\nenable_testing()\nadd_test(NAME t COMMAND cat "%s/out.txt")\n' "$d" >"$d/CMakeLists.txt"
+cmake -S "$d" -B "$d/b" >/dev/null 2>&1 && ctest --test-dir "$d/b" --output-junit "$d/report.xml" >/dev/null 2>&1
+out=$(python3 "$tmp/ctest-check.py" "$d/report.xml" 1 selfcheck)
+case_is "the report check failed a test whose child ran under a filter ($out)" $?
+
+# A test source dropped from its binary's registration: the tree defines its tests, no build lists it.
+mkdir -p "$tmp/tree/lib/tests" "$tmp/tree/build/win" "$tmp/tree/build/host"
+printf '#include <gtest/gtest.h>\nTEST(Kept, Runs) {}\n' >"$tmp/tree/lib/tests/KeptTest.cpp"
+printf '#include <gtest/gtest.h>\nTEST_F(Dropped, Runs) {}\n' >"$tmp/tree/lib/tests/DroppedTest.cpp"
+echo "$tmp/tree/lib/tests/KeptTest.cpp" >"$tmp/tree/build/win/gtest-sources.txt"
+: >"$tmp/tree/build/host/gtest-sources.txt"
+out=$(python3 "$here/ctest-check.py" --test-sources "$tmp/tree" "$tmp/tree/build/win" "$tmp/tree/build/host")
 rc=$?
-[ $rc -ne 0 ] && grep -q 'KR_FUZZ_ONLY' <<<"$out"
-case_is "the fuzz script under CI=true took KR_FUZZ_ONLY=nomatch (rc $rc: $out)" $?
-out=$(CI=true KR_FUZZ_RUNS=1 bash "$here/fuzz.sh" "$tmp/no-build" "$tmp/fuzz-log" 2>&1)
-rc=$?
-[ $rc -ne 0 ] && grep -q 'KR_FUZZ_RUNS' <<<"$out"
-case_is "the fuzz script under CI=true took KR_FUZZ_RUNS=1 (rc $rc: $out)" $?
-# The test command refuses before it sets anything up or builds, so this costs nothing.
-out=$(cd "$root" && CI=true GTEST_FILTER='Nothing.*' timeout 20 bash "$here/test.sh" 2>&1)
-rc=$?
-[ $rc -ne 0 ] && grep -q 'GTEST_FILTER' <<<"$out" && ! grep -q '^== ' <<<"$out"
-case_is "the test command under CI=true took GTEST_FILTER (rc $rc: $out)" $?
+[ $rc = 1 ] && grep -q 'DroppedTest.cpp' <<<"$out" && ! grep -q 'KeptTest.cpp' <<<"$out"
+case_is "the test sources' check passed a test source no build registers (rc $rc: $out)" $?
+echo "$tmp/tree/lib/tests/DroppedTest.cpp" >"$tmp/tree/build/host/gtest-sources.txt"
+python3 "$here/ctest-check.py" --test-sources "$tmp/tree" "$tmp/tree/build/win" "$tmp/tree/build/host" >/dev/null
+case_is "the test sources' check failed a tree whose test sources are all registered" $?
+
+# Under CI, whatever its spelling, the fuzz script and the test command refuse a narrowed run. The test command
+# refuses before it sets anything up or builds, so this costs nothing.
+for ci in true 1 TRUE Yes; do
+  for v in KR_FUZZ_ONLY=nomatch KR_FUZZ_RUNS=1; do
+    out=$(env CI=$ci "$v" bash "$here/fuzz.sh" "$tmp/no-build" "$tmp/fuzz-log" 2>&1)
+    rc=$?
+    [ $rc -ne 0 ] && grep -q "${v%%=*}" <<<"$out"
+    case_is "the fuzz script under CI=$ci took $v (rc $rc: $out)" $?
+  done
+done
+for ci in true 1 TRUE Yes; do
+  for v in GTEST_FILTER=Nothing.* GTEST_SHARD_INDEX=0 GTEST_TOTAL_SHARDS=4 KR_FUZZ_RUNS=1; do
+    out=$(cd "$root" && env -u GTEST_FILTER -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS CI=$ci "$v" \
+          timeout 20 bash "$here/test.sh" 2>&1)
+    rc=$?
+    [ $rc -ne 0 ] && grep -q "${v%%=*}" <<<"$out" && ! grep -q '^== ' <<<"$out"
+    case_is "the test command under CI=$ci took $v (rc $rc: $out)" $?
+  done
+done
 
 echo "script checks: $held held, $failed failed"
 [ $failed -eq 0 ]

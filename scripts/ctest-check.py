@@ -9,16 +9,41 @@ run that left out registered tests.
 Every test of this tree is a GoogleTest binary (cmake/KrHelpers.cmake, kr_add_gtest). For each test the report
 lists as passed, its output must end with GoogleTest's "[  PASSED  ] N test(s)." with N at least 1 and show no
 "[  FAILED  ]" line. A test the report lists as not run or disabled (ctest's DISABLED, SKIP_RETURN_CODE or
-SKIP_REGULAR_EXPRESSION properties) is a fault too: ctest itself exits 0 for it. The report must list as many
-tests as the build registered (ctest -N). Prints one line per fault and a closing count; exits 1 on any fault, 2
-on a report it cannot read.
+SKIP_REGULAR_EXPRESSION properties) is a fault too: ctest itself exits 0 for it. So is any output that shows
+the run narrowed or a test skipped, however that was set (the environment, the command line, a flag file, the
+code): GoogleTest's "Note: Google Test filter = ..." or "Note: This is test shard ..." line, a "[  SKIPPED ]"
+line or a GTEST_SKIP's "Skipped" result, and the runner's line naming a narrowing variable that reached the
+program; the output's start must be there to be read (the runs keep the head and the end of a long output). The
+report must list as many tests as the build registered (ctest -N). Prints one line per fault and a closing
+count; exits 1 on any fault, 2 on a report it cannot read.
+
+    ctest-check.py --test-sources <root> <build folder>...
+
+fails a source of the tree that defines GoogleTest tests (TEST, TEST_F, TEST_P, TYPED_TEST...) and that no
+registered test binary of the given builds compiles (kr_add_gtest writes each build's sources into its
+gtest-sources.txt), as scripts/fuzz.sh does for fuzz entry points.
 """
+import os
 import re
 import sys
 import xml.etree.ElementTree as ET
 
 PASSED = re.compile(r"^\[  PASSED  \] (\d+) tests?\.\s*$", re.M)
 FAILED = re.compile(r"^\[  FAILED  \] ", re.M)
+# What shows a run narrowed or a test skipped: GoogleTest's notes of a filter and a shard, its skipped tests (the
+# "[  SKIPPED ]" lines and a GTEST_SKIP's "file:line: Skipped" result), and the runner's line naming a narrowing
+# variable that reached the program (scripts/wine-run.sh).
+NARROWED = [
+    (re.compile(r"^Note: Google Test filter = (.*)$", re.M), "ran under a GoogleTest filter ({})"),
+    (re.compile(r"^Note: This is test shard (.*)$", re.M), "ran as one shard of its tests (shard {})"),
+    (re.compile(r"^\[  SKIPPED \] (.*)$", re.M), "skipped a test ({})"),
+    (re.compile(r"^(.*): Skipped$", re.M), "skipped a test (GTEST_SKIP at {})"),
+    (re.compile(r"^wine-run: narrowed by (.*)$", re.M), "ran narrowed by {}"),
+]
+# GoogleTest's first line of a run: the notes above come before it, so an output without it cannot show them.
+RUN_START = re.compile(r"^\[==========\] Running \d+ tests?", re.M)
+# Defines GoogleTest tests.
+TEST_MACRO = re.compile(r"^\s*(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(", re.M)
 
 
 def faults_of(report, registered):
@@ -41,6 +66,20 @@ def faults_of(report, registered):
             faults.append((name, f"has a status the check does not know ({status})"))
             continue
         out = case.findtext("system-out") or ""
+        # GoogleTest's notes stand right before its first "Running" line; the same notes further on are a child
+        # process's of the test (a test binary that starts itself with a filter, as a crash test does).
+        start = RUN_START.search(out)
+        head = out[:start.start()] if start else out
+        narrowed = [text.format(m.group(1).strip()) for i, (pat, text) in enumerate(NARROWED)
+                    for m in pat.finditer(head if i < 2 else out)]
+        if narrowed:
+            # One fault per test binary, naming each sign once.
+            faults.append((name, "; ".join(dict.fromkeys(narrowed)) + ": a narrowed run hides what it leaves out"))
+            continue
+        if not RUN_START.search(out) and PASSED.search(out):
+            faults.append((name, "its output's start is missing: whether a filter or a shard narrowed it cannot be "
+                                 "read"))
+            continue
         summary = PASSED.findall(out)
         if not summary:
             faults.append((name, "exited 0 without GoogleTest's closing \"[  PASSED  ]\" line"))
@@ -51,7 +90,43 @@ def faults_of(report, registered):
     return faults
 
 
+def unregistered_test_sources(root, builds):
+    """The sources below root (build folders and .git left out) that define GoogleTest tests and that no build's
+    gtest-sources.txt names."""
+    root = os.path.realpath(root)
+    registered = set()
+    for b in builds:
+        try:
+            with open(os.path.join(b, "gtest-sources.txt"), encoding="utf-8") as f:
+                registered |= {os.path.realpath(line.strip()) for line in f if line.strip()}
+        except OSError:
+            pass
+    missing = []
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and
+                             not (dirpath == root and d == "build"))
+        for fn in sorted(filenames):
+            if not fn.endswith((".cpp", ".cc", ".cxx")):
+                continue
+            path = os.path.join(dirpath, fn)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = re.sub(r"//[^\n]*|/\*.*?\*/", "", f.read(), flags=re.S)
+            if TEST_MACRO.search(text) and os.path.realpath(path) not in registered:
+                missing.append(os.path.relpath(path, root))
+    return missing
+
+
 def main(argv):
+    if len(argv) >= 3 and argv[1] == "--test-sources":
+        root, builds = argv[2], argv[3:]
+        if not builds:
+            print("usage: ctest-check.py --test-sources <root> <build folder>...", file=sys.stderr)
+            return 2
+        missing = unregistered_test_sources(root, builds)
+        for rel in missing:
+            print(f"check tests: {rel} defines tests that no registered test binary builds (kr_add_gtest)")
+        print(f"check tests: {len(missing)} test sources outside every registered binary")
+        return 1 if missing else 0
     if len(argv) != 4 or not argv[2].isdigit():
         print("usage: ctest-check.py <report.xml> <registered count> <label>", file=sys.stderr)
         return 2

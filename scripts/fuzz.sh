@@ -11,8 +11,8 @@
 #                         its inputs meets it, and it fails;
 #   KR_FUZZ_ONLY          an extended regular expression: only the targets whose names match it;
 #   KR_JOBS               targets run at a time (default: the cores).
-# Under CI=true a run may not be narrowed: KR_FUZZ_ONLY or KR_FUZZ_RUNS set in the environment fails it at once,
-# with a line naming the variable.
+# Under CI (CI set to true, 1 or yes, in any case) a run may not be narrowed: KR_FUZZ_ONLY or KR_FUZZ_RUNS set in
+# the environment fails it at once, with a line naming the variable.
 # Each target's log is <log folder>/<name>.log; its corpus grows in <build folder>/fuzz-corpus/<name> (seeded
 # from the folder its CMakeLists.txt names), and what it found goes to <log folder>/<name>-crash-... .
 set -uo pipefail
@@ -23,11 +23,12 @@ build=${1:-$root/build/host}
 out=${2:-$root/build/test-logs/fuzz}
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
-if [ "${CI:-}" = true ]; then
+ci=${CI:-}
+if [[ ${ci,,} =~ ^(true|1|yes)$ ]]; then
   narrowed=0
   for v in KR_FUZZ_ONLY KR_FUZZ_RUNS; do
     if [ -n "${!v+set}" ]; then
-      echo "fuzz: FAILED: $v is set ($v=${!v}) under CI=true: a CI run fuzzes every target for its whole budget"
+      echo "fuzz: FAILED: $v is set ($v=${!v}) under CI=$CI: a CI run fuzzes every target for its whole budget"
       narrowed=1
     fi
   done

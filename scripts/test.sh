@@ -33,15 +33,19 @@ if [ "$stress" = 1 ]; then
   win_test_jobs=${KR_WIN_TEST_JOBS:-$((jobs * 2))}
   : "${KR_HOST_BESIDE:=0}"
 fi
-# Variables that narrow what a run covers. Under CI=true a run may not be narrowed: one set in the environment
-# fails the run before it builds, with a line naming it; elsewhere the closing total line names it.
+# Variables that narrow what a run covers: GoogleTest's filter, shards, flag file and first-failure stop, and the
+# fuzzing's target choice and budget. Under CI (CI set to true, 1 or yes, in any case) a run may not be narrowed:
+# one set in the environment fails the run before it builds, with a line naming it; elsewhere the closing total
+# line names it (and the report check fails each test binary it narrowed).
 narrowing=()
-for v in GTEST_FILTER KR_FUZZ_ONLY KR_FUZZ_RUNS; do
+for v in GTEST_FILTER GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_FLAGFILE GTEST_FAIL_FAST KR_FUZZ_ONLY KR_FUZZ_RUNS; do
   [ -n "${!v+set}" ] && narrowing+=("$v=${!v}")
 done
-if [ "${CI:-}" = true ] && [ ${#narrowing[@]} -gt 0 ]; then
+ci=${CI:-}
+case "${ci,,}" in true | 1 | yes) ci=1 ;; *) ci=0 ;; esac
+if [ "$ci" = 1 ] && [ ${#narrowing[@]} -gt 0 ]; then
   for n in "${narrowing[@]}"; do
-    echo "test: FAILED: ${n%%=*} is set ($n) under CI=true: a CI run runs every test and every fuzz target in full"
+    echo "test: FAILED: ${n%%=*} is set ($n) under CI=$CI: a CI run runs every test and every fuzz target in full"
   done
   exit 1
 fi
@@ -59,10 +63,11 @@ rm -f "$log"/ctest-*.xml "$log"/ctest-*.log "$log"/ctest-host.rc "$log"/fuzz.rc 
       "$log"/host-side.txt
 
 step() { echo "== $*"; }
-# Each ctest run writes a JUnit report with the end of every test's output (GoogleTest's closing summary stands
-# there); scripts/ctest-check.py then fails a test binary that exited 0 without running a test or without that
-# summary, and a run that left out registered tests. Each of its faults counts as a failure.
-report_args=(--test-output-size-passed 262144 --test-output-truncation head)
+# Each ctest run writes a JUnit report with the start and the end of every test's output (GoogleTest's notes of a
+# filter or a shard stand at the start, its closing summary at the end); scripts/ctest-check.py then fails a test
+# binary that exited 0 without running a test or without that summary, one whose output shows a filter, a shard
+# or a skipped test, and a run that left out registered tests. Each of its faults counts as a failure.
+report_args=(--test-output-size-passed 262144 --test-output-truncation middle)
 
 # Includes run one way between the top-level folders; an upward one fails the run (after the tests).
 step "layout: includes between top-level folders"
@@ -117,6 +122,10 @@ host_side() {
 }
 step "configure and build: host"
 cmake --preset host >"$log/configure-host.log" 2>&1 || host_failed
+# Every source of the tree that defines tests is built into a registered test binary of one build or the other
+# (the configures list them): a test source dropped from its binary's registration fails the run (after the tests).
+sources_rc=0
+python3 scripts/ctest-check.py --test-sources "$root" build/win build/host || sources_rc=1
 host_pid=
 if [ "${KR_HOST_BESIDE:-1}" = 0 ]; then
   echo "(its build, its tests and the fuzzing before the Windows tests)"
@@ -228,6 +237,7 @@ rc=$layout_rc
 [ $senders_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $servers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $scripts_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
+[ $sources_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 # A Windows test that fails is run once more: under Wine a window test can still lose a race with the display
 # or the Wine server. Every test that needed the second run is named below with its first failure and counted
 # in the closing summary (the count should be 0: a test that needs it has a timing fault of its own); one that

@@ -198,6 +198,13 @@ kr_read_server_run
 timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
 rc=$?
 tr -d '\r' <"$out"
+# A variable that narrows a test binary's run and reached the program is named after its output, where the
+# suite's report check (scripts/ctest-check.py) reads it however long the output is.
+narrow=
+for v in GTEST_FILTER GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_FLAGFILE GTEST_FAIL_FAST; do
+  [ -n "${!v+set}" ] && narrow+=" $v=${!v}"
+done
+[ -z "$narrow" ] || echo "wine-run: narrowed by$narrow"
 # A server being stopped ends its programs first and itself only after them: a program that failed or wrote
 # nothing is judged once the server it started on has had a moment to go (2 s at most).
 if [ -n "$run_pid" ] && { [ $rc -ne 0 ] || ! [ -s "$out" ]; }; then

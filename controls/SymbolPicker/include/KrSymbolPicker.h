@@ -43,17 +43,21 @@
 #define KR_BOARD_BACK_HEADER RGB(19, 151, 193)
 
 // The market data a board reads: the server entries, the option market's handle and the option basic
-// information list (kind 1032), each replaced by the next fetch and freed with the holder.
-struct KrOptionSource {
+// information list (kind 1032), each replaced by the next fetch and freed with the holder. The handle is kept
+// while the market data layer knows it; one that ended (a switch of site, a new login) is looked up again
+// before the list is fetched.
+struct SYMBOLPICKER_API KrOptionSource {
   KrOptionSource() = default;
   KrOptionSource(const KrOptionSource&) = delete;
   KrOptionSource& operator=(const KrOptionSource&) = delete;
   ~KrOptionSource();
   // Looks for the option market server; true when found.
   bool FindServer();
-  // Fetches the list from the option market server; true when records came.
+  // The held server while the layer knows it, else the one found now; true when one is held.
+  bool HoldServer();
+  // Fetches the list from the option market server (held as HoldServer says); true when records came.
   bool LoadList();
-  // One pass of a load timer: finds the server when none is known, fetches the list while none is held.
+  // One pass of a load timer: finds the server when none is held or it ended, fetches the list while none is held.
   // True when the list just came; `complete` tells whether server and list are both held.
   bool TimerPass(bool& complete);
   CKRRADorivuServerAccountInfo* servers = nullptr;

@@ -1,14 +1,19 @@
 #include "MarketApi.h"
 
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 
 // QuoteStore's exports unless a test replaced them.
 static const KR_MarketCalls kQuoteStoreCalls = {&KR_RADorivuGetServerAccoutInfo, &KR_RADorivuGetMaintianData,
                                                 &KR_RADorivuSendReqData};
 static KR_MarketCalls g_calls = kQuoteStoreCalls;
+// The layer's state call for the held server; none with a test's table (its server is then looked up again
+// each time the list is wanted).
+static KrServerStateCall g_stateOf = &KR_RADorivuGetServerState;
 
 extern "C" void KR_SymbolPickerTest_SetMarketApi(const KR_MarketCalls* calls) {
   g_calls = calls ? *calls : kQuoteStoreCalls;
+  g_stateOf = calls ? nullptr : &KR_RADorivuGetServerState;
 }
 
 const KR_MarketCalls& KrPickerMarket() {
@@ -51,13 +56,18 @@ bool KrOptionSource::FindServer() {
   return optionHandle >= 0;
 }
 
+bool KrOptionSource::HoldServer() {
+  if (KrHeldServerStale(optionHandle, g_stateOf)) FindServer();
+  return optionHandle >= 0;
+}
+
 bool KrOptionSource::LoadList() {
-  return optionHandle >= 0 && KrPickerLoadBasicList(optionHandle, basic, basicCount) != 0;
+  return HoldServer() && KrPickerLoadBasicList(optionHandle, basic, basicCount) != 0;
 }
 
 bool KrOptionSource::TimerPass(bool& complete) {
   bool loaded = false;
-  if (optionHandle < 0) FindServer();
+  HoldServer();
   if (optionHandle >= 0 && !basic) loaded = LoadList();
   complete = optionHandle >= 0 && basic != nullptr;
   return loaded;

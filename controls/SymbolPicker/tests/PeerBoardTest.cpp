@@ -1,6 +1,7 @@
 // The selection dialog against the test peer through QuoteStore: the board stays empty until the option
 // server is there and its basic information has arrived, then its timer fills it from the peer's chain,
-// and a click on a contract returns the peer's trade code and name.
+// and a click on a contract returns the peer's trade code and name. The boards' source follows a new option
+// server when the one it held ended.
 #include <string.h>
 
 #include "KrPeerMarket.h"
@@ -65,6 +66,29 @@ TEST_F(PeerBoardTest, TheBoardFillsFromThePeersBasicInformation) {
   EXPECT_EQ(IDOK, dlg.DoModal());
   EXPECT_EQ(CString("510050P2703M02500"), dlg.m_strContractCode);
   EXPECT_EQ(CString("50ETF沽3月2500"), dlg.m_strContractName);
+}
+
+// Runs after the board's test, which made the suite's first option server. That server ends, as on a switch of
+// site, and a new one is made: the source looks the server up again and fetches the list from the new one.
+TEST_F(PeerBoardTest, AfterANewOptionServerTheListComesFromIt) {
+  KrOptionSource source;
+  if (!source.FindServer()) ASSERT_GT(CreateMarketServer(KRRADORIVU_OPTION), 0);
+  ASSERT_TRUE(PumpUntil([&] { return source.LoadList(); }, 30000));
+  const int ended = source.optionHandle;
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(0, KR_RADorivuEndServer(ended));
+  const int made = CreateMarketServer(KRRADORIVU_OPTION);
+  ASSERT_GT(made, 0);
+  ASSERT_NE(ended, made);
+  ASSERT_TRUE(PumpUntil([&] { return KrMarketRecordsHeld(made, 1032) > 0; }, 30000));
+  EXPECT_TRUE(source.LoadList()) << "the list of the new server, held " << source.optionHandle;
+  EXPECT_EQ(made, source.optionHandle);
+  EXPECT_EQ(KrMarketRecordsHeld(made, 1032), source.basicCount);
+  // The load timer's pass holds it as well: complete with the new server's list.
+  bool complete = false;
+  source.TimerPass(complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(made, source.optionHandle);
 }
 
 }  // namespace

@@ -64,11 +64,12 @@ class PlaybookStoreTest : public ::testing::Test {
   }
   void TearDown() override { KrPlaybook_ForgetMarketHandle(); }
 
-  // The option market with these contracts (indicator rows for the first two calls and the puts).
-  void Market(const std::vector<Contract>& chain, bool server = true) {
+  // The option market with these contracts (indicator rows for the first two calls and the puts) on the server
+  // with that handle.
+  void Market(const std::vector<Contract>& chain, bool server = true, int handle = kMarket) {
     CKR_EngineFakes& f = CKR_EngineFakes::Get();
     f.AddMarketServer(2, KRRADORIVU_STOCK);
-    if (server) f.AddMarketServer(kMarket, KRRADORIVU_OPTION);
+    if (server) f.AddMarketServer(handle, KRRADORIVU_OPTION);
     std::vector<KRMD_struOptionBasicInfo> basics;
     std::vector<CKRDCM_struOptionMarketCode> codes;
     std::vector<KRMD_struOptionSnapshot> snaps;
@@ -104,10 +105,10 @@ class PlaybookStoreTest : public ::testing::Test {
         ind.push_back(r);
       }
     }
-    f.SetMarketRows(kMarket, 1032, basics.data(), int(basics.size()), sizeof basics[0]);
-    f.SetMarketRows(kMarket, 1012, codes.data(), int(codes.size()), sizeof codes[0]);
-    f.SetMarketRows(kMarket, 1104, snaps.data(), int(snaps.size()), sizeof(KRMD_struOptionSnapshot));
-    f.SetMarketRows(kMarket, 1105, ind.data(), int(ind.size()), sizeof ind[0]);
+    f.SetMarketRows(handle, 1032, basics.data(), int(basics.size()), sizeof basics[0]);
+    f.SetMarketRows(handle, 1012, codes.data(), int(codes.size()), sizeof codes[0]);
+    f.SetMarketRows(handle, 1104, snaps.data(), int(snaps.size()), sizeof(KRMD_struOptionSnapshot));
+    f.SetMarketRows(handle, 1105, ind.data(), int(ind.size()), sizeof ind[0]);
     f.SetMarketKey(1105, 20, 0, 16);  // an indicator row names its option at 20
   }
 
@@ -326,6 +327,31 @@ TEST_F(PlaybookStoreTest, NoMarketServerMakesNoCurve) {
   std::vector<char> legs = Legs({{&kChain[0], {'B', 1}}});
   EXPECT_EQ(-1, KrPlaybook_BuildFreeLegCurve(legs.data(), 1, pts, count, 0));
   EXPECT_EQ(0, count);
+}
+
+// The option market server ends, as on a switch of site, and another is made: a call while none is there makes
+// no curve, and the next one prices from the new server's snapshots (the ended one's rows are still held).
+TEST_F(PlaybookStoreTest, AfterANewMarketServerTheCurveComesFromIt) {
+  Market(kChain);
+  std::vector<char> recs = Records({kChain[0]});
+  int count = -1;
+  auto anchor = [&] {
+    char* pts = nullptr;
+    count = -1;
+    EXPECT_EQ(0, KrPlaybook_GetPolicyData(1, recs.data(), 6, pts, count, 0));
+    const double profit = count == 21 && pts ? Points(pts)[8].dProfit : 0;
+    delete[] pts;
+    return profit;
+  };
+  EXPECT_NEAR(-1010, anchor(), 1e-6) << "the bought call at its ask";
+  CKR_EngineFakes::Get().EndMarketServer(kMarket);
+  anchor();
+  EXPECT_EQ(0, count) << "no option market server: no curve";
+  Contract moved = kChain[0];
+  moved.ask1 = 1200;
+  Market({moved}, true, kMarket + 4);
+  EXPECT_NEAR(-1200, anchor(), 1e-6) << "the new server's ask";
+  EXPECT_EQ(21, count);
 }
 
 TEST_F(PlaybookStoreTest, FreeLegCurves) {

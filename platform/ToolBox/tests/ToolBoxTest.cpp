@@ -241,11 +241,28 @@ long long WallMs() {
     GetLocalTime(&st);
     return MsOf(st);
 }
+// The clock the process started with, from its text ("" the system's, "YYYYMMDD-HHMMSS" standing, "+S"/"-S" the
+// local time shifted): checks that `read` (ms since 1601) is its reading between the wall readings w0 and w1. A
+// run may fix every process's clock through KR_CLOCK; the tests below then check that clock instead of the
+// system's, never leave it out.
+void ExpectStartClockReading(const std::string& text, long long read, long long w0, long long w1) {
+    if (text.empty() || text[0] == '+' || text[0] == '-') {
+        const long long shift =
+            text.empty() ? 0 : static_cast<long long>(std::llround(std::strtod(text.c_str(), nullptr) * 1000.0));
+        EXPECT_GE(read, w0 + shift - 1) << "clock " << (text.empty() ? "of the system" : text);
+        EXPECT_LE(read, w1 + shift + 1) << "clock " << (text.empty() ? "of the system" : text);
+        return;
+    }
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    ASSERT_EQ(6, std::sscanf(text.c_str(), "%4d%2d%2d-%2d%2d%2d", &y, &mo, &d, &h, &mi, &s)) << text;
+    EXPECT_EQ(MsOf(LocalAt(WORD(y), WORD(mo), WORD(d), WORD(h), WORD(mi), WORD(s))), read) << "clock " << text;
+}
 
+// Whatever clock the process started with (the system's, or the one a run fixed through KR_CLOCK).
 TEST(TestClock, StandsOrRunsFromTheTimeSetHandsItOnAndGoesBack) {
-    if (!TestClockText().empty()) GTEST_SKIP() << "the run fixed the clock through KR_CLOCK";
     ASSERT_EQ(nullptr, KRComBaseTool_SetClockHook(nullptr));
     const std::string envBefore = EnvClock();
+    const std::string startClock = TestClockText();
 
     // Standing: every reading is the time set, the day of the week filled in, whatever time passes.
     const SYSTEMTIME standing = LocalAt(2026, 12, 16, 10, 30, 0);
@@ -292,13 +309,12 @@ TEST(TestClock, StandsOrRunsFromTheTimeSetHandsItOnAndGoesBack) {
     EXPECT_EQ(-1, KRComBaseTool_SetTestClock(&noDate, 0));
     EXPECT_EQ(text, TestClockText());
 
-    // Back to the system clock and the environment as it was.
+    // Back to the clock the process started with and the environment as it was.
     ASSERT_EQ(0, KRComBaseTool_SetTestClock(nullptr, 0));
-    EXPECT_EQ("", TestClockText());
+    EXPECT_EQ(startClock, TestClockText());
     EXPECT_EQ(envBefore, EnvClock());
     const long long w0 = WallMs(), c = ClockMs(), w1 = WallMs();
-    EXPECT_GE(c, w0);
-    EXPECT_LE(c, w1);
+    ExpectStartClockReading(startClock, c, w0, w1);
 }
 
 // The child of the next test: writes its clock's reading (date, time of day in ms) to KR_CLOCK_CHILD_OUT.
@@ -314,8 +330,8 @@ TEST(TestClockChild, DISABLED_WritesItsReading) {
 }
 
 // A process started with KR_CLOCK reads that clock from its first reading: each form, and texts that are none.
+// Each child is handed its own KR_CLOCK, so the clock this process runs on does not count.
 TEST(TestClock, AProcessStartedWithKrClockReadsIt) {
-    if (!TestClockText().empty()) GTEST_SKIP() << "the run fixed the clock through KR_CLOCK";
     char exe[MAX_PATH] = {};
     ASSERT_GT(GetModuleFileNameA(nullptr, exe, MAX_PATH), 0u);
     char temp[MAX_PATH] = {};
@@ -381,22 +397,21 @@ TEST(TestClock, AProcessStartedWithKrClockReadsIt) {
     DeleteFileA(out.c_str());
 }
 
+// Without a hook the reading is the clock the process started with: the system's, or KR_CLOCK's when the run set
+// one; date and time of day from one reading.
 TEST(DateMillTime, SystemClockWithoutHook) {
-    if (!TestClockText().empty()) GTEST_SKIP() << "the run fixed the clock through KR_CLOCK";
     ASSERT_EQ(nullptr, KRComBaseTool_SetClockHook(nullptr));
-    SYSTEMTIME before;
-    GetLocalTime(&before);
+    const std::string startClock = TestClockText();
+    const long long w0 = WallMs();
     int date = 0, time = -1;
     KRComBaseTool_GetDateMillTime(&date, &time);
+    const long long w1 = WallMs();
     KRComBaseTool_GetDateMillTime(nullptr, nullptr);  // null outputs are allowed
-    int expectedDate = before.wYear * 10000 + before.wMonth * 100 + before.wDay;
-    if (before.wHour != 23 || before.wMinute != 59) {
-        EXPECT_EQ(expectedDate, date);
-        int beforeTime = before.wHour * 10000000 + before.wMinute * 100000 + before.wSecond * 1000 +
-                         before.wMilliseconds;
-        EXPECT_GE(time, beforeTime);
-        EXPECT_LT(time, beforeTime + 60000);
-    }
+    ASSERT_GT(date, 16010101);
+    ASSERT_GE(time, 0);
+    const SYSTEMTIME got = LocalAt(WORD(date / 10000), WORD(date / 100 % 100), WORD(date % 100), WORD(time / 10000000),
+                                   WORD(time / 100000 % 100), WORD(time / 1000 % 100));
+    ExpectStartClockReading(startClock, MsOf(got) + time % 1000, w0, w1);
 }
 
 TEST(CriticalLock, ExcludesOtherThreads) {

@@ -36,10 +36,12 @@ class BREADTHVIEW_API CKR_MaketStatistic : public CKR_DialogExt {
   CKR_MaketStatistic(CWnd* pParent = nullptr);
   ~CKR_MaketStatistic() override;
 
-  // One request of the chosen options (nothing without an option market server); whether it went out.
+  // One request of the chosen options to the option market server held (HoldServer; nothing without one);
+  // whether it went out.
   bool SendStatisticRequest();
   const KR_MaketStatisticRow& Row() const { return m_row; }
   int SentCount() const { return m_nSent; }
+  int MarketHandle() const { return m_nHandle; }
   int LastSentOptions() const { return int(m_group1.size() / krbreadth::kCodeBytes); }
   CString StateFile() const { return m_strFile; }
   CMaketStatisticList& Grid() { return m_grid; }
@@ -61,6 +63,8 @@ class BREADTHVIEW_API CKR_MaketStatistic : public CKR_DialogExt {
   DECLARE_MESSAGE_MAP()
 
   bool FindServer();
+  // The option market server kept while the layer knows it, else the one found now; true when one is held.
+  bool HoldServer();
   void LoadLists();
   void FillCombos();
   void FillMonths();

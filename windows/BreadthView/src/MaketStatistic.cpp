@@ -7,6 +7,7 @@
 #include "KrBreadthView.h"
 #include "KrFileReplace.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrShowSetDlg.h"
 #include "KrTBoardMarket.h"
 #include "KrWindowHub.h"
@@ -90,6 +91,13 @@ bool CKR_MaketStatistic::FindServer() {
   return krtboard::FindServerHandles(10213, 10211, m_nHandle, stock) != 0;
 }
 
+bool CKR_MaketStatistic::HoldServer() {
+  // Kept while the market data layer knows it; one that ended (a switch of site, a new login) is looked up
+  // again, so that the next request goes to the server there is now.
+  if (KrHeldServerStale(m_nHandle, &KR_RADorivuGetServerState)) FindServer();
+  return m_nHandle != -1;
+}
+
 void CKR_MaketStatistic::LoadLists() {
   if (m_nHandle == -1) return;
   if (!m_pCodes) krtboard::LoadKind(m_nHandle, 1012, m_pCodes, m_nCodes);
@@ -130,7 +138,8 @@ void CKR_MaketStatistic::OnUnderlyingChanged() { FillMonths(); }
 void CKR_MaketStatistic::OnQuery() { SendStatisticRequest(); }
 
 bool CKR_MaketStatistic::SendStatisticRequest() {
-  if (m_nHandle == -1) return false;
+  if (!HoldServer()) return false;
+  LoadLists();
   std::vector<int32_t> types = krbreadth::Types();
   m_group1 = krbreadth::FilterOptions(m_lists, reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasics),
                                       m_pBasics ? m_nBasics : 0, m_pCodes, m_pCodes ? m_nCodes : 0,
@@ -153,8 +162,6 @@ void CKR_MaketStatistic::OnTimer(UINT_PTR id) {
     CKR_DialogExt::OnTimer(id);
     return;
   }
-  if (m_nHandle == -1) FindServer();
-  LoadLists();
   SendStatisticRequest();
 }
 

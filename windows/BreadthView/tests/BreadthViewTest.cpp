@@ -151,6 +151,22 @@ TEST_F(BreadthViewTest, DefaultFiltersQueryAndTimer) {
                         CKR_MaketStatistic::kTimerMs + 3000));
 }
 
+// The option market server ends, as on a switch of site, and a new one is made: "查询" asks the new one and its
+// answer shows.
+TEST_F(BreadthViewTest, AfterANewMarketServerTheQueryGoesToIt) {
+  ASSERT_TRUE(PumpUntil([&] { return wnd_->Row().iBidVolume > 0; }, 10000));
+  const int ended = wnd_->MarketHandle();
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_NE(ended, optionMarket_);
+  Choose(wnd_->SideCombo(), CKR_MaketStatistic::IDC_SIDE, "认购");
+  const int asked = KR_PeerMarketRequestCount(1310);
+  ClickButton(::GetDlgItem(wnd_->m_hWnd, CKR_MaketStatistic::IDC_QUERY));
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1310, asked + 1, 10000)) << "asked of server " << wnd_->MarketHandle();
+  EXPECT_EQ(optionMarket_, wnd_->MarketHandle());
+  const int calls = CountOf("50ETF", 'C');
+  EXPECT_TRUE(PumpUntil([&] { return RowIs(calls, calls, 0); }, 10000));
+}
+
 TEST_F(BreadthViewTest, OtherAnswersChangeNothing) {
   ASSERT_TRUE(PumpUntil([&] { return wnd_->Row().iBidVolume > 0; }, 10000));
   const KR_MaketStatisticRow before = wnd_->Row();
