@@ -88,6 +88,12 @@ step "kept servers: every one under the server rule"
 servers_rc=0
 python3 scripts/check-servers.py --self-test || servers_rc=1
 python3 scripts/check-servers.py || servers_rc=1
+# No text a window shows comes from a raw floating-point print (%g, %f without a precision, std::to_string of a
+# double...); the check is first fed hurried edits it must refuse. A fault fails the run (after the tests).
+step "number prints: every shown number at its unit"
+numbers_rc=0
+python3 scripts/check-number-prints.py --self-test || numbers_rc=1
+python3 scripts/check-number-prints.py || numbers_rc=1
 # The run's own guards (the report check, the refusals of a narrowed run) fed what they must refuse.
 step "script checks: the run's guards"
 scripts_rc=0
@@ -236,6 +242,7 @@ rc=$layout_rc
 [ $layout_rc -eq 0 ] || failed=$((failed + 1))
 [ $senders_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $servers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
+[ $numbers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $scripts_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $sources_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 # A Windows test that fails is run once more: under Wine a window test can still lose a race with the display
