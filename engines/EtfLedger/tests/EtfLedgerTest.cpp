@@ -1996,10 +1996,7 @@ TEST_F(EtfTradeTest, AfterANewLoginOnANewServerTheFeedsAndOrdersGoToIt) {
   EtfInfo same("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
   CKRETFPosManage p(1);
   p.m_info.nKind = 1;
-  Ready(p, same, 2);
-  p.m_info.nUseStore = 1;
-  std::vector<CKRStockAnsFun0302> hold = Holdings("510050", 1550);
-  p.SetHold(hold.data(), 1);
+  Ready(p, same, 2);  // a discount position: its ETF leg buys the ETF
   ASSERT_EQ(0, AddLoginAccount(acc.data(), 6, nullptr, 0));
   std::vector<CKRStockAnsFun0304> cancellable(3, Zero<CKRStockAnsFun0304>());
   fakes.SetTradeRows(6, 110304, cancellable.data(), 1, sizeof cancellable[0]);
