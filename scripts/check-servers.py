@@ -100,16 +100,6 @@ FRESH = {
 }
 # Kept servers whose owners are still putting them under the rule: (source, name) -> who.
 PENDING = {
-    ("windows/ComboBuilder/include/KrSelfHelpStrategy.h", "m_nTradeServer"):
-        "copied from the leg order sender (m_sender.ServerId()) after its HoldOptionAccount; whether every use "
-        "follows a new copy is to be confirmed, or the copy handed to the rule: reported to the lead",
-    ("engines/EtfLedger/core/include/KrEtfRecords.h", "nTradeHandle"):
-        "the ETF ledger's account record keeps the trade server it was registered with and reads its lists "
-        "through it: reported to the lead",
-    ("windows/Watchlist/include/KrWatchlist.h", "m_nOptionHandle"):
-        "the watch pages look their market servers up only while they hold none: reported to the lead",
-    ("windows/Watchlist/include/KrWatchlist.h", "m_nStockHandle"):
-        "the watch pages look their market servers up only while they hold none: reported to the lead",
 }
 
 

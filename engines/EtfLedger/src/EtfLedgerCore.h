@@ -112,6 +112,9 @@ class CKRETFPosBase {
   int SetUpDownFlag(int flag);
   int SetETFTradeType(const __KR_ETFTradeType* setting);
   int SetAccount(int tradeHandle, const char* block, const char* holders, int count);
+  // The trade server the position's orders and cancels go to: its account's (KrEtfHoldTradeServer), kept in
+  // m_login; 0 when none.
+  int TradeServer();
   int SetETFInfo(const char* etfRecord, const char* basketRows, const char* name);
   int SetUnTradeFlag(int row, int flag);
   int SetUnTradeFlags(const __KR_ETFBasketStock* rows, int count);
@@ -327,6 +330,10 @@ int SendTradeRequest(int handle, UINT message, int function, int count, int rowS
 // The login account store: one entry per account text (byte 24 of the 220-byte block).
 int AddLoginAccount(const char* block, int tradeHandle, const char* holders, int count);
 int FindLoginAccount(const char* block, __KR_ETFLoginAcc& out);
+// The trade server an account (its 220-byte block) is logged in on: the held one while the trade data layer
+// knows it; once it ended (a lost link and a new login on a new server) the server of the layer's list whose
+// login row is that account's. 0 when none.
+int KrEtfHoldTradeServer(int held, const char* block);
 void KrEtfClearLoginAccounts();  // tests
 std::string KrEtfAccountText(const char* block);
 

@@ -289,6 +289,11 @@ int CKRETFPosBase::SetAccount(int tradeHandle, const char* block, const char* ho
   return 0;
 }
 
+int CKRETFPosBase::TradeServer() {
+  m_login.nTradeHandle = KrEtfHoldTradeServer(m_login.nTradeHandle, m_login.szAccount);
+  return m_login.nTradeHandle;
+}
+
 int CKRETFPosBase::SetETFInfo(const char* etf, const char* basketRows, const char* name) {
   if (GetStage() != 0) return -1;
   if (!etf) {

@@ -6,6 +6,7 @@
 #include "EtfLedgerCore.h"
 #include "KrEngineKit.h"
 #include "KrHeads.h"
+#include "KrServerHeld.h"
 #include "ToolBox.h"
 
 namespace {
@@ -225,6 +226,30 @@ int FindLoginAccount(const char* block, __KR_ETFLoginAcc& out) {
   return 0;
 }
 
+int KrEtfHoldTradeServer(int held, const char* block) {
+  if (!KrHeldServerStale(held, KR_Kit().ZIVeravGetServerState)) return held;
+  const std::string account = block ? KrEtfAccountText(block) : std::string();
+  if (account.empty()) return 0;
+  CKRZIVeravServerAccountInfo* list = nullptr;
+  int count = 0, found = 0;
+  if (KR_Kit().ZIVeravGetServerAccoutInfo(list, count, 0) == 0)
+    for (int i = 0; list && i < count && found == 0; ++i)
+      for (int r = 0; list[i].pLoginRows && r < list[i].nLoginCount && found == 0; ++r)
+        if (KrEtfAccountText(list[i].pLoginRows + static_cast<size_t>(r) * sizeof(CKRStockAnsFun0100)) == account)
+          found = list[i].nServerId;
+  KR_KitFreeTradeAccounts(list, count);
+  return found > 0 ? found : 0;
+}
+
+// The registered account's server replaced by the one found after the held one ended (unless a new
+// registration replaced it meanwhile).
+static void KeepLoginServer(const char* block, int ended, int found) {
+  LoginStore& s = Logins();
+  std::lock_guard<std::mutex> lock(s.mx);
+  auto it = s.entries.find(KrEtfAccountText(block));
+  if (it != s.entries.end() && it->second.nTradeHandle == ended) it->second.nTradeHandle = found;
+}
+
 void KrEtfClearLoginAccounts() {
   LoginStore& s = Logins();
   std::lock_guard<std::mutex> lock(s.mx);
@@ -277,10 +302,12 @@ int KrEtfFeedPass(int i) {
   }
   int fetched = 0;
   for (const __KR_ETFLoginAcc& acc : accounts) {
-    if (acc.nTradeHandle == 0) continue;
+    const int server = KrEtfHoldTradeServer(acc.nTradeHandle, acc.szAccount);
+    if (server == 0) continue;
+    if (server != acc.nTradeHandle) KeepLoginServer(acc.szAccount, acc.nTradeHandle, server);
     char* rows = nullptr;
     int count = 0;
-    const int r = KR_Kit().ZIVeravGetMaintianData(acc.nTradeHandle, kFeedFunctions[i], rows, count, 0);
+    const int r = KR_Kit().ZIVeravGetMaintianData(server, kFeedFunctions[i], rows, count, 0);
     if (r == 0) {  // a failed fetch keeps what the store held
       ++fetched;
       const std::string account = KrEtfAccountText(acc.szAccount);

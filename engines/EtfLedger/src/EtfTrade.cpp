@@ -336,7 +336,7 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
   } else {
     CKRCriticalLock sentLock(Lock(KR_ETFLOCK_SENTPACK));
     int64_t packId = 0;
-    if (SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110200, n, sizeof(CKRStockReqFun0200),
+    if (SendTradeRequest(TradeServer(), static_cast<UINT>(answerMsg), 110200, n, sizeof(CKRStockReqFun0200),
                          notifyWnd, reinterpret_cast<const char*>(rows.data()), packId) != 0) {
       AddLog(1, cat, KrEtfFormat("%s%s的下单指令发送失败！", sideText, what).c_str(), '1');
       return 0;  // the batch is dropped; plans, summary and stage stay
@@ -398,7 +398,7 @@ int CKRETFPosBase::CheckOrderServers(const char* cat) {
     AddLog(1, cat, "行情实例句柄为空，无法下单！", '1');
     return -2;
   }
-  if (m_login.nTradeHandle == 0) {
+  if (TradeServer() == 0) {
     AddLog(1, cat, "交易实例句柄为空，无法下单！", '1');
     return -3;
   }
@@ -430,7 +430,7 @@ int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) 
   CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   CKRCriticalLock sentLock(Lock(KR_ETFLOCK_SENTPACK));
   int64_t packId = 0;
-  if (SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110200, 1, sizeof row, notifyWnd,
+  if (SendTradeRequest(TradeServer(), static_cast<UINT>(answerMsg), 110200, 1, sizeof row, notifyWnd,
                        reinterpret_cast<const char*>(&row), packId) != 0) {
     AddLog(1, cat, KrEtfFormat("ETF%s指令发送失败！", op).c_str(), '1');
     return 0;
@@ -676,7 +676,7 @@ void CKRETFPosBase::FinishCancels(HWND notifyWnd, int answerMsg, const char* op,
   CKRCriticalLock sentLock(Lock(KR_ETFLOCK_SENTPACK));
   int64_t packId = 0;
   const int sent =
-      SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110201, static_cast<int>(cancels.size()),
+      SendTradeRequest(TradeServer(), static_cast<UINT>(answerMsg), 110201, static_cast<int>(cancels.size()),
                        sizeof(CKRStockReqFun0201), notifyWnd, reinterpret_cast<const char*>(cancels.data()), packId);
   if (sent == 0) {
     RegisterPack(packId, ref, cancels[0].nTradeType, nullptr, nullptr);
@@ -784,7 +784,7 @@ int CKRETFPosBase::ReEntrust() {
     if (at < 0 || m_plans[static_cast<size_t>(at)].rec.nState != 11) return 0;  // changed meanwhile
   }
   int64_t packId = 0;
-  if (SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(chosen[0].rec.nMsg), 110200,
+  if (SendTradeRequest(TradeServer(), static_cast<UINT>(chosen[0].rec.nMsg), 110200,
                        static_cast<int>(rows.size()), sizeof(CKRStockReqFun0200),
                        static_cast<HWND>(LongToHandle(chosen[0].rec.hWnd)), reinterpret_cast<const char*>(rows.data()),
                        packId) != 0) {

@@ -1989,6 +1989,41 @@ TEST_F(EtfTradeTest, EtfLegRoundsBuysNeverSellsAboveTheHoldingAndCreationRecords
 }
 
 // Answers reach the position that sent the request (the second in id order here) through the queue.
+// A lost link and a new login on a new server: server 6 ends. While no server holds the account's login no order
+// goes out; once server 8 does, the position's order goes there, and the feeds read server 8's rows (not the
+// ended one's) and the registration takes it.
+TEST_F(EtfTradeTest, AfterANewLoginOnANewServerTheFeedsAndOrdersGoToIt) {
+  EtfInfo same("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 1;
+  Ready(p, same, 2);  // a discount position: its ETF leg buys the ETF
+  ASSERT_EQ(0, AddLoginAccount(acc.data(), 6, nullptr, 0));
+  std::vector<CKRStockAnsFun0304> cancellable(3, Zero<CKRStockAnsFun0304>());
+  fakes.SetTradeRows(6, 110304, cancellable.data(), 1, sizeof cancellable[0]);
+  fakes.EndTradeServer(6);
+
+  EXPECT_EQ(-3, p.SendETFEntrust(nullptr, WM_USER + 1, 1)) << "no server holds the account's login";
+  EXPECT_TRUE(fakes.TradeRequests().empty());
+  EXPECT_EQ(0, KrEtfFeedPass(1));
+
+  std::vector<char> login(sizeof(CKRStockAnsFun0100), 0);
+  std::memcpy(login.data(), acc.data(), KR_ETF_ACCOUNT_BYTES);
+  fakes.AddTradeServer(7, KRZIVERAV_STOCK, {}, {});  // another account's server comes first in the list
+  fakes.AddTradeServer(8, KRZIVERAV_STOCK, login, {});
+  fakes.SetTradeRows(8, 110304, cancellable.data(), 3, sizeof cancellable[0]);
+  ASSERT_EQ(0, p.SendETFEntrust(nullptr, WM_USER + 1, 1));
+  ASSERT_EQ(1u, fakes.TradeRequests().size());
+  EXPECT_EQ(8, fakes.TradeRequests().back().server);
+
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  const KrEtfRowsPtr rows = KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(3, rows->count);
+  __KR_ETFLoginAcc registered;
+  ASSERT_EQ(0, FindLoginAccount(acc.data(), registered));
+  EXPECT_EQ(8, registered.nTradeHandle);
+}
+
 TEST_F(EtfTradeTest, AnswersReachTheSendingPositionAndMovePlansAndTheCreationRecord) {
   CKRETFFamily& arb = CKRETFFamily::Arbitrage();
   ASSERT_EQ(0, arb.Init(dir.c_str()));

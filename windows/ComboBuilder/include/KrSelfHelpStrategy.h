@@ -81,7 +81,6 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   bool Pinned() const { return m_bPinned; }
   int OptionServer() const { return m_nOptionServer; }
   int StockServer() const { return m_nStockServer; }
-  int TradeServer() const { return m_nTradeServer; }
   const CString& StateFile() const { return m_strStateFile; }
   COLORREF ChangeColour() const { return m_crChange; }
   // The grid rows of the nearest strikes above and below (-1 none).
@@ -240,9 +239,9 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   bool ReadCopies(int64_t* copies);
   const KRMD_struOptionSnapshot* SnapshotOf(const char* tradeCode24) const;
 
-  // Servers (-1 none); the trade server is the order sender's. m_bListsStale: the option server was replaced
-  // and its lists are still to be read from the new one.
-  int m_nOptionServer = -1, m_nStockServer = -1, m_nTradeServer = -1, m_nTradeIndex = -1;
+  // Servers (-1 none); the trade server is the order sender's, kept there alone. m_bListsStale: the option
+  // server was replaced and its lists are still to be read from the new one.
+  int m_nOptionServer = -1, m_nStockServer = -1;
   bool m_bListsStale = false;
   // Maintained copies.
   char* m_pBasics = nullptr;

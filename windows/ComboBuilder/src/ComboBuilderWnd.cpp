@@ -285,8 +285,6 @@ void CKR_SelfHelpStrategy::FindTradeServer() {
   // The order sender holds the option trade server for the window: kept while the trade data layer knows it
   // and its account is logged in, looked up again after a lost link and a new login on a new server.
   m_sender.HoldOptionAccount();
-  m_nTradeServer = m_sender.ServerId();
-  m_nTradeIndex = m_sender.AccountIndex();
 }
 
 bool CKR_SelfHelpStrategy::ReadList(int server, int kind, char*& rows, int& count) {

@@ -151,6 +151,9 @@ class WATCHLIST_API CKR_WatchPageBase : public CWnd {
   DECLARE_MESSAGE_MAP()
 
   bool FindServers();
+  // The option market server kept while the layer knows it, else the one found now; true when a server other
+  // than the one held before (or none) is held now.
+  bool HoldServer();
   bool LoadTables();
   void ReadColumns();
   void ApplyColumns();
@@ -161,7 +164,7 @@ class WATCHLIST_API CKR_WatchPageBase : public CWnd {
   virtual void BuildRows() = 0;
   void ShowRows();
 
-  int m_nOptionHandle = -1, m_nStockHandle = -1;
+  int m_nOptionHandle = -1;
   char* m_pCodes = nullptr;  // 1012
   int m_nCodes = 0;
   char* m_pBasics = nullptr;  // 1032

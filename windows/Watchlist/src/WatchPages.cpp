@@ -8,6 +8,7 @@
 #include "KrMarketHead.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrShowSetDlg.h"
 #include "KrTBoardMarket.h"
 #include "KrWatchlist.h"
@@ -347,7 +348,17 @@ void CKR_WatchPageBase::OnPaint() {
 }
 
 bool CKR_WatchPageBase::FindServers() {
-  return krtboard::FindServerHandles(10213, 10211, m_nOptionHandle, m_nStockHandle) != 0;
+  int stock = -1;  // the pages ask the option market only
+  return krtboard::FindServerHandles(10213, 10211, m_nOptionHandle, stock) != 0;
+}
+
+bool CKR_WatchPageBase::HoldServer() {
+  // Kept while the market data layer knows it; one that ended (a switch of site, a new login) is looked up
+  // again, so that requests and reads go to the server there is now.
+  if (!KrHeldServerStale(m_nOptionHandle, &KR_RADorivuGetServerState)) return false;
+  const int before = m_nOptionHandle;
+  FindServers();
+  return m_nOptionHandle != -1 && m_nOptionHandle != before;
 }
 
 bool CKR_WatchPageBase::LoadTables() {
@@ -524,6 +535,7 @@ void CKR_AllOption::OnWindowPosChanged(WINDOWPOS* wp) {
 }
 
 bool CKR_AllOption::SendRanking() {
+  HoldServer();
   if (m_nOptionHandle == -1 || m_paging.visible <= 0) return false;
   krwatch::RankingBody body = {m_nSortId, m_bDescending ? 1 : 0, m_paging.first, m_paging.visible};
   return SendMarket(m_nOptionHandle, m_hWnd, 1303, reinterpret_cast<const char*>(&body), 1, int(sizeof body)) != -1;
@@ -535,11 +547,8 @@ void CKR_AllOption::OnTimer(UINT_PTR id) {
     return;
   }
   if (!IsWindowVisible()) return;
-  if (m_nOptionHandle == -1) {
-    if (FindServers()) LoadTables();
-  } else {
-    LoadTables();
-  }
+  HoldServer();
+  LoadTables();
   m_paging.total = m_pCodes ? m_nCodes : 0;
   if (m_nOptionHandle != -1 && m_pCodes && m_pBasics) {
     KillTimer(kTimer);
@@ -661,6 +670,7 @@ void CKR_OneSelfOption::Subscribe() {
   if (own.empty() || !m_pCodes) return;
   m_subscribed = krwatch::OwnCodeRecords(own, m_pCodes, m_nCodes);
   const int n = Subscribed();
+  HoldServer();
   if (n <= 0 || m_nOptionHandle == -1) return;
   int state = 0;
   if (!krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionHandle, state))) return;
@@ -677,6 +687,8 @@ void CKR_OneSelfOption::BuildRows() {
     ShowRows();
     return;
   }
+  // A new server (the held one ended) is asked the own options' quotes the old one was.
+  if (HoldServer()) Subscribe();
   if (m_nOptionHandle == -1 || m_subscribed.empty()) return;
   ReadPrices(m_subscribed.data(), Subscribed());
   krwatch::BuildOwnRows(own, TablesNow(), m_rows);
@@ -694,13 +706,10 @@ void CKR_OneSelfOption::OnTimer(UINT_PTR id) {
     BuildRows();
     return;
   }
-  if (m_nOptionHandle == -1) {
-    if (FindServers()) LoadTables();
-  } else {
-    const bool hadCodes = m_pCodes != nullptr;
-    LoadTables();
-    if (!hadCodes && m_pCodes) Subscribe();
-  }
+  HoldServer();
+  const bool hadCodes = m_pCodes != nullptr;
+  LoadTables();
+  if (!hadCodes && m_pCodes) Subscribe();
   if (m_nOptionHandle != -1 && m_pCodes && m_pBasics) KillTimer(kTimerLoad);
 }
 

@@ -349,6 +349,42 @@ TEST_F(WatchlistTest, OwnListAddRemoveCopyAndLivePrices) {
   EXPECT_EQ(0, Shown(own));
 }
 
+// The option market server ends, as on a switch of site, and a new one is made: the wheel's page is asked of the
+// new one, and the own page, shown, subscribes its option there and follows its price again.
+TEST_F(WatchlistTest, AfterANewMarketServerThePagesFollowThePeerAgain) {
+  CKR_AllOption& all = wnd_->AllPage();
+  CKR_OneSelfOption& own = wnd_->OwnPage();
+  ASSERT_GE(Shown(all), 3);
+  const int R = all.Paging().visible;
+  const std::string code = krwatch::Field(all.Rows()[0].szCode, 16);
+  AnswerMenu(1327);  // "加入自选" on the first row
+  RightClickRow(all.Grid(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return KR_WatchOwnList().size() == 1u; }, 5000));
+  const int ended = all.OptionHandle();
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_NE(ended, optionMarket_);
+
+  all.Grid().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+  const krwatch::RankingBody next = {0, 0, R + 1, R};
+  ASSERT_TRUE(PumpUntil([&] { return Same(next, LastRanking()); }, 5000)) << "asked of " << all.OptionHandle();
+  EXPECT_EQ(optionMarket_, all.OptionHandle());
+  EXPECT_TRUE(PumpUntil([&] { return CodesShown(all) == Slice(SortedCodes(false), R, R); }, 10000));
+
+  CKR_WatchTabCtrl& tabs = wnd_->Tabs();
+  const RECT t1 = tabs.GetItem(1)->rc;
+  Click(tabs.m_hWnd, (t1.left + t1.right) / 2, (t1.top + t1.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return IsVisible(own.m_hWnd); }, 3000));
+  auto follows = [&] {
+    KR_PeerQuote q;
+    return peer_.Quote(code.c_str(), &q) && Shown(own) == 1 && own.Rows()[0].iLast == q.last && q.last > 0;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return own.Subscribed() == 1 && follows(); }, 10000));
+  EXPECT_EQ(optionMarket_, own.OptionHandle());
+  const int builds = own.Builds();
+  peer_.Step(4);
+  EXPECT_TRUE(PumpUntil([&] { return own.Builds() > builds && follows(); }, 10000));
+}
+
 TEST_F(WatchlistTest, OwnPageHeaderSortSurvivesTheRebuilds) {
   CKR_AllOption& all = wnd_->AllPage();
   CKR_OneSelfOption& own = wnd_->OwnPage();

@@ -98,6 +98,9 @@ class CKR_EngineFakes {
   // ---- trade data layer
   // loginRows: 244-byte rows; holderRows: 119-byte rows.
   void AddTradeServer(int id, int kind, const std::vector<char>& loginRows, const std::vector<char>& holderRows);
+  // Ends a trade server as a lost link and a new login on a new server do: the layer no longer knows its id
+  // (state -1); its rows stay held, as a maintainer's last copy would.
+  void EndTradeServer(int id);
   void SetTradeRows(int id, int funNo, const void* rows, int count, int recSize);
   std::vector<Request> TradeRequests() const;
 

@@ -151,6 +151,12 @@ void CKR_EngineFakes::AddTradeServer(int id, int kind, const std::vector<char>& 
   tradeServers_.push_back(TradeServer{id, kind, loginRows, holderRows});
 }
 
+void CKR_EngineFakes::EndTradeServer(int id) {
+  std::lock_guard<std::mutex> g(mx_);
+  for (auto it = tradeServers_.begin(); it != tradeServers_.end();)
+    it = it->id == id ? tradeServers_.erase(it) : it + 1;
+}
+
 void CKR_EngineFakes::SetTradeRows(int id, int funNo, const void* rows, int count, int recSize) {
   std::lock_guard<std::mutex> g(mx_);
   Rows& r = tradeRows_[{id, funNo}];
