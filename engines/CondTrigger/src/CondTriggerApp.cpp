@@ -126,3 +126,26 @@ extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCo
   std::copy(kept.begin(), kept.end(), rows);
   return 0;
 }
+
+extern "C" CONDTRIGGER_API int KR_TakeUntoldCondTriggerFailures(KR_struCondTriggerFailure*& rows, int& count) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  std::vector<KR_struCondTriggerFailure> untold;
+  KrCondTrigger_With(
+      [](CKR_CondTriggerEngine& e, void* p) {
+        *static_cast<std::vector<KR_struCondTriggerFailure>*>(p) = e.TakeUntold();
+        return 0;
+      },
+      &untold, 1);
+  delete[] rows;
+  rows = nullptr;
+  count = static_cast<int>(untold.size());
+  if (count == 0) return 0;
+  rows = new KR_struCondTriggerFailure[untold.size()];
+  std::copy(untold.begin(), untold.end(), rows);
+  return 0;
+}
+
+extern "C" CONDTRIGGER_API int KR_SetCondTriggerNotifyWindow(void* wnd) {
+  CKR_CondTriggerEngine::SetNotifyWindow(static_cast<HWND>(wnd));
+  return 0;
+}
