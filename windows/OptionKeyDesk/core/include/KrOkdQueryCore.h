@@ -180,7 +180,7 @@ double ExerciseFigure(bool call, int64_t u, int64_t k, int64_t p, int64_t unit, 
 double FloatProfit(const CKROptionAnsFun0302& row, int64_t p, int64_t unit, const int32_t* rate);
 // Writes both profits into every row (bytes 351 and 343): nothing without rows, option snapshots or basic
 // records; the floating profit only where the contract unit is above 0. A missing price gives the exercise
-// profit of a call or put no figure (ExerciseFigure); the floating profit counts it as 0.
+// profit of a call or put no figure (ExerciseFigure), and the option's missing price the floating profit.
 void CalcHoldProfit(CKROptionAnsFun0302* rows, int count, const HoldMarket& market);
 
 // The close row of a position (zeroed first): contract code, market, close flag '1', sell (2) for a long

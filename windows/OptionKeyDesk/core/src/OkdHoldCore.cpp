@@ -80,7 +80,8 @@ void CalcHoldProfit(CKROptionAnsFun0302* rows, int count, const HoldMarket& m) {
     // A contract without basic information keeps the old rule (no figure of its own to miss a price).
     row.dExerciseProfit = cp == 'C' || cp == 'P' ? ExerciseFigure(cp == 'C', u, k, p, unit, row.llTotalPosition)
                                                  : ExerciseProfit(false, u, k, p, unit, row.llTotalPosition);
-    if (unit > 0) row.dFloatProfit = FloatProfit(row, p, unit, m.rate);
+    // Without the option's price the floating profit is not known either (never a whole loss from a 0).
+    if (unit > 0) row.dFloatProfit = p == 0 ? std::numeric_limits<double>::quiet_NaN() : FloatProfit(row, p, unit, m.rate);
   }
 }
 

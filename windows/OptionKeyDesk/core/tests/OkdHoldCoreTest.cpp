@@ -68,7 +68,8 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
   // Fees: Shanghai buy open 2, buy close 3, sell open 4, sell close 5; Shenzhen 7, 8, 9, 10.
   const int32_t rate[14] = {2, 3, 4, 5, 0, 0, 1, 7, 8, 9, 10, 0, 0, 1};
   const std::vector<KRMD_struOptionBasicInfo> basics = {
-      Basic("C1", 'C', 24000, 10000), Basic("P1", 'P', 26000, 10000), Basic("NOUNIT", 'C', 24000, 0)};
+      Basic("C1", 'C', 24000, 10000), Basic("P1", 'P', 26000, 10000), Basic("NOUNIT", 'C', 24000, 0),
+      Basic("C2", 'C', 24000, 10000)};
   // Two snapshots of C1: the last counts; P1 without a last price takes its previous close.
   const std::vector<KRMD_struOptionSnapshot> snaps = {Snap("C1", 9999, 1), Snap("C1", 1200, 1100),
                                                       Snap("P1", 0, 800), Snap("NOUNIT", 500, 0)};
@@ -91,6 +92,8 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
       // No underlying snapshot: no figure (shown "-"), never the whole strike less the price from a u of 0.
       {"no underlying snapshot", Pos("P1", "NONE", 12, '0', 1, 800), kNone, -5.0},
       // No basic record: everything 0, the floating profit as received.
+      // No snapshot of the option: neither profit has a figure (a long position would show its whole cost lost).
+      {"no option snapshot", Pos("C2", "510050", 12, '0', 1, 800), kNone, kNone},
       {"no basic record", Pos("X9", "510050", 12, '0', 1, 800), 0.0, 12345.0},
       // A unit of 0: exercise 0 (within the rounding), floating not computed.
       {"unit 0", Pos("NOUNIT", "510050", 12, '0', 1, 800), 0.0, 12345.0},
@@ -107,7 +110,10 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
       EXPECT_TRUE(std::isnan((double)row.dExerciseProfit)) << c.what;
     else
       EXPECT_DOUBLE_EQ(c.exercise, (double)row.dExerciseProfit) << c.what;
-    EXPECT_DOUBLE_EQ(c.floating, (double)row.dFloatProfit) << c.what;
+    if (std::isnan(c.floating))
+      EXPECT_TRUE(std::isnan((double)row.dFloatProfit)) << c.what;
+    else
+      EXPECT_DOUBLE_EQ(c.floating, (double)row.dFloatProfit) << c.what;
   }
   // No fee record: no fees.
   CKROptionAnsFun0302 row = Pos("C1", "510050", 12, '0', 2, 1000);
