@@ -131,7 +131,7 @@ bool GridSortsBy(int kind, int column, int columnCount);
 struct AnswerLine {
   int level;
   std::string log;
-  std::string box;  // shown when the success tip is on
+  std::string box;  // a success's (level 2) shown when the success tip is on, a refusal's always
 };
 // One line per 140200 answer row.
 std::vector<AnswerLine> ExerciseAnswerLines(const CKROptionAnsFun0200* rows, int count);
