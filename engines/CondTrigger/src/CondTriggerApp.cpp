@@ -102,19 +102,20 @@ extern "C" CONDTRIGGER_API int KR_CondTriggerCancelAll() {
   return KrCondTrigger_With([](CKR_CondTriggerEngine& e, void*) { return e.CancelAll(); }, nullptr, 0);
 }
 
+namespace {
+// The failures the engine gives (afterSeq >= 0: those after it; -1: the untold ones, told from now on), copied
+// into a new[] array for the caller (the old one freed first; null and 0 for none).
 struct FailureArgs {
   int afterSeq;
   std::vector<KR_struCondTriggerFailure>* out;
 };
-
-extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+int CopyOutFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count) {
   std::vector<KR_struCondTriggerFailure> kept;
   FailureArgs a{afterSeq, &kept};
   KrCondTrigger_With(
       [](CKR_CondTriggerEngine& e, void* p) {
         FailureArgs* f = static_cast<FailureArgs*>(p);
-        *f->out = e.Failures(f->afterSeq);
+        *f->out = f->afterSeq < 0 ? e.TakeUntold() : e.Failures(f->afterSeq);
         return 0;
       },
       &a, 1);
@@ -126,23 +127,16 @@ extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCo
   std::copy(kept.begin(), kept.end(), rows);
   return 0;
 }
+}  // namespace
+
+extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return CopyOutFailures(afterSeq < 0 ? 0 : afterSeq, rows, count);
+}
 
 extern "C" CONDTRIGGER_API int KR_TakeUntoldCondTriggerFailures(KR_struCondTriggerFailure*& rows, int& count) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  std::vector<KR_struCondTriggerFailure> untold;
-  KrCondTrigger_With(
-      [](CKR_CondTriggerEngine& e, void* p) {
-        *static_cast<std::vector<KR_struCondTriggerFailure>*>(p) = e.TakeUntold();
-        return 0;
-      },
-      &untold, 1);
-  delete[] rows;
-  rows = nullptr;
-  count = static_cast<int>(untold.size());
-  if (count == 0) return 0;
-  rows = new KR_struCondTriggerFailure[untold.size()];
-  std::copy(untold.begin(), untold.end(), rows);
-  return 0;
+  return CopyOutFailures(-1, rows, count);
 }
 
 extern "C" CONDTRIGGER_API int KR_SetCondTriggerNotifyWindow(void* wnd) {
