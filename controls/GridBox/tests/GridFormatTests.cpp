@@ -1,6 +1,8 @@
 // The record grids' cell texts by type code, over one field placed in a row record.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +57,7 @@ TEST(GridFormat, TypeCodesTable) {
       {"double smallest loss shown", 31004, Of<double>(-0.005001), 2, "-0.01", kCellText},
       {"price loss rounding to zero", 31009, Of<int64_t>(-40), 2, "0.00", kCellText},
       {"double loss keeps its sign", 31004, Of<double>(-1.5), 2, "-1.50", kCellText},
+      {"double without its price (NaN)", 31004, Of<double>(std::numeric_limits<double>::quiet_NaN()), 2, "-", kCellText},
       {"double decimals bounded", 31004, Of<double>(1.25), 99, "1.2500000000", kCellText},
       {"double negative decimals", 31004, Of<double>(1.75), -3, "2", kCellText},
       {"int", 31005, Of<int32_t>(-42), 0, "-42", kCellText},

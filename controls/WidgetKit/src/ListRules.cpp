@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -79,7 +80,11 @@ std::string KrListFormatCell(const KRLISTCTRL_HEAD& head, const char* record, in
         int v = ValueOf<int>(p, len);
         return Printf("%.2d:%.02d:%.02d", v / 10000, v % 10000 / 100, v % 100);
     }
-    case KR_LISTCELL_DOUBLE: return Decimals(ValueOf<double>(p, len), head.nDecimals);
+    case KR_LISTCELL_DOUBLE: {
+        // Not a number: a figure its window could not work out (a price it needs has not come).
+        const double v = ValueOf<double>(p, len);
+        return std::isnan(v) ? std::string("-") : Decimals(v, head.nDecimals);
+    }
     case KR_LISTCELL_INT: return Printf("%d", ValueOf<int>(p, len));
     case KR_LISTCELL_INT64: return Printf("%I64d", ValueOf<long long>(p, len));
     case KR_LISTCELL_BYTES: {

@@ -2,6 +2,8 @@
 // the editor's key rules and the sort arrow outline.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string.h>
 
 #include "KrListRules.h"
@@ -55,6 +57,7 @@ TEST(ListRules, FormatsEveryCode) {
         {DoubleCell(KR_LISTCELL_DOUBLE, 2.75, 0), "3"},
         {DoubleCell(KR_LISTCELL_DOUBLE, 1.0, 25), "1.0000000000"},  // decimals clamp at 10
         {DoubleCell(KR_LISTCELL_DOUBLE, 1.0, -3), "1"},
+        {DoubleCell(KR_LISTCELL_DOUBLE, std::numeric_limits<double>::quiet_NaN(), 2), "-"},  // no price to work it out
         {Int32Cell(KR_LISTCELL_INT, -42), "-42"},
         {Int64Cell(KR_LISTCELL_INT64, 9000000000123LL), "9000000000123"},
         {Int64Cell(KR_LISTCELL_INT64, -7), "-7"},

@@ -8,6 +8,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+
+#include <string>
 
 #include "KrExport.h"
 
@@ -63,13 +66,26 @@ inline bool KrCondPriceWayOf(int32_t way, int* priceKind, int* priceIndex) {
 }
 
 // A reached condition whose order failed (nothing sent, or the trade pipe refused it): it has left the
-// table (a condition fires once, whatever becomes of its order) and is reported once, here, for the
-// condition list, and in the log. Memory only (natural layout).
+// table (a condition fires once, whatever becomes of its order) and is reported once: in the log, kept here for
+// the condition list, and told to the trader at once by the program's main window (WM_KR_CONDFAILED, posted by
+// the engine; the condition list tells only what no main window was there to tell). Memory only (natural
+// layout).
 struct KR_struCondTriggerFailure {
   KR_struCondTrigger rec;  // the condition as it was in the table
   int32_t nSeq;            // 1, 2, ... in the order the failures happened
   char szReason[128];      // the log line's text, GBK, zero-terminated
 };
+
+// The trader's text of failures: this head, then one KrCondFailureLine for each.
+#define KR_COND_FAILURES_HEAD "以下条件单已触发,但委托未能发出,已从条件单列表中移除:"
+// "<code> <买|卖> 触发价格:<price, 4 decimals>  <reason>".
+inline std::string KrCondFailureLine(const KR_struCondTriggerFailure& f) {
+  char line[256];
+  std::snprintf(line, sizeof line, "%.16s %s 触发价格:%.4f  %.128s", f.rec.szOptionCode,
+                f.rec.nKind == KR_COND_SELL ? "卖" : "买", static_cast<double>(f.rec.llTriggerPrice) / 10000.0,
+                f.szReason);
+  return line;
+}
 
 extern "C" {
 // Starts the engine (a second call while it runs does nothing). 0.
@@ -92,4 +108,10 @@ CONDTRIGGER_API int KR_CondTriggerCancelAll();
 // array the caller frees with delete[] (a previous array is freed first; null and count 0 when there is
 // none). 0.
 CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count);
+// The window posted WM_KR_CONDFAILED for each failure instead of the program's main window (null: the main
+// window again), for a host that stands in for the frame. 0.
+CONDTRIGGER_API int KR_SetCondTriggerNotifyWindow(void* wnd);  // an HWND
+// The failures no one has told the trader of yet (none was posted to a main window, and this was not asked
+// since), as KR_GetCondTriggerFailures gives them; they count as told from now on. 0.
+CONDTRIGGER_API int KR_TakeUntoldCondTriggerFailures(KR_struCondTriggerFailure*& rows, int& count);
 }

@@ -102,19 +102,20 @@ extern "C" CONDTRIGGER_API int KR_CondTriggerCancelAll() {
   return KrCondTrigger_With([](CKR_CondTriggerEngine& e, void*) { return e.CancelAll(); }, nullptr, 0);
 }
 
+namespace {
+// The failures the engine gives (afterSeq >= 0: those after it; -1: the untold ones, told from now on), copied
+// into a new[] array for the caller (the old one freed first; null and 0 for none).
 struct FailureArgs {
   int afterSeq;
   std::vector<KR_struCondTriggerFailure>* out;
 };
-
-extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+int CopyOutFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count) {
   std::vector<KR_struCondTriggerFailure> kept;
   FailureArgs a{afterSeq, &kept};
   KrCondTrigger_With(
       [](CKR_CondTriggerEngine& e, void* p) {
         FailureArgs* f = static_cast<FailureArgs*>(p);
-        *f->out = e.Failures(f->afterSeq);
+        *f->out = f->afterSeq < 0 ? e.TakeUntold() : e.Failures(f->afterSeq);
         return 0;
       },
       &a, 1);
@@ -124,5 +125,21 @@ extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCo
   if (count == 0) return 0;
   rows = new KR_struCondTriggerFailure[kept.size()];
   std::copy(kept.begin(), kept.end(), rows);
+  return 0;
+}
+}  // namespace
+
+extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return CopyOutFailures(afterSeq < 0 ? 0 : afterSeq, rows, count);
+}
+
+extern "C" CONDTRIGGER_API int KR_TakeUntoldCondTriggerFailures(KR_struCondTriggerFailure*& rows, int& count) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return CopyOutFailures(-1, rows, count);
+}
+
+extern "C" CONDTRIGGER_API int KR_SetCondTriggerNotifyWindow(void* wnd) {
+  CKR_CondTriggerEngine::SetNotifyWindow(static_cast<HWND>(wnd));
   return 0;
 }

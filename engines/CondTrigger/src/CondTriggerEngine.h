@@ -108,6 +108,10 @@ class CKR_CondTriggerEngine {
   std::vector<KR_CondOrder> Orders();
   // The failures of reached conditions after a sequence number (the export KR_GetCondTriggerFailures).
   std::vector<KR_struCondTriggerFailure> Failures(int afterSeq);
+  // The failures not told yet (no main window took them, and no earlier call gave them); told from now on.
+  std::vector<KR_struCondTriggerFailure> TakeUntold();
+  // The window told instead of the main window (KR_SetCondTriggerNotifyWindow), null for the main window.
+  static void SetNotifyWindow(HWND wnd);
   // The order reference as it is made for the next row (it advances the counter when there is no MAC).
   std::string MakeOrderReference();
 
@@ -130,6 +134,8 @@ class CKR_CondTriggerEngine {
   bool FillAccountFields(char* row);
   int FindShareholderRow(int marketCode);
   void ReportFailure(int level, const char* text);
+  // Posts the failure's text to the program's main window; whether a window took it.
+  static bool TellMainWindow(const KR_struCondTriggerFailure& f);
   void PlayParamSound(int kind);  // krquery::kSoundFill, kSoundOrderSent or kSoundOrderFailed
 
   // table and its state
@@ -139,6 +145,7 @@ class CKR_CondTriggerEngine {
   std::mutex m_failMx;
   std::deque<KR_struCondTriggerFailure> m_failures;
   int m_nFailSeq = 0;
+  int m_nToldSeq = 0;  // the failures up to this one were told (by the main window or the condition list)
   HANDLE m_hThread;
   HANDLE m_hWake;
   volatile LONG m_nStop;

@@ -2,6 +2,7 @@
 // row or rows split by holdings), the account fields and order reference of a row, the log lines and
 // the order answers.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <mmsystem.h>
 #include "KrAdapterMac.h"
 #include "KrOrderRef.h"
+#include "KrWindowKeys.h"
 #include "KrQueryKitCore.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
@@ -162,8 +164,9 @@ void CKR_CondTriggerEngine::ScanTriggers() {
 // ---- firing ---------------------------------------------------------------------------------------
 
 // A failure while a condition fires (its account logged out, no account fields, the pipe refusing) is
-// reported once: in the log, by the fail sound, and kept for the condition list, since the condition has
-// left the table and would otherwise vanish from the list without a word.
+// reported once: in the log, by the fail sound, kept for the condition list, since the condition has left the
+// table and would otherwise vanish from the list without a word, and told to the trader at once by the main
+// window, whatever window is open.
 void CKR_CondTriggerEngine::ReportFailure(int level, const char* text) {
   KR_AddLogInfo(0, level, "%s", text);
   PlayParamSound(krquery::kSoundOrderFailed);
@@ -172,10 +175,46 @@ void CKR_CondTriggerEngine::ReportFailure(int level, const char* text) {
   std::memset(&f, 0, sizeof f);
   f.rec = m_pFiring->rec;
   std::snprintf(f.szReason, sizeof f.szReason, "%s", text);
+  {
+    std::lock_guard<std::mutex> g(m_failMx);
+    f.nSeq = ++m_nFailSeq;
+    m_failures.push_back(f);
+    while (m_failures.size() > 100) m_failures.pop_front();
+  }
+  if (!TellMainWindow(f)) return;  // the condition list tells it when it next reads the failures
   std::lock_guard<std::mutex> g(m_failMx);
-  f.nSeq = ++m_nFailSeq;
-  m_failures.push_back(f);
-  while (m_failures.size() > 100) m_failures.pop_front();
+  if (f.nSeq > m_nToldSeq) m_nToldSeq = f.nSeq;
+}
+
+namespace {
+std::atomic<HWND> g_notifyWindow{nullptr};
+}
+
+void CKR_CondTriggerEngine::SetNotifyWindow(HWND wnd) { g_notifyWindow = wnd; }
+
+bool CKR_CondTriggerEngine::TellMainWindow(const KR_struCondTriggerFailure& f) {
+  HWND frame = g_notifyWindow.load();
+  if (!frame) {
+    CWnd* main = AfxGetMainWnd();  // the program's frame, from any thread
+    frame = main ? main->GetSafeHwnd() : nullptr;
+  }
+  if (!frame || !::IsWindow(frame)) return false;
+  const std::string text = std::string(KR_COND_FAILURES_HEAD) + "\n" + KrCondFailureLine(f);
+  HLOCAL mem = ::LocalAlloc(LMEM_FIXED, text.size() + 1);
+  if (!mem) return false;
+  std::memcpy(mem, text.c_str(), text.size() + 1);
+  if (::PostMessageA(frame, WM_KR_CONDFAILED, static_cast<WPARAM>(f.nSeq), reinterpret_cast<LPARAM>(mem))) return true;
+  ::LocalFree(mem);
+  return false;
+}
+
+std::vector<KR_struCondTriggerFailure> CKR_CondTriggerEngine::TakeUntold() {
+  std::lock_guard<std::mutex> g(m_failMx);
+  std::vector<KR_struCondTriggerFailure> out;
+  for (const KR_struCondTriggerFailure& f : m_failures)
+    if (f.nSeq > m_nToldSeq) out.push_back(f);
+  m_nToldSeq = m_nFailSeq;
+  return out;
 }
 
 std::vector<KR_struCondTriggerFailure> CKR_CondTriggerEngine::Failures(int afterSeq) {

@@ -21,6 +21,7 @@
 #include <malloc.h>
 #include "KrAdapterMac.h"
 #include "KrEngineFakes.h"
+#include "KrWindowKeys.h"
 #include "KrWindowTest.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
@@ -745,6 +746,51 @@ TEST_F(CondTriggerTest, AConditionReachedWhileLoggedOutIsReportedOnceForTheList)
   EXPECT_EQ(1u, engine->Failures(0).size()) << "reported once";
   EXPECT_TRUE(engine->Failures(failed[0].nSeq).empty()) << "nothing after the one the list has shown";
   EXPECT_EQ(1, CountLog("条件单账户信息不全", 5));
+}
+
+// The failure is told at once to the program's main window (here a window standing in for it), posted with the
+// trader's text; what a window took is not told again by the condition list, and what no window took is left for
+// the list, once.
+TEST_F(CondTriggerTest, AFailureIsPostedToTheMainWindowWithItsTextAndToldOnce) {
+  fakes.Install();
+  World(4, {});
+  engine.reset(new CKR_CondTriggerEngine());
+  ASSERT_TRUE(engine->StartEngine(false));
+  Cycle();
+  MSG m;
+  // No window to tell: the list takes it, once.
+  Add(Cond(Code(1), 1, 5000));
+  engine->ScanTriggers();
+  const std::vector<KR_struCondTriggerFailure> untold = engine->TakeUntold();
+  ASSERT_EQ(1u, untold.size());
+  EXPECT_EQ(Code(1), std::string(untold[0].rec.szOptionCode, strnlen(untold[0].rec.szOptionCode, 16)));
+  EXPECT_TRUE(engine->TakeUntold().empty()) << "told once";
+
+  // A window: the failure is posted there (from the firing pass itself) and not left for the list.
+  HWND frame = ::CreateWindowExA(0, "STATIC", "frame", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, frame);
+  CKR_CondTriggerEngine::SetNotifyWindow(frame);
+  Cycle();
+  Add(Cond(Code(2), 2, 7000));
+  engine->ScanTriggers();
+  ASSERT_TRUE(::PeekMessageA(&m, frame, WM_KR_CONDFAILED, WM_KR_CONDFAILED, PM_REMOVE)) << "the frame is told";
+  const std::string text = reinterpret_cast<const char*>(m.lParam);
+  ::LocalFree(reinterpret_cast<HLOCAL>(m.lParam));
+  EXPECT_EQ(2u, m.wParam) << "the failure's sequence number";
+  const std::string head = "以下条件单已触发,但委托未能发出,已从条件单列表中移除:\n" + Code(2) + " 卖 触发价格:0.7000  ";
+  EXPECT_EQ(0u, text.find(head)) << text;
+  EXPECT_NE(std::string::npos, text.find("条件单账户信息不全")) << text;
+  EXPECT_FALSE(::PeekMessageA(&m, frame, WM_KR_CONDFAILED, WM_KR_CONDFAILED, PM_REMOVE)) << "posted once";
+  EXPECT_TRUE(engine->TakeUntold().empty()) << "the frame told it";
+  EXPECT_EQ(2u, engine->Failures(0).size()) << "the record keeps both";
+
+  // The window gone: the next failure is the list's again.
+  ::DestroyWindow(frame);
+  Cycle();
+  Add(Cond(Code(3), 1, 5000));
+  engine->ScanTriggers();
+  CKR_CondTriggerEngine::SetNotifyWindow(nullptr);
+  EXPECT_EQ(1u, engine->TakeUntold().size());
 }
 
 // ---- order references -------------------------------------------------------------------------------------

@@ -27,6 +27,10 @@ enum KR_WNDKIND {
 #define WM_KR_MARKETUPDATED (WM_USER + 261)    // wParam: the renewed market data kind
 #define WM_KR_RISKDEGREE (WM_USER + 262)       // risk degree, posted to the main frame
 #define WM_KR_TRADEPASSWORD (WM_USER + 263)    // the trade password changed
+// A reached condition order whose order could not be sent (its account logged out, its link down): posted by the
+// condition engine to the program's main window, lParam a LocalAlloc'ed zero-terminated GBK text to show (the
+// receiver frees it with LocalFree), wParam the failure's sequence number.
+#define WM_KR_CONDFAILED (WM_USER + 264)
 #define WM_KR_TRADEANSWER (WM_USER + 801)      // 1825: trade answers and maintained-trade changes
 #define WM_KR_MARKETANSWER (WM_USER + 901)     // 1925: market answers and maintained-market changes
 // To the ordinary trade frame and its quote board: a contract chosen elsewhere (wParam its trade code text,

@@ -392,6 +392,9 @@ class CQuorvaneDlg : public CFrameDlgBase {
   afx_msg LRESULT OnMenuClosed(WPARAM, LPARAM);
   afx_msg LRESULT OnExitConfirmed(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnRiskTip(WPARAM wParam, LPARAM lParam);
+  // A condition order reached but not sent (WM_KR_CONDFAILED): its text in a "提示" box over the frame at once,
+  // whatever window is open; texts that come while the box is up follow in the next one.
+  afx_msg LRESULT OnCondFailed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQuickWndChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnSkinPicture(WPARAM wParam, LPARAM lParam);
   CKR_Tip_Dlg* EnsureTip();
@@ -428,6 +431,8 @@ class CQuorvaneDlg : public CFrameDlgBase {
   CSerInfoTip* m_pSerTip;  // deletes itself with its window
   BOOL m_bSerTipShown;
   HWND m_hLastOpened;  // the window OpenPlaced opened last
+  std::vector<std::string> m_condTexts;  // condition failures still to show
+  BOOL m_bTellingConds = FALSE;          // their box is up
 };
 
 // The market-only frame after a cancelled login: the same bar without the saved layout, the query

@@ -127,6 +127,23 @@ LRESULT CQuorvaneDlg::OnRiskTip(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
+LRESULT CQuorvaneDlg::OnCondFailed(WPARAM, LPARAM lParam) {
+  HLOCAL mem = reinterpret_cast<HLOCAL>(lParam);
+  if (mem == nullptr) return 1;
+  m_condTexts.push_back(static_cast<const char*>(mem));
+  ::LocalFree(mem);
+  if (m_bTellingConds) return 1;  // the box up now takes it when it closes
+  m_bTellingConds = TRUE;
+  while (!m_condTexts.empty()) {
+    CString text;
+    for (const std::string& t : m_condTexts) text += CString(text.IsEmpty() ? "" : "\n\n") + t.c_str();
+    m_condTexts.clear();
+    MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+  }
+  m_bTellingConds = FALSE;
+  return 1;
+}
+
 // ---- server tip
 
 void CQuorvaneDlg::ShowServerTip(UINT nLight, int nSide) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 
+#include "KrCondTrigger.h"
 #include "LoginBatchRes.h"
 #include "MultiLoginDlg.h"
 #include "StartupFixture.h"
@@ -490,6 +491,55 @@ TEST_F(StartupTest, CornerTipShowsRiskAndLostServers) {
         15000));
     EXPECT_TRUE(atCorner(tip));
     EXPECT_EQ(tip->TipText().Find("期权交易："), 0);
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// Condition orders that fire while the option account is logged out tell the trader at once from the frame,
+// whatever window is open (none here): the condition engine posts each failure to the frame, which shows it in a
+// "提示" box; a failure that comes while the box is up follows in the next box.
+TEST_F(StartupTest, ConditionsThatFireLoggedOutAreToldByTheFrameAtOnce) {
+  StartPeerAndConfig();
+  TestParts parts;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    ASSERT_EQ(0, KR_SetCondTriggerRun());
+    struct Engine {
+      explicit Engine(HWND frame) { KR_SetCondTriggerNotifyWindow(frame); }
+      ~Engine() {
+        KR_SetCondTriggerNotifyWindow(nullptr);
+        KR_ExitCondTriggerRun();
+      }
+    } engine(f->m_hWnd);  // the frame, as the program's main window is found in the program
+    ASSERT_TRUE(PumpUntil([&] { return KrAllServersGood() == 1; }, 15000));
+    // The option account logged out: its trade server ended, the market servers stay.
+    CKRZIVeravServerAccountInfo* infos = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, KR_ZIVeravGetServerAccoutInfo(infos, count, 0));
+    for (int i = 0; infos && i < count; ++i) KR_ZIVeravEndServer(infos[i].nServerId);
+    KR_ZIVeravFreeAccountInfo(infos, count);
+    // Two buys at or above 0.0001: reached at their first prices.
+    KR_struCondTrigger conds[2] = {};
+    const char* codes[] = {"10000009", "10000010"};
+    for (int i = 0; i < 2; ++i) {
+      conds[i].nKind = KR_COND_BUY;
+      strcpy(conds[i].szOptionCode, codes[i]);
+      conds[i].llQuantity = 1;
+      conds[i].llTriggerPrice = 1;
+    }
+    AnswerMessageBox("提示", IDOK);
+    AnswerMessageBox("提示", IDOK);
+    const size_t before = ModalLog().size();
+    ASSERT_EQ(2, KR_SetCondTrigger(conds, 2));
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() >= before + 2; }, 30000)) << "both failures told";
+    std::string told;
+    for (size_t i = before; i < ModalLog().size(); ++i) {
+      EXPECT_EQ("提示", ModalLog()[i].caption);
+      EXPECT_EQ(0u, ModalLog()[i].text.find("以下条件单已触发,但委托未能发出,已从条件单列表中移除:\n"))
+          << ModalLog()[i].text;
+      told += ModalLog()[i].text;
+    }
+    for (const char* code : codes) EXPECT_NE(std::string::npos, told.find(std::string(code) + " 买 触发价格:0.0001")) << told;
     f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CancelBoardRes.h"
+#include "KrCancelRefusals.h"
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
 #include "KrStockTradeLines.h"
@@ -200,12 +201,18 @@ LRESULT CancelBoard::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
       }
       return 1;
     }
-    if (KR_GetAns(kCancelFun, m_nServerId, m_pAnswer, m_nAnswerCount, m_nAnswerBytes, 0, head.nPackId) == 0 &&
-        m_pAnswer && m_nAnswerCount > 0) {
+    const bool got = KR_GetAns(kCancelFun, m_nServerId, m_pAnswer, m_nAnswerCount, m_nAnswerBytes, 0, head.nPackId) == 0 &&
+                     m_pAnswer && m_nAnswerCount > 0;
+    if (got) {
       m_nAnswerBytes = std::max(m_nAnswerBytes, m_nAnswerCount * krcancel::kAnswerRowSize);
       m_waited.Answered(head.nPackId, reinterpret_cast<const CKRStockAnsFun0201*>(m_pAnswer), m_nAnswerCount);
       LogCancelAnswer();
     }
+    // A cancel the server refused (filled or cancelled meanwhile) is said, with the server's text.
+    const std::string refused =
+        KrCancelRefusalText(head.nResult, std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult)),
+                            got ? reinterpret_cast<const CKRStockAnsFun0201*>(m_pAnswer) : nullptr, got ? m_nAnswerCount : 0);
+    if (!refused.empty()) Tip(refused.c_str(), MB_ICONEXCLAMATION);
   } else if (head.nFunNo == kQueryFun && head.nResult == 0) {
     RefreshGrid();
   }

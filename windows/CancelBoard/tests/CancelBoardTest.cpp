@@ -433,20 +433,28 @@ TEST_F(CancelBoardTest, RefusedCancelsAreReadAndLoggedRowByRow) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(Lists(2));
 
-  // Refused by the books: the order filled after it was listed (the kept rows held still meanwhile).
+  // Refused by the books: the order filled after it was listed (the kept rows held still meanwhile). The
+  // refusal is logged and said, with the server's text.
   peer_.Mute(110304);
   ASSERT_EQ(0, peer_.FillPart(account_.c_str(), a.c_str(), 100));
   long before = peer_.CountOf(110201);
+  size_t boxes = Boxes().size();
+  AnswerMessageBox("提示", IDOK);
   DoubleClick(Centre(RowOf(a), 3));
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
-  ASSERT_TRUE(PumpUntil([&] { return !Lines(7).empty(); }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return !Lines(7).empty() && Boxes().size() > boxes; }, 15000));
   EXPECT_EQ(0u, Lines(7)[0].find("股票撤单失败,合同号:" + a + ",")) << Lines(7)[0];
+  EXPECT_EQ("合同号:[" + a + "]撤单失败:委托已成交，不能撤单", Boxes()[boxes]);
 
-  // An error answer without rows: read, nothing to log, nothing else sent.
+  // An error answer without rows: read, nothing to log, said, nothing else sent.
   peer_.FailNext(110201, KR_PEER_ERR_REFUSED, "柜台拒绝");
   before = peer_.CountOf(110201);
+  boxes = Boxes().size();
+  AnswerMessageBox("提示", IDOK);
   DoubleClick(Centre(RowOf(b), 3));
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes; }, 15000));
+  EXPECT_NE(std::string::npos, Boxes()[boxes].find("撤单失败:柜台拒绝")) << Boxes()[boxes];
   peer_.Mute(110304, false);
   // The next cancel of the same order goes through: the refused one left it resting.
   DoubleClick(Centre(RowOf(b), 3));

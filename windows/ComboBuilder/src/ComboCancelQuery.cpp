@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "KrAdapterMac.h"
+#include "KrCancelRefusals.h"
 #include "KrComboCancelRules.h"
 #include "KrDialogExt.h"
 #include "KrHeads.h"
@@ -479,12 +480,19 @@ LRESULT CKR_CancelQuery::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
     PlayAnswerSound(false);
     return 1;
   }
+  std::string refused;
   if (m_nServerId >= 0) {
     const int rowSize = head.nFunNo == 140200 ? (int)sizeof(CKROptionAnsFun0200) : (int)sizeof(CKROptionAnsFun0201);
     char* rows = nullptr;
     int count = 0, bytes = 0;
     const bool fetched = KR_GetAns(head.nFunNo, m_nServerId, rows, count, bytes, 0, head.nPackId) == 0 && rows && count > 0;
     if (!fetched && head.nFunNo == 140201) TakeCancelAnswer(head, nullptr, 0);  // a failure without rows: one row
+    // A cancel the server refused (filled or cancelled meanwhile) is said, with the server's text, once the
+    // answer is taken.
+    if (head.nFunNo == 140201)
+      refused = KrCancelRefusalText(head.nResult, std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult)),
+                                    fetched ? reinterpret_cast<const CKROptionAnsFun0201*>(rows) : nullptr,
+                                    fetched ? count : 0);
     if (!fetched && head.nFunNo == 140200) TakeReorderAnswer(head, nullptr, 0);
     if (fetched) {
       m_answer.assign(rows, rows + (size_t)count * rowSize);
@@ -499,6 +507,7 @@ LRESULT CKR_CancelQuery::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
     delete[] rows;
   }
   PlayAnswerSound(head.nResult == 0);
+  if (!refused.empty()) MessageBox(refused.c_str(), "提示", MB_OK | MB_ICONWARNING);
   return 1;
 }
 

@@ -328,8 +328,8 @@ TEST_F(ComboCancelQueryTest, MarketChaseAllOrdersAtPriceZeroAndAFilledOrderLeave
   EXPECT_EQ(want, codes);
   EXPECT_TRUE(PumpUntil([&] { return view_.Pending().empty(); }, 5000));
 
-  // An order filled while its cancel waits: the server refuses the cancel (the failure sound), the order
-  // fills; the order leaves the waiting set and nothing is ordered again.
+  // An order filled while its cancel waits: the server refuses the cancel (the failure sound, and its text told
+  // to the trader), the order fills; the order leaves the waiting set and nothing is ordered again.
   const int before = KR_PeerTradeRequestCount(140200);
   ASSERT_TRUE(PlaceRestingOptionOrder(a.c_str(), 3));
   // Waited for by its own row: the list may still show the re-orders above while they are answered.
@@ -342,11 +342,15 @@ TEST_F(ComboCancelQueryTest, MarketChaseAllOrdersAtPriceZeroAndAFilledOrderLeave
   }, 15000)) << "the resting order of 3 listed";
   const std::string no = Text(Listed(row).szOrderNo, 24);
   peer_.FailNext(140201, -1, "cancel refused");
-  AnswerMessageBox("提示", IDOK);
+  AnswerMessageBox("提示", IDOK);  // the question
+  AnswerMessageBox("提示", IDOK);  // the refusal
+  const size_t boxes = ModalLog().size();
   view_.Grid().SetActionRow(row);
   view_.PostMessage(KR_COMBOQ_CHASE_ONE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return view_.Pending().count(no) == 1; }, 15000));
   ASSERT_TRUE(PumpUntil([&] { return Played(ComboSoundDefaults::kFailedSound); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() >= boxes + 2; }, 10000)) << "the refusal is said";
+  EXPECT_NE(std::string::npos, ModalLog()[boxes + 1].text.find("撤单失败:cancel refused")) << ModalLog()[boxes + 1].text;
   ASSERT_EQ(0, peer_.FillPart("10000003", no.c_str(), 3));
   EXPECT_TRUE(PumpUntil([&] { return view_.Pending().empty(); }, 15000));
   EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "only the test's own order";

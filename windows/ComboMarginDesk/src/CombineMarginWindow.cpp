@@ -407,7 +407,7 @@ LRESULT CKR_CombineMarginDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
         m_strategies.assign(rows, rows + static_cast<size_t>(n) * sizeof(CKROptionAnsFun0513));
         m_nStrategies = n;
       }
-      ShowStatus(show.status, show.colour, false);
+      if (!show.status.empty()) ShowStatus(show.status, show.colour, false);
       m_box.FillStrategyCodes(m_nStrategies, Strategies());
     } else if (head.result != 0) {
       m_answer.Fetch(m_account.ServerId(), sizeof(CKROptionAnsFun0513));

@@ -202,7 +202,7 @@ TEST_F(ComboMarginWindowTest, CombinesSplitsAndConvertsAtThePeer) {
   CKR_TradeOrderBox& box = w->OrderBox();
   EXPECT_EQ(1, box.StrategyList().GetCurSel()) << "entry 1 after the strategy answer";
   EXPECT_EQ(7, w->StrategyCount());
-  EXPECT_EQ("组合策略请求成功!", Text(box, KR_IDC_CM_STATUS));
+  EXPECT_EQ("", Text(box, KR_IDC_CM_STATUS)) << "the window's own query as it opens says nothing when it succeeds";
   EXPECT_EQ(3, w->Strip().GetPageCount());
   EXPECT_EQ(0, w->Strip().GetActiveIndex());
   EXPECT_EQ(1, peer_.CountOf(140513)) << "the strategy codes are asked for once";

@@ -263,7 +263,9 @@ LRESULT CKRDialog_CancelExercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
     ans.Release();
     for (const krexercise::AnswerLine& l : lines) {
       KrServiceLog(krexercise::kLogModule, l.level, l.log.c_str());
-      if (m_bTip) Box(l.box.c_str());
+      // A refusal (the exercise filled or cancelled meanwhile) reaches the trader whatever the setting; the
+      // success tip stays optional.
+      if (m_bTip || l.level != 2) Box(l.box.c_str());
     }
   }
   return 1;

@@ -217,6 +217,14 @@ TEST_F(ExerciseDeskTest, AStockServerMadeAfterThePageOpenedBringsTheEstimatedPro
   krexercise::CKR_QueryGridCtrl& grid = page.Grid();
   ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 2; }, 10000));
   EXPECT_EQ(0, page.StockSnapshotCount()) << "no stock server, no underlying's price";
+  // Meanwhile the estimated profits are not known: "-", never a figure worked out as if the underlying stood
+  // at 0 (the long put would show its whole strike as profit).
+  const int call = RowOf(grid, 1, kCall), put = RowOf(grid, 1, kPut);
+  ASSERT_GT(call, 0);
+  ASSERT_GT(put, 0);
+  EXPECT_TRUE(PumpUntil([&] { return page.BasicCount() > 0 && Cell(grid, call, 4) == "-" && Cell(grid, put, 4) == "-"; },
+                        15000))
+      << Cell(grid, call, 4) << " " << Cell(grid, put, 4) << " basics " << page.BasicCount();
 
   stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
   ASSERT_GT(stockMarket_, 0);

@@ -10,6 +10,7 @@
 #include "FeedRows.h"
 #include "KrAccountStore.h"
 #include "KrAdapterMac.h"
+#include "KrCancelRefusals.h"
 #include "KrCondTrigger.h"
 #include "KrLadderDesk.h"
 #include "KrLadderRows.h"
@@ -732,10 +733,10 @@ void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
   if (!cancelRows) {
     m_nAns0201 = 0;
     // A refusal without rows (a lost link, a server-side error) is not silent: its head's text once.
-    const std::string text = Field(h.szResult, sizeof h.szResult);
-    if (!ok && !text.empty()) {
-      KR_AddLogInfo(kModule, 7, "撤单失败:%s", text.c_str());
-      MessageBox(("撤单失败:" + text).c_str(), "提示", MB_ICONERROR);
+    const std::string text = KrCancelRefusalText(h.nResult, Field(h.szResult, sizeof h.szResult), nullptr, 0);
+    if (!text.empty()) {
+      KR_AddLogInfo(kModule, 7, "%s", text.c_str());
+      MessageBox(text.c_str(), "提示", MB_ICONERROR);
     }
     return;
   }
@@ -744,13 +745,15 @@ void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
   const CKROptionAnsFun0201* rows = reinterpret_cast<const CKROptionAnsFun0201*>(m_pAns0201);
   for (const std::string& line : krquery::CancelAnswerLines(rows, m_nAns0201))
     KR_AddLogInfo(kModule, 7, "%s", line.c_str());
+  // A refusal (the order filled or cancelled meanwhile) is said whatever the success tips' setting; a cancel
+  // taken is told only when the tips are on.
+  const std::string refused = KrCancelRefusalText(h.nResult, Field(h.szResult, sizeof h.szResult), rows, m_nAns0201);
+  if (!refused.empty()) MessageBox(refused.c_str(), "提示", MB_ICONERROR);
   if (!m_bOrderSuccessTip) return;
   for (int i = 0; i < m_nAns0201; ++i) {
-    const std::string number = Field(rows[i].szText1, sizeof rows[i].szText1);  // the order number
-    const std::string error = Field(rows[i].szErrText, sizeof rows[i].szErrText);
+    if (rows[i].nResult != 0) continue;
     CString text;
-    if (ok && error.empty()) text.Format("合同号:[%s]撤单指令已发送", number.c_str());
-    else if (!ok && !error.empty()) text.Format("合同号:[%s]撤单失败:%s", number.c_str(), error.c_str());
-    if (!text.IsEmpty()) MessageBox(text, "提示", MB_OK);
+    text.Format("合同号:[%s]撤单指令已发送", Field(rows[i].szText1, sizeof rows[i].szText1).c_str());
+    MessageBox(text, "提示", MB_OK);
   }
 }

@@ -1689,6 +1689,33 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
 
+// A right-click cancel of an order the peer filled meanwhile, with the success tips off (as shipped): the
+// refusal is told all the same, naming the order, with the server's text.
+TEST_F(LadderTradeHubTest, ARefusedRightClickCancelIsToldWithTheSuccessTipsOff) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick;
+  const int row = RowOf(call, buyAt);
+  std::string orderNo;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &orderNo));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_TRUE(CellIs(g, row, 2, "2", 5000));
+  peer_.Hold(140304);  // the ladder still shows the order open
+  ASSERT_EQ(0, peer_.FillPart("10000003", orderNo.c_str(), 2));
+  const int cancels = KR_PeerTradeRequestCount(140201);
+  AnswerMessageBox("", IDOK);  // the cancel question
+  AnswerMessageBox("", IDOK);  // the refusal
+  Right(w, row, 2);
+  ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败"); }, 5000)) << "the refusal is said";
+  EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201));
+  EXPECT_EQ("合同号:[" + orderNo + "]撤单失败:委托已成交，不能撤单", ModalLog().back().text);
+  peer_.Release(140304);
+}
+
 // A buy condition set by a click fires once at the peer when the peer's price reaches its trigger, and leaves
 // the table and the column.
 TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceReachesItsTrigger) {

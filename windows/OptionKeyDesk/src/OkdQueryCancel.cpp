@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrCancelRefusals.h"
 #include "KrOkdQuery.h"
 #include "KrOrderKit.h"
 #include "KrOrderRowCheck.h"
@@ -588,6 +589,10 @@ LRESULT CKRWnd_QueryCancel::OnTradeAnswer(WPARAM wParam, LPARAM) {
       KR_AddLogInfo(kModule, 7, "%s", line.c_str());
     if (head.nResult != 0 && m_answer201.count == 0)
       KR_AddLogInfo(kModule, 7, "撤单失败,%s ", krquery::FieldText(head.szResult, sizeof head.szResult).c_str());
+    // A cancel the server refused (filled or cancelled meanwhile) is said, with the server's text.
+    const std::string refused = KrCancelRefusalText(head.nResult, krquery::FieldText(head.szResult, sizeof head.szResult),
+                                                    rows, rows ? m_answer201.count : 0);
+    if (!refused.empty()) Tip(refused.c_str(), false);
   }
   return 1;
 }

@@ -28,9 +28,9 @@ class QUERYDECK_API CKRWnd_QueryCondTrigger : public CKR_QueryPaneBase {
   // last time (TellFailures).
   void Reload();
   // A reached condition whose order failed (its account logged out, no account fields, the pipe refusing)
-  // has left the engine's table: each such failure is told once in the process (whichever condition pane
-  // reloads first) in a message box "提示" over the list, so the trader learns why the condition went from
-  // the list without an order. The number told now.
+  // has left the engine's table: the main window tells it as it happens; one that no main window was there to
+  // tell is told once in the process (whichever condition pane reloads first) in a message box "提示" over the
+  // list, so the trader learns why the condition went from the list without an order. The number told now.
   int TellFailures();
   // The records the pane holds (the engine's order) and their count.
   int RecordCount() const { return m_nCount; }

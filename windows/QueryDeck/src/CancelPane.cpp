@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrCancelRefusals.h"
 #include "KrOrderRowCheck.h"
 #include "KrQueryCancelCore.h"
 #include "KrQueryKept.h"
@@ -488,6 +489,9 @@ LRESULT CKRWnd_QueryCancel::OnTradeAnswer(WPARAM wParam, LPARAM) {
     KR_QueryLogCancelAnswer(m_answer201.count, rows);
     if (head.nResult != 0 && m_answer201.count == 0) KR_AddLogInfo(kModule, 7, "撤单失败,%s ", text.c_str());
     KR_QueryPlayTradeSound(head.nResult != 0 ? krquery::kSoundOrderFailed : krquery::kSoundOrderSent);
+    // A cancel the server refused (filled or cancelled meanwhile) is said, with the server's text.
+    const std::string refused = KrCancelRefusalText(head.nResult, text, rows, rows ? m_answer201.count : 0);
+    if (!refused.empty()) Tip(refused.c_str());
   }
   return 0;
 }

@@ -1,5 +1,4 @@
 // The condition-order, exercise-assignment and covered-shortage panes.
-#include <atomic>
 #include <cstring>
 
 #include "KrQueryCondPanes.h"
@@ -102,28 +101,20 @@ void CKRWnd_QueryCondTrigger::Reload() {
 }
 
 int CKRWnd_QueryCondTrigger::TellFailures() {
-  static std::atomic<int> told{0};  // the sequence number of the last failure told in this process
   if (m_bTelling || !m_hWnd) return 0;
+  // Only what no one told yet: a failure the main window showed as it happened is not shown again.
   KR_struCondTriggerFailure* rows = nullptr;
   int n = 0;
-  KR_GetCondTriggerFailures(told.load(), rows, n);
+  KR_TakeUntoldCondTriggerFailures(rows, n);
   if (!rows || n <= 0) {
     delete[] rows;
     return 0;
   }
-  CString text = "以下条件单已触发,但委托未能发出,已从条件单列表中移除:";
-  for (int i = 0; i < n; ++i) {
-    char code[sizeof rows[i].rec.szOptionCode + 1] = {};
-    std::memcpy(code, rows[i].rec.szOptionCode, sizeof rows[i].rec.szOptionCode);
-    CString line;
-    line.Format("\n%s %s 触发价格:%.4f  %s", code, rows[i].rec.nKind == KR_COND_SELL ? "卖" : "买",
-                static_cast<double>(rows[i].rec.llTriggerPrice) / 10000.0, rows[i].szReason);
-    text += line;
-    told = rows[i].nSeq;
-  }
+  std::string text = KR_COND_FAILURES_HEAD;
+  for (int i = 0; i < n; ++i) text += "\n" + KrCondFailureLine(rows[i]);
   delete[] rows;
   m_bTelling = true;
-  MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+  MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
   m_bTelling = false;
   return n;
 }

@@ -300,7 +300,8 @@ TEST_F(QueryCancelPaneTest, ChasesReorderTheCancelledQuantityOnceAtTheChosenPric
 
 // The list changes while the question is open: a new order is placed and a chosen order is filled elsewhere,
 // and the pane's refresh shows both before 确定. Exactly the orders asked about are cancelled: the filled one's
-// cancel goes out too and the peer's refusal reaches the trader; the new order rests.
+// cancel goes out too and the peer's refusal reaches the trader, in a box with the server's text (a 全撤 of an
+// order filled meanwhile is not silent); the new order rests.
 TEST_F(QueryCancelPaneTest, TheOrdersAskedAboutAreTheOrdersCancelledWhateverTheListShowsAtTheAnswer) {
   struct Case {
     const char* what;
@@ -351,6 +352,8 @@ TEST_F(QueryCancelPaneTest, TheOrdersAskedAboutAreTheOrdersCancelledWhateverTheL
     const int refusals = LoggedCount("委托已成交，不能撤单");
     const size_t sounds = Sounds().size();
     AnswerMessageBox("撤单", IDOK);
+    AnswerMessageBox("提示", IDOK);  // the refusal
+    const size_t boxes = Boxes().size();
     if (c.all) {
       ClickButton(pane->Strip().CancelAllButton().m_hWnd);
     } else {
@@ -373,6 +376,9 @@ TEST_F(QueryCancelPaneTest, TheOrdersAskedAboutAreTheOrdersCancelledWhateverTheL
     ASSERT_TRUE(PumpUntil([&] { return LoggedCount("委托已成交，不能撤单") > refusals && (c.all || BadSince(sounds)); },
                           5000))
         << Caught();
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() >= boxes + 2; }, 5000)) << "the question, then the refusal";
+    EXPECT_EQ("合同号:[" + filled + "]撤单失败:委托已成交，不能撤单", Boxes()[boxes + 1].text);
+    EXPECT_EQ("提示", Boxes()[boxes + 1].caption);
     ASSERT_TRUE(PumpUntil([&] {
       for (const std::string& no : asked)
         if (no != filled && OrderOf(no).status != '6') return false;
@@ -416,9 +422,12 @@ TEST_F(QueryCancelPaneTest, ServerChecksEmptyListAndThePeersRefusals) {
   peer_.FailNext(140201, KR_PEER_ERR_REFUSED, "撤单时间已过");
   pane->List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   AnswerMessageBox("撤单", IDOK);
+  AnswerMessageBox("提示", IDOK);  // the refusal, said
+  const size_t refusedAt = Boxes().size();
   pane->PostMessage(CKRWnd_QueryCancel::kCmdCancel);
   ASSERT_TRUE(Reached(140201, cancels + 2, 15000));
-  ASSERT_TRUE(PumpUntil([&] { return Logged("撤单时间已过"); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Logged("撤单时间已过") && Boxes().size() >= refusedAt + 2; }, 5000));
+  EXPECT_NE(std::string::npos, Boxes()[refusedAt + 1].text.find("撤单失败:撤单时间已过")) << Boxes()[refusedAt + 1].text;
 
   // The market link down: "全撤" and "全追" say so, each in its own text, and send nothing.
   ASSERT_EQ(0, KR_RADorivuEndServer(optionMarket_));

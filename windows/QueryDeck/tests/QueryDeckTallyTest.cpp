@@ -16,6 +16,7 @@
 #include "KrQueryDeckPanes.h"
 #include "KrQueryKitLayers.h"
 #include "KrQueryStatistics.h"
+#include "KrRecordingHost.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "SettingsVault.h"
@@ -222,6 +223,45 @@ TEST_F(QueryDeckTallyTest, ConditionPaneTellsOnceOfAConditionThatFiredWhileLogge
   pane->SendMessage(CKRWnd_QueryCondTrigger::kCmdRefresh);
   pane->SendMessage(CKRWnd_QueryCondTrigger::kCmdRefresh);
   EXPECT_EQ(before + 1, ModalLog().size()) << "told once";
+}
+
+// The same failure with a main window there (a host standing in for the frame, as the program's frame is told):
+// it is posted to the main window at once, with the text the trader is shown, while no window of the
+// conditions is open; the condition pane opened afterwards does not tell it again. The record keeps it.
+TEST_F(QueryDeckTallyTest, AFiringThatFailsIsToldAtOnceByTheMainWindowAndNotAgainByThePane) {
+  CondEngine engine;
+  ASSERT_TRUE(engine.running);
+  KrRecordingHost frame;
+  frame.Keep(WM_KR_CONDFAILED, 0, KrRecordingHost::kTextInLParam);
+  ASSERT_TRUE(frame.CreateHost("frame", 0, 0, 300, 40));
+  struct Told {
+    explicit Told(HWND h) { KR_SetCondTriggerNotifyWindow(h); }
+    ~Told() { KR_SetCondTriggerNotifyWindow(nullptr); }
+  } told(frame.m_hWnd);
+  KR_struCondTriggerFailure* kept = nullptr;
+  int keptBefore = 0;
+  KR_GetCondTriggerFailures(0, kept, keptBefore);
+  ASSERT_EQ(0, KR_ZIVeravEndServer(id_));  // the option account is logged out
+  KR_struCondTrigger c = Condition(kTallyCall, 1, 1);  // a buy at or above 0.0001: reached at the first price
+  const size_t boxes = ModalLog().size();
+  ASSERT_EQ(1, KR_SetCondTrigger(&c, 1));
+  ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_KR_CONDFAILED) == 1; }, 20000)) << "the main window is told";
+  const std::string text = frame.seen.back().text;
+  EXPECT_EQ(0u, text.find("以下条件单已触发,但委托未能发出,已从条件单列表中移除:\n10000009 买 触发价格:0.0001  "))
+      << text;
+  EXPECT_TRUE(EngineTable().empty());
+  int keptAfter = 0;
+  KR_GetCondTriggerFailures(0, kept, keptAfter);
+  EXPECT_EQ(keptBefore + 1, keptAfter) << "the record keeps the failure";
+  delete[] kept;
+
+  CKRDialog_CallTradeQuery* dlg = nullptr;
+  CKRWnd_QueryCondTrigger* pane = ShowConditionPane(dlg);
+  ASSERT_NE(nullptr, pane);
+  pane->SendMessage(CKRWnd_QueryCondTrigger::kCmdRefresh);
+  EXPECT_EQ(boxes, ModalLog().size()) << "told once, by the main window";
+  EXPECT_EQ(1, frame.Count(WM_KR_CONDFAILED));
+  for (KrRecordingHost::Seen& s : frame.seen) ::LocalFree(reinterpret_cast<HLOCAL>(s.lp));  // the frame frees it
 }
 
 TEST_F(QueryDeckTallyTest, AssignmentAndShortageRowsOfThePeerAndTheShortageErrorLine) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KrStockDesk.h"
+#include "KrCancelRefusals.h"
 #include "KrReqDataApi.h"
 #include "KrServerHeld.h"
 #include "KrTimeInfo.h"
@@ -622,8 +623,12 @@ LRESULT CKRWnd_QueryCancel::OtherAnswer(const __KR_AnsHead_Normal& head) {
   }
   int count = 0;
   if (KR_GetAns(kCancelFun, m_nServerId, m_pCancelAnswer, count, m_nCancelAnswerBytes, 0, head.nPackId) != 0 ||
-      !m_pCancelAnswer || count <= 0)
+      !m_pCancelAnswer || count <= 0) {
+    // A refusal without rows is said as well.
+    const std::string refused = KrCancelRefusalText(head.nResult, std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult)), nullptr, 0);
+    if (!refused.empty()) MessageBox(refused.c_str(), "提示", MB_OK | MB_ICONWARNING);
     return 0;
+  }
   m_nCancelAnswerBytes = std::max(m_nCancelAnswerBytes, count * kCancelAnswerSize);
   m_waited.Answered(head.nPackId, reinterpret_cast<const CKRStockAnsFun0201*>(m_pCancelAnswer), count);
   for (int i = 0; i < count; ++i) {
@@ -631,6 +636,10 @@ LRESULT CKRWnd_QueryCancel::OtherAnswer(const __KR_AnsHead_Normal& head) {
     std::memcpy(&a, m_pCancelAnswer + static_cast<size_t>(i) * kCancelAnswerSize, sizeof a);
     KR_AddLogInfo(kModule, kLevelAnswer, "%s", CancelAnswerLine(a).c_str());
   }
+  // A cancel the server refused (filled or cancelled meanwhile) is said, with the server's text.
+  const std::string refused = KrCancelRefusalText(head.nResult, std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult)),
+                                                  reinterpret_cast<const CKRStockAnsFun0201*>(m_pCancelAnswer), count);
+  if (!refused.empty()) MessageBox(refused.c_str(), "提示", MB_OK | MB_ICONWARNING);
   return 0;
 }
 

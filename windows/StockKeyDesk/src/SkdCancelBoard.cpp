@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "KrCancelRefusals.h"
 #include "KrErrorLog.h"
 #include "KrMarketHead.h"
 #include "KrReqDataApi.h"
@@ -489,7 +490,15 @@ void CancelBoard::OtherAnswer(const __KR_AnsHead_Normal& head) {
   }
   char* rows = nullptr;
   int count = 0;
-  if (KR_GetAns(head.nFunNo, m_nServerId, rows, count, 0, 0, head.nPackId) == 0 && rows && count > 0) {
+  const bool got = KR_GetAns(head.nFunNo, m_nServerId, rows, count, 0, 0, head.nPackId) == 0 && rows && count > 0;
+  // A cancel the server refused (filled or cancelled meanwhile) is said, with the server's text, once the
+  // answer is taken.
+  const std::string refused =
+      head.nFunNo != 110201
+          ? std::string()
+          : KrCancelRefusalText(head.nResult, std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult)),
+                                got ? reinterpret_cast<const CKRStockAnsFun0201*>(rows) : nullptr, got ? count : 0);
+  if (got) {
     if (head.nFunNo == 110201) m_waited.Answered(head.nPackId, reinterpret_cast<const CKRStockAnsFun0201*>(rows), count);
     for (int i = 0; i < count; ++i) {
       const std::string line =
@@ -499,6 +508,7 @@ void CancelBoard::OtherAnswer(const __KR_AnsHead_Normal& head) {
     }
   }
   delete[] rows;
+  if (!refused.empty()) Box(refused.c_str(), MB_ICONWARNING);
 }
 
 }  // namespace skd

@@ -5,7 +5,8 @@
 // Type codes:
 //   31000 the grid row number "%d" (no field)      31001, 31003 int HHMMSS as "hh:mm:ss"
 //   31002 int YYYYMMDD as "yyyy-mm-dd"              31004 double with the head's decimals; "0.00" when
-//   31005 int "%d"                                         |value| <= 0.00005 (a loss keeps its sign)
+//   31005 int "%d"                                         |value| <= 0.00005 (a loss keeps its sign); "-"
+//                                                          for a NaN (a figure without the price it needs)
 //   31006 text                                      31007 int64
 //   31008 int kilobytes: "n KB" below 1024, else "%.2f M", "G", "T"
 //   31009 int64 (int32 when the size is 4) / 10000 with the head's decimals

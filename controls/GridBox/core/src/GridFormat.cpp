@@ -95,6 +95,11 @@ CellKind FormatField(const KRGRIDCTRL_HEAD& head, const char (&field)[KR_GRID_FI
     }
     case KR_GRIDTYPE_DOUBLE: {
       double v = DoubleOf(field);
+      // Not a number: a figure its window could not work out (a price it needs has not come).
+      if (std::isnan(v)) {
+        Put(out, cap, "-");
+        return kCellText;
+      }
       // A zero (or a value within rounding of it) is an unsigned zero at the column's decimals.
       PutFixed(out, cap, std::fabs(v) <= 0.00005 ? 0.0 : v, Decimals(head));
       return kCellText;

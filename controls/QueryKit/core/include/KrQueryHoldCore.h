@@ -102,6 +102,8 @@ struct RowInputs {
 // Values one row with the records it found (any may be null): exercise profit, market value (kinds '0'
 // and '1'; kind '2' keeps the received one), current price, the derived cost price (self calculation
 // off, received cost 0 or less), then CalcFee. Results within 0.000001 of 0 become 0 where the rule says.
+// With a basic record, the exercise profit is not a number (shown "-") without the underlying's or the option's
+// price.
 RowInputs CalcHoldRow(HoldRow& row, const BasicInfo* basic, const OptionSnap* snap, const StockSnap* under,
                       int selfCalc, const int32_t* rates);
 // The fee step: reference profit net of open and close fees, and the fee-adjusted cost price. Nothing

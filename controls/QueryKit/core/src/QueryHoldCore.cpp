@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "KrOrderBoxRules.h"
 #include "KrQueryKitCore.h"
@@ -152,7 +153,10 @@ RowInputs CalcHoldRow(HoldRow& row, const BasicInfo* basic, const OptionSnap* sn
   const double u = (double)in.underlying, p = (double)in.currentPrice, k = (double)in.strike;
   const double m = (double)in.multiplier, qd = (double)q;
   const double exercise = in.call ? (u - p - k) / 10000.0 * m * qd : m * ((k - p - u) / 10000.0) * qd;
-  row.dExerciseProfit = Snap(exercise);
+  // Without the underlying's or the option's price the exercise figure is not known: it is not worked out
+  // from a 0 standing in for the price (the grid shows "-").
+  row.dExerciseProfit =
+      basic && (in.underlying == 0 || in.currentPrice == 0) ? std::numeric_limits<double>::quiet_NaN() : Snap(exercise);
   if (row.cPositionSide == '0')
     row.dMarketValue = p / 10000.0 * (qd * m);
   else if (row.cPositionSide == '1')

@@ -160,6 +160,14 @@ TEST(QueryHoldCore, SelfCalculationRatesSnappingAndNoBasicList) {
   EXPECT_EQ(0.0, +sh.dMarketValue);
   EXPECT_FALSE(std::signbit(+sh.dMarketValue)) << "-0 is snapped to 0";
 
+  // A price missing: the exercise profit has no figure (shown "-"), never one worked out from a 0.
+  HoldRow noUnder = Pos("10000001", 12, '0', 2);
+  CalcHoldRow(noUnder, &call, &s, nullptr, 0, nullptr);
+  EXPECT_TRUE(std::isnan(+noUnder.dExerciseProfit)) << "no underlying snapshot";
+  HoldRow noOption = Pos("10000001", 12, '0', 2);
+  CalcHoldRow(noOption, &call, nullptr, &u, 0, nullptr);
+  EXPECT_TRUE(std::isnan(+noOption.dExerciseProfit)) << "no option snapshot";
+
   // Without basic records the refresh changes nothing.
   HoldRow keep = Pos("10000001", 12, '0', 2);
   keep.dMarketValue = 42;

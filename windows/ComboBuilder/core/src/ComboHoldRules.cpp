@@ -87,7 +87,7 @@ void CalcHoldProfit(CKROptionAnsFun0302& row, const HoldSources& s) {
   if (b && (b->cCallOrPut == 'C' || b->cCallOrPut == 'P')) {
     // The one exercise rule of the option position panes.
     row.dExerciseProfit =
-        okdq::ExerciseProfit(b->cCallOrPut == 'C', under, (int64_t)b->nExercisePrice, current, unit, row.llTotalPosition);
+        okdq::ExerciseFigure(b->cCallOrPut == 'C', under, (int64_t)b->nExercisePrice, current, unit, row.llTotalPosition);
   }
   const double value = q * (double)current * (double)unit / 10000.0;
   row.dMarketValue = row.cPositionSide == '0' ? value + 0.00000005 : 0.00000005 - value;

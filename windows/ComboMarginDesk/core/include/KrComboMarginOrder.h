@@ -117,7 +117,8 @@ struct OrderAnswerShow {
 };
 // result and headError from the answer head; first the first row (null when there is none).
 OrderAnswerShow ComboOrderAnswer(int result, const std::string& headError, const CKROptionAnsFun0509* first);
-// The status line of a 140513 answer: "组合策略请求成功!" black, or the failure with the head's text in red.
+// The status line of a 140513 answer (the window's own query as it opens): none on success, the failure with the
+// head's text in red.
 OrderAnswerShow StrategyAnswer(int result, const std::string& headError);
 extern const char kSendFailedText[];  // "组合保证金委托发送失败!"
 

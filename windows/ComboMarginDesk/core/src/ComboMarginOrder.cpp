@@ -202,8 +202,8 @@ OrderAnswerShow ComboOrderAnswer(int result, const std::string& headError, const
 OrderAnswerShow StrategyAnswer(int result, const std::string& headError) {
   OrderAnswerShow a;
   a.clearBox = false;
+  // The codes are asked for by the window as it opens, not by the trader: their arrival says nothing.
   if (result == 0) {
-    a.status = "组合策略请求成功!";
     a.colour = kColourBlack;
     return a;
   }

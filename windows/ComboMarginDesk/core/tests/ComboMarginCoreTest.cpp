@@ -1,6 +1,8 @@
 // The candidate search of the seven strategies over position sets, the row and record look-ups, the strategy
 // position look-up, the contract names and the strategy lists' cell texts.
 #include <gtest/gtest.h>
+#include <limits>
+#include <cmath>
 
 #include <cstring>
 #include <string>
@@ -260,6 +262,8 @@ TEST(ComboCellTexts, LegSidesSplitFlagsAndStrategyNames) {
 namespace {
 
 // One position valued against one set of market records.
+const double kNone = std::numeric_limits<double>::quiet_NaN();  // a figure without its price, shown "-"
+
 struct ValueCase {
   const char* what;
   char side;
@@ -284,7 +288,7 @@ TEST(ComboValuation, PositionRowsFromSnapshotsAndBasicInformation) {
       {"underlyings agree over 8 characters", '0', 26000, 25500, "51005099X", 1200, 1100, 1150, 1300, true, true, -600.0,
        3600.0, 1200, 450.0},
       {"an underlying differing in 8 characters is not it", '0', 26000, 25500, "51005098", 1200, 1100, 1150, 1300, true,
-       true, -78600.0, 3600.0, 1200, 450.0},  // U taken as 0
+       true, kNone, 3600.0, 1200, 450.0},  // no price for U: no figure, never U taken as 0
       {"no underlying snapshot: nothing recalculated", '0', 26000, 25500, "51005099", 1200, 1100, 1150, 1300, false, true,
        11.0, 22.0, 33, 44.0},
       {"no basic record: the server's values", '0', 26000, 25500, "51005099", 1200, 1100, 1150, 1300, true, false, 11.0,
@@ -325,7 +329,10 @@ TEST(ComboValuation, PositionRowsFromSnapshotsAndBasicInformation) {
     m.options = &snap, m.optionCount = 1;
     m.underlyings = &under, m.underlyingCount = c.withUnderlying ? 1 : 0;
     krcombo::CalcHoldProfit(&row, 1, m);
-    EXPECT_NEAR(c.wantExercise, row.dExerciseProfit, 1e-6) << c.what;
+    if (std::isnan(c.wantExercise))
+      EXPECT_TRUE(std::isnan(row.dExerciseProfit)) << c.what;
+    else
+      EXPECT_NEAR(c.wantExercise, row.dExerciseProfit, 1e-6) << c.what;
     EXPECT_NEAR(c.wantValue, row.dMarketValue, 1e-6) << c.what;
     const int64_t price = row.llCurPrice;
     EXPECT_EQ(c.wantPrice, price) << c.what;

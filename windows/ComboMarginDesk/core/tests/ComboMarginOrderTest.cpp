@@ -297,8 +297,7 @@ TEST(ComboMarginOrder, AnswerTexts) {
   CKROptionAnsFun0509 other = combine;
   other.cDirection = 'X';
   EXPECT_EQ("组合保证金委托成功,合约号1:10000007,合约号2:10000011,下单方式为:!", ComboOrderAnswer(0, "", &other).status);
-  EXPECT_EQ("组合策略请求成功!", StrategyAnswer(0, "").status);
-  EXPECT_EQ(kColourBlack, StrategyAnswer(0, "").colour);
+  EXPECT_EQ("", StrategyAnswer(0, "").status) << "the window's opening query is silent on success";
   EXPECT_EQ("期权期权组合策略查询，失败原因：无权限!", StrategyAnswer(-1, "无权限").status);
   EXPECT_EQ(kColourRed, StrategyAnswer(-1, "无权限").colour);
   EXPECT_FALSE(StrategyAnswer(-1, "无权限").clearBox);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,15 @@ int KeepExerciseOrders(CKROptionAnsFun0304* rows, int count);
 void AddCodeRecords(const CKROptionAnsFun0302* rows, int count, std::vector<CKRDCM_struOptionMarketCode>& options,
                     std::vector<CKRDCM_struStockMarketCode>& underlyings);
 
+// A figure the window cannot work out (a price it needs has not come): not a number, which the grids show as
+// "-".
+const double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+
 // The estimated exercise profit (at 351) of each position from the underlying's and the option's latest
 // price (the previous close when 0), the strike and the contract unit: calls (U - O - K), puts (K - O - U),
-// / 10000 x total position x unit; a value within 0.000001 of 0 is 0. Nothing without basic information or
-// with either snapshot array empty; a contract without basic information keeps its value.
+// / 10000 x total position x unit; a value within 0.000001 of 0 is 0. A position whose underlying or option
+// has no snapshot, or a snapshot without any price, gets kNoFigure. Nothing without basic information; a
+// contract without basic information, or of another kind than call or put, keeps its value.
 void EstimateExerciseProfit(CKROptionAnsFun0302* rows, int count, const KRMD_struOptionBasicInfo* basics,
                             int basicCount, const CKRDCM_struStockMarketData* stocks, int stockCount,
                             const KRMD_struOptionSnapshot* options, int optionCount);
@@ -125,7 +131,7 @@ bool GridSortsBy(int kind, int column, int columnCount);
 struct AnswerLine {
   int level;
   std::string log;
-  std::string box;  // shown when the success tip is on
+  std::string box;  // a success's (level 2) shown when the success tip is on, a refusal's always
 };
 // One line per 140200 answer row.
 std::vector<AnswerLine> ExerciseAnswerLines(const CKROptionAnsFun0200* rows, int count);

@@ -119,26 +119,24 @@ void EstimateExerciseProfit(CKROptionAnsFun0302* rows, int count, const KRMD_str
                             int basicCount, const CKRDCM_struStockMarketData* stocks, int stockCount,
                             const KRMD_struOptionSnapshot* options, int optionCount) {
   if (!rows || count <= 0 || !basics || basicCount <= 0) return;
-  if (!stocks || stockCount <= 0 || !options || optionCount <= 0) return;
   for (int i = 0; i < count; ++i) {
     CKROptionAnsFun0302& r = rows[i];
+    const KRMD_struOptionBasicInfo* b = BasicOf(basics, basicCount, r.szContractCode);
+    if (!b || (b->cCallOrPut != 'C' && b->cCallOrPut != 'P')) continue;
     uint32_t u = 0, o = 0;
-    UnderlyingPrice(stocks, stockCount, r.szSecCode, &u);
-    for (int k = 0; k < optionCount; ++k)
+    const bool haveUnderlying = UnderlyingPrice(stocks, stockCount, r.szSecCode, &u) && u != 0;
+    for (int k = 0; options && k < optionCount; ++k)
       if (std::strncmp(options[k].szCode, r.szContractCode, 16) == 0) {
         o = PriceOr(options[k].nLastPrice, options[k].nRefPrice);
         break;
       }
-    const KRMD_struOptionBasicInfo* b = BasicOf(basics, basicCount, r.szContractCode);
-    if (!b) continue;
-    const int64_t U = u, O = o, K = b->nExercisePrice;
-    int64_t diff;
-    if (b->cCallOrPut == 'C')
-      diff = U - O - K;
-    else if (b->cCallOrPut == 'P')
-      diff = K - O - U;
-    else
+    // Without either price the figure is not known: it is never worked out from a 0 standing in for it.
+    if (!haveUnderlying || o == 0) {
+      r.dExerciseProfit = kNoFigure;
       continue;
+    }
+    const int64_t U = u, O = o, K = b->nExercisePrice;
+    const int64_t diff = b->cCallOrPut == 'C' ? U - O - K : K - O - U;
     double v = static_cast<double>(diff) / 10000.0 * static_cast<double>(r.llTotalPosition) *
                static_cast<double>(b->iContractUnit);
     r.dExerciseProfit = ClampTiny(v);

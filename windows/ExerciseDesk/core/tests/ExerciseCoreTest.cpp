@@ -3,7 +3,9 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,35 +96,50 @@ KRMD_struOptionSnapshot Snap(const char* code, uint32_t last, uint32_t close) {
 }
 
 TEST(ExerciseCore, EstimatedExerciseProfit) {
+  const double none = std::numeric_limits<double>::quiet_NaN();  // shown "-"
   struct Case {
     const char* what;
     char type;
     uint32_t strike;
+    const char* stockCode;  // the underlying snapshot's code ("" for no snapshot at all)
     int32_t uLast, uClose;
+    const char* optionCode;  // the option snapshot's code ("" for none)
     uint32_t oLast, oClose;
     int64_t total;
     double want;
   } cases[] = {
-      {"call", 'C', 35000, 40000, 1, 1000, 1, 2, 8000.0},
-      {"put", 'P', 35000, 40000, 1, 1000, 1, 2, -12000.0},
-      {"closes when no last price", 'C', 35000, 0, 40000, 0, 1000, 2, 8000.0},
-      {"at the money", 'C', 39000, 40000, 1, 1000, 1, 3, 0.0},
-      {"another type keeps the value", 'X', 35000, 40000, 1, 1000, 1, 2, 55.5},
+      {"call", 'C', 35000, "510050", 40000, 1, "10000001", 1000, 1, 2, 8000.0},
+      {"put", 'P', 35000, "510050", 40000, 1, "10000001", 1000, 1, 2, -12000.0},
+      {"closes when no last price", 'C', 35000, "510050", 0, 40000, "10000001", 0, 1000, 2, 8000.0},
+      {"at the money", 'C', 39000, "510050", 40000, 1, "10000001", 1000, 1, 3, 0.0},
+      {"another type keeps the value", 'X', 35000, "510050", 40000, 1, "10000001", 1000, 1, 2, 55.5},
+      // A price the window does not have is never taken as 0: a long put would show K x unit of profit.
+      {"put, its underlying without a snapshot", 'P', 35000, "510300", 40000, 1, "10000001", 1000, 1, 2, none},
+      {"put, no underlying snapshots at all", 'P', 35000, "", 0, 0, "10000001", 1000, 1, 2, none},
+      {"call, an underlying snapshot without a price", 'C', 35000, "510050", 0, 0, "10000001", 1000, 1, 2, none},
+      {"call, its option without a snapshot", 'C', 35000, "510050", 40000, 1, "10000009", 1000, 1, 2, none},
+      {"put, no option snapshots at all", 'P', 35000, "510050", 40000, 1, "", 0, 0, 2, none},
+      {"put, an option snapshot without a price", 'P', 35000, "510050", 40000, 1, "10000001", 0, 0, 2, none},
   };
   for (const Case& c : cases) {
     CKROptionAnsFun0302 rows[] = {Position("10000001", "510050", '0', c.total)};
     const KRMD_struOptionBasicInfo basics[] = {Basic("10000001", c.type, c.strike, 10000)};
-    const CKRDCM_struStockMarketData stocks[] = {Stock("510050", c.uLast, c.uClose)};
-    const KRMD_struOptionSnapshot opts[] = {Snap("10000001", c.oLast, c.oClose)};
-    EstimateExerciseProfit(rows, 1, basics, 1, stocks, 1, opts, 1);
-    EXPECT_DOUBLE_EQ(c.want, double(rows[0].dExerciseProfit)) << c.what;
+    const CKRDCM_struStockMarketData stocks[] = {Stock(c.stockCode, c.uLast, c.uClose)};
+    const KRMD_struOptionSnapshot opts[] = {Snap(c.optionCode, c.oLast, c.oClose)};
+    EstimateExerciseProfit(rows, 1, basics, 1, stocks, *c.stockCode ? 1 : 0, opts, *c.optionCode ? 1 : 0);
+    const double got = rows[0].dExerciseProfit;
+    if (std::isnan(c.want))
+      EXPECT_TRUE(std::isnan(got)) << c.what << ": " << got;
+    else
+      EXPECT_DOUBLE_EQ(c.want, got) << c.what;
   }
+  EXPECT_TRUE(std::isnan(kNoFigure));
   // Values within 0.000001 of 0 are stored as 0.
   EXPECT_EQ(0.0, ClampTiny(0.0000004));
   EXPECT_EQ(0.0, ClampTiny(-0.0000009));
   EXPECT_EQ(0.000001, ClampTiny(0.000001));
   EXPECT_EQ(-0.5, ClampTiny(-0.5));
-  // No basic record, or no snapshots: the value stays.
+  // No basic record: the value stays.
   {
     CKROptionAnsFun0302 rows[] = {Position("10000002", "510050", '0', 2)};
     const KRMD_struOptionBasicInfo basics[] = {Basic("10000001", 'C', 35000, 10000)};
@@ -130,8 +147,8 @@ TEST(ExerciseCore, EstimatedExerciseProfit) {
     const KRMD_struOptionSnapshot opts[] = {Snap("10000002", 1000, 0)};
     EstimateExerciseProfit(rows, 1, basics, 1, stocks, 1, opts, 1);
     EXPECT_EQ(55.5, double(rows[0].dExerciseProfit)) << "no record";
-    EstimateExerciseProfit(rows, 1, basics, 1, stocks, 0, opts, 1);
-    EXPECT_EQ(55.5, double(rows[0].dExerciseProfit)) << "no stock snapshots";
+    EstimateExerciseProfit(rows, 1, basics, 0, stocks, 1, opts, 1);
+    EXPECT_EQ(55.5, double(rows[0].dExerciseProfit)) << "no basic information";
   }
   // Out of the money: a call below the strike, a put above; unknown without data.
   const KRMD_struOptionBasicInfo basics[] = {Basic("C1", 'C', 35000, 10000), Basic("P1", 'P', 35000, 10000)};

@@ -171,12 +171,16 @@ struct HoldMarket {
 // The estimated exercise profit (yuan) of a position from the underlying price u, the strike k, the option
 // price p (all x 10000), the contract unit and the total position; within 0.000001 of 0 it is 0.
 double ExerciseProfit(bool call, int64_t u, int64_t k, int64_t p, int64_t unit, int64_t total);
+// The figure a pane shows: ExerciseProfit, or not a number (shown "-") when u or p is 0, a price the pane does
+// not have.
+double ExerciseFigure(bool call, int64_t u, int64_t k, int64_t p, int64_t unit, int64_t total);
 // The floating profit (yuan) of a position at option price p: long positions gain with the price, short and
 // covered positions lose, less the open and close fees per contract of its kind and market (long and short
 // only; a covered position pays none here).
 double FloatProfit(const CKROptionAnsFun0302& row, int64_t p, int64_t unit, const int32_t* rate);
 // Writes both profits into every row (bytes 351 and 343): nothing without rows, option snapshots or basic
-// records; the floating profit only where the contract unit is above 0. Missing prices count as 0.
+// records; the floating profit only where the contract unit is above 0. A missing price gives the exercise
+// profit of a call or put no figure (ExerciseFigure), and the option's missing price the floating profit.
 void CalcHoldProfit(CKROptionAnsFun0302* rows, int count, const HoldMarket& market);
 
 // The close row of a position (zeroed first): contract code, market, close flag '1', sell (2) for a long

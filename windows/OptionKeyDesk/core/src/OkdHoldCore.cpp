@@ -1,5 +1,6 @@
 // The position pane's portable rules: profits, close rows, close prices and log lines. See KrOkdQueryCore.h.
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "KrOkdQueryCore.h"
@@ -38,6 +39,12 @@ double ExerciseProfit(bool call, int64_t u, int64_t k, int64_t p, int64_t unit, 
   return std::fabs(v) <= 0.000001 ? 0.0 : v;
 }
 
+double ExerciseFigure(bool call, int64_t u, int64_t k, int64_t p, int64_t unit, int64_t total) {
+  // A price that has not come is not a 0: the figure is not known.
+  if (u == 0 || p == 0) return std::numeric_limits<double>::quiet_NaN();
+  return ExerciseProfit(call, u, k, p, unit, total);
+}
+
 double FloatProfit(const CKROptionAnsFun0302& row, int64_t p, int64_t unit, const int32_t* rate) {
   const double total = (double)row.llTotalPosition;
   const double gap = row.cPositionSide == '0' ? (double)p - (double)row.llCostPrice : (double)row.llCostPrice - (double)p;
@@ -70,9 +77,11 @@ void CalcHoldProfit(CKROptionAnsFun0302* rows, int count, const HoldMarket& m) {
         p = m.options[j].nLastPrice != 0 ? m.options[j].nLastPrice : m.options[j].nRefPrice;
         break;
       }
-    const double exercise = ExerciseProfit(cp == 'C', u, k, p, unit, row.llTotalPosition);
-    row.dExerciseProfit = exercise;
-    if (unit > 0) row.dFloatProfit = FloatProfit(row, p, unit, m.rate);
+    // A contract without basic information keeps the old rule (no figure of its own to miss a price).
+    row.dExerciseProfit = cp == 'C' || cp == 'P' ? ExerciseFigure(cp == 'C', u, k, p, unit, row.llTotalPosition)
+                                                 : ExerciseProfit(false, u, k, p, unit, row.llTotalPosition);
+    // Without the option's price the floating profit is not known either (never a whole loss from a 0).
+    if (unit > 0) row.dFloatProfit = p == 0 ? std::numeric_limits<double>::quiet_NaN() : FloatProfit(row, p, unit, m.rate);
   }
 }
 

@@ -2,6 +2,7 @@
 // covered positions and both markets' fees, missing records, the rounding to 0; close rows, close-all prices,
 // trade texts, log lines and their decimals; the profit column's title.
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cmath>
 #include <cstdint>
@@ -63,10 +64,12 @@ CKRDCM_struStockMarketData Under(const char* code, int last, int prev) {
 }
 
 TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
+  const double kNone = std::numeric_limits<double>::quiet_NaN();
   // Fees: Shanghai buy open 2, buy close 3, sell open 4, sell close 5; Shenzhen 7, 8, 9, 10.
   const int32_t rate[14] = {2, 3, 4, 5, 0, 0, 1, 7, 8, 9, 10, 0, 0, 1};
   const std::vector<KRMD_struOptionBasicInfo> basics = {
-      Basic("C1", 'C', 24000, 10000), Basic("P1", 'P', 26000, 10000), Basic("NOUNIT", 'C', 24000, 0)};
+      Basic("C1", 'C', 24000, 10000), Basic("P1", 'P', 26000, 10000), Basic("NOUNIT", 'C', 24000, 0),
+      Basic("C2", 'C', 24000, 10000)};
   // Two snapshots of C1: the last counts; P1 without a last price takes its previous close.
   const std::vector<KRMD_struOptionSnapshot> snaps = {Snap("C1", 9999, 1), Snap("C1", 1200, 1100),
                                                       Snap("P1", 0, 800), Snap("NOUNIT", 500, 0)};
@@ -86,9 +89,11 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
       {"short put, previous close", Pos("P1", "510050", 12, '1', 1, 1000), 200.0, 200.0 - 9},
       // The underlying without a last price takes its previous close: (26000 - 40000 - 800) x 1.
       {"underlying previous close", Pos("P1", "159919", 11, '0', 1, 800), -14800.0, -15.0},
-      // No underlying snapshot: u = 0; the put gains the whole strike less the price.
-      {"no underlying snapshot", Pos("P1", "NONE", 12, '0', 1, 800), 25200.0, -5.0},
+      // No underlying snapshot: no figure (shown "-"), never the whole strike less the price from a u of 0.
+      {"no underlying snapshot", Pos("P1", "NONE", 12, '0', 1, 800), kNone, -5.0},
       // No basic record: everything 0, the floating profit as received.
+      // No snapshot of the option: neither profit has a figure (a long position would show its whole cost lost).
+      {"no option snapshot", Pos("C2", "510050", 12, '0', 1, 800), kNone, kNone},
       {"no basic record", Pos("X9", "510050", 12, '0', 1, 800), 0.0, 12345.0},
       // A unit of 0: exercise 0 (within the rounding), floating not computed.
       {"unit 0", Pos("NOUNIT", "510050", 12, '0', 1, 800), 0.0, 12345.0},
@@ -101,8 +106,14 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
     m.underlyings = unders.data(), m.underlyingCount = (int)unders.size();
     m.rate = rate;
     CalcHoldProfit(&row, 1, m);
-    EXPECT_DOUBLE_EQ(c.exercise, (double)row.dExerciseProfit) << c.what;
-    EXPECT_DOUBLE_EQ(c.floating, (double)row.dFloatProfit) << c.what;
+    if (std::isnan(c.exercise))
+      EXPECT_TRUE(std::isnan((double)row.dExerciseProfit)) << c.what;
+    else
+      EXPECT_DOUBLE_EQ(c.exercise, (double)row.dExerciseProfit) << c.what;
+    if (std::isnan(c.floating))
+      EXPECT_TRUE(std::isnan((double)row.dFloatProfit)) << c.what;
+    else
+      EXPECT_DOUBLE_EQ(c.floating, (double)row.dFloatProfit) << c.what;
   }
   // No fee record: no fees.
   CKROptionAnsFun0302 row = Pos("C1", "510050", 12, '0', 2, 1000);
@@ -111,7 +122,7 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
   m.options = snaps.data(), m.optionCount = (int)snaps.size();
   CalcHoldProfit(&row, 1, m);
   EXPECT_DOUBLE_EQ(400.0, (double)row.dFloatProfit);
-  EXPECT_DOUBLE_EQ(-50400.0, (double)row.dExerciseProfit) << "no underlying: u = 0";
+  EXPECT_TRUE(std::isnan((double)row.dExerciseProfit)) << "no underlying: no figure";
   // Without option snapshots or basic records nothing is computed.
   for (int which = 0; which < 2; ++which) {
     CKROptionAnsFun0302 kept = Pos("C1", "510050", 12, '0', 2, 1000);
@@ -131,6 +142,10 @@ TEST(OkdHoldProfit, NearZeroExerciseProfitIsStoredAsZero) {
   // The smallest real gap stays.
   EXPECT_DOUBLE_EQ(0.0001, ExerciseProfit(true, 1, 0, 0, 1, 1));
   EXPECT_DOUBLE_EQ(-0.0001, ExerciseProfit(false, 1, 0, 0, 1, 1));
+  // The panes' figure: none without either price, the profit otherwise.
+  EXPECT_TRUE(std::isnan(ExerciseFigure(false, 0, 26000, 800, 10000, 1))) << "no underlying price";
+  EXPECT_TRUE(std::isnan(ExerciseFigure(true, 25000, 24000, 0, 10000, 1))) << "no option price";
+  EXPECT_DOUBLE_EQ(ExerciseProfit(true, 25000, 24000, 1200, 10000, 3), ExerciseFigure(true, 25000, 24000, 1200, 10000, 3));
 }
 
 TEST(OkdHoldProfit, ServerPricesAtTheEndsOfTheRangeDoNotOverflow) {
