@@ -532,6 +532,19 @@ class Kinds:
         return self
 
 
+def top_level(text, hit):
+    """The first index of text outside brackets where hit(text, index) holds; -1 when there is none."""
+    depth = 0
+    for idx, c in enumerate(text):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif depth == 0 and hit(text, idx):
+            return idx
+    return -1
+
+
 class Resolver:
     def __init__(self, tree):
         self.tree = tree
@@ -558,26 +571,10 @@ class Resolver:
         if depth > 6:
             out.unread.append("%s (read too deep)" % e)
             return out
-        depth_, q = 0, -1
-        for idx, c in enumerate(e):
-            if c in "([{":
-                depth_ += 1
-            elif c in ")]}":
-                depth_ -= 1
-            elif c == "?" and depth_ == 0:
-                q = idx
-                break
+        q = top_level(e, lambda t, i: t[i] == "?")
         if q >= 0:
             rest = e[q + 1:]
-            d, colon = 0, -1
-            for idx, c in enumerate(rest):
-                if c in "([{":
-                    d += 1
-                elif c in ")]}":
-                    d -= 1
-                elif c == ":" and d == 0 and rest[idx:idx + 2] != "::" and (idx == 0 or rest[idx - 1] != ":"):
-                    colon = idx
-                    break
+            colon = top_level(rest, lambda t, i: t[i] == ":" and t[i:i + 2] != "::" and (i == 0 or t[i - 1] != ":"))
             if colon >= 0:
                 out.add(self.expr(rest[:colon], f, depth))
                 out.add(self.expr(rest[colon + 1:], f, depth))
