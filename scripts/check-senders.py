@@ -730,6 +730,9 @@ BASE_ROUTINES = [
     ("KR_Kit().ZIVeravSendReqData", re.compile(r"(?:\.|->)\s*ZIVeravSendReqData\s*\("), None),
     ("OnReqData", re.compile(r"(?:\.|->)\s*OnReqData\s*\("), None),
 ]
+# The builders of a request head and the argument that is its kind (nFunNo): a send whose head one of them
+# builds in the same function sends that argument.
+HEAD_BUILDERS = {"BuildTradeRequestHead": 1, "KR_ArbRequestHead": 1}
 # The routines named without a call: a pointer to one sends unseen.
 ESCAPE_RE = re.compile(r"(?<![\w])(KR_SendRequest|KR_ZIVeravSendReqData)\b(?!\s*\()|"
                        r"(?:\.|->)\s*(SendRequest|ZIVeravSendReqData|OnReqData)\b(?!\s*\()")
@@ -765,6 +768,13 @@ def base_sites(f, resolver):
                 writes += [w.group(1) for w in re.finditer(r"(?:\.|->)\s*nFunNo\s*=(?!=)\s*([^;]+);", body)]
                 for w in writes:
                     k.add(resolver.expr(w, f))
+                if not writes:
+                    for hb, hb_arg in HEAD_BUILDERS.items():
+                        for hm in re.finditer(r"(?<![\w.>:])" + hb + r"\s*\(", text):
+                            hargs = split_args(text[hm.end():match_paren(text, hm.end() - 1) - 1])
+                            if hb_arg < len(hargs):
+                                k.add(resolver.expr(hargs[hb_arg], f))
+                                writes.append(hargs[hb_arg])
                 if not writes:
                     k.unread.append("the head's nFunNo, which %s does not set" % f.name)
             out.append(Site("base", name, k, at + m.start()))
@@ -915,6 +925,12 @@ def object_type(tree, g, before):
     return None
 
 
+def pure_virtual(tree, cls, name):
+    """Whether cls declares its method name pure virtual ("virtual ... name(...) ... = 0;")."""
+    return re.search(r"\bvirtual\b[^;{}]*\b" + re.escape(name) + r"\s*\([^;{}]*\)[^;{}()]*=\s*0\s*;",
+                     tree.class_text.get(cls, "")) is not None
+
+
 def refers(tree, g, s, text, start, kit_field):
     """Whether the name at text[start:] in g is s: by its class, its library and the classes g's class
     derives from (a member of g's own class of that name hides a free function)."""
@@ -939,8 +955,11 @@ def refers(tree, g, s, text, start, kit_field):
         if held is not None and held in tree.classes:
             # through a base class of its own library (an interface the library implements); a frame's
             # class calling its windows' handlers is where a trader's input reaches them
+            # through an interface whose method is pure virtual, it reaches every class that implements it,
+            # in whatever library that class is
             return tree.derives(held, s.owner) or (tree.derives(s.owner, held) and
-                                                    tree.class_lib.get(held) == s.lib)
+                                                    (tree.class_lib.get(held) == s.lib or
+                                                     pure_virtual(tree, held, s.base)))
         return tree.related(g, s)
     s_class = s.owner is not None and s.owner in tree.classes
     g_class = g.owner if g.owner in tree.classes else None
@@ -992,7 +1011,25 @@ def read_table(path):
 
 
 SENDER_FIELDS = ("window", "kinds", "rows", "question", "parse", "test")
-FIELDS = SENDER_FIELDS + ("files", "why")
+FIELDS = SENDER_FIELDS + ("callers", "files", "why")
+CALLER_FILE_RE = re.compile(r"^[\w.+-]+(?:/[\w.+-]+)+\.(?:c|cc|cpp|cxx|h|hh|hpp|inl)$")
+
+
+def chain_of(e, table):
+    """The callers a sender entry names on its path ("callers:" lines of "<file> <function>"), and the faults of
+    the field's form."""
+    tokens = e.fields.get("callers", "").split()
+    out, faults = [], []
+    where = "%s:%d" % (table, e.lineno)
+    if len(tokens) % 2 or any(not CALLER_FILE_RE.match(t) for t in tokens[0::2]):
+        faults.append("%s: %s %s: its callers line is not pairs of \"<file> <function>\"" % (where, e.kind, e.func))
+        return out, faults
+    if tokens and e.kind != "sender":
+        faults.append("%s: %s %s names callers: only a sender entry names the path that reaches it" % (
+            where, e.kind, e.func))
+    for path, func in zip(tokens[0::2], tokens[1::2]):
+        out.append((path, func))
+    return out, faults
 # A field that only hands the matter to someone else says nothing a reader can check.
 DEFERRING_RE = re.compile(r"^\W*(?:none\s+of\s+its\s+own|(?:its|the|their)\s+callers?'?s?'?|(?:as|see)\s+(?:its|the)\s+"
                           r"callers?'?s?'?|callers?'?s?'?|n/?a|-+|\?+|tbd|todo)\W*$", re.I)
@@ -1116,10 +1153,26 @@ def run(root, table, show_list=False):
     rel_table = os.path.relpath(table, root) if table.startswith(root) else table
     entries, faults = read_table(table)
     tests = known_tests(root)
+    chained = {}  # (file, function) -> the sender entry whose path names it as a caller
+    named = {}
     for e in entries:
         if not os.path.isfile(os.path.join(root, e.path)):
             faults.append("%s:%d: %s names %s, which is not in the tree" % (rel_table, e.lineno, e.kind, e.path))
         faults.extend(entry_faults(e, rel_table, tests))
+        e.chain, chain_faults = chain_of(e, rel_table)
+        faults.extend(chain_faults)
+        e.chain_used = set()
+        for key in [(e.path, e.func)] + e.chain:
+            if key in named:
+                faults.append("%s:%d: %s %s is named twice (its first at line %d)" % (
+                    rel_table, e.lineno, key[0], key[1], named[key].lineno))
+                continue
+            named[key] = e
+            if key != (e.path, e.func):
+                chained[key] = e
+                if not os.path.isfile(os.path.join(root, key[0])):
+                    faults.append("%s:%d: sender %s names the caller %s %s, whose file is not in the tree" % (
+                        rel_table, e.lineno, e.func, key[0], key[1]))
     add_journal_kinds(root)
     sources = program_sources(root)
     tree = Tree(root, sources)
@@ -1137,14 +1190,22 @@ def run(root, table, show_list=False):
                                                    ",".join(str(x) for x in sorted(k.kinds)) or "?",
                                                    " (unread: %s)" % "; ".join(k.unread) if k.unread else ""))
         e = listed.get((g.path, g.name))
+        via = None
         if e is not None:
             e.used = True
+        elif (g.path, g.name) in chained:
+            via = chained[(g.path, g.name)]
+            if order:
+                via.chain_used.add((g.path, g.name))
+            e = via
         if order:
             if e is not None and e.kind == "sender":
-                named = {int(x) for x in re.findall(r"\b\d{6}\b", e.fields.get("kinds", ""))}
-                if set(order) - named:
-                    faults.append("%s:%d: sender %s sends %s, which its kinds line does not name" % (
-                        g.path, line, g.name, ", ".join(str(x) for x in sorted(set(order) - named))))
+                kinds = {int(x) for x in re.findall(r"\b\d{6}\b", e.fields.get("kinds", ""))}
+                if set(order) - kinds:
+                    faults.append("%s:%d: %s %s sends %s, which the kinds line of %s does not name" % (
+                        g.path, line, "caller" if via else "sender", g.name,
+                        ", ".join(str(x) for x in sorted(set(order) - kinds)),
+                        "the sender %s it reaches (%s:%d)" % (via.func, rel_table, via.lineno) if via else "its entry"))
                 continue
             why = "sends %s" % ", ".join("%d %s" % (x, ORDER_KINDS[x]) for x in order)
             if e is not None:
@@ -1162,11 +1223,16 @@ def run(root, table, show_list=False):
         if not e.used:
             faults.append("%s:%d: %s %s %s sends nothing the check finds: a stale entry" % (
                 rel_table, e.lineno, e.kind, e.path, e.func))
+        for path, func in e.chain:
+            if (path, func) not in e.chain_used:
+                faults.append("%s:%d: sender %s names the caller %s %s, which sends no order the check finds: "
+                              "a stale caller" % (rel_table, e.lineno, e.func, path, func))
     # the parse rule covers every source and header of a library that holds a sender
     libs = set()
     for e in entries:
         if e.kind == "sender":
             libs.add(library_of(e.path))
+            libs.update(library_of(p) for p, _ in e.chain)
             libs.update(library_of(f) for f in re.split(r"[\s,]+", e.fields.get("files", "")) if f)
     for g, (k, _) in result.items():
         if any(x in ORDER_KINDS for x in k.kinds):
@@ -1282,8 +1348,8 @@ class CPositions : public CPaneBase {
 
 SELF_FIELDS = ("window:   demo\nkinds:    110200\nrows:     the demo's rows, built at the click\n"
                "question: the demo's question\nparse:    none\ntest:     DemoTest.Orders\n")
-SELF_TABLE = ("sender windows/Demo/src/Demo.cpp CDemo::EntrustOrder\n" + SELF_FIELDS + "\n"
-              "sender windows/Demo/src/Demo.cpp CDemo::OnBtnOrder\n" + SELF_FIELDS + "\n")
+SELF_CHAIN = "callers:  windows/Demo/src/Demo.cpp CDemo::OnBtnOrder\n"
+SELF_TABLE = "sender windows/Demo/src/Demo.cpp CDemo::EntrustOrder\n" + SELF_FIELDS + SELF_CHAIN + "\n"
 SEND = "KR_SendRequest(0, 110200, 1, 1, r, 1, nullptr, 0, nullptr, 0);"
 # Hurried edits, each of which the check must refuse: (name, {place: text}, expected in the output). A place
 # is a marker of SELF_TREE (@HEADER@, @OTHER@, @PANE@), "table" (added to the list) or a new file's path.
@@ -1355,6 +1421,40 @@ SELF_EDITS = [
      {"table": "sender windows/Demo/src/Demo.cpp CDemo::Refresh\n" + SELF_FIELDS.replace("Orders", "Missing")},
      "names the test DemoTest.Missing"),
     ("a stale entry", {"table": "sender windows/Demo/src/Demo.cpp CDemo::Gone\n" + SELF_FIELDS}, "a stale entry"),
+    ("a send whose head a builder makes with an order kind",
+     {"@OTHER@": "void CDemo::OnHead(char* r) {\n  char head[128];\n  BuildTradeRequestHead(head, 110200, 1, 1, 0, 0);\n"
+                 "  KR_ZIVeravSendReqData(1, head, r);\n}"}, "unlisted sender CDemo::OnHead: sends 110200"),
+    ("a send through an interface that another library implements",
+     {"@OTHER@": "struct IDemoSend {\n  virtual int Send(int kind) const = 0;\n};\n"
+                 "void DemoFire(const IDemoSend& s) { s.Send(110201); }",
+      "engines/DemoImpl/src/Impl.cpp": "class CImplSend : public IDemoSend {\n public:\n  int Send(int kind) const override {"
+                                       " return KR_SendRequest(0, kind, 1, 1, nullptr, 0, nullptr, 0, nullptr, 0); }\n};"},
+     "unlisted sender DemoFire: sends 110201"),
+    # the chains: a sender entry naming the callers on its path
+    ("a new caller of a caller the chain names",
+     {"@OTHER@": "void CDemo::OnKeyReturn() { OnBtnOrder(); }"}, "unlisted sender CDemo::OnKeyReturn"),
+    ("a chain naming a function that sends nothing",
+     {"table!": SELF_TABLE.replace(SELF_CHAIN, SELF_CHAIN + "          windows/Demo/src/Demo.cpp CDemo::Gone\n")},
+     "names the caller windows/Demo/src/Demo.cpp CDemo::Gone, which sends no order the check finds"),
+    ("a chain naming a function that sends queries only",
+     {"table!": SELF_TABLE.replace(SELF_CHAIN, SELF_CHAIN + "          windows/Demo/src/Demo.cpp CDemo::Refresh\n")},
+     "names the caller windows/Demo/src/Demo.cpp CDemo::Refresh, which sends no order"),
+    ("a chain naming a caller that sends a kind its kinds line does not name",
+     {"@OTHER@": "void CDemo::OnBoth() {\n  EntrustOrder(1);\n  KR_SendRequest(m_hWnd, 110201, 1, 1, nullptr, 1, nullptr, 0,"
+                 " nullptr, 0);\n}",
+      "table!": SELF_TABLE.replace(SELF_CHAIN, SELF_CHAIN + "          windows/Demo/src/DemoOther.cpp CDemo::OnBoth\n")},
+     "caller CDemo::OnBoth sends 110201, which the kinds line of the sender CDemo::EntrustOrder"),
+    ("a caller named in two chains",
+     {"table": "sender windows/Demo/src/DemoOther.cpp CDemo::OnOther\n" + SELF_FIELDS + SELF_CHAIN,
+      "@OTHER@": "void CDemo::OnOther() { EntrustOrder(1); }"}, "CDemo::OnBtnOrder is named twice"),
+    ("a callers line that is not pairs of a file and a function",
+     {"table!": SELF_TABLE.replace(SELF_CHAIN, "callers:  CDemo::OnBtnOrder\n")}, "is not pairs of"),
+    ("a queries entry naming callers",
+     {"@OTHER@": "void CDemo::OnPicked(char* r) {\n  int funNo = m_nPicked;\n  KR_SendRequest(m_hWnd, funNo, 1, 1, r, 1,"
+                 " nullptr, 0, nullptr, 0);\n}\nvoid CDemo::OnPick() { OnPicked(nullptr); }",
+      "table": "queries windows/Demo/src/DemoOther.cpp CDemo::OnPicked\nwhy:      it asks the picked query only\n"
+               "callers:  windows/Demo/src/DemoOther.cpp CDemo::OnPick\n"},
+     "only a sender entry names the path"),
 ]
 for _top in ("platform/mfc", "stores/Demo", "settings/Demo", "marketdata/Demo", "tradedata/Demo", "controls/Demo",
              "engines/Demo", "shell/Demo", "codec/Demo", "transport/Demo", "newtop/Demo"):
@@ -1399,7 +1499,7 @@ def self_test():
         try:
             files = dict(SELF_TREE)
             for place, text in edit.items():
-                if place.startswith("@") or place == "table":
+                if place.startswith("@") or place.startswith("table"):
                     continue
                 files[place] = text
             for rel, body in files.items():
@@ -1411,7 +1511,7 @@ def self_test():
                     fh.write(body)
             table = os.path.join(tmp, "senders.txt")
             with open(table, "w", encoding="utf-8") as fh:
-                fh.write(SELF_TABLE + edit.get("table", ""))
+                fh.write(edit.get("table!", SELF_TABLE) + edit.get("table", ""))
             out = io.StringIO()
             _STRIPPED.clear()
             with contextlib.redirect_stdout(out):
@@ -1422,7 +1522,7 @@ def self_test():
 
     failed = 0
     rc, out = run_case({})
-    if rc != 0 or "2 listed, 0 unlisted, 0 unmarked parses" not in out:
+    if rc != 0 or "1 listed, 0 unlisted, 0 unmarked parses" not in out:
         failed += 1
         print("order senders' self-test FAILED: the clean tree (exit %d)\n%s" % (rc, out))
     for name, edit, text in SELF_EDITS:
