@@ -814,6 +814,11 @@ def analyse(tree, entries):
         sm = summary.get(s)
         if sm is None:
             return k
+        if site.kind == "call" and s.owner == s.base and sites.get(s) and \
+                all(x.kind == "ref" for x in sites[s]):
+            # making an object whose constructor only binds its handlers (a worker's task handler, a thread's
+            # procedure) arms them: the constructor is listed, what makes the object sends nothing by it
+            return k
         k.kinds |= sm.kinds
         if e is not None and e.kind == "sender":
             k.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", e.fields.get("kinds", ""))}
@@ -858,7 +863,7 @@ def analyse(tree, entries):
                 if h is g or exempt(h):
                     continue
                 text = h.mention_text
-                for m in re.finditer(r"(?<![\w~])" + re.escape(name) + r"\b", text):
+                for m in re.finditer(r"(?<![\w~])" + re.escape(name) + r"\b(?!\s*::)", text):
                     if not refers(tree, h, g, text, m.start(), name != g.base):
                         continue
                     after = text[m.end():]
@@ -867,6 +872,8 @@ def analyse(tree, entries):
                         open_at = m.end() + am.end() - 1
                         args = split_args(text[open_at + 1:match_paren(text, open_at) - 1])
                         site = Site("call", g, args, h.scan_from + m.start())
+                    elif g.owner == g.base:
+                        continue  # a class's name as a type: a constructor is never taken without a call
                     else:
                         site = Site("ref", g, [], h.scan_from + m.start())
                     sites.setdefault(h, []).append(site)
@@ -916,12 +923,16 @@ def object_type(tree, g, before):
     if g.owner in tree.class_text:
         places.append(tree.class_text[g.owner])
     places.append(g.code)
-    for text in places:
-        for d in decl.finditer(text):
-            t = d.group(1)
-            if t in ("return", "delete", "const", "auto", "new", "case", "else"):
-                continue
-            return t
+    # one of several names a declaration gives ("CGrid m_a, m_b;")
+    listed = re.compile(r"\b([A-Za-z_]\w*)[ \t]+[A-Za-z_]\w*(?:[ \t]*,[ \t]*[A-Za-z_]\w*)*?[ \t]*,[ \t]*" +
+                        re.escape(obj) + r"[ \t]*[;,]")
+    for rx in (decl, listed):
+        for text in places:
+            for d in rx.finditer(text):
+                t = d.group(1)
+                if t in ("return", "delete", "const", "auto", "new", "case", "else"):
+                    continue
+                return t
     return None
 
 
@@ -957,14 +968,18 @@ def refers(tree, g, s, text, start, kit_field):
             # class calling its windows' handlers is where a trader's input reaches them
             # through an interface whose method is pure virtual, it reaches every class that implements it,
             # in whatever library that class is
+            if tree.derives(s.owner, held) and held != s.owner and pure_virtual(tree, held, s.base):
+                return True
+            if not tree.related(g, s):
+                return False  # a class of the same name in a library the caller does not use
             return tree.derives(held, s.owner) or (tree.derives(s.owner, held) and
-                                                    (tree.class_lib.get(held) == s.lib or
-                                                     pure_virtual(tree, held, s.base)))
+                                                    tree.class_lib.get(held) == s.lib)
         return tree.related(g, s)
     s_class = s.owner is not None and s.owner in tree.classes
     g_class = g.owner if g.owner in tree.classes else None
     if s_class:
-        return g_class is not None and tree.derives(g_class, s.owner)
+        # a class of the same name in another library is another class
+        return g_class is not None and tree.derives(g_class, s.owner) and tree.related(g, s)
     if g_class and s.owner is None and tree.class_has(g_class, s.base):
         return False
     return tree.related(g, s)
@@ -1340,6 +1355,17 @@ class CPositions : public CPaneBase {
  public:
   CPositions() : CPaneBase(140302) {}
 };
+
+// a worker whose constructor binds its order task: what makes or names it sends nothing
+class CWorker {
+ public:
+  CWorker() { m_task = &CWorker::OnTask; }
+  void OnTask();
+  static CWorker* Get() { static CWorker* p = new CWorker(); return p; }
+  void (CWorker::*m_task)();
+};
+void CWorker::OnTask() { KR_SendRequest(0, 110200, 1, 1, nullptr, 0, nullptr, 0, nullptr, 0); }
+int WorkerServer() { CWorker* w = CWorker::Get(); return w ? 1 : 0; }
 @PANE@
 """,
     "windows/Demo/tests/DemoTest.cpp": "TEST(DemoTest, Orders) {}\n",
@@ -1349,7 +1375,9 @@ class CPositions : public CPaneBase {
 SELF_FIELDS = ("window:   demo\nkinds:    110200\nrows:     the demo's rows, built at the click\n"
                "question: the demo's question\nparse:    none\ntest:     DemoTest.Orders\n")
 SELF_CHAIN = "callers:  windows/Demo/src/Demo.cpp CDemo::OnBtnOrder\n"
-SELF_TABLE = "sender windows/Demo/src/Demo.cpp CDemo::EntrustOrder\n" + SELF_FIELDS + SELF_CHAIN + "\n"
+SELF_TABLE = ("sender windows/Demo/src/Demo.cpp CDemo::EntrustOrder\n" + SELF_FIELDS + SELF_CHAIN + "\n"
+              "sender windows/Demo/src/Panes.cpp CWorker::OnTask\n" + SELF_FIELDS +
+              "callers:  windows/Demo/src/Panes.cpp CWorker::CWorker\n\n")
 SEND = "KR_SendRequest(0, 110200, 1, 1, r, 1, nullptr, 0, nullptr, 0);"
 # Hurried edits, each of which the check must refuse: (name, {place: text}, expected in the output). A place
 # is a marker of SELF_TREE (@HEADER@, @OTHER@, @PANE@), "table" (added to the list) or a new file's path.
@@ -1430,6 +1458,8 @@ SELF_EDITS = [
       "engines/DemoImpl/src/Impl.cpp": "class CImplSend : public IDemoSend {\n public:\n  int Send(int kind) const override {"
                                        " return KR_SendRequest(0, kind, 1, 1, nullptr, 0, nullptr, 0, nullptr, 0); }\n};"},
      "unlisted sender DemoFire: sends 110201"),
+    ("a caller of the worker's bound task", {"@OTHER@": "void CDemo::OnRun() { CWorker::Get()->OnTask(); }"},
+     "unlisted sender CDemo::OnRun"),
     # the chains: a sender entry naming the callers on its path
     ("a new caller of a caller the chain names",
      {"@OTHER@": "void CDemo::OnKeyReturn() { OnBtnOrder(); }"}, "unlisted sender CDemo::OnKeyReturn"),
@@ -1522,7 +1552,7 @@ def self_test():
 
     failed = 0
     rc, out = run_case({})
-    if rc != 0 or "1 listed, 0 unlisted, 0 unmarked parses" not in out:
+    if rc != 0 or "2 listed, 0 unlisted, 0 unmarked parses" not in out:
         failed += 1
         print("order senders' self-test FAILED: the clean tree (exit %d)\n%s" % (rc, out))
     for name, edit, text in SELF_EDITS:
