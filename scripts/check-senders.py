@@ -102,6 +102,8 @@ EXEMPT_FUNCTIONS = {
     ("tradedata/TradePipe/src/TradePipe.cpp", "KR_SendRequest"): "the trade pipe's send routine",
     ("tradedata/AccountStore/src/Registry.cpp", "KR_ZIVeravSendReqData"): "the trade data layer's send routine",
     ("transport/WireClient/src/ReqDataApi.cpp", "CKR_ReqDataApi::OnReqData"): "the transport's send routine",
+    ("tradedata/AccountStore/src/ZIVeravServe.cpp", "CKR_TradeLinkImpl::Send"):
+        "the trade link under the trade data layer's send routine: it passes the head it is given",
 }
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "do", "else", "case", "new", "delete",
             "static_cast", "reinterpret_cast", "const_cast", "dynamic_cast", "decltype", "alignof", "throw"}
@@ -820,7 +822,9 @@ def analyse(tree, entries):
             # procedure) arms them: the constructor is listed, what makes the object sends nothing by it
             return k
         k.kinds |= sm.kinds
-        if e is not None and e.kind == "sender":
+        if e is not None and e.kind == "sender" and sm.unread and not sm.params:
+            # a listed sender whose kind the check cannot read sends what its entry names; one that passes on
+            # the kind it is given sends, for each caller, what that caller gives it
             k.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", e.fields.get("kinds", ""))}
         if site.kind == "ref":
             if sm.params:
