@@ -684,16 +684,20 @@ class Resolver:
             for m in pat.finditer(text):
                 if m.group(3) is not None and not re.search(r"[:,]\s*$", text[:m.start()]):
                     continue  # a call, not an initializer of a constructor's list
-                sub = self.expr(next(g for g in m.groups() if g is not None), host, depth + 1)
-                for q in sorted(sub.params):
-                    sub.add(self.param_values(host, q, depth + 1))
-                sub.params = set()
-                out.add(sub)
+                out.add(self.followed(next(g for g in m.groups() if g is not None), host, depth + 1))
                 found = True
         if not found:
             out.unread.append("%s (a member the check finds no write of)" % mname)
         self.member_cache[key] = out
         return out
+
+    def followed(self, e, f, depth):
+        """The kinds of an expression of f, a parameter of f followed to what f's callers pass."""
+        sub = self.expr(e, f, depth)
+        for q in sorted(sub.params):
+            sub.add(self.param_values(f, q, depth))
+        sub.params = set()
+        return sub
 
     def param_values(self, g, p, depth):
         """What the callers of g pass as its parameter p (a constructor's: the class named with arguments)."""
@@ -710,11 +714,7 @@ class Resolver:
                     continue  # a base class named in a class's head, or a destructor
                 args = split_args(text[m.end():match_paren(text, m.end() - 1) - 1])
                 if p < len(args):
-                    sub = self.expr(args[p], caller, depth + 1)
-                    for q in sorted(sub.params):
-                        sub.add(self.param_values(caller, q, depth + 1))
-                    sub.params = set()
-                    out.add(sub)
+                    out.add(self.followed(args[p], caller, depth + 1))
                     found = True
         if not found:
             out.unread.append("%s's parameter %s, which no caller the check finds passes" % (
