@@ -6,7 +6,9 @@
 # into anything and are not checked. Headers are found by their path as written, relative to the including
 # file first, else by their file name among the tree's headers (every header name in the tree is unique).
 # Prints one line per upward include ("source:line: includes header (from -> to)") and exits 1 when there is
-# any, 0 when there is none. Usage: scripts/check-layout.sh [tree root]
+# any, 0 when there is none. A top folder that is neither in that order nor one of the folders without a
+# program (cmake docs scripts theme build) fails too: a new folder is placed in the layers before it holds code.
+# Usage: scripts/check-layout.sh [tree root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
@@ -41,6 +43,15 @@ list_files | LC_ALL=C sort -u | perl -e '
     return join "/", @out;
   }
   my $found = 0;
+  # every top folder is a layer above or a folder that holds no program; a new one is placed here first
+  my %other = map { $_ => 1 } qw(cmake docs scripts theme build);
+  my %tops;
+  for my $f (@files) { $tops{$1} = 1 if $f =~ m{^([^/]+)/} && $1 !~ /^\./; }
+  for my $t (sort keys %tops) {
+    next if exists $rank{$t} || $other{$t};
+    print "$t/: a top folder the layout does not know: place it in the order above or among the folders without a program\n";
+    $found++;
+  }
   for my $src (@files) {
     next unless $src =~ m{\.(?:c|cc|cpp|cxx|h|hpp|hh|inl|rc)$}i;
     next if $src =~ m{(?:^|/)(?:tests?|testkit|bench|benchmarks?|fuzz)/};
@@ -72,6 +83,6 @@ list_files | LC_ALL=C sort -u | perl -e '
     }
     close $fh;
   }
-  print STDERR "check-layout: $found upward include(s)\n" if $found;
+  print STDERR "check-layout: $found fault(s)\n" if $found;
   exit($found ? 1 : 0);
 '

@@ -75,6 +75,7 @@ int CKR_OrderGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsign
   pFont = &m_lfUpdate;
   if (krbuilder::IsGreekColumn(id)) {
     crText = RGB(0, 192, 192);
+    // reads-no-entry: the Greek figure the grid shows, to colour it
     if (krbuilder::GreekShownAsDash(std::atof(strText))) strText = "-";
   } else if (id == KR_LEGCOL_SIDE) {
     const char* record = GetRecord(nRow);
@@ -395,6 +396,7 @@ int CKR_StrategyGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, uns
   }
   const int id = nCol < (int)m_boardHeads.size() ? m_boardHeads[(size_t)nCol].nId : -1;
   const krbuilder::BoardCellLook look = krbuilder::BoardCellStyle(
+      // reads-no-entry: the board cell's shown figure, for its colour and weight
       id, (LPCSTR)strText, std::atof(strText), FiguresOf(nRow), (nState & 0x400) != 0, m_nFontSize);
   m_lfUpdateOwn = GridFont("Arial", look.height, look.weight);
   pFont = &m_lfUpdateOwn;

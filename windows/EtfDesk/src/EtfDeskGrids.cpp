@@ -28,6 +28,7 @@ namespace {
 const COLORREF kBuyText = RGB(255, 0, 0), kSellText = RGB(19, 133, 0);
 
 std::string Text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+// reads-no-entry: a number field of the server's answer rows
 int Number(const char* p, size_t n) { return std::atoi(Text(p, n).c_str()); }
 
 // The title of a column through the grid's map (title to index).

@@ -251,6 +251,7 @@ void ApplyPlan(CKR_QuicklyTrade& w, const OverlayPlan& plan, const OverlayPlace&
       CGridCellBase* cell = g.GetCell(c.first, col);
       if (!cell) continue;
       const char* was = cell->GetText();
+      // reads-no-entry: the quantity the ladder itself wrote in the cell, added to
       const long long before = was && *was ? std::atoll(was) : 0;
       w.SetCellText(c.first, col, QuantityText(int64_t(uint64_t(before) + uint64_t(c.second))).c_str());
     }

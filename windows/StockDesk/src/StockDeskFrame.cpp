@@ -130,9 +130,11 @@ int CKRDialog_StockTrade::OnCreate(LPCREATESTRUCTA cs) {
   CKR_IniFile ini;
   const bool haveIni = !m_strIniPath.IsEmpty();
   if (haveIni) ini.SetPath(m_strIniPath);
+  // reads-no-entry: the configuration file's board setting
   const int depth = haveIni ? std::atoi(ini.GetString("NormalTrade", "DepthBoard").GetString()) : 0;
   m_board.OnSetBSHandicapNum(depth != 0 ? 5 : 10);
   if (!m_box.Create(KR_IDD_STOCKDESK_BOX, this)) return -1;
+  // reads-no-entry: the configuration file's board setting
   const int ten = haveIni ? std::atoi(ini.GetString("NormalTrade", "TradeBoard").GetString()) : 0;
   m_box.m_bTenLevel = ten != 0 ? 1 : 0;
   m_box.ShowWindow(SW_SHOW);

@@ -86,7 +86,7 @@ std::string QuantityText(int64_t quantity) {
 
 std::string PriceCellText(const std::string& shown, int64_t rowPrice, bool fourDecimals, bool rowsMatch) {
   if (shown.empty() || !rowsMatch) return shown;
-  const double value = std::atof(shown.c_str());
+  const double value = std::atof(shown.c_str());  // reads-no-entry: the price cell's shown text, tested for zero
   if (!(value > -0.000001 && value < 0.000001)) return shown;
   char buf[64];
   std::snprintf(buf, sizeof buf, fourDecimals ? "%.4f" : "%.3f", static_cast<double>(rowPrice) / 10000.0 + 0.0000005);

@@ -88,6 +88,7 @@ std::string StrikeText(int64_t strike, bool fourDecimals) {
 int64_t StrikeValue(const KR_struStrikeRow& row) {
   char text[sizeof row.szStrike + 1] = {};
   std::memcpy(text, row.szStrike, sizeof row.szStrike);
+  // reads-no-entry: the strike text of the server's strike row
   const double v = (std::strtod(text, nullptr) + 0.0000005) * 10000.0;
   // A text beyond any strike is held at the ends of the range rather than converted past them.
   if (!(v == v)) return 0;

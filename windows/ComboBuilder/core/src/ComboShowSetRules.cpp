@@ -46,6 +46,7 @@ std::vector<KRGRIDCTRL_HEAD> ShowSetColumnTable() {
 KR_SelfHelpShowSet ShowSetRecord(const std::vector<KRGRIDCTRL_HEAD>& table, const std::vector<ShowSetRowState>& rows,
                                  const char* fontText, int sideLink, int strikeOrder) {
   KR_SelfHelpShowSet r;
+  // reads-no-entry: the font size picked from the show settings' list of sizes, no order field
   r.nNumber = fontText && *fontText ? std::atoi(fontText) : kShowSetDefaultFont;
   r.nSetting1 = sideLink;
   r.nSetting2 = strikeOrder;
@@ -82,7 +83,7 @@ void EqualiseSides(std::vector<ShowSetRowState>& rows) {
 
 int FontSpin(const char* text, int delta) {
   if (!text || !*text) return kShowSetDefaultFont;
-  const int n = std::atoi(text);
+  const int n = std::atoi(text);  // reads-no-entry: the font size the list shows, stepped by its spin
   if (delta > 0) return n - 1 < 14 ? 14 : n - 1;
   if (delta < 0) return n + 1 > 20 ? 20 : n + 1;
   return n;

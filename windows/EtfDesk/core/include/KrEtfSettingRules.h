@@ -30,7 +30,9 @@ enum { kFeeDecimals = 2, kFeeTextLimit = 7 };
 const double kFeeMaximum = 9999.99;
 // A fee as its field shows it ("%.2f").
 std::string FeeText(float value);
-// A field's text as the fee table stores it (atof, as a float; text that is no number is 0).
+// A field's text as the fee table stores it: exactly the number the field shows, at most kFeeDecimals decimals
+// (krstock::OrderPrice's reading); an empty text, or one that is no such number ("1.5abc", "-1", "0.061", "1e2"),
+// is 0, never a part of it.
 float FeeFromText(const std::string& text);
 
 // ---- function switches ------------------------------------------------------------------------------

@@ -623,6 +623,7 @@ int ReadBenefitText(const std::string& text, float (&markets)[2][kFeeCount]) {
     for (int m = 0; m < 2; ++m) {
         for (int i = 0; i < kFeeCount; ++i) {
             float v = 0;
+            // reads-no-entry: the fee file's figures, checked finite
             if (!(is >> v) || !std::isfinite(v)) return read;
             markets[m][kBenefitOrder[i]] = v;
             ++read;

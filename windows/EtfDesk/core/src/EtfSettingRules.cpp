@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "KrEtfPanelRules.h"
+#include "KrStockKitCore.h"
 
 namespace etfdesk {
 
@@ -36,7 +37,10 @@ std::string FeeText(float value) {
     return buf;
 }
 
-float FeeFromText(const std::string& text) { return float(std::atof(text.c_str())); }
+float FeeFromText(const std::string& text) {
+    // Read as the stock windows read a price: exactly the number shown, or nothing.
+    return float(double(krstock::OrderPrice(text, kFeeDecimals)) / 10000.0);
+}
 
 // ---- function switches ------------------------------------------------------------------------------
 const int kSwitchBoxes[kSwitchCount] = {1076, 1077, 1011, 1008, 1013, 1012, 1009};

@@ -197,6 +197,11 @@ TEST(EtfSettingRulesTest, FeeFieldsOfBothMarkets) {
     for (const auto& t : texts) EXPECT_EQ(t.text, FeeText(t.v));
     EXPECT_FLOAT_EQ(0.06f, FeeFromText("0.06"));
     EXPECT_FLOAT_EQ(0.f, FeeFromText(""));
+    EXPECT_FLOAT_EQ(9999.99f, FeeFromText("9999.99"));
+    EXPECT_FLOAT_EQ(0.06f, FeeFromText(" 0.06\r\n"));  // a pasted cell's line end dropped
+    // A text that is not exactly a fee is no fee, never the number at its start.
+    for (const char* bad : {"1.5abc", "-1", "0.061", "1e2", "1,000", "0x10", "."})
+        EXPECT_FLOAT_EQ(0.f, FeeFromText(bad)) << bad;
 }
 
 TEST(EtfSettingRulesTest, StoredSwitchArraysOfEveryLength) {

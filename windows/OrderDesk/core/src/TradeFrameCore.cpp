@@ -63,10 +63,10 @@ void ParseRiskLimit(const char* text, int& limit1, int& limit2) {
   const char* dash = std::strchr(text, '-');
   if (dash) {
     const std::string first(text, size_t(dash - text));
-    limit1 = std::atoi(first.c_str());
-    limit2 = std::atoi(dash + 1);
+    limit1 = std::atoi(first.c_str());  // reads-no-entry: UserConfig.ini's risk limits
+    limit2 = std::atoi(dash + 1);  // reads-no-entry: UserConfig.ini's risk limits
   } else {
-    limit1 = std::atoi(text);
+    limit1 = std::atoi(text);  // reads-no-entry: UserConfig.ini's risk limit
   }
 }
 
