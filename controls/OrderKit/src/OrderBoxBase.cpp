@@ -105,14 +105,14 @@ BOOL CKR_OrderBoxBase::PreTranslateMessage(MSG* pMsg) {
       CPriceEdit& price = *m_pPrice;
       if (pMsg->hwnd == m_code.m_hWnd && m_code.GetTipShowState()) return CDialog::PreTranslateMessage(pMsg);
       if (pMsg->hwnd == price.m_hWnd && price.m_nListShown) return CDialog::PreTranslateMessage(pMsg);
-      const bool all = (m_nStyle & kEnterSelectsAll) != 0;
+      // The field Enter moves to has its whole text selected: what is typed replaces a price kind or the
+      // default quantity instead of joining it.
       if (pMsg->hwnd == m_code.m_hWnd) {
         price.SetFocus();
-        if (all) price.SetSel(0, -1);
+        price.SetSel(0, -1);
       } else if (pMsg->hwnd == price.m_hWnd) {
-        const int end = all ? -1 : m_qty.GetWindowTextLength();
         m_qty.SetFocus();
-        m_qty.SetSel(all ? 0 : end, end);
+        m_qty.SetSel(0, -1);
       } else if (pMsg->hwnd == m_qty.m_hWnd) {
         OnQuantityEnter();
       }

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The price box's text replaced by a price kind: a box the trader is in has it selected whole, so that a price
+// typed next replaces the kind instead of joining it (the focus may have come before the kind, by Enter).
+void SetPriceText(CWnd* price, const char* text) {
+  price->SetWindowText(text);
+  if (::GetFocus() == price->m_hWnd) price->SendMessage(EM_SETSEL, 0, -1);
+}
+
 using krentry::Field;
 using krentry::IntAt;
 using krentry::UIntAt;
@@ -287,7 +294,7 @@ void CKR_OrderEntry::FillPriceTypes() {
   if (m_c.price) {
     m_c.price->EnableWindow(TRUE);
     if (m_c.priceSpin) m_c.priceSpin->EnableWindow(TRUE);
-    m_c.price->SetWindowText(kKrPriceOther);
+    SetPriceText(m_c.price, kKrPriceOther);
   }
 }
 
@@ -327,7 +334,7 @@ void CKR_OrderEntry::ResetForm() {
   ChooseOpenClose(KR_OPT_OPEN, 1, m_c.open);
   if (m_c.covered) m_c.covered->SetCheck(BST_UNCHECKED);
   m_cCovered = KR_OPT_NOT_COVERED;
-  if (m_c.price && m_c.price->IsWindowEnabled()) m_c.price->SetWindowText(kKrPriceOther);
+  if (m_c.price && m_c.price->IsWindowEnabled()) SetPriceText(m_c.price, kKrPriceOther);
 }
 
 void CKR_OrderEntry::SetContractCode(const char* tradeCode) {
@@ -425,7 +432,7 @@ void CKR_OrderEntry::OnPriceTypeChanged() {
   const bool needs = KrPriceTypeNeedsPrice(code);
   if (m_c.price) {
     m_c.price->EnableWindow(needs);
-    m_c.price->SetWindowText(needs ? kKrPriceOther : "");
+    SetPriceText(m_c.price, needs ? kKrPriceOther : "");
   }
   if (m_c.priceSpin) m_c.priceSpin->EnableWindow(needs);
 }

@@ -5,6 +5,7 @@
 // Locking: one lock guards the hub's tables. It is never held while plug-in code runs (entry
 // points, window creation, messages to windows), because that code calls back into the hub.
 #include "KrAfx.h"
+#include "KrAfxFields.h"
 #include "KrAfxPlace.h"
 
 #include <algorithm>
@@ -311,6 +312,9 @@ int CreateWindowOf(const KR_struRegitWnd& reg, __int64 instance, const RECT& rc)
     return -7;
   }
   HWND h = dlg->m_hWnd;
+  // The keys typed the moment the window shows go to its first field: the one the window names, else the first
+  // edit of it a trader types into.
+  if (AfxPendingFirstField(h) == nullptr) AfxSetFirstField(dlg, CWnd::FromHandle(AfxFirstTypedField(h)));
   {
     std::lock_guard<std::mutex> g(Hub().lock);
     Hub().open.push_back(OpenWnd{dlg, h, instance, reg});
@@ -319,6 +323,7 @@ int CreateWindowOf(const KR_struRegitWnd& reg, __int64 instance, const RECT& rc)
   ::SendMessageA(h, WM_KR_WNDINIT, (WPARAM)instance, 0);  // answer ignored
   if (::IsWindow(h)) {
     BringForward(h);
+    AfxOfferFirstField(h);
     // Painted now (its frame and empty grids; data fill them as they come): an opener that opens several
     // windows in a row, the frame at the start, shows each at once instead of all when its loop runs again.
     ::UpdateWindow(h);

@@ -16,6 +16,12 @@ BOOL AfxWalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
 // on with its next message. TRUE when the step ended normally, FALSE when an exception was caught.
 template <class F>
 BOOL AfxGuardMessageStep(LPCSTR lpszWhere, const MSG* pMsg, F&& step);
+
+// The window's first field (AfxSetFirstField) given the focus, when one waits and the window is active; the
+// message posted to the window for it after an activation.
+void AfxEnterFirstField(HWND hWindow);
+UINT AfxEnterFirstFieldMessage();
+
 // Logs an exception that escaped the handling of pMsg at lpszWhere and shows it in an error box (only logged
 // while such a box is up already). lpszWhat describes the exception.
 void AfxReportEscapedException(LPCSTR lpszWhere, const MSG* pMsg, LPCSTR lpszWhat);

@@ -1,6 +1,7 @@
 // Module states, deferred module start and end, the application object, threads and test hooks.
 #include "KrAfxCore.h"
 #include "KrAfxFault.h"
+#include "KrAfxFields.h"
 #include "AfxInternal.h"
 #include "LogSink.h"
 #include "ToolBox.h"
@@ -243,6 +244,7 @@ int CWinThread::Run() {
         if (r == 0 || r == -1) break;
         // A message whose handling throws is reported and dropped; the loop goes on with the next one.
         BOOL taken = FALSE;
+        CAfxFieldWalk walk(msg);
         if (AfxGuardMessageStep("CWinThread::PreTranslateMessage", &msg, [&] { taken = PreTranslateMessage(&msg); }) &&
             !taken) {
             AfxGuardMessageStep("DispatchMessage", &msg, [&] {

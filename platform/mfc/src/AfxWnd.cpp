@@ -4,6 +4,7 @@
 #include "KrAfxPlace.h"
 #include "AfxInternal.h"
 #include "KrAfxFault.h"
+#include "KrAfxFields.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -250,6 +251,10 @@ BOOL AfxInWindowMessage() { return t_windowMessageDepth > 0; }
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     CWnd* p = CWnd::FromHandlePermanent(hWnd);
     if (!p) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    if (nMsg == AfxEnterFirstFieldMessage()) {
+        AfxEnterFirstField(hWnd);
+        return 0;
+    }
     WindowMessageScope inMessage;
     MSG saved = ThreadWnd().lastMsg;
     ThreadWnd().lastMsg.hwnd = hWnd;
@@ -262,6 +267,12 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     // message answered with 0.
     const MSG current = {hWnd, nMsg, wParam, lParam, 0, {0, 0}};
     AfxGuardMessageStep("AfxWndProc", &current, [&] { r = p->WindowProc(nMsg, wParam, lParam); });
+    // Once the activation and what the window does as it opens are over (the defaults give the focus to the first
+    // control that takes Tab, a button or a grid; the window shows and places its children).
+    if (((nMsg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) || nMsg == WM_SETFOCUS) &&
+        AfxPendingFirstField(hWnd) != nullptr)
+        AfxOfferFirstField(hWnd);
+    if (nMsg == WM_NCDESTROY) AfxSetFirstField(p, nullptr);
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == p) {
         if (super && (WNDPROC)GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == &AfxWndProc)
             SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)super);
@@ -486,6 +497,7 @@ int CWnd::RunModalLoop(DWORD) {
             break;
         }
         if (r == -1) break;
+        CAfxFieldWalk walk(msg);
         if (!AfxPreTranslateMessage(&msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
@@ -518,11 +530,84 @@ BOOL AfxPumpMessage() {
         ::PostQuitMessage((int)msg.wParam);
         return FALSE;
     }
+    CAfxFieldWalk walk(msg);
     if (!AfxPreTranslateMessage(&msg)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
     return TRUE;
+}
+
+namespace {
+const char kFirstFieldProp[] = "KrAfx.FirstField";
+
+// Selects the whole text of an edit (what answers as one).
+void SelectWhole(HWND h) {
+    if (::SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageA(h, EM_SETSEL, 0, -1);
+}
+}  // namespace
+
+UINT AfxEnterFirstFieldMessage() {
+    static const UINT message = ::RegisterWindowMessageA("KrAfx.EnterFirstField");
+    return message;
+}
+
+void AfxSetFirstField(CWnd* pWindow, CWnd* pField) {
+    if (pWindow == nullptr || !::IsWindow(pWindow->m_hWnd)) return;
+    if (pField != nullptr && ::IsWindow(pField->m_hWnd))
+        ::SetPropA(pWindow->m_hWnd, kFirstFieldProp, pField->m_hWnd);
+    else
+        ::RemovePropA(pWindow->m_hWnd, kFirstFieldProp);
+}
+
+void AfxOfferFirstField(HWND hWindow) {
+    if (AfxPendingFirstField(hWindow) != nullptr) ::PostMessageA(hWindow, AfxEnterFirstFieldMessage(), 0, 0);
+}
+
+HWND AfxPendingFirstField(HWND hWindow) {
+    return hWindow != nullptr ? static_cast<HWND>(::GetPropA(hWindow, kFirstFieldProp)) : nullptr;
+}
+
+HWND AfxFirstTypedField(HWND hWindow) {
+    for (HWND c = hWindow != nullptr ? ::GetWindow(hWindow, GW_CHILD) : nullptr; c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        const LONG style = ::GetWindowLongA(c, GWL_STYLE);
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
+        char cls[16] = {};
+        ::GetClassNameA(c, cls, sizeof cls);
+        if (_stricmp(cls, "Edit") == 0 && !(style & ES_READONLY)) return c;
+        if (HWND inner = AfxFirstTypedField(c)) return inner;
+    }
+    return nullptr;
+}
+
+void AfxEnterFirstField(HWND hWindow) {
+    const HWND field = AfxPendingFirstField(hWindow);
+    if (field == nullptr || !::IsWindow(hWindow) || ::IsIconic(hWindow) || ::GetActiveWindow() != hWindow) return;
+    if (!::IsWindow(field) || !::IsChild(hWindow, field)) {
+        ::RemovePropA(hWindow, kFirstFieldProp);
+        return;
+    }
+    if (!::IsWindowVisible(field) || !::IsWindowEnabled(field)) return;  // tried again at the next activation
+    if (::GetFocus() != field) ::SetFocus(field);
+    if (::GetFocus() != field) return;
+    ::RemovePropA(hWindow, kFirstFieldProp);
+    SelectWhole(field);
+}
+
+bool CAfxFieldWalk::Walks(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN) return false;
+    if (msg.wParam != VK_RETURN && msg.wParam != VK_TAB && msg.wParam != VK_UP && msg.wParam != VK_DOWN) return false;
+    // Ctrl or Alt with the key is a command, not a walk.
+    return ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0;
+}
+
+CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {}
+
+CAfxFieldWalk::~CAfxFieldWalk() {
+    if (!m_bWalk) return;
+    HWND now = ::GetFocus();
+    if (now == nullptr || now == m_hBefore) return;
+    SelectWhole(now);
 }
 
 // ---------------------------------------------------------------------------------------------

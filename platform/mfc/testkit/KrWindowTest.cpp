@@ -1,6 +1,7 @@
 #include "KrWindowTest.h"
 
 #include "KrAfxFault.h"
+#include "KrAfxFields.h"
 
 #include <atomic>
 #include <mutex>
@@ -155,9 +156,12 @@ bool KrWindowTest::PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs)
                 PostQuitMessage((int)msg.wParam);
                 return cond();
             }
-            if (!AfxPreTranslateMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
+            {
+                CAfxFieldWalk walk(msg);
+                if (!AfxPreTranslateMessage(&msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageA(&msg);
+                }
             }
             if (cond()) return true;
         }

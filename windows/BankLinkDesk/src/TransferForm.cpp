@@ -139,10 +139,23 @@ void CKRDialog_Exercise::QueryBankRight() {
 }
 
 void CKRDialog_Exercise::EnablePasswordFields(bool fund, bool bank) {
+  const HWND focus = ::GetFocus();
+  const bool typing = focus != nullptr && (focus == ::GetDlgItem(m_hWnd, KR_IDC_BANK_FUNDPWD) ||
+                                           focus == ::GetDlgItem(m_hWnd, KR_IDC_BANK_BANKPWD));
   for (int id : {KR_IDC_BANK_FUNDPWD_LABEL, KR_IDC_BANK_FUNDPWD})
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(fund);
   for (int id : {KR_IDC_BANK_BANKPWD_LABEL, KR_IDC_BANK_BANKPWD})
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(bank);
+  // A password field the trader was in keeps the keys when it stays open (greying a field on the way takes the
+  // focus from it), else hands them on to the first field still open to them, instead of to no window at all.
+  if (!typing || ::GetFocus() == focus) return;
+  for (int id : {::GetDlgCtrlID(focus), int(KR_IDC_BANK_FUNDPWD), int(KR_IDC_BANK_BANKPWD), int(KR_IDC_BANK_AMOUNT)}) {
+    CWnd* w = GetDlgItem(id);
+    if (w == nullptr || !w->IsWindowEnabled() || !w->IsWindowVisible()) continue;
+    w->SetFocus();
+    if (w->m_hWnd != focus) w->SendMessage(EM_SETSEL, 0, -1);  // the field kept keeps what was typed in it
+    return;
+  }
 }
 
 void CKRDialog_Exercise::ApplyBankRight(const CKROptionAnsFun0401* rows, int count) {

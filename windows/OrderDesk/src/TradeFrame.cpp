@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "KrAccountStore.h"
+#include "KrAfxFields.h"
 #include "KrPath.h"
 #include "KrPostedHeads.h"
 #include "KrShellFiles.h"
@@ -181,12 +182,15 @@ BOOL CKRDialog_StockTrade::OnInitDialog() {
     if (m_deck.m_hWnd) m_deck.SendMessage(WM_KR_EMBEDDED, 0, 0);
   }
   ModifyStyle(WS_CAPTION, WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
-  PostMessage(WM_SETFOCUS);
   SetWindowText("普通交易");
   KR_OnGetConfigPath(m_strConfigPath);
   if (!m_strConfigPath.IsEmpty()) m_strConfigFile = KrPathJoin((LPCSTR)m_strConfigPath, "UserConfig.ini").c_str();
   KR_OnGetThemeFilePath(m_strThemePath);
   ApplyLayout();
+  // The keys typed the moment the window opens go to the order box's contract code.
+  CWnd* box = EditionBox();
+  if (box == &m_box) AfxSetFirstField(this, &m_box.CodeEdit());
+  if (box == &m_boxOld) AfxSetFirstField(this, &m_boxOld.CodeEdit());
   return TRUE;
 }
 

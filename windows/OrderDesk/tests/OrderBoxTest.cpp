@@ -376,8 +376,18 @@ TEST_F(OrderBoxTest, EnterMovesThroughTheFormEscapeDoesNothingAndAClickClosesBot
   box_.CodeEdit().SetFocus();
   PostKey(box_.CodeEdit().m_hWnd, VK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Item(IDC_OB_PRICE); }, 3000)) << "code to price";
+  // Each field Enter moves to is selected whole: what is typed replaces its price kind or default quantity.
+  const auto wholeSelected = [&](int id) {
+    DWORD from = 1, to = 0;
+    ::SendMessageA(Item(id), EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+    // The edit counts its text in characters (a price kind's are two bytes each).
+    return from == 0 && (int)to == ::MultiByteToWideChar(CP_ACP, 0, ItemText(id), -1, nullptr, 0) - 1;
+  };
+  EXPECT_FALSE(ItemText(IDC_OB_PRICE).IsEmpty()) << "the price kind shown";
+  EXPECT_TRUE(wholeSelected(IDC_OB_PRICE)) << "the price's \"" << (LPCSTR)ItemText(IDC_OB_PRICE) << "\" selected";
   PostKey(Item(IDC_OB_PRICE), VK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Item(IDC_OB_QTY); }, 3000)) << "price to quantity";
+  EXPECT_TRUE(wholeSelected(IDC_OB_QTY)) << "the quantity's \"" << (LPCSTR)ItemText(IDC_OB_QTY) << "\" selected";
   PostKey(Item(IDC_OB_QTY), VK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return box_.Starts().size() == 1u; }, 3000)) << "Enter in the quantity orders";
   EXPECT_EQ(1, box_.Starts()[0]) << "with the current side";

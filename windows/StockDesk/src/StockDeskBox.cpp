@@ -586,9 +586,9 @@ int CKRDialog_NormalTrade::HoverIdAt(CPoint point) const {
 }
 
 void CKRDialog_NormalTrade::FocusQuantity() {
-  const int n = m_quantity.GetWindowTextLength();
+  // Its whole text selected: a quantity typed next replaces the default instead of joining it.
   m_quantity.SetFocus();
-  m_quantity.SetSel(n, n);
+  m_quantity.SetSel(0, -1);
 }
 
 bool CKRDialog_NormalTrade::GreyedControlAt(HWND target, LPARAM lParam) const {
@@ -659,8 +659,7 @@ BOOL CKRDialog_NormalTrade::PreTranslateMessage(MSG* pMsg) {
       if (focus == m_code.m_hWnd) {
         if (m_price.IsWindowEnabled() && m_price.IsWindowVisible()) {
           m_price.SetFocus();
-          const int n = m_price.GetWindowTextLength();
-          m_price.SetSel(n, n);
+          m_price.SetSel(0, -1);
         } else {
           m_mode.SetFocus();
         }

@@ -1,0 +1,42 @@
+// How the keyboard reaches a window's fields: the first field of a window that opens, and the field a key walks
+// to (Enter, Tab) taken whole.
+#pragma once
+
+#include "KrAfx.h"
+
+// Names the field a trader types into first in a top-level window (a code, a quantity). When the window is
+// next activated or given the focus (its first activation, as it opens from a menu, a hot key, the layout or
+// another window) the keyboard focus goes there with the field's text selected, so that keys typed the moment
+// the window shows land there; that happens once, and later activations give the focus back where the trader
+// left it. A field hidden or greyed then waits for the next activation. Null: none.
+KRAFX_API void AfxSetFirstField(CWnd* pWindow, CWnd* pField);
+// Gives the window's first field the focus soon (once the messages already queued are handled), when one waits
+// and the window is active then: for an opener that showed the window, which may have been active before its
+// first field was named.
+KRAFX_API void AfxOfferFirstField(HWND hWindow);
+// The field AfxSetFirstField named that has not had the focus yet, or null.
+KRAFX_API HWND AfxPendingFirstField(HWND hWindow);
+// The first edit of a window a trader types into, in the order of its controls (children before the
+// controls after their holder): shown (by its style and its holders' styles: the window itself may not be
+// shown yet), enabled and not read-only, or null.
+KRAFX_API HWND AfxFirstTypedField(HWND hWindow);
+
+// The handling of one message by a message loop, around its PreTranslateMessage and dispatch. A key that walks
+// a window's fields (Enter, Tab and Shift+Tab, Up, Down) whose handling moves the keyboard focus into another
+// edit leaves that edit's whole text selected, as a dialog selects a field reached by Tab, so that what the
+// trader types next replaces it (a default quantity, a price kind such as 对手价). Every message loop of the
+// library holds one per message, the test kit's pump too.
+class KRAFX_API CAfxFieldWalk {
+public:
+    explicit CAfxFieldWalk(const MSG& msg);
+    ~CAfxFieldWalk();
+    CAfxFieldWalk(const CAfxFieldWalk&) = delete;
+    CAfxFieldWalk& operator=(const CAfxFieldWalk&) = delete;
+
+    // Whether a key message walks the fields.
+    static bool Walks(const MSG& msg);
+
+private:
+    bool m_bWalk;
+    HWND m_hBefore;
+};
