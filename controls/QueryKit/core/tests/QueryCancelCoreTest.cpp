@@ -301,6 +301,17 @@ TEST(QueryCancelRows, CancelAllOf25000OrdersGoesInAscendingBatchesOf10000) {
   EXPECT_EQ("A", code);
 }
 
+// A re-order step's source over a code table and basic list (kept by the caller).
+static ReorderSource SourceOver(const std::vector<CKRDCM_struOptionMarketCode>& codes,
+                                const std::vector<KRMD_struOptionBasicInfo>& basics) {
+  ReorderSource src;
+  src.codes = codes.data();
+  src.codeCount = (int)codes.size();
+  src.basics = basics.data();
+  src.basicCount = (int)basics.size();
+  return src;
+}
+
 TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
   const std::vector<CKRDCM_struOptionMarketCode> codes = {Code("10000009", 6, "50ETF购"), Code("10000010", 6, "50ETF沽"),
                                                           Code("10000073", 7, "300ETF购")};
@@ -309,11 +320,7 @@ TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
   held["10000009"] = Snap({2010}, {1990}, 2000, 1900);
   held["10000010"] = Snap({}, {}, 0, 0);  // an empty book without close
   int reads = 0;
-  ReorderSource src;
-  src.codes = codes.data();
-  src.codeCount = (int)codes.size();
-  src.basics = basics.data();
-  src.basicCount = (int)basics.size();
+  ReorderSource src = SourceOver(codes, basics);
   src.priceType = 1;
   src.choice = 0;  // "卖1"
   src.snapshot = [&](const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& s) {
@@ -428,11 +435,7 @@ TEST(QueryCancelReorder, BuilderPricesWithoutWaiting) {
   const std::vector<KRMD_struOptionBasicInfo> basics = {Basic("10000009", "510050", 3100, 900, "A"),
                                                         Basic("10000011", "510050", 3300, 800, "A")};
   int reads = 0;
-  ReorderSource src;
-  src.codes = codes.data();
-  src.codeCount = (int)codes.size();
-  src.basics = basics.data();
-  src.basicCount = (int)basics.size();
+  ReorderSource src = SourceOver(codes, basics);
   src.priceWithoutWaiting = true;
   src.snapshot = [&](const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& s) {
     ++reads;
