@@ -251,6 +251,9 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
  protected:
   // Places the tabs and moves the pages into the page area; a strip of another layout overrides it.
   virtual void CalcItemRects();
+  // The pages' area in a client rectangle (KrTabPageArea by the style): where AddPage puts a page and where
+  // the slide ends; a strip of another height overrides it.
+  virtual RECT TabPageArea(const RECT& client) const { return KrTabPageArea(client, m_nStyle); }
   // Draws one tab; a strip of another look overrides it.
   virtual void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -357,7 +357,7 @@ CCoolTabCtrl::Item* CCoolTabCtrl::AddPage(CWnd* pPage, LPCSTR lpszCaption) {
   Item* p = new Item{pPage, TRUE, lpszCaption != nullptr ? lpszCaption : "", nullptr, RECT{0, 0, 0, 0}};
   CRect client;
   GetClientRect(&client);
-  RECT area = KrTabPageArea(client, m_nStyle);
+  RECT area = TabPageArea(client);
   if (m_bFlat) {
     area = client;
     area.top += m_flat.tabHeight;
@@ -453,7 +453,7 @@ void CCoolTabCtrl::OnTimer(UINT_PTR) {
   CWnd* page = m_items[m_nActive]->pPage;
   CRect client;
   GetClientRect(&client);
-  CRect target = KrTabPageArea(client, m_nStyle);
+  CRect target = TabPageArea(client);
   target.DeflateRect(m_nBorder + 1, m_nBorder + 1);
   const int W = target.Width();
   if (page == nullptr || page->m_hWnd == nullptr) return;

@@ -169,15 +169,6 @@ CString KrWatchdogLabel(int kind);
 // 1 when every market and trade server the data layers list reports state 1.
 int KrAllServersGood();
 
-// The multi-account login and the stock login check live in their own library. An export of it, or null
-// after telling the trader (a message box "提示" over owner, the text naming the library and what could not
-// be done) when the library or the export is not there.
-FARPROC KrLoginBatchExport(LPCSTR exportName, LPCSTR what, CWnd* owner);
-// Tests: another file name for the library (null: "LoginBatch.dll").
-void KrSetLoginBatchLibrary(LPCSTR name);
-// Runs the multi-account login; -1 when its library or entry is not there (told over owner).
-int KrRunMultiLogin(CWnd* owner = nullptr);
-
 // Market sites whose server could not be made at the login (the market layer ends a server whose first
 // connect fails): kept for the process, and made again by the main frame's status pass, so a market port
 // that opens after the login still brings market data without a restart.
@@ -364,6 +355,11 @@ class CQuorvaneDlg : public CFrameDlgBase {
   // The rectangle of the saved record of a window (cut to the work area on a first run), or
   // (0, 70, 0, 0) without one.
   CRect SavedRect(int nWndId, __int64 nInstance) const;
+  const KR_struRegitWnd* RegisteredWnd(int nWndId) const;
+  // The first start: the shipped layout fitted to the work area (see KrLayoutFit.h).
+  CRect FirstStartArea(const std::vector<KR_struWndLayout>& drawn) const;
+  void FitFirstStart(const std::vector<size_t>& fit, const std::vector<KR_struWndLayout>& drawn, const CRect& area,
+                     BOOL bOpen);
   // Moves, opens and closes windows after a default layout or a template (both lists of records).
   void PlaceWindows(std::vector<KR_struWndLayout>& recs, BOOL bDefault);
   // What the market-only frame changes.
@@ -433,6 +429,7 @@ class CQuorvaneDlg : public CFrameDlgBase {
   HWND m_hLastOpened;  // the window OpenPlaced opened last
   std::vector<std::string> m_condTexts;  // condition failures still to show
   BOOL m_bTellingConds = FALSE;          // their box is up
+  BOOL m_bMenuByClick;  // the menu being built was opened by a button's click notification
 };
 
 // The market-only frame after a cancelled login: the same bar without the saved layout, the query

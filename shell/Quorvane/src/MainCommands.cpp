@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "KrAccountStore.h"
+#include "KrLoginBatch.h"
 #include "KrMainFrame.h"
 #include "KrPath.h"
 
@@ -93,6 +94,8 @@ void CQuorvaneDlg::FillToolMenu(CMenu& menu, UINT nButton) {
   if (nButton == KR_BAR_TOOL) AppendFixedToolItems(menu);
   if (nButton == KR_BAR_HELP) {
     AppendMenuItem(menu, KR_CMD_HELPFILE, "操作手册");
+    // The menu a click notification opens also offers the program's update.
+    if (m_bMenuByClick) AppendMenuItem(menu, KR_CMD_UPDATE, "系统更新");
     AppendSeparator(menu);
     AppendMenuItem(menu, KR_CMD_CONTACT, "联系我们");
     AppendMenuItem(menu, KR_CMD_ABOUT, "关于");
@@ -153,7 +156,9 @@ LRESULT CQuorvaneDlg::OnControlMessage(UINT nId, UINT nCode, WPARAM, LPARAM) {
       m_menuOpen[nId - 2001] = 1;
       if (c != nullptr) {
         SetControlDisable(c, TRUE);
+        m_bMenuByClick = TRUE;
         ShowToolMenu(nId, c->GetRect());
+        m_bMenuByClick = FALSE;
       }
     } else {
       m_menuOpen[nId - 2001] = 0;
@@ -188,7 +193,7 @@ void CQuorvaneDlg::ExecCommand(int nId) {
       OnExitRequest(0, 0);
       break;
     case KR_CMD_MULTILOGIN:
-      if (m_nMultiLogin != 0) KrRunMultiLogin(this);
+      if (m_nMultiLogin != 0) KR_Multi_Login();
       break;
     case KR_CMD_SAVETEMPLATE:
       SaveTemplateAs();
@@ -233,12 +238,8 @@ void CQuorvaneDlg::OpenWindowCommand(int group, int nCmd) {
   OpenPlaced(group, wndId);
 }
 
-int CQuorvaneDlg::CheckStockAccountLogin() {
-  // The check lives beside the multi-account login it opens, one copy for the frame and the stock window.
-  typedef int (*CheckFn)();
-  CheckFn fn = reinterpret_cast<CheckFn>(KrLoginBatchExport("KR_CheckStockAccountLogin", "无法检查股票账户登录", this));
-  return fn != nullptr ? fn() : 0;
-}
+// The check lives beside the multi-account login it opens, one copy for the frame and the stock window.
+int CQuorvaneDlg::CheckStockAccountLogin() { return KR_CheckStockAccountLogin(); }
 
 // ---- exit
 
@@ -255,36 +256,4 @@ LRESULT CQuorvaneDlg::OnExitConfirmed(WPARAM wParam, LPARAM) {
   KR_ExitSystem();
   EndDialog(IDOK);
   return 1;
-}
-
-// ---- the multi-account login's library
-
-namespace {
-CString& LoginBatchName() {
-  static CString name = "LoginBatch.dll";
-  return name;
-}
-}  // namespace
-
-void KrSetLoginBatchLibrary(LPCSTR name) { LoginBatchName() = name != nullptr ? name : "LoginBatch.dll"; }
-
-FARPROC KrLoginBatchExport(LPCSTR exportName, LPCSTR what, CWnd* owner) {
-  HMODULE h = ::GetModuleHandleA(LoginBatchName());
-  if (h == nullptr) h = ::LoadLibraryA(LoginBatchName());
-  FARPROC fn = h != nullptr ? ::GetProcAddress(h, exportName) : nullptr;
-  if (fn == nullptr) {
-    CString text;
-    text.Format("未能加载多账户登录模块%s，%s。", (LPCSTR)LoginBatchName(), what);
-    if (owner != nullptr && owner->GetSafeHwnd() != nullptr)
-      owner->MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
-    else
-      AfxMessageBox(text, MB_OK | MB_ICONWARNING);
-  }
-  return fn;
-}
-
-int KrRunMultiLogin(CWnd* owner) {
-  typedef int (*MultiLoginFn)();
-  MultiLoginFn fn = reinterpret_cast<MultiLoginFn>(KrLoginBatchExport("KR_Multi_Login", "无法打开多账户登录", owner));
-  return fn != nullptr ? fn() : -1;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KrAfxPlace.h"
+#include "KrLayoutFit.h"
 #include "KrMainFrame.h"
 #include "KrPath.h"
 
@@ -19,6 +20,20 @@ int TradeKindOf(const CString& type) {
   if (type == "Future") return 10113;
   if (type == "Option") return 10114;
   return 0;
+}
+
+// The least outer size a window takes (the least a trader's drag keeps), at most the area's. The most a drag
+// keeps is no limit here: a layout may give a window more, as the shipped one gives the symbol list; a window
+// that will not take a size says so by the size it keeps.
+void LeastSize(HWND h, const CRect& area, int& minW, int& minH) {
+  MINMAXINFO mmi = {};
+  mmi.ptMinTrackSize.x = ::GetSystemMetrics(SM_CXMINTRACK);
+  mmi.ptMinTrackSize.y = ::GetSystemMetrics(SM_CYMINTRACK);
+  mmi.ptMaxTrackSize.x = ::GetSystemMetrics(SM_CXMAXTRACK);
+  mmi.ptMaxTrackSize.y = ::GetSystemMetrics(SM_CYMAXTRACK);
+  ::SendMessageA(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  minW = std::min<int>(mmi.ptMinTrackSize.x, area.Width());
+  minH = std::min<int>(mmi.ptMinTrackSize.y, area.Height());
 }
 
 }  // namespace
@@ -56,7 +71,8 @@ CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
       m_nTipCreated(0),
       m_pSerTip(nullptr),
       m_bSerTipShown(FALSE),
-      m_hLastOpened(nullptr) {
+      m_hLastOpened(nullptr),
+      m_bMenuByClick(FALSE) {
   m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(KR_IDI_PROGRAM));
   if (KR_OnGetConfigPath(m_strConfigFolder) == 0) {
     m_strDefaultLayoutPath = KrPathJoin((LPCSTR)m_strConfigFolder, "Init_UIData.data").c_str();
@@ -194,18 +210,38 @@ void CQuorvaneDlg::LoadWindowTables() {
   RestoreSavedWindows();
 }
 
+const KR_struRegitWnd* CQuorvaneDlg::RegisteredWnd(int nWndId) const {
+  for (const KR_struRegitWnd& r : m_regs)
+    if (r.wndId == nWndId) return &r;
+  return nullptr;
+}
+
 void CQuorvaneDlg::RestoreSavedWindows() {
+  // The first start fits the layout, drawn for one screen, to this one's work area: first scaled, then
+  // (once the windows exist and say what sizes they take) each window's limits kept.
+  std::vector<size_t> fit;
+  std::vector<KR_struWndLayout> drawn;
+  CRect area;
+  if (m_nFirstRun == 1) {
+    for (size_t i = 0; i < m_saved.size(); ++i) {
+      const KR_struWndLayout& rec = m_saved[i];
+      const KR_struRegitWnd* reg = RegisteredWnd(rec.nWndId);
+      if (reg == nullptr || rec.nWidth <= 0 || rec.nHeight <= 0 || FramePlaces(rec.nWndId) ||
+          (reg->group == 40000 && reg->wndId == 40008))
+        continue;
+      fit.push_back(i);
+      drawn.push_back(rec);
+    }
+    area = FirstStartArea(drawn);
+    FitFirstStart(fit, drawn, area, FALSE);
+  }
   for (const KR_struWndLayout& rec : m_saved) {
-    const KR_struRegitWnd* reg = nullptr;
-    for (const KR_struRegitWnd& r : m_regs)
-      if (r.wndId == rec.nWndId) {
-        reg = &r;
-        break;
-      }
+    const KR_struRegitWnd* reg = RegisteredWnd(rec.nWndId);
     if (reg == nullptr) continue;
     if ((reg->group == 50000 && reg->wndId == 50004) || (reg->group == 40000 && reg->wndId == 40008)) continue;
     KR_ActivaWnd(rec.nInstance, reg->group, reg->wndId, GetWndRect(rec.nWndId, rec.nInstance));
   }
+  if (!fit.empty()) FitFirstStart(fit, drawn, area, TRUE);
   OpenStartWindow();
   if (m_nStickTip != 0) {
     for (const KR_struOpenWnd& w : OpenWindows())
@@ -214,6 +250,72 @@ void CQuorvaneDlg::RestoreSavedWindows() {
         if (dlg != nullptr) dlg->OnSetWindowTop();
         break;
       }
+  }
+}
+
+// The work area from the layout's own top-left corner (the bar above stays the bar's).
+CRect CQuorvaneDlg::FirstStartArea(const std::vector<KR_struWndLayout>& drawn) const {
+  CRect work(0, 0, m_nWorkW, m_nWorkH);
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  if (drawn.empty()) return work;
+  int left = drawn.front().nLeft, top = drawn.front().nTop;
+  for (const KR_struWndLayout& r : drawn) {
+    left = std::min(left, r.nLeft);
+    top = std::min(top, r.nTop);
+  }
+  return CRect(std::max<int>(work.left, left), std::max<int>(work.top, top), work.right, work.bottom);
+}
+
+// Fits the first start's records (m_saved[fit[k]], drawn as drawn[k]) to the area and keeps the result as
+// their saved places. bOpen: the windows are open; each one's limits are read (the least size it reports, and
+// the size it kept where it would not take the one it was given) and the windows are moved to the result.
+void CQuorvaneDlg::FitFirstStart(const std::vector<size_t>& fit, const std::vector<KR_struWndLayout>& drawn,
+                                 const CRect& area, BOOL bOpen) {
+  std::vector<KrFitWindow> windows;
+  std::vector<HWND> handles(fit.size(), nullptr);
+  std::vector<KR_struOpenWnd> open;
+  if (bOpen) open = OpenWindows();
+  std::vector<bool> taken(open.size(), false);
+  for (size_t k = 0; k < fit.size(); ++k) {
+    const KR_struWndLayout& d = drawn[k];
+    KrFitWindow w = {{d.nLeft, d.nTop, d.nLeft + d.nWidth, d.nTop + d.nHeight}, 0, 0, 0, 0, 0, 0};
+    const KR_struWndLayout& given = m_saved[fit[k]];
+    for (int pass = 0; pass < 2 && handles[k] == nullptr; ++pass)
+      for (size_t j = 0; j < open.size(); ++j) {
+        HWND h = open[j].wnd != nullptr ? open[j].wnd->GetSafeHwnd() : nullptr;
+        if (taken[j] || h == nullptr || !::IsWindow(h) || open[j].reg.wndId != d.nWndId) continue;
+        if (pass == 0 && open[j].instance != d.nInstance) continue;
+        taken[j] = true;
+        handles[k] = h;
+        break;
+      }
+    if (handles[k] != nullptr && !::IsZoomed(handles[k]) && !::IsIconic(handles[k])) {
+      LeastSize(handles[k], area, w.minW, w.minH);
+      CRect now;
+      ::GetWindowRect(handles[k], &now);
+      // A window that kept another size than the one it was given keeps it: more as its need, less as its most.
+      if (now.Width() > given.nWidth) w.needW = now.Width();
+      if (now.Width() < given.nWidth) w.maxW = now.Width();
+      if (now.Height() > given.nHeight) w.needH = now.Height();
+      if (now.Height() < given.nHeight) w.maxH = now.Height();
+    } else {
+      handles[k] = nullptr;
+    }
+    windows.push_back(w);
+  }
+  const std::vector<KrFitRect> placed = KrFitLayout(windows, KrFitRect{area.left, area.top, area.right, area.bottom});
+  for (size_t k = 0; k < fit.size(); ++k) {
+    KR_struWndLayout& rec = m_saved[fit[k]];
+    const KrFitRect& r = placed[k];
+    rec.nLeft = r.left;
+    rec.nTop = r.top;
+    rec.nWidth = r.right - r.left;
+    rec.nHeight = r.bottom - r.top;
+    if (handles[k] == nullptr) continue;
+    CRect now;
+    ::GetWindowRect(handles[k], &now);
+    if (now != CRect(r.left, r.top, r.right, r.bottom))
+      ::SetWindowPos(handles[k], nullptr, r.left, r.top, rec.nWidth, rec.nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -315,6 +417,15 @@ void CQuorvaneDlg::OpenPlaced(int group, int wndId) {
   if (made == nullptr || !::IsWindow(made) || ::IsZoomed(made) || ::IsIconic(made)) return;
   CRect wr;
   ::GetWindowRect(made, &wr);
+  // A window larger than the work area is cut to it, as far as the least size it takes lets it.
+  if (wr.Width() > area.Width() || wr.Height() > area.Height()) {
+    int minW = 0, minH = 0;
+    LeastSize(made, area, minW, minH);
+    const int w = std::max(minW, std::min(wr.Width(), area.Width()));
+    const int h = std::max(minH, std::min(wr.Height(), area.Height()));
+    ::SetWindowPos(made, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(made, &wr);
+  }
   if (!placeOk(wr)) {
     const CPoint at = AfxCascadeFrom(hasLast ? &lastRect : nullptr, wr.Size(), corners.data(),
                                      static_cast<int>(corners.size()), area, step);

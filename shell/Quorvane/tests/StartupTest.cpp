@@ -297,6 +297,15 @@ TEST_F(StartupTest, CommandsOfTheFrame) {
       ids.clear();
       for (const auto& item : f->LastMenu()) ids.push_back(item.first);
       EXPECT_EQ(ids, (std::vector<int>{26001, 0, 26002, 26003}));
+      // The help button's click notification opens the help menu with the update after the manual.
+      AnswerMenu(0);
+      f->OnControlMessage(KR_BAR_HELP, KR_SKIN_CLICKED, 0, 0);
+      ids.clear();
+      for (const auto& item : f->LastMenu()) ids.push_back(item.first);
+      EXPECT_EQ(ids, (std::vector<int>{26001, 26004, 0, 26002, 26003}));
+      ASSERT_EQ(f->LastMenu().size(), 5u);
+      EXPECT_EQ(f->LastMenu()[1].second, "系统更新");
+      EXPECT_TRUE(PumpUntil([&] { return !f->GetControl(KR_BAR_HELP)->IsDisabled(); }));
       // Shell-opened names are the program folder's fixed ones.
       f->ExecCommand(KR_CMD_HELPFILE);
       f->ExecCommand(KR_CMD_UPDATE);
@@ -866,9 +875,10 @@ TEST_F(StartupTest, TemplateKeepsTwoWindowsOfOneKey) {
 }
 
 // A logged-in stock account whose link is reconnecting still passes the stock check: the stock trade window
-// opens (it follows its own link) instead of nothing happening. Without the multi-account login's library
-// the check and the multi-account login command say so in a message box.
-TEST_F(StartupTest, StockTradeWhileTheLinkReconnectsAndWithoutTheLoginLibrary) {
+// opens (it follows its own link) instead of nothing happening. The check is the multi-account login
+// library's, linked by import: the library is there from the program's start.
+TEST_F(StartupTest, StockTradeWhileTheLinkReconnects) {
+  EXPECT_NE(::GetModuleHandleA("LoginBatch.dll"), nullptr);
   StartPeerAndConfig();
   ::WritePrivateProfileStringA("SYSTEM", "Multilogin", "1", KrPathJoin(m_config, "UserConfig.ini").c_str());
   TestParts parts;
@@ -889,18 +899,6 @@ TEST_F(StartupTest, StockTradeWhileTheLinkReconnectsAndWithoutTheLoginLibrary) {
     };
     CKRZIVeravServerAccountInfo stock;
     ASSERT_TRUE(PumpUntil([&] { return stockRecord(&stock) && stock.nLoginCount != 0; }, 20000));
-    // Without the library: a message box over the frame, no window, for both commands.
-    KrSetLoginBatchLibrary("NoSuchLoginBatch.dll");
-    AnswerMessageBox("提示", IDOK);
-    EXPECT_EQ(f->CheckStockAccountLogin(), 0);
-    ASSERT_FALSE(ModalLog().empty());
-    EXPECT_EQ(ModalLog().back().text, "未能加载多账户登录模块NoSuchLoginBatch.dll，无法检查股票账户登录。");
-    AnswerMessageBox("提示", IDOK);
-    const size_t shown = ModalLog().size();
-    f->ExecCommand(KR_CMD_MULTILOGIN);
-    ASSERT_EQ(ModalLog().size(), shown + 1);
-    EXPECT_EQ(ModalLog().back().text, "未能加载多账户登录模块NoSuchLoginBatch.dll，无法打开多账户登录。");
-    KrSetLoginBatchLibrary(nullptr);
     // The trade listener goes away: the link reconnects, the account stays logged in, and the check passes.
     m_peer.DropConnections(KR_PEER_TRADE);
     m_peer.Stop();

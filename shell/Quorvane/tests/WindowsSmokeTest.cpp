@@ -1,9 +1,11 @@
 // The smoke of every window: the real programs of the program folder under the shipped configuration and a
-// first start (a program folder of the run's own, no saved layout, the peer on free ports), driven from outside as a user would. The first start's windows must come
-// up where the shipped layout puts them, side by side inside the work area, and paint; then every window
-// of the window table is opened from the frame's bar menus (the menu driven by its keys), found by the
-// layout the frame saves, checked for its caption, pictured and closed with WM_CLOSE. Screenshots go to
-// bin/screenshots/smoke.
+// first start (a program folder of the run's own, no saved layout, the peer on free ports), driven from outside as a
+// user would. The first start's windows must come up side by side inside the work area, none over another, each
+// at least its least size, and paint: on the 1600 x 1000 screen the layout is drawn for, where the shipped layout
+// puts them; then every window of the window table is opened from the frame's bar menus (the menu driven by its
+// keys), found by the layout the frame saves, checked for its caption and its place inside the work area,
+// pictured and closed with WM_CLOSE. The smoke runs at the display's size: the run's 1600 x 1000, and 1366 x 768
+// and 1920 x 1080 under scripts/screen-run.sh. Screenshots go to bin/screenshots/smoke.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,10 +35,33 @@ RECT RectOf(const KR_struWndLayout& r) { return RECT{r.nLeft, r.nTop, r.nLeft + 
 
 bool SameRect(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
 
+// The display's size as a name ("1600x1000"), and a screenshot's name at it: the run's own size keeps the plain
+// name, another size has its own, so that the smokes at several sizes never write one file.
+std::string ScreenName() {
+  char size[32];
+  snprintf(size, sizeof size, "%dx%d", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  return size;
+}
+std::string ShotName(const std::string& name) {
+  if (ScreenName() == "1600x1000") return name;
+  const size_t dot = name.rfind('.');
+  return name.substr(0, dot) + "_" + ScreenName() + name.substr(dot);
+}
+std::string ShotAt(const std::string& name) { return SmokeShot(ShotName(name).c_str()); }
+
+// The least outer size a window of the program takes (its answer to WM_GETMINMAXINFO); 0 x 0 without one.
+SIZE LeastSize(HWND h) {
+  MINMAXINFO mmi = {};
+  DWORD_PTR answer = 0;
+  if (!::SendMessageTimeoutA(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi), SMTO_NORMAL, 5000, &answer))
+    return SIZE{0, 0};
+  return SIZE{mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y};
+}
+
 // The process's visible top-level windows with their rectangles and captions, for failure messages; a
 // picture of the screen goes beside the smoke's screenshots.
 std::string ScreenOf(DWORD pid) {
-  KrWindowTest::SaveScreenshot(::GetDesktopWindow(), SmokeShot("Windows_Failed.png").c_str(), false);
+  KrWindowTest::SaveScreenshot(::GetDesktopWindow(), ShotAt("Windows_Failed.png").c_str(), false);
   std::string text;
   for (const auto& w : WindowsOfProcess(pid)) {
     RECT rc;
@@ -71,18 +96,21 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
   RECT work;
   ASSERT_TRUE(::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
   const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-  char size[32];
-  snprintf(size, sizeof size, "%dx%d", sw, sh);
+  const std::string size = ScreenName();
+  // The screen the shipped layout is drawn for: there it is the shipped one, pixel for pixel.
+  const bool drawnFor = sw == 1600 && sh == 1000 && work.left == 0 && work.top == 0 && work.right == sw &&
+                        work.bottom == sh;
 
   ProgramRun run;
-  StartAndLogIn(run, demo, logs, "Windows0_Login.png", "windows");
+  const std::string loginShot = ShotName("Windows0_Login.png");
+  StartAndLogIn(run, demo, logs, loginShot.c_str(), ("windows-" + size).c_str());
   if (HasFatalFailure()) return;
   // The run's own program folder holds no saved layout: a first start.
   const std::string uiData = KrPathJoin(run.folder.Path(), "Data", "UIPos", "UIData.data");
   const DWORD pid = run.client.Pid();
 
-  // ---- the first start: the shipped layout's windows at their rectangles (cut to the work area), the risk
-  // notice centred at 750 x 300 over them; every one painted.
+  // ---- the first start: the shipped layout's windows fitted to the work area (on 1600 x 1000 at their shipped
+  // rectangles), the risk notice centred at 750 x 300 over them; every one painted.
   struct Shipped {
     int wndId;
     RECT rc;
@@ -91,16 +119,22 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
   std::vector<Shipped> shipped;
   for (const KR_struWndLayout& r : shell_test::LayoutRecords(program_run::Shipped("Init_UIData.data"))) {
     if (r.nWndId == 50004 || r.nWndId == 40008) continue;  // never reopened from a layout
-    RECT rc = RectOf(r);
-    rc.right = std::min<LONG>(rc.right, work.right - work.left);
-    rc.bottom = std::min<LONG>(rc.bottom, work.bottom - work.top);
-    shipped.push_back({r.nWndId, rc, nullptr});
+    shipped.push_back({r.nWndId, RectOf(r), nullptr});
   }
   ASSERT_GE(shipped.size(), 2u);
   const int noticeLeft = (sw - 750) / 2, noticeTop = (sh - 300) / 2;
   shipped.push_back({50004, RECT{noticeLeft, noticeTop, sw - noticeLeft, sh - noticeTop}, nullptr});
+  // Each window found by the place the frame's saved layout gives its key (the layout's windows once all are
+  // open); the risk notice by its own place.
   double firstPainted = 0;  // login press to the first shipped window painted, ms
+  ULONGLONG asked = 0;
   auto allPainted = [&] {
+    if (::GetTickCount64() - asked > 250) {  // the frame asked at most four times a second
+      asked = ::GetTickCount64();
+      for (const KR_struWndLayout& r : OpenWindowsOfFrame(run.frame, uiData))
+        for (Shipped& s : shipped)
+          if (s.wndId == r.nWndId && s.wndId != 50004) s.rc = RectOf(r);
+    }
     const auto windows = WindowsOfProcess(pid);
     bool all = true;
     for (Shipped& s : shipped) {
@@ -118,27 +152,44 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
   const bool painted = WaitWhileRunning(run.client, allPainted, 30000);
   const double toPainted = MsSince(run.pressed);
   printf("smoke: %s login press to frame shown %.0f ms, to the first shipped window painted %.0f ms, to every one "
-         "%.0f ms\n", size, run.toFrame, firstPainted, toPainted);
+         "%.0f ms\n", size.c_str(), run.toFrame, firstPainted, toPainted);
   RecordProperty("PressToShippedPaintedMs", static_cast<int>(toPainted));
-  const std::string first = std::string("Windows1_FirstStart_") + size + ".png";
+  const std::string first = "Windows1_FirstStart_" + size + ".png";
   EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot(first.c_str()).c_str(), false));
   for (const Shipped& s : shipped)
     EXPECT_NE(s.h, nullptr) << "window " << s.wndId << " is not at " << RectText(s.rc) << " on the first start:"
                             << ScreenOf(pid);
   EXPECT_TRUE(painted) << "not every shipped window painted within 30 s";
   // Side by side, once the program is idle (a window that sized itself after showing counts as it is then):
-  // the layout's windows inside the work area below the bar, none over another.
+  // the layout's windows inside the work area below the bar, none over another, none below its least size.
   run.client.WaitIdle(10000);
-  const std::string idle = std::string("Windows2_FirstStartIdle_") + size + ".png";
+  const std::string idle = "Windows2_FirstStartIdle_" + size + ".png";
   EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot(idle.c_str()).c_str(), false));
   for (Shipped& s : shipped)
     if (s.h != nullptr) ::GetWindowRect(s.h, &s.rc);
+  if (drawnFor) {
+    const auto records = shell_test::LayoutRecords(program_run::Shipped("Init_UIData.data"));
+    for (const Shipped& s : shipped)
+      for (const KR_struWndLayout& r : records)
+        if (r.nWndId == s.wndId && s.wndId != 50004)
+          EXPECT_TRUE(SameRect(s.rc, RectOf(r))) << "window " << s.wndId << " at " << RectText(s.rc)
+                                                 << ", shipped at " << RectText(RectOf(r));
+  }
   for (size_t i = 0; i + 1 < shipped.size(); ++i) {
     const RECT& a = shipped[i].rc;
     printf("smoke: first start %d at %s\n", shipped[i].wndId, RectText(a).c_str());
     EXPECT_TRUE(a.left >= work.left && a.top >= work.top + 70 && a.right <= work.right && a.bottom <= work.bottom)
         << "window " << shipped[i].wndId << " at " << RectText(a) << " is not inside the work area under the bar "
         << RectText(work);
+    // The least sizes the windows report: kept on a screen as large as the one the layout is drawn for. On a
+    // smaller one they may not all fit side by side (the symbol list's, the contract list's and the ladder's
+    // widths are 1464 pixels together): the frame then gives up a share of them rather than lay one window over
+    // another.
+    if (shipped[i].h != nullptr && sw >= 1600 && sh >= 1000) {
+      const SIZE least = LeastSize(shipped[i].h);
+      EXPECT_GE(a.right - a.left, std::min<LONG>(least.cx, work.right - work.left)) << "window " << shipped[i].wndId;
+      EXPECT_GE(a.bottom - a.top, std::min<LONG>(least.cy, work.bottom - work.top - 71)) << "window " << shipped[i].wndId;
+    }
     for (size_t j = i + 1; j + 1 < shipped.size(); ++j) {
       RECT both;
       EXPECT_FALSE(::IntersectRect(&both, &a, &shipped[j].rc))
@@ -234,7 +285,12 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
       char shot[64];
       snprintf(shot, sizeof shot, "Windows_%d_%d.png", bar.group, item);
       if (key != nullptr) snprintf(shot, sizeof shot, "Windows_%d.png", key->wndId);
-      EXPECT_TRUE(SaveScreenshot(h, SmokeShot(shot).c_str(), false)) << shot;
+      EXPECT_TRUE(SaveScreenshot(h, ShotAt(shot).c_str(), false)) << shot;
+      // Inside the work area under the bar (a window the frame centres on the screen, or lays over the whole
+      // work area, too).
+      EXPECT_TRUE(rc.left >= work.left && rc.top >= work.top + 70 && rc.right <= work.right && rc.bottom <= work.bottom)
+          << "[" << caption << "] " << (key ? key->wndId : 0) << " at " << RectText(rc)
+          << " is not inside the work area under the bar " << RectText(work);
       EXPECT_NE(key, nullptr) << "[" << caption << "] " << RectText(rc) << " from item " << item << " of group "
                               << bar.group << " is no window of the hub" << ScreenOf(pid);
       if (key != nullptr) {

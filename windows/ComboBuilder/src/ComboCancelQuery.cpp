@@ -396,6 +396,7 @@ void CKR_CancelQuery::ReorderPass() {
   src.choice = m_nChoice;
   src.cancelFillKinds = "12";
   src.ordersAfterFills = true;
+  src.priceWithoutWaiting = true;
   src.snapshot = [this](const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& snap) {
     return ReadSnapshot(key, snap);
   };
@@ -403,6 +404,14 @@ void CKR_CancelQuery::ReorderPass() {
   for (const krquery::ReorderDropped& d : plan.dropped) {
     if (d.reason == krquery::kDropNoPrice)
       LogFailureLine("CKR_CancelQuery::ReEntrustFindInEntrust", __LINE__, "追单价格为0", kCancelModule);
+    if (d.reason == krquery::kDropNoMarket)
+      LogFailureLine("CKR_CancelQuery::ReEntrustFindInEntrust", __LINE__, "交易市场类型转行情市场类型失败",
+                     kCancelModule);
+    if (d.reason == krquery::kDropNoCode) {
+      char text[96];
+      std::snprintf(text, sizeof text, "在期权代码表中找不到[%s,%d]", d.code.c_str(), d.market);
+      LogFailureLine("CKR_CancelQuery::ReEntrustFindInEntrust", __LINE__, text, kCancelModule);
+    }
     KR_AddLogInfo(kCancelModule, 5, "%s", krquery::ReorderDropLine(d).c_str());
   }
   if (plan.rows.empty()) return;
@@ -417,7 +426,6 @@ void CKR_CancelQuery::ReorderPass() {
   std::vector<const krquery::ReorderRow*> made;
   for (const krquery::ReorderRow& r : plan.rows) {
     CKROptionReqFun0200 row = r.row;
-    if (row.nPriceType != 1 && row.nPriceType != 9) row.llPrice = 0;  // market kinds carry no price
     char ref[24] = {};
     KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, 2010, ref, (int)sizeof ref);
     if (!a || !a->pLoginRows || a->nLoginCount <= 0 ||

@@ -56,6 +56,8 @@ class WATCHLIST_API CKR_WatchTabCtrl : public CCoolTabCtrl {
 
  protected:
   void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) override;
+  // 23 pixels down from the top, or 22 up from the bottom: where pages are added and where the slide ends.
+  RECT TabPageArea(const RECT& client) const override;
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnSizing(UINT nSide, LPRECT rc);

@@ -233,6 +233,11 @@ int CKR_WatchTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
 RECT CKR_WatchTabCtrl::PageArea() const {
   RECT rc = {0, 0, 0, 0};
   if (m_hWnd) ::GetClientRect(m_hWnd, &rc);
+  return TabPageArea(rc);
+}
+
+RECT CKR_WatchTabCtrl::TabPageArea(const RECT& client) const {
+  RECT rc = client;
   if (m_nStyle & KR_TAB_BOTTOM)
     rc.bottom -= kStripHeight;
   else

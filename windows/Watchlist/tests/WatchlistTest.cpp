@@ -96,6 +96,47 @@ TEST_F(WatchTabStripTest, TabsOnTopAtTheBottomOfEqualWidthAndTooWideForTheStrip)
   host.DestroyWindow();
 }
 
+// Pages added to the strip and the slide to a page end in the strip's own page area: 23 pixels down with tabs
+// on top, 22 up from the bottom with tabs at the bottom (the shell strip's would be 20 and 18).
+TEST_F(WatchTabStripTest, PagesAddedAndSlidInTheStripsPageArea) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "strip", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 240), nullptr, 0));
+  const struct {
+    UINT style;
+    RECT added;  // a page as AddPage places it
+    RECT slid;   // the second page once the slide to it has ended (the area less the inset and one pixel)
+  } cases[] = {
+      {KR_TAB_TOP | KR_TAB_SLIDE, {0, 23, 600, 200}, {2, 25, 598, 198}},
+      {KR_TAB_BOTTOM | KR_TAB_SLIDE, {0, 0, 600, 178}, {2, 2, 598, 176}},
+  };
+  for (const auto& c : cases) {
+    CKR_WatchTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(CRect(0, 0, 600, 200), &host));
+    tabs.SetStyle(c.style);
+    CWnd pages[2];
+    for (CWnd& page : pages)
+      ASSERT_TRUE(page.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), &tabs, 0));
+    auto placed = [&](CWnd& page) {
+      CRect rc;
+      page.GetWindowRect(&rc);
+      tabs.ScreenToClient(&rc);
+      return rc;
+    };
+    tabs.AddPage(&pages[0], "全部期权");
+    tabs.AddPage(&pages[1], "自选期权");
+    for (CWnd& page : pages)
+      EXPECT_EQ(placed(page), CRect(c.added)) << c.style << ": " << placed(page).top << "," << placed(page).bottom;
+    tabs.SetActivePage(1);
+    EXPECT_TRUE(PumpUntil([&] { return placed(pages[1]) == CRect(c.slid); }, 5000))
+        << c.style << ": " << placed(pages[1]).left << "," << placed(pages[1]).top << "," << placed(pages[1]).right << ","
+        << placed(pages[1]).bottom;
+    EXPECT_TRUE(pages[1].IsWindowVisible());
+    for (CWnd& page : pages) page.DestroyWindow();
+    tabs.DestroyWindow();
+  }
+  host.DestroyWindow();
+}
+
 class WatchlistTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "Watchlist\n"; }

@@ -140,6 +140,12 @@ struct ReorderSource {
   // when a fill started a re-order (a view whose server marks cancels with other kinds sets its own).
   const char* cancelFillKinds = "15";
   bool ordersAfterFills = false;
+  // The strategy builder's pricing, which never waits: a market type carries price 0 and reads no snapshot;
+  // a limit type takes its price from the snapshot of (contract, market) when one is held, else, for the
+  // limit-up and limit-down choices (1000, 1001), the limit price of the contract's basic information (found
+  // through the code table's trade code), and is otherwise dropped for no price. A limit type whose exchange
+  // has no market, or that needs the code table where the contract is not in it, is dropped too.
+  bool priceWithoutWaiting = false;
 };
 // A re-order to send: the row without its account fields and reference, the chased order's number, the
 // contract's name from the code table and the price decimals of its log line.
@@ -154,10 +160,13 @@ enum ReorderDrop {
   kDropNoQuantity = 2,  // nothing was cancelled
   kDropFilled = 3,      // the order filled before the cancel reached it
   kDropRejected = 4,    // the order was rejected
+  kDropNoMarket = 5,    // a limit type whose exchange has no market of the market data
+  kDropNoCode = 6,      // a limit-price choice without a snapshot, for a contract the code table lacks
 };
 struct ReorderDropped {
   std::string orderNo, code;
   int reason = 0;
+  int market = -1;  // the market the contract was looked for in (kDropNoCode)
 };
 struct ReorderPlan {
   std::vector<ReorderRow> rows;

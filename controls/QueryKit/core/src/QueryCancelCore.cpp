@@ -271,16 +271,46 @@ struct Candidate {
   int64_t cancelled;
 };
 
+// The limit price of a candidate now, without waiting (ReorderSource::priceWithoutWaiting): 0 with the
+// price, or why there is none.
+int PriceNow(const Candidate& c, int market, const CKRDCM_struOptionMarketCode* code, const ReorderSource& src,
+             int64_t& price) {
+  price = 0;
+  if (market != 6 && market != 7) return kDropNoMarket;
+  CKRDCM_struOptionMarketCode key;
+  std::memset(&key, 0, sizeof key);
+  CopyField(key.szOptionCode, c.contract, sizeof key.szOptionCode);
+  key.nMarket = market;
+  KRMD_struOptionSnapshot snap;
+  std::memset(&snap, 0, sizeof snap);
+  if (src.snapshot && src.snapshot(code ? *code : key, snap) && snap.szCode[0]) {
+    price = PriceChoice(snap, src.choice, src.basics, src.basicCount);
+  } else if (src.choice == 1000 || src.choice == 1001) {
+    if (!code) return kDropNoCode;
+    // The basic information of the code's trade code, as a snapshot of that contract would find it.
+    std::memset(&snap, 0, sizeof snap);
+    CopyField(snap.szTradeCode, code->szTradeCode, std::min(sizeof snap.szTradeCode, sizeof code->szTradeCode));
+    snap.nExchange = market;
+    const KRMD_struOptionBasicInfo* b = BasicOfSnapshot(snap, src.basics, src.basicCount);
+    price = !b ? 0 : src.choice == 1000 ? (int64_t)b->nHighLimitPrice : (int64_t)b->nLowLimitPrice;
+  }
+  return price > 0 ? 0 : kDropNoPrice;
+}
+
 // Tries one candidate; true when its entry left the pending set (a row or a drop).
 bool TakeCandidate(const Candidate& c, std::map<std::string, bool>& pending, const ReorderSource& src,
                    ReorderPlan& plan) {
   const std::string no = FieldText(c.orderNo, 24);
   auto it = pending.find(no);
   if (it == pending.end()) return false;
-  const CKRDCM_struOptionMarketCode* code =
-      FindOptionCode(src.codes, src.codeCount, c.contract, MarketOfExchange(c.exchange));
+  const int market = MarketOfExchange(c.exchange);
+  const CKRDCM_struOptionMarketCode* code = FindOptionCode(src.codes, src.codeCount, c.contract, market);
+  const bool limit = src.priceType == 1 || src.priceType == 9;
   int64_t price = 0;
-  if (code) {
+  int drop = 0;
+  if (src.priceWithoutWaiting) {
+    if (limit) drop = PriceNow(c, market, code, src, price);
+  } else if (code) {
     KRMD_struOptionSnapshot snap;
     std::memset(&snap, 0, sizeof snap);
     if (!src.snapshot || !src.snapshot(*code, snap)) return false;  // waits for the snapshot
@@ -289,11 +319,12 @@ bool TakeCandidate(const Candidate& c, std::map<std::string, bool>& pending, con
   pending.erase(it);
   const std::string contract = FieldText(c.contract, 16);
   if (c.cancelled <= 0) {
-    plan.dropped.push_back(ReorderDropped{no, contract, kDropNoQuantity});
+    plan.dropped.push_back(ReorderDropped{no, contract, kDropNoQuantity, market});
     return true;
   }
-  if ((src.priceType == 1 || src.priceType == 9) && price <= 0) {
-    plan.dropped.push_back(ReorderDropped{no, contract, kDropNoPrice});
+  if (drop == 0 && limit && price <= 0) drop = kDropNoPrice;
+  if (drop != 0) {
+    plan.dropped.push_back(ReorderDropped{no, contract, drop, market});
     return true;
   }
   ReorderRow r;
@@ -356,6 +387,8 @@ std::string ReorderDropLine(const ReorderDropped& d) {
     case kDropNoQuantity: why = "撤单数量为0,未重下"; break;
     case kDropFilled: why = "委托已成交,不再重下"; break;
     case kDropRejected: why = "委托已废,不再重下"; break;
+    case kDropNoMarket: why = "交易市场类型转行情市场类型失败,未重下"; break;
+    case kDropNoCode: why = "在期权代码表中找不到该合约,未重下"; break;
     default: break;
   }
   return Printf("追单:  合同号: %s 合约编码: %s %s", d.orderNo.c_str(), d.code.c_str(), why);

@@ -301,6 +301,17 @@ TEST(QueryCancelRows, CancelAllOf25000OrdersGoesInAscendingBatchesOf10000) {
   EXPECT_EQ("A", code);
 }
 
+// A re-order step's source over a code table and basic list (kept by the caller).
+static ReorderSource SourceOver(const std::vector<CKRDCM_struOptionMarketCode>& codes,
+                                const std::vector<KRMD_struOptionBasicInfo>& basics) {
+  ReorderSource src;
+  src.codes = codes.data();
+  src.codeCount = (int)codes.size();
+  src.basics = basics.data();
+  src.basicCount = (int)basics.size();
+  return src;
+}
+
 TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
   const std::vector<CKRDCM_struOptionMarketCode> codes = {Code("10000009", 6, "50ETF购"), Code("10000010", 6, "50ETF沽"),
                                                           Code("10000073", 7, "300ETF购")};
@@ -309,11 +320,7 @@ TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
   held["10000009"] = Snap({2010}, {1990}, 2000, 1900);
   held["10000010"] = Snap({}, {}, 0, 0);  // an empty book without close
   int reads = 0;
-  ReorderSource src;
-  src.codes = codes.data();
-  src.codeCount = (int)codes.size();
-  src.basics = basics.data();
-  src.basicCount = (int)basics.size();
+  ReorderSource src = SourceOver(codes, basics);
   src.priceType = 1;
   src.choice = 0;  // "卖1"
   src.snapshot = [&](const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& s) {
@@ -415,6 +422,71 @@ TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
     if (c.rows) {
       EXPECT_EQ(0, +q.rows[0].row.llPrice) << c.what;
       EXPECT_EQ(6, +q.rows[0].row.nPriceType) << c.what;
+    }
+  }
+}
+
+// The strategy builder's pricing never waits for a snapshot: a market type carries 0 without reading one; a
+// limit type takes the snapshot's price, or without one the basic information's limit price for 涨停价 and
+// 跌停价, and is dropped otherwise (no price, no market of the exchange, no code-table row).
+TEST(QueryCancelReorder, BuilderPricesWithoutWaiting) {
+  const std::vector<CKRDCM_struOptionMarketCode> codes = {Code("10000009", 6, "50ETF购"), Code("10000011", 6, "50ETF沽"),
+                                                          Code("10000073", 7, "300ETF购")};
+  const std::vector<KRMD_struOptionBasicInfo> basics = {Basic("10000009", "510050", 3100, 900, "A"),
+                                                        Basic("10000011", "510050", 3300, 800, "A")};
+  int reads = 0;
+  ReorderSource src = SourceOver(codes, basics);
+  src.priceWithoutWaiting = true;
+  src.snapshot = [&](const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& s) {
+    ++reads;
+    if (std::strcmp(key.szOptionCode, "10000009") != 0 || key.nMarket != 6) return false;
+    s = Snap({2010}, {1990}, 2000, 1900);
+    return true;
+  };
+  const struct {
+    const char* what;
+    const char* contract;
+    int exchange, priceType, choice;
+    long long price;  // of the re-order made; -1: none made
+    int drop;         // why it was dropped (0: not dropped)
+    int snapshotReads;
+  } cases[] = {
+      {"market FAK, no snapshot held", "10000073", 11, 4, 0, 0, 0, 0},
+      {"market FOK, a snapshot held", "10000009", 12, 6, 0, 0, 0, 0},
+      {"limit at ask 1 of the snapshot", "10000009", 12, 1, 0, 2010, 0, 1},
+      {"limit at the limit-up price of the snapshot's contract", "10000009", 12, 1, 1000, 3100, 0, 1},
+      {"limit-up without a snapshot", "10000011", 12, 1, 1000, 3300, 0, 1},
+      {"limit FOK at limit-down without a snapshot", "10000011", 12, 9, 1001, 800, 0, 1},
+      {"limit at ask 1 without a snapshot", "10000011", 12, 1, 0, -1, kDropNoPrice, 1},
+      {"limit-up without a snapshot or basic information", "10000073", 11, 1, 1000, -1, kDropNoPrice, 1},
+      {"limit-up without a snapshot or code-table row", "99999999", 12, 1, 1000, -1, kDropNoCode, 1},
+      {"limit on an exchange without a market", "10000009", 13, 1, 0, -1, kDropNoMarket, 0},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, bool> pending = {{"M", false}};
+    const CKROptionAnsFun0303 order = Order("M", c.contract, c.exchange, 2, 0, '6', 2);
+    src.orders = &order;
+    src.orderCount = 1;
+    src.priceType = c.priceType;
+    src.choice = c.choice;
+    reads = 0;
+    const ReorderPlan p = PlanReorders(pending, src);
+    EXPECT_TRUE(pending.empty()) << c.what << ": never kept waiting";
+    EXPECT_EQ(c.snapshotReads, reads) << c.what;
+    if (c.price >= 0) {
+      ASSERT_EQ(1u, p.rows.size()) << c.what;
+      EXPECT_EQ(c.price, +p.rows[0].row.llPrice) << c.what;
+      EXPECT_EQ(c.priceType, +p.rows[0].row.nPriceType) << c.what;
+      EXPECT_EQ(2, +p.rows[0].row.llQuantity) << c.what;
+    } else {
+      EXPECT_TRUE(p.rows.empty()) << c.what;
+    }
+    if (c.drop != 0) {
+      ASSERT_EQ(1u, p.dropped.size()) << c.what;
+      EXPECT_EQ(c.drop, p.dropped[0].reason) << c.what;
+      if (c.drop == kDropNoCode) EXPECT_EQ(6, p.dropped[0].market) << c.what;
+    } else {
+      EXPECT_TRUE(p.dropped.empty()) << c.what;
     }
   }
 }
