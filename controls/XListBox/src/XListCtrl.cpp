@@ -2,6 +2,8 @@
 // disabled rows, per-cell tool tips and the column widths kept in the application profile.
 #include "XListCtrl.h"
 
+#include "KrShellWidgets.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -856,6 +858,7 @@ BEGIN_MESSAGE_MAP(CXEdit, CEdit)
     ON_WM_KILLFOCUS()
     ON_WM_CHAR()
     ON_WM_KEYDOWN()
+    ON_MESSAGE(WM_PASTE, OnPaste)
     ON_WM_GETDLGCODE()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -890,7 +893,40 @@ void CXEdit::OnKeyDown(UINT nChar, UINT, UINT) {
         EndEdit(nChar != VK_ESCAPE);
         return;
     }
+    // Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the paste rule.
+    if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+        SendMessage(WM_PASTE);
+        return;
+    }
     Default();
+}
+
+// The cell's judge for the one paste rule: each pasted character, typed in turn, passes the list's character
+// rule for the cell, and the text stays within the editor's limit.
+KrPasteVerdict CXEdit::PasteJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                  const void* context) {
+    const auto* edit = static_cast<const CXEdit*>(context);
+    KrPasteVerdict v;
+    const std::string quoted = "粘贴的“" + (pasted.size() > 16 ? pasted.substr(0, 16) + "..." : pasted) + "”";
+    const int limit = (int)::SendMessageA(edit->m_hWnd, EM_GETLIMITTEXT, 0, 0);
+    const int size = (int)text.size();
+    const int start = std::max(0, std::min(selStart, size)), end = std::max(start, std::min(selEnd, size));
+    if (limit > 0 && size - (end - start) + (int)pasted.size() > limit) {
+        v.reason = quoted + "超出本栏的长度，未粘贴";
+        return v;
+    }
+    for (char c : pasted)
+        if ((unsigned char)c < 0x20 || !edit->m_pList->IsEditCharAllowed(edit->m_row, edit->m_col, (unsigned char)c)) {
+            v.reason = quoted + "含有本栏不能填入的字符，未粘贴";
+            return v;
+        }
+    v.taken = true;
+    return v;
+}
+
+LRESULT CXEdit::OnPaste(WPARAM, LPARAM) {
+    if (KrNumEditPasteInto(m_hWnd, PasteJudge, this) < 0) ::MessageBeep(MB_OK);
+    return 0;
 }
 
 void CXEdit::OnChar(UINT nChar, UINT, UINT) {
