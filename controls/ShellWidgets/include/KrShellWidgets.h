@@ -77,6 +77,20 @@ struct KrPasteVerdict {
   int caret = 0;
   std::string reason;
 };
+// A paste typed in turn from the selection on (the first character over the selection), each character passing
+// accepts(the text as typed so far, the caret, the character): -1 when all pass and the text that results is no
+// longer than limit characters (0: no limit), -2 when it is longer, else the index of the first refused character
+// (a control character is always refused). What a field's own judge builds on.
+SHELLWIDGETS_API int KrPasteTypedInTurn(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                        int limit,
+                                        bool (*accepts)(const std::string& now, int selStart, int selEnd,
+                                                        unsigned char ch, const void* context),
+                                        const void* context);
+// The pasted text as a refusal names it: "粘贴的“...”", cut to 16 bytes (never half a character) with "...".
+SHELLWIDGETS_API std::string KrPasteQuoted(const std::string& pasted);
+// Shift+Insert (no Ctrl) in an edit's WM_KEYDOWN: sends WM_PASTE to the edit, so the paste meets its paste handler
+// (the edit control would paste by itself), and says so; any other key: false.
+SHELLWIDGETS_API bool KrShiftInsertPastes(HWND edit, UINT vk);
 typedef KrPasteVerdict (*KrPasteJudge)(const std::string& text, int selStart, int selEnd, const std::string& pasted,
                                        const void* context);
 // The one paste rule of every edit that takes a number (Ctrl+V, Shift+Insert and the context menu's WM_PASTE all

@@ -51,21 +51,28 @@ BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigne
   return prefix.empty() || KrNumEditPrefixOk(prefix, r);
 }
 
-BOOL KrNumEditPasteAccepts(const std::string& text, int selStart, int selEnd, const std::string& pasted,
-                           const KrNumEditRules& r, int limit) {
+int KrPasteTypedInTurn(const std::string& text, int selStart, int selEnd, const std::string& pasted, int limit,
+                       bool (*accepts)(const std::string&, int, int, unsigned char, const void*), const void* context) {
   const int size = static_cast<int>(text.size());
   int start = selStart < 0 ? 0 : selStart > size ? size : selStart;
   int end = selEnd < start ? start : selEnd > size ? size : selEnd;
-  if (pasted.empty()) return FALSE;
-  if (limit > 0 && size - (end - start) + static_cast<int>(pasted.size()) > limit) return FALSE;
   std::string now = text;
-  for (char c : pasted) {
-    const unsigned char ch = static_cast<unsigned char>(c);
-    if (ch == 8 || !KrNumEditAccepts(now, start, end, ch, r)) return FALSE;
-    now.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), 1, c);
+  for (size_t i = 0; i < pasted.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(pasted[i]);
+    if (ch < 0x20 || !accepts(now, start, end, ch, context)) return static_cast<int>(i);
+    now.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), 1, pasted[i]);
     end = ++start;
   }
-  return TRUE;
+  return limit > 0 && static_cast<int>(now.size()) > limit ? -2 : -1;
+}
+
+BOOL KrNumEditPasteAccepts(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                           const KrNumEditRules& r, int limit) {
+  if (pasted.empty()) return FALSE;
+  const auto accepts = [](const std::string& now, int start, int end, unsigned char ch, const void* rules) {
+    return KrNumEditAccepts(now, start, end, ch, *static_cast<const KrNumEditRules*>(rules)) != FALSE;
+  };
+  return KrPasteTypedInTurn(text, selStart, selEnd, pasted, limit, accepts, &r) == -1;
 }
 
 std::string KrNumEditGroup(const std::string& text) {
@@ -181,11 +188,7 @@ std::string KrClipboardText(HWND owner) {
 
 // Shift+Insert pastes through WM_PASTE, so it meets the same check as the context menu's paste.
 void CNumEdit::OnKeyDown(UINT nChar, UINT, UINT) {
-  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
-    SendMessage(WM_PASTE);
-    return;
-  }
-  Default();
+  if (!KrShiftInsertPastes(m_hWnd, nChar)) Default();
 }
 
 // A paste goes in whole or not at all: the clipboard's text, typed in turn over the selection, must pass the
@@ -204,18 +207,6 @@ std::string KrPasteTrim(const std::string& pasted) {
 
 namespace {
 
-// A pasted text as a refusal quotes it: at most 16 bytes, never half a GBK character, "..." when cut.
-std::string QuotedPaste(const std::string& pasted) {
-  if (pasted.size() <= 16) return pasted;
-  size_t at = 0;
-  while (at < pasted.size()) {
-    const size_t step = static_cast<unsigned char>(pasted[at]) >= 0x81 && at + 1 < pasted.size() ? 2 : 1;
-    if (at + step > 16) break;
-    at += step;
-  }
-  return pasted.substr(0, at) + "...";
-}
-
 struct RulesJudgeContext {
   KrNumEditRules rules;
   int limit;
@@ -233,7 +224,7 @@ KrPasteVerdict RulesJudge(const std::string& text, int selStart, int selEnd, con
     const size_t from = std::min<size_t>(static_cast<size_t>(selStart), text.size());
     const size_t to = std::max<size_t>(from, std::min<size_t>(static_cast<size_t>(selEnd), text.size()));
     if (!c.within(text.substr(0, from) + pasted + text.substr(to), c.context)) {
-      v.reason = "粘贴的“" + QuotedPaste(pasted) + "”超出本栏允许的数值范围，未粘贴";
+      v.reason = KrPasteQuoted(pasted) + "超出本栏允许的数值范围，未粘贴";
       return v;
     }
   }
@@ -258,11 +249,31 @@ void CALLBACK EditTipTimer(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
+std::string KrPasteQuoted(const std::string& pasted) {
+  std::string shown = pasted;
+  if (pasted.size() > 16) {
+    size_t at = 0;
+    while (at < pasted.size()) {
+      const size_t step = static_cast<unsigned char>(pasted[at]) >= 0x81 && at + 1 < pasted.size() ? 2 : 1;
+      if (at + step > 16) break;
+      at += step;
+    }
+    shown = pasted.substr(0, at) + "...";
+  }
+  return "粘贴的“" + shown + "”";
+}
+
+bool KrShiftInsertPastes(HWND edit, UINT vk) {
+  if (vk != VK_INSERT || ::GetKeyState(VK_SHIFT) >= 0 || ::GetKeyState(VK_CONTROL) < 0) return false;
+  ::SendMessageA(edit, WM_PASTE, 0, 0);
+  return true;
+}
+
 std::string KrNumEditPasteRefusal(const std::string& text, int selStart, int selEnd, const std::string& pasted,
                                   const KrNumEditRules& r, int limit) {
   if (KrNumEditPasteAccepts(text, selStart, selEnd, pasted, r, limit)) return std::string();
-  const std::string quoted = "粘贴的“" + QuotedPaste(pasted) + "”";
   if (pasted.empty()) return "剪贴板中没有数字，未粘贴";
+  const std::string quoted = KrPasteQuoted(pasted);
   for (char c : pasted) {
     const unsigned char ch = static_cast<unsigned char>(c);
     const bool digit = ch >= '0' && ch <= '9';
@@ -305,7 +316,7 @@ int KrNumEditPasteInto(HWND edit, KrPasteJudge judge, const void* context) {
   else
     v = judge(text, static_cast<int>(start), static_cast<int>(end), pasted, context);
   if (!v.taken) {
-    KrShowEditTip(edit, v.reason.empty() ? "粘贴的“" + QuotedPaste(pasted) + "”不能填入本栏，未粘贴" : v.reason);
+    KrShowEditTip(edit, v.reason.empty() ? KrPasteQuoted(pasted) + "不能填入本栏，未粘贴" : v.reason);
     return -1;
   }
   if (t_tip.edit == edit) KrHideEditTip();

@@ -894,11 +894,7 @@ void CXEdit::OnKeyDown(UINT nChar, UINT, UINT) {
         return;
     }
     // Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the paste rule.
-    if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
-        SendMessage(WM_PASTE);
-        return;
-    }
-    Default();
+    if (!KrShiftInsertPastes(m_hWnd, nChar)) Default();
 }
 
 // The cell's judge for the one paste rule: each pasted character, typed in turn, passes the list's character
@@ -906,21 +902,16 @@ void CXEdit::OnKeyDown(UINT nChar, UINT, UINT) {
 KrPasteVerdict CXEdit::PasteJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
                                   const void* context) {
     const auto* edit = static_cast<const CXEdit*>(context);
-    KrPasteVerdict v;
-    const std::string quoted = "粘贴的“" + (pasted.size() > 16 ? pasted.substr(0, 16) + "..." : pasted) + "”";
+    const auto accepts = [](const std::string&, int, int, unsigned char ch, const void* cell) {
+        const auto* e = static_cast<const CXEdit*>(cell);
+        return e->m_pList->IsEditCharAllowed(e->m_row, e->m_col, ch) != FALSE;
+    };
     const int limit = (int)::SendMessageA(edit->m_hWnd, EM_GETLIMITTEXT, 0, 0);
-    const int size = (int)text.size();
-    const int start = std::max(0, std::min(selStart, size)), end = std::max(start, std::min(selEnd, size));
-    if (limit > 0 && size - (end - start) + (int)pasted.size() > limit) {
-        v.reason = quoted + "超出本栏的长度，未粘贴";
-        return v;
-    }
-    for (char c : pasted)
-        if ((unsigned char)c < 0x20 || !edit->m_pList->IsEditCharAllowed(edit->m_row, edit->m_col, (unsigned char)c)) {
-            v.reason = quoted + "含有本栏不能填入的字符，未粘贴";
-            return v;
-        }
-    v.taken = true;
+    const int at = KrPasteTypedInTurn(text, selStart, selEnd, pasted, limit, accepts, edit);
+    KrPasteVerdict v;
+    v.taken = at == -1;
+    if (at == -2) v.reason = KrPasteQuoted(pasted) + "超出本栏的长度，未粘贴";
+    if (at >= 0) v.reason = KrPasteQuoted(pasted) + "含有本栏不能填入的字符，未粘贴";
     return v;
 }
 

@@ -142,45 +142,34 @@ void CEditEx::OnChar(UINT nChar, UINT, UINT) {
 KrPasteVerdict CEditEx::PasteJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
                                    const void* context) {
   const auto* edit = static_cast<const CEditEx*>(context);
-  KrPasteVerdict v;
-  const int size = int(text.size());
-  int start = selStart < 0 ? 0 : selStart > size ? size : selStart;
-  int end = selEnd < start ? start : selEnd > size ? size : selEnd;
+  const auto accepts = [](const std::string& now, int s, int e, unsigned char ch, const void* field) {
+    return static_cast<const CEditEx*>(field)->Verdict(now, s, e, ch) == KR_EDIT_ACCEPT;
+  };
   const int limit = int(::SendMessageA(edit->m_hWnd, EM_GETLIMITTEXT, 0, 0));
-  const std::string quoted = "粘贴的“" + (pasted.size() > 16 ? pasted.substr(0, 16) + "..." : pasted) + "”";
-  if (limit > 0 && size - (end - start) + int(pasted.size()) > limit) {
+  const int at = KrPasteTypedInTurn(text, selStart, selEnd, pasted, limit, accepts, edit);
+  KrPasteVerdict v;
+  const std::string quoted = KrPasteQuoted(pasted);
+  if (at == -1) {
+    v.taken = true;
+  } else if (at == -2) {
     v.reason = quoted + "超出本栏的长度，未粘贴";
-    return v;
+  } else {
+    const unsigned char ch = static_cast<unsigned char>(pasted[size_t(at)]);
+    if (!((ch >= '0' && ch <= '9') || (ch == '.' && edit->m_nLimited)))
+      v.reason = quoted + "不是本栏可填的数字，未粘贴";
+    else if (ch == '0' && at == 0)
+      v.reason = quoted + "不能以0开头，未粘贴";
+    else
+      v.reason = quoted + "超出本栏的位数(整数最多" + std::to_string(edit->m_nIntDigits) + "位" +
+                 (edit->m_nLimited ? "，小数最多" + std::to_string(edit->m_nDecDigits) + "位" : std::string()) +
+                 ")，未粘贴";
   }
-  std::string now = text;
-  for (char c : pasted) {
-    const unsigned char ch = static_cast<unsigned char>(c);
-    if (ch < 0x20 || edit->Verdict(now, start, end, ch) != KR_EDIT_ACCEPT) {
-      const bool number = (ch >= '0' && ch <= '9') || (ch == '.' && edit->m_nLimited);
-      if (!number)
-        v.reason = quoted + "不是本栏可填的数字，未粘贴";
-      else if (ch == '0' && now.empty())
-        v.reason = quoted + "不能以0开头，未粘贴";
-      else
-        v.reason = quoted + "超出本栏的位数(整数最多" + std::to_string(edit->m_nIntDigits) + "位" +
-                   (edit->m_nLimited ? "，小数最多" + std::to_string(edit->m_nDecDigits) + "位" : std::string()) +
-                   ")，未粘贴";
-      return v;
-    }
-    now.replace(size_t(start), size_t(end - start), 1, c);
-    end = ++start;
-  }
-  v.taken = true;
   return v;
 }
 
 // Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the paste rule.
 void CEditEx::OnKeyDown(UINT nChar, UINT, UINT) {
-  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
-    SendMessage(WM_PASTE);
-    return;
-  }
-  Default();
+  if (!KrShiftInsertPastes(m_hWnd, nChar)) Default();
 }
 
 LRESULT CEditEx::OnPaste(WPARAM, LPARAM) {

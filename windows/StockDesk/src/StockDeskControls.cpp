@@ -77,7 +77,7 @@ KrPasteVerdict AmountJudge(const std::string& text, int start, int end, const st
     v.caret = k.caret;
     return v;
   }
-  const std::string quoted = "粘贴的“" + (pasted.size() > 16 ? pasted.substr(0, 16) + "..." : pasted) + "”";
+  const std::string quoted = KrPasteQuoted(pasted);
   if (pasted.find_first_not_of("0123456789,") != std::string::npos)
     v.reason = quoted + "不是整数的委托数量，未粘贴";
   else if (krstockdesk::AmountEditPaste(std::string(), 0, 0, pasted).action == AmountKey::kSet)
