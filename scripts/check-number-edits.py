@@ -9,7 +9,8 @@ The check lists:
   name says so (Num, Amount, Price, Qty, Quantity, Number, Digit, Money, Volume, Step), or when a number control
   below is bound to it; the others are named in NOT_NUMBER with the reason. A number class is reached by the rule
   when its paste handler (ON_MESSAGE(WM_PASTE, ...)) calls KrNumEditPasteInto and Shift+Insert comes to that
-  handler (the class's sources send WM_PASTE on VK_INSERT: the edit control would paste by itself), or when it
+  handler (the class's sources send WM_PASTE on VK_INSERT, or call KrShiftInsertPastes: the edit control would
+  paste by itself), or when it
   overrides neither and its base is reached. A class that overrides the paste without the rule is not reached,
   whatever its base does.
 - the number controls: EDITTEXT controls with ES_NUMBER in the .rc templates, the edit before an up-down control
@@ -38,11 +39,15 @@ NOT_NUMBER = {
     ("controls/QuickFind", "CKR_SmartSearchEdit"): "the search box: codes and names, found as typed",
     ("windows/StockKit", "CKRStockCodeEdit"): "a stock code (six characters), pasted whole by the kit's code rule",
     ("windows/StockDesk", "CKRStockCodeEdit"): "the stock window's code edit over the kit's",
-    ("controls/WidgetKit", "CKREditForList"): "a list header's filter text",
+    ("controls/WidgetKit", "CKREditForList"): "a report list's cell editor; its number modes serve columns made "
+                                              "editable by SetCanEditColumn, which no window calls (WidgetKit lies "
+                                              "below ShellWidgets: such a column would need the rule handed down)",
     ("controls/GridBox", "CInPlaceEdit"): "a grid cell's text editor; a number cell's editor is its own subclass "
                                           "(the strategy builder's CNumberEdit and CPriceEdit)",
-    ("controls/LumeGrid", "CLMGEdit"): "the grid's text editor for names and notes",
-    ("controls/LumeGrid", "CLMGInplaceEdit"): "the grid's in-place text editor for names and notes",
+    ("controls/LumeGrid", "CLMGEdit"): "the grid kit's plain edit; its number subclass (the ETF panels' "
+                                       "CEditNumber) has its own paste handler",
+    ("controls/LumeGrid", "CLMGInplaceEdit"): "the grid's in-place editor of item labels (the ETF grids, the one "
+                                              "program grid of this kit, open none)",
 }
 # Number controls bound to their class through a table of control ids the check does not follow:
 # (source, control) -> (library, class, where it is bound). The class must be reached.
@@ -192,7 +197,7 @@ def main(argv=None):
                     i += 1
                 if "KrNumEditPasteInto" in t[body.end():i]:
                     rule = True
-            if "VK_INSERT" in t and "WM_PASTE" in t:
+            if ("VK_INSERT" in t and "WM_PASTE" in t) or "KrShiftInsertPastes(" in t:
                 shift = True
         return (True, rule, shift)
 
@@ -438,6 +443,13 @@ def self_test():
           "windows/Demo/src/Amount.cpp": "BEGIN_MESSAGE_MAP(CDemoAmountEdit, CEdit)\nON_MESSAGE(WM_PASTE, OnPaste)\n"
           "END_MESSAGE_MAP()\nLRESULT CDemoAmountEdit::OnPaste(WPARAM, LPARAM) {\n  KrNumEditPasteInto(m_hWnd, J, 0);\n"
           "  return 0;\n}\n"}, {}, 1, "Shift+Insert never comes to its paste handler"),
+        ("a paste handler Shift+Insert comes to through KrShiftInsertPastes passes",
+         {"windows/Demo/src/Amount.h": "class CDemoAmountEdit : public CEdit {};\n",
+          "windows/Demo/src/Amount.cpp": "BEGIN_MESSAGE_MAP(CDemoAmountEdit, CEdit)\nON_MESSAGE(WM_PASTE, OnPaste)\n"
+          "END_MESSAGE_MAP()\nvoid CDemoAmountEdit::OnKeyDown(UINT c, UINT, UINT) {\n"
+          "  if (!KrShiftInsertPastes(m_hWnd, c)) Default();\n}\n"
+          "LRESULT CDemoAmountEdit::OnPaste(WPARAM, LPARAM) {\n  KrNumEditPasteInto(m_hWnd, J, 0);\n  return 0;\n}\n"},
+         {}, 0, "number edits: 3 classes (3 reached, 0 not)"),
         ("an edit class named as no number passes, a stale entry fails",
          {"windows/Demo/src/Code.h": "class CDemoCodeEdit : public CEdit {};\n"},
          {("windows/Demo", "CDemoCodeEdit"): "a code", ("windows/Demo", "CGoneEdit"): "gone"}, 1,
