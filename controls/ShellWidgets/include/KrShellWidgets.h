@@ -88,6 +88,10 @@ SHELLWIDGETS_API int KrPasteTypedInTurn(const std::string& text, int selStart, i
                                         const void* context);
 // The pasted text as a refusal names it: "粘贴的“...”", cut to 16 bytes (never half a character) with "...".
 SHELLWIDGETS_API std::string KrPasteQuoted(const std::string& pasted);
+// The control characters a number edit's WM_CHAR hands on before its typing rule: Ctrl+V is sent on as WM_PASTE,
+// so it meets the paste rule (1); Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+A are the edit's own (2: the caller lets the edit
+// handle them; a cut or an undo only ever gives back a text the edit held); 0 for any other character.
+SHELLWIDGETS_API int KrNumEditControlChar(HWND edit, UINT ch);
 // Shift+Insert (no Ctrl) in an edit's WM_KEYDOWN: sends WM_PASTE to the edit, so the paste meets its paste handler
 // (the edit control would paste by itself), and says so; any other key: false.
 SHELLWIDGETS_API bool KrShiftInsertPastes(HWND edit, UINT vk);

@@ -147,15 +147,18 @@ KrNumEditRules CNumEdit::Rules() const {
   return r;
 }
 
-void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
-  // Ctrl+V pastes through the same check as every other paste; Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+A keep the edit's
-  // own handling (a cut or an undo only ever gives back a text the edit held).
-  if (nChar == 0x16) {
-    SendMessage(WM_PASTE);
-    return;
+int KrNumEditControlChar(HWND edit, UINT ch) {
+  if (ch == 0x16) {
+    ::SendMessageA(edit, WM_PASTE, 0, 0);
+    return 1;
   }
-  if (nChar == 0x03 || nChar == 0x18 || nChar == 0x1A || nChar == 0x01) {
-    Default();
+  return ch == 0x03 || ch == 0x18 || ch == 0x1A || ch == 0x01 ? 2 : 0;
+}
+
+void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
+  // Ctrl+V pastes through the same check as every other paste; the edit's own control keys pass.
+  if (const int control = KrNumEditControlChar(m_hWnd, nChar)) {
+    if (control == 2) Default();
     return;
   }
   CString text;

@@ -115,13 +115,9 @@ KrEditVerdict CEditEx::Verdict(const std::string& t, int s, int e, UINT nChar) c
 
 void CEditEx::OnChar(UINT nChar, UINT, UINT) {
   if (m_pfnOwnerFilter && GetParent() && m_pfnOwnerFilter(GetParent(), nChar)) return;
-  // Ctrl+V pastes through the paste rule below; Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+A keep the edit's own handling.
-  if (nChar == 0x16) {
-    SendMessage(WM_PASTE);
-    return;
-  }
-  if (nChar == 0x03 || nChar == 0x18 || nChar == 0x1A || nChar == 0x01) {
-    Default();
+  // Ctrl+V pastes through the paste rule below; the edit's own control keys pass.
+  if (const int control = KrNumEditControlChar(m_hWnd, nChar)) {
+    if (control == 2) Default();
     return;
   }
   CString text;
