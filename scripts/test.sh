@@ -94,6 +94,12 @@ step "number prints: every shown number at its unit"
 numbers_rc=0
 python3 scripts/check-number-prints.py --self-test || numbers_rc=1
 python3 scripts/check-number-prints.py || numbers_rc=1
+# Every edit that takes a number goes through the one paste rule (KrNumEditPasteInto); the check is first fed
+# small trees it must refuse. A fault fails the run (after the tests).
+step "number edits: every one under the paste rule"
+edits_rc=0
+python3 scripts/check-number-edits.py --self-test || edits_rc=1
+python3 scripts/check-number-edits.py || edits_rc=1
 # The run's own guards (the report check, the refusals of a narrowed run) fed what they must refuse.
 step "script checks: the run's guards"
 scripts_rc=0
@@ -243,6 +249,7 @@ rc=$layout_rc
 [ $senders_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $servers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $numbers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
+[ $edits_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $scripts_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $sources_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 # A Windows test that fails is run once more: under Wine a window test can still lose a race with the display

@@ -32,12 +32,16 @@ BEGIN_MESSAGE_MAP(CKR_HoldQuantityEdit, CEdit)
   ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
-// The whole clipboard text goes in (less what lies around it), so that "平仓" sees what was pasted and refuses
-// it when it is no whole number; the edit never keeps a part of it.
+// The whole clipboard text goes in through the one paste rule (less the blanks and line end around it, as a
+// copied cell brings them), so that "平仓" sees what was pasted and refuses it when it is no whole number; the
+// edit never keeps a part of it.
 LRESULT CKR_HoldQuantityEdit::OnPaste(WPARAM, LPARAM) {
-  if (GetStyle() & ES_READONLY) return 0;
-  const std::string pasted = KrPasteTrim(KrClipboardText(m_hWnd));
-  if (!pasted.empty()) ReplaceSel(pasted.c_str(), TRUE);
+  const auto whole = [](const std::string&, int, int, const std::string&, const void*) {
+    KrPasteVerdict v;
+    v.taken = true;
+    return v;
+  };
+  if (KrNumEditPasteInto(m_hWnd, whole, nullptr) < 0) ::MessageBeep(MB_OK);
   return 0;
 }
 

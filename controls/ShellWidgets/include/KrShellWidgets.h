@@ -63,13 +63,57 @@ SHELLWIDGETS_API std::string KrClipboardText(HWND owner);
 // A pasted text without the blanks, tabs and line ends around it, as a number copied from a spreadsheet's cell
 // comes ("1000\r\n", " 9.80 "); what lies between them stays.
 SHELLWIDGETS_API std::string KrPasteTrim(const std::string& pasted);
-// The numeric edit's paste into an edit: the clipboard's text, less the blanks and line ends around it
-// (KrPasteTrim), replaces the selection when KrNumEditPasteAccepts passes it at the edit's text limit and, when given, within(the text that results) holds too. 1 pasted, 0 nothing
-// to paste (or a read-only edit), -1 refused (the edit keeps its text; the caller signals it). Every numeric edit's
-// paste handler calls this.
+// Why KrNumEditPasteAccepts refuses a paste, as the refusal tip says it: a character the field never takes, a
+// text past the field's length, or a number the field's digits or form refuse. Empty when the paste passes.
+SHELLWIDGETS_API std::string KrNumEditPasteRefusal(const std::string& text, int selStart, int selEnd,
+                                                   const std::string& pasted, const KrNumEditRules& rules, int limit);
+// What a number field's own judge says of a paste (the pasted text already trimmed by KrPasteTrim) over its text
+// and selection: taken (whole false: the pasted text replaces the selection; whole true: text is the field's whole
+// new text and caret where the caret goes), or refused with the reason its tip shows.
+struct KrPasteVerdict {
+  bool taken = false;
+  bool whole = false;
+  std::string text;
+  int caret = 0;
+  std::string reason;
+};
+// A paste typed in turn from the selection on (the first character over the selection), each character passing
+// accepts(the text as typed so far, the caret, the character): -1 when all pass and the text that results is no
+// longer than limit characters (0: no limit), -2 when it is longer, else the index of the first refused character
+// (a control character is always refused). What a field's own judge builds on.
+SHELLWIDGETS_API int KrPasteTypedInTurn(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                        int limit,
+                                        bool (*accepts)(const std::string& now, int selStart, int selEnd,
+                                                        unsigned char ch, const void* context),
+                                        const void* context);
+// The pasted text as a refusal names it: "粘贴的“...”", cut to 16 bytes (never half a character) with "...".
+SHELLWIDGETS_API std::string KrPasteQuoted(const std::string& pasted);
+// The control characters a number edit's WM_CHAR hands on before its typing rule: Ctrl+V is sent on as WM_PASTE,
+// so it meets the paste rule (1); Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+A are the edit's own (2: the caller lets the edit
+// handle them; a cut or an undo only ever gives back a text the edit held); 0 for any other character.
+SHELLWIDGETS_API int KrNumEditControlChar(HWND edit, UINT ch);
+// Shift+Insert (no Ctrl) in an edit's WM_KEYDOWN: sends WM_PASTE to the edit, so the paste meets its paste handler
+// (the edit control would paste by itself), and says so; any other key: false.
+SHELLWIDGETS_API bool KrShiftInsertPastes(HWND edit, UINT vk);
+typedef KrPasteVerdict (*KrPasteJudge)(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                       const void* context);
+// The one paste rule of every edit that takes a number (Ctrl+V, Shift+Insert and the context menu's WM_PASTE all
+// come here): the clipboard's text, less the blanks, tabs and line ends around it (KrPasteTrim, so a spreadsheet
+// cell's "1000\r\n", " 9.80 " and "1000\t" come as the number), goes in whole when the field's rule passes it,
+// else the field keeps its text and a tip under it says why (KrShowEditTip): a paste is never cut into another
+// number, never lost without a word. 1 pasted, 0 nothing to paste (or a read-only edit), -1 refused (the caller
+// may beep as well). This form holds the paste to the numeric edit's typing rules (KrNumEditPasteAccepts) at the
+// edit's text limit and, when given, within(the text that results); the judge's form to a field's own rule.
 SHELLWIDGETS_API int KrNumEditPasteInto(HWND edit, const KrNumEditRules& rules,
                                         bool (*within)(const std::string& result, const void* context) = nullptr,
                                         const void* context = nullptr);
+SHELLWIDGETS_API int KrNumEditPasteInto(HWND edit, KrPasteJudge judge, const void* context);
+// The refusal tip: a balloon under the edit with the reason, shown until the edit loses the focus, a paste is
+// taken, another tip is shown or five seconds pass. One tip at a time on a thread.
+SHELLWIDGETS_API void KrShowEditTip(HWND edit, const std::string& reason);
+SHELLWIDGETS_API void KrHideEditTip();
+// The reason the tip shows under the edit now, empty when it shows none.
+SHELLWIDGETS_API std::string KrEditTipText(HWND edit);
 // The prefix test for typing a digit over a selection: FALSE refuses.
 SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& rules);
 // The grouping of integer mode when the focus leaves: commas and leading zeros removed, then regrouped.
@@ -88,7 +132,7 @@ SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, const KrNumE
 // ladder's set starts with negatives allowed) and may be changed before the edit is used. Every paste (Ctrl+V,
 // Shift+Insert, the context menu's WM_PASTE) goes in only when KrNumEditPasteAccepts passes it, held to the edit's
 // text limit, else the edit keeps its text: a paste is never cut into another number. A refused typed character
-// or paste is not dropped silently: the edit beeps (MB_OK's sound).
+// or paste is not dropped silently: the edit beeps (MB_OK's sound), and a refused paste's tip says why.
 class SHELLWIDGETS_API CNumEdit : public CEdit {
  public:
   explicit CNumEdit(int ruleSet = KR_NUMEDIT_SHELL);

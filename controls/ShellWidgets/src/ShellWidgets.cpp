@@ -51,21 +51,28 @@ BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigne
   return prefix.empty() || KrNumEditPrefixOk(prefix, r);
 }
 
-BOOL KrNumEditPasteAccepts(const std::string& text, int selStart, int selEnd, const std::string& pasted,
-                           const KrNumEditRules& r, int limit) {
+int KrPasteTypedInTurn(const std::string& text, int selStart, int selEnd, const std::string& pasted, int limit,
+                       bool (*accepts)(const std::string&, int, int, unsigned char, const void*), const void* context) {
   const int size = static_cast<int>(text.size());
   int start = selStart < 0 ? 0 : selStart > size ? size : selStart;
   int end = selEnd < start ? start : selEnd > size ? size : selEnd;
-  if (pasted.empty()) return FALSE;
-  if (limit > 0 && size - (end - start) + static_cast<int>(pasted.size()) > limit) return FALSE;
   std::string now = text;
-  for (char c : pasted) {
-    const unsigned char ch = static_cast<unsigned char>(c);
-    if (ch == 8 || !KrNumEditAccepts(now, start, end, ch, r)) return FALSE;
-    now.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), 1, c);
+  for (size_t i = 0; i < pasted.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(pasted[i]);
+    if (ch < 0x20 || !accepts(now, start, end, ch, context)) return static_cast<int>(i);
+    now.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), 1, pasted[i]);
     end = ++start;
   }
-  return TRUE;
+  return limit > 0 && static_cast<int>(now.size()) > limit ? -2 : -1;
+}
+
+BOOL KrNumEditPasteAccepts(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                           const KrNumEditRules& r, int limit) {
+  if (pasted.empty()) return FALSE;
+  const auto accepts = [](const std::string& now, int start, int end, unsigned char ch, const void* rules) {
+    return KrNumEditAccepts(now, start, end, ch, *static_cast<const KrNumEditRules*>(rules)) != FALSE;
+  };
+  return KrPasteTypedInTurn(text, selStart, selEnd, pasted, limit, accepts, &r) == -1;
 }
 
 std::string KrNumEditGroup(const std::string& text) {
@@ -140,15 +147,18 @@ KrNumEditRules CNumEdit::Rules() const {
   return r;
 }
 
-void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
-  // Ctrl+V pastes through the same check as every other paste; Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+A keep the edit's
-  // own handling (a cut or an undo only ever gives back a text the edit held).
-  if (nChar == 0x16) {
-    SendMessage(WM_PASTE);
-    return;
+int KrNumEditControlChar(HWND edit, UINT ch) {
+  if (ch == 0x16) {
+    ::SendMessageA(edit, WM_PASTE, 0, 0);
+    return 1;
   }
-  if (nChar == 0x03 || nChar == 0x18 || nChar == 0x1A || nChar == 0x01) {
-    Default();
+  return ch == 0x03 || ch == 0x18 || ch == 0x1A || ch == 0x01 ? 2 : 0;
+}
+
+void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
+  // Ctrl+V pastes through the same check as every other paste; the edit's own control keys pass.
+  if (const int control = KrNumEditControlChar(m_hWnd, nChar)) {
+    if (control == 2) Default();
     return;
   }
   CString text;
@@ -181,11 +191,7 @@ std::string KrClipboardText(HWND owner) {
 
 // Shift+Insert pastes through WM_PASTE, so it meets the same check as the context menu's paste.
 void CNumEdit::OnKeyDown(UINT nChar, UINT, UINT) {
-  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
-    SendMessage(WM_PASTE);
-    return;
-  }
-  Default();
+  if (!KrShiftInsertPastes(m_hWnd, nChar)) Default();
 }
 
 // A paste goes in whole or not at all: the clipboard's text, typed in turn over the selection, must pass the
@@ -202,27 +208,169 @@ std::string KrPasteTrim(const std::string& pasted) {
   return pasted.substr(from, pasted.find_last_not_of(blanks) - from + 1);
 }
 
+namespace {
+
+struct RulesJudgeContext {
+  KrNumEditRules rules;
+  int limit;
+  bool (*within)(const std::string&, const void*);
+  const void* context;
+};
+
+KrPasteVerdict RulesJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                          const void* context) {
+  const auto& c = *static_cast<const RulesJudgeContext*>(context);
+  KrPasteVerdict v;
+  v.reason = KrNumEditPasteRefusal(text, selStart, selEnd, pasted, c.rules, c.limit);
+  if (!v.reason.empty()) return v;
+  if (c.within) {
+    const size_t from = std::min<size_t>(static_cast<size_t>(selStart), text.size());
+    const size_t to = std::max<size_t>(from, std::min<size_t>(static_cast<size_t>(selEnd), text.size()));
+    if (!c.within(text.substr(0, from) + pasted + text.substr(to), c.context)) {
+      v.reason = KrPasteQuoted(pasted) + "超出本栏允许的数值范围，未粘贴";
+      return v;
+    }
+  }
+  v.taken = true;
+  return v;
+}
+
+// The refusal tip of the thread: one balloon, the edit it points at, its text, when it was shown.
+struct EditTip {
+  HWND tip = nullptr;
+  HWND edit = nullptr;
+  std::string text;
+  DWORD shown = 0;
+  UINT_PTR timer = 0;
+};
+thread_local EditTip t_tip;
+
+void CALLBACK EditTipTimer(HWND, UINT, UINT_PTR, DWORD) {
+  const EditTip& t = t_tip;
+  if (!t.edit || !::IsWindow(t.edit) || ::GetFocus() != t.edit || ::GetTickCount() - t.shown > 5000) KrHideEditTip();
+}
+
+}  // namespace
+
+std::string KrPasteQuoted(const std::string& pasted) {
+  std::string shown = pasted;
+  if (pasted.size() > 16) {
+    size_t at = 0;
+    while (at < pasted.size()) {
+      const size_t step = static_cast<unsigned char>(pasted[at]) >= 0x81 && at + 1 < pasted.size() ? 2 : 1;
+      if (at + step > 16) break;
+      at += step;
+    }
+    shown = pasted.substr(0, at) + "...";
+  }
+  return "粘贴的“" + shown + "”";
+}
+
+bool KrShiftInsertPastes(HWND edit, UINT vk) {
+  if (vk != VK_INSERT || ::GetKeyState(VK_SHIFT) >= 0 || ::GetKeyState(VK_CONTROL) < 0) return false;
+  ::SendMessageA(edit, WM_PASTE, 0, 0);
+  return true;
+}
+
+std::string KrNumEditPasteRefusal(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                  const KrNumEditRules& r, int limit) {
+  if (KrNumEditPasteAccepts(text, selStart, selEnd, pasted, r, limit)) return std::string();
+  if (pasted.empty()) return "剪贴板中没有数字，未粘贴";
+  const std::string quoted = KrPasteQuoted(pasted);
+  for (char c : pasted) {
+    const unsigned char ch = static_cast<unsigned char>(c);
+    const bool digit = ch >= '0' && ch <= '9';
+    const bool point = ch == '.' && r.bDecimal;
+    const bool minus = ch == '-' && r.bDecimal && r.bNegative && r.nSet != KR_NUMEDIT_ORDER && r.nSet != KR_NUMEDIT_KEYDESK;
+    if (!digit && !point && !minus) {
+      if (ch >= 0x81) return quoted + "含有本栏不能填入的字符，未粘贴";
+      return quoted + "含有本栏不能填入的字符“" + std::string(1, c) + "”，未粘贴";
+    }
+  }
+  const int size = static_cast<int>(text.size());
+  const int start = selStart < 0 ? 0 : selStart > size ? size : selStart;
+  const int end = selEnd < start ? start : selEnd > size ? size : selEnd;
+  if (limit > 0 && size - (end - start) + static_cast<int>(pasted.size()) > limit)
+    return quoted + "超出本栏的长度(最多" + std::to_string(limit) + "个字符)，未粘贴";
+  if (!r.bDecimal) return quoted + "不是本栏可填的整数，未粘贴";
+  return quoted + "不是本栏可填的数字(整数最多" + std::to_string(r.nIntDigits) + "位，小数最多" +
+         std::to_string(r.nDecDigits) + "位)，未粘贴";
+}
+
 int KrNumEditPasteInto(HWND edit, const KrNumEditRules& rules, bool (*within)(const std::string&, const void*),
                        const void* context) {
-  if (!edit || (::GetWindowLongA(edit, GWL_STYLE) & ES_READONLY)) return 0;
+  RulesJudgeContext c{rules, edit ? static_cast<int>(::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0)) : 0, within, context};
+  return KrNumEditPasteInto(edit, RulesJudge, &c);
+}
+
+int KrNumEditPasteInto(HWND edit, KrPasteJudge judge, const void* context) {
+  if (!edit || !judge || (::GetWindowLongA(edit, GWL_STYLE) & ES_READONLY)) return 0;
   const std::string copied = KrClipboardText(edit);
   if (copied.empty()) return 0;
   // A cell copied from a spreadsheet brings its line end, and a number may come with blanks around it.
   const std::string pasted = KrPasteTrim(copied);
-  if (pasted.empty()) return -1;
-  if (pasted.empty()) return 0;
   std::string text(static_cast<size_t>(::GetWindowTextLengthA(edit)) + 1, '\0');
   text.resize(static_cast<size_t>(::GetWindowTextA(edit, &text[0], static_cast<int>(text.size()))));
   DWORD start = 0, end = 0;
   ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const int limit = static_cast<int>(::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
-  if (!KrNumEditPasteAccepts(text, static_cast<int>(start), static_cast<int>(end), pasted, rules, limit)) return -1;
-  if (within) {
-    const size_t from = std::min<size_t>(start, text.size()), to = std::max<size_t>(from, std::min<size_t>(end, text.size()));
-    if (!within(text.substr(0, from) + pasted + text.substr(to), context)) return -1;
+  KrPasteVerdict v;
+  if (pasted.empty())
+    v.reason = "剪贴板中没有数字，未粘贴";
+  else
+    v = judge(text, static_cast<int>(start), static_cast<int>(end), pasted, context);
+  if (!v.taken) {
+    KrShowEditTip(edit, v.reason.empty() ? KrPasteQuoted(pasted) + "不能填入本栏，未粘贴" : v.reason);
+    return -1;
   }
-  ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  if (t_tip.edit == edit) KrHideEditTip();
+  if (v.whole) {
+    ::SetWindowTextA(edit, v.text.c_str());
+    ::SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(v.caret), static_cast<LPARAM>(v.caret));
+  } else {
+    ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  }
   return 1;
+}
+
+void KrShowEditTip(HWND edit, const std::string& reason) {
+  KrHideEditTip();
+  if (!edit || !::IsWindow(edit)) return;
+  EditTip& t = t_tip;
+  t.edit = edit;
+  t.text = reason;
+  t.shown = ::GetTickCount();
+  const HWND root = ::GetAncestor(edit, GA_ROOT);
+  t.tip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_BALLOON,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, root, nullptr,
+                            reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(edit, GWLP_HINSTANCE)), nullptr);
+  if (t.tip) {
+    TOOLINFOA ti;
+    memset(&ti, 0, sizeof ti);
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND | TTF_TRANSPARENT;  // clicks go through to what lies under it
+    ti.hwnd = root;
+    ti.uId = reinterpret_cast<UINT_PTR>(edit);
+    ti.lpszText = const_cast<char*>(t.text.c_str());
+    ::SendMessageA(t.tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    ::SendMessageA(t.tip, TTM_SETMAXTIPWIDTH, 0, 320);
+    RECT rc;
+    ::GetWindowRect(edit, &rc);
+    ::SendMessageA(t.tip, TTM_TRACKPOSITION, 0, MAKELPARAM((rc.left + rc.right) / 2, rc.bottom));
+    ::SendMessageA(t.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  }
+  t.timer = ::SetTimer(nullptr, 0, 200, EditTipTimer);
+}
+
+void KrHideEditTip() {
+  EditTip& t = t_tip;
+  if (t.timer) ::KillTimer(nullptr, t.timer);
+  if (t.tip && ::IsWindow(t.tip)) ::DestroyWindow(t.tip);
+  t = EditTip();
+}
+
+std::string KrEditTipText(HWND edit) {
+  const EditTip& t = t_tip;
+  return edit && t.edit == edit && ::IsWindow(edit) ? t.text : std::string();
 }
 
 void CNumEdit::OnKillFocus(CWnd*) {

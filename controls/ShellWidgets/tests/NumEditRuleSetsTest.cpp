@@ -160,6 +160,37 @@ TEST(NumEditRuleSets, PasteTrimTakesOnlyWhatLiesAroundTheNumber) {
   for (const auto& c : cases) EXPECT_EQ(c.trimmed, KrPasteTrim(c.pasted)) << c.pasted;
 }
 
+// The reason a refused paste shows: the character the field never takes, the field's length, the form of the
+// number; none for a paste that passes. A long paste is quoted cut, never through half a character.
+TEST(NumEditRuleSets, PasteRefusalNamesWhy) {
+  KrNumEditRules whole;
+  whole.nSet = KR_NUMEDIT_ORDER;
+  KrNumEditRules price = whole;
+  price.bDecimal = TRUE;
+  price.nDecDigits = 4;
+  const struct {
+    const KrNumEditRules* rules;
+    const char* pasted;
+    int limit;
+    const char* reason;  // "" when it passes
+  } cases[] = {
+      {&whole, "1000", 9, ""},
+      {&whole, "1,000", 9, "粘贴的“1,000”含有本栏不能填入的字符“,”，未粘贴"},
+      {&whole, "9.80", 9, "粘贴的“9.80”含有本栏不能填入的字符“.”，未粘贴"},
+      {&whole, "-1", 9, "粘贴的“-1”含有本栏不能填入的字符“-”，未粘贴"},
+      {&whole, "1000", 3, "粘贴的“1000”超出本栏的长度(最多3个字符)，未粘贴"},
+      {&price, "9.80", 9, ""},
+      {&price, "0.23456", 9, "粘贴的“0.23456”不是本栏可填的数字(整数最多4位，小数最多4位)，未粘贴"},
+      {&price, "1.2.3", 9, "粘贴的“1.2.3”不是本栏可填的数字(整数最多4位，小数最多4位)，未粘贴"},
+      {&whole, "一千", 9, "粘贴的“一千”含有本栏不能填入的字符，未粘贴"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.reason, KrNumEditPasteRefusal("7", 0, 1, c.pasted, *c.rules, c.limit)) << c.pasted;
+  EXPECT_EQ("粘贴的“1234567890123456...”", KrPasteQuoted("12345678901234567890"));
+  EXPECT_EQ("粘贴的“123456789012345...”", KrPasteQuoted("123456789012345一二"))
+      << "a two-byte character across the cut stays whole or goes whole";
+}
+
 TEST_F(NumEditWindows, PastesGoInWholeOrNotAtAll) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "数字编辑", WS_POPUP | WS_VISIBLE, 0, 0, 420, 140, nullptr, nullptr, nullptr));

@@ -59,7 +59,10 @@ private:
 };
 
 // The in-place editor over one cell. Enter and Tab keep the typed text, Escape restores the
-// cell's text, losing the focus keeps the typed text.
+// cell's text, losing the focus keeps the typed text. A paste (Ctrl+V, Shift+Insert, the context
+// menu) goes through the one paste rule (ShellWidgets' KrNumEditPasteInto): the blanks and line end
+// of a copied cell dropped, then taken whole when the list's character rule passes every character,
+// else refused whole with the reason under the cell.
 class XLISTBOX_API CXEdit : public CEdit {
     DECLARE_DYNAMIC(CXEdit)
 public:
@@ -78,6 +81,9 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRep, UINT nFlags);
     afx_msg UINT OnGetDlgCode();
     afx_msg void OnDestroy();
+    afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+    static struct KrPasteVerdict PasteJudge(const std::string& text, int selStart, int selEnd,
+                                            const std::string& pasted, const void* context);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -109,6 +115,9 @@ protected:
     afx_msg void OnLostFocus();
     afx_msg UINT OnGetDlgCode();
     afx_msg void OnDestroy();
+    afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+    static struct KrPasteVerdict PasteJudge(const std::string& text, int selStart, int selEnd,
+                                            const std::string& pasted, const void* context);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -2,6 +2,8 @@
 // disabled rows, per-cell tool tips and the column widths kept in the application profile.
 #include "XListCtrl.h"
 
+#include "KrShellWidgets.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -860,6 +862,7 @@ BEGIN_MESSAGE_MAP(CXEdit, CEdit)
     ON_WM_KILLFOCUS()
     ON_WM_CHAR()
     ON_WM_KEYDOWN()
+    ON_MESSAGE(WM_PASTE, OnPaste)
     ON_WM_GETDLGCODE()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -894,7 +897,31 @@ void CXEdit::OnKeyDown(UINT nChar, UINT, UINT) {
         EndEdit(nChar != VK_ESCAPE);
         return;
     }
-    Default();
+    // Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the paste rule.
+    if (!KrShiftInsertPastes(m_hWnd, nChar)) Default();
+}
+
+// The cell's judge for the one paste rule: each pasted character, typed in turn, passes the list's character
+// rule for the cell, and the text stays within the editor's limit.
+KrPasteVerdict CXEdit::PasteJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                  const void* context) {
+    const auto* edit = static_cast<const CXEdit*>(context);
+    const auto accepts = [](const std::string&, int, int, unsigned char ch, const void* cell) {
+        const auto* e = static_cast<const CXEdit*>(cell);
+        return e->m_pList->IsEditCharAllowed(e->m_row, e->m_col, ch) != FALSE;
+    };
+    const int limit = (int)::SendMessageA(edit->m_hWnd, EM_GETLIMITTEXT, 0, 0);
+    const int at = KrPasteTypedInTurn(text, selStart, selEnd, pasted, limit, accepts, edit);
+    KrPasteVerdict v;
+    v.taken = at == -1;
+    if (at == -2) v.reason = KrPasteQuoted(pasted) + "超出本栏的长度，未粘贴";
+    if (at >= 0) v.reason = KrPasteQuoted(pasted) + "含有本栏不能填入的字符，未粘贴";
+    return v;
+}
+
+LRESULT CXEdit::OnPaste(WPARAM, LPARAM) {
+    if (KrNumEditPasteInto(m_hWnd, PasteJudge, this) < 0) ::MessageBeep(MB_OK);
+    return 0;
 }
 
 void CXEdit::OnChar(UINT nChar, UINT, UINT) {

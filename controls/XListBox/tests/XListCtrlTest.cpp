@@ -2,6 +2,7 @@
 // Enter, Escape, Tab, arrow keys in the drop-down; what reaches the dialog is checked message by
 // message.
 #include "KrWindowTest.h"
+#include "KrShellWidgets.h"
 #include "XListCtrl.h"
 #include "XListTestRes.h"
 
@@ -486,6 +487,48 @@ TEST_F(XListTest, EditorRulesOfADerivedList) {
     ASSERT_TRUE(PumpUntil([&] { return !dlg.heard.empty(); }, 3000));
     EXPECT_STREQ("1234", l.GetItemText(0, 2));
     EXPECT_EQ(2001, dlg.heard[0].id);
+}
+
+// A cell copied from a spreadsheet pasted into the editor (Ctrl+V, Shift+Insert, the menu's WM_PASTE) goes
+// through the one paste rule: its line end and blanks dropped, then held to the list's own rules for the
+// cell, taken whole or refused whole with the reason under the editor.
+TEST_F(XListTest, EditorPastesACellWholeOrRefusesItWithTheReason) {
+    CDigitsList l;
+    ASSERT_TRUE(l.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | WS_BORDER, CRect(10, 10, 300, 120), &dlg, 2001));
+    l.InsertColumn(0, "a", LVCFMT_LEFT, 80);
+    l.InsertColumn(1, "b", LVCFMT_LEFT, 80);
+    l.InsertColumn(2, "c", LVCFMT_LEFT, 80);
+    l.InsertItem(0, "");
+    l.SetEdit(0, 2);
+    ASSERT_TRUE(BringToForeground(dlg.m_hWnd));
+    ASSERT_TRUE(l.OpenEdit(0, 2));
+    HWND e = l.GetEditor()->m_hWnd;
+    ::SetFocus(e);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == e; }, 3000));
+    const struct {
+        const char* cell;
+        int way;  // 0 Ctrl+V, 1 Shift+Insert, 2 WM_PASTE
+        const char* after;
+        const char* reason;  // refused: part of the tip
+    } cases[] = {
+        {"1000\r\n", 0, "1000", nullptr}, {"12\t", 1, "12", nullptr},    {" 987 ", 2, "987", nullptr},
+        {"12a", 0, "7", "不能填入的字符"},   {"12345", 1, "7", "超出本栏的长度"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        ::SetWindowTextA(e, "7");
+        ::SendMessageA(e, EM_SETSEL, 0, -1);
+        KrHideEditTip();
+        ASSERT_TRUE(PutOnClipboard(dlg.m_hWnd, c.cell));
+        if (c.way == 0) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+        if (c.way == 1) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+        if (c.way == 2) ::SendMessageA(e, WM_PASTE, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(e) != "7" || !KrEditTipText(e).empty(); }, 5000));
+        EXPECT_EQ(std::string(c.after), std::string(TextOf(e)));
+        if (c.reason) EXPECT_NE(std::string::npos, KrEditTipText(e).find(c.reason)) << KrEditTipText(e);
+        else EXPECT_EQ("", KrEditTipText(e));
+    }
+    KrHideEditTip();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -508,6 +508,16 @@ int CWnd::RunModalLoop(DWORD) {
 }
 
 BOOL AfxWalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+    // Ctrl+A selects an edit's whole text, as the platform's edits do (the edit control left to itself ignores
+    // the key's control character). The key itself went through every PreTranslateMessage before it was
+    // translated, so a window that takes Ctrl+A for its own use never sees this character come.
+    if (pMsg->message == WM_CHAR && pMsg->wParam == 0x01 && pMsg->hwnd) {
+        char name[8] = {};
+        if (::GetClassNameA(pMsg->hwnd, name, sizeof name) > 0 && ::lstrcmpiA(name, "Edit") == 0) {
+            ::SendMessageA(pMsg->hwnd, EM_SETSEL, 0, -1);
+            return TRUE;
+        }
+    }
     for (HWND h = pMsg->hwnd; h && h != hWndStop;) {
         CWnd* p = CWnd::FromHandlePermanent(h);
         BOOL taken = FALSE;

@@ -3,7 +3,9 @@
 // label ids and the module holding them, and picks the number field's options.
 //   CKR_Tip_Dlg: a modal message under a title with 确定 (and 取消 when asked for) on a grey ground.
 //   CEditEx:     a CEdit that filters typed characters by its digit limits and tidies its text when it
-//                loses the focus; optionally a range tip for a refused digit and a white frame.
+//                loses the focus; optionally a range tip for a refused digit and a white frame. A paste
+//                (Ctrl+V, Shift+Insert, the context menu) goes through the one paste rule held to the same
+//                typing rule: taken whole or refused whole with its reason shown under the field.
 // (The shell's corner tip of the same name and SkinKit's CEditEx are other classes.)
 #pragma once
 
@@ -11,6 +13,7 @@
 
 #include "KrAfx.h"
 #include "KrDialogExt.h"
+#include "KrSettingsForm.h"
 #include "SettingsVault.h"
 
 class SETTINGSVAULT_API CKR_Tip_Dlg : public CKR_DialogExt {
@@ -78,5 +81,11 @@ class SETTINGSVAULT_API CEditEx : public CEdit {
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnPaint();
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // The typing rule's word on one character over the text and selection (the caller's tests when set).
+  KrEditVerdict Verdict(const std::string& text, int selStart, int selEnd, UINT nChar) const;
+  static struct KrPasteVerdict PasteJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                          const void* context);
   DECLARE_MESSAGE_MAP()
 };

@@ -622,6 +622,7 @@ void CKR_ParamPageBase::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, m_ids.list, m_list);
   DDX_Control(pDX, m_ids.baseCombo, m_base);
   DDX_Control(pDX, m_ids.offsetCombo, m_offset);
+  DDX_Control(pDX, m_ids.fixedEdit, m_fixedEdit);
 }
 
 BOOL CKR_ParamPageBase::OnInitDialog() {
@@ -636,6 +637,8 @@ BOOL CKR_ParamPageBase::OnInitDialog() {
   }
   FillCombo(m_base, KR_HotKeyPriceList, 13, 6);
   FillCombo(m_offset, KR_HotKeyOffsetList, 11, 5);
+  m_fixedEdit.SetLimits(0, 3, 0);  // digits only, as the template's number style had it
+  m_fixedEdit.m_bWhiteFrame = FALSE;
   LoadValues();
   return TRUE;
 }

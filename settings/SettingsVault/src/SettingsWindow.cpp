@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "KrSettingsVaultHost.h"
+#include "KrShellWidgets.h"
 
 // ---- tip dialog ---------------------------------------------------------------------------------
 
@@ -89,6 +90,8 @@ BEGIN_MESSAGE_MAP(CEditEx, CEdit)
 ON_WM_CHAR()
 ON_WM_KILLFOCUS()
 ON_WM_PAINT()
+ON_MESSAGE(WM_PASTE, OnPaste)
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CEditEx::CEditEx()
@@ -96,31 +99,78 @@ CEditEx::CEditEx()
       m_pfnOwnerFilter(nullptr), m_pfnCharTest(nullptr), m_pfnFocusRule(nullptr), m_crFrame(RGB(255, 255, 255)),
       m_nFrameInset(0) {}
 
-void CEditEx::OnChar(UINT nChar, UINT, UINT) {
-  if (m_pfnOwnerFilter && GetParent() && m_pfnOwnerFilter(GetParent(), nChar)) return;
-  CString text;
-  GetWindowText(text);
-  int s = 0, e = 0;
-  GetSel(s, e);
-  if (m_pfnCharTest) {
-    if (m_pfnCharTest(std::string((LPCSTR)text), s, e, nChar, m_nLimited, m_nIntDigits, m_nDecDigits)) Default();
-    return;
-  }
+KrEditVerdict CEditEx::Verdict(const std::string& t, int s, int e, UINT nChar) const {
+  if (m_pfnCharTest)
+    return m_pfnCharTest(t, s, e, nChar, m_nLimited, m_nIntDigits, m_nDecDigits) ? KR_EDIT_ACCEPT : KR_EDIT_REFUSE;
   KrEditLimits lim;
   lim.limited = m_nLimited;
   lim.intDigits = m_nIntDigits;
   lim.decDigits = m_nDecDigits;
-  const std::string t((LPCSTR)text);
   KrEditVerdict v = KrEditCharRule(t, s, e, nChar, lim);
   // A digit over a selection in decimal mode: the caller's test of the text left of it, when it has one.
   if (m_pfnPrefix && m_nLimited && nChar >= '0' && nChar <= '9' && s < e && s > 0 && s <= int(t.size()))
     v = m_pfnPrefix(t.substr(0, size_t(s)), m_nIntDigits, m_nDecDigits) ? KR_EDIT_ACCEPT : KR_EDIT_REFUSE;
+  return v;
+}
+
+void CEditEx::OnChar(UINT nChar, UINT, UINT) {
+  if (m_pfnOwnerFilter && GetParent() && m_pfnOwnerFilter(GetParent(), nChar)) return;
+  // Ctrl+V pastes through the paste rule below; the edit's own control keys pass.
+  if (const int control = KrNumEditControlChar(m_hWnd, nChar)) {
+    if (control == 2) Default();
+    return;
+  }
+  CString text;
+  GetWindowText(text);
+  int s = 0, e = 0;
+  GetSel(s, e);
+  const KrEditVerdict v = Verdict(std::string((LPCSTR)text), s, e, nChar);
   if (v == KR_EDIT_ACCEPT) {
     Default();
     return;
   }
-  if (v == KR_EDIT_REFUSE_TIP && m_bRangeTip)
+  if (v == KR_EDIT_REFUSE_TIP && m_bRangeTip && !m_pfnCharTest)
     KrShowSettingsTip(GetParent(), kKrEditTipTitle, KrEditRangeTip(m_nIntDigits).c_str());
+}
+
+// The field's judge for the one paste rule: the pasted text typed in turn over the selection, each character
+// passing the field's own typing rule, within the edit's text limit.
+KrPasteVerdict CEditEx::PasteJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                                   const void* context) {
+  const auto* edit = static_cast<const CEditEx*>(context);
+  const auto accepts = [](const std::string& now, int s, int e, unsigned char ch, const void* field) {
+    return static_cast<const CEditEx*>(field)->Verdict(now, s, e, ch) == KR_EDIT_ACCEPT;
+  };
+  const int limit = int(::SendMessageA(edit->m_hWnd, EM_GETLIMITTEXT, 0, 0));
+  const int at = KrPasteTypedInTurn(text, selStart, selEnd, pasted, limit, accepts, edit);
+  KrPasteVerdict v;
+  const std::string quoted = KrPasteQuoted(pasted);
+  if (at == -1) {
+    v.taken = true;
+  } else if (at == -2) {
+    v.reason = quoted + "超出本栏的长度，未粘贴";
+  } else {
+    const unsigned char ch = static_cast<unsigned char>(pasted[size_t(at)]);
+    if (!((ch >= '0' && ch <= '9') || (ch == '.' && edit->m_nLimited)))
+      v.reason = quoted + "不是本栏可填的数字，未粘贴";
+    else if (ch == '0' && at == 0)
+      v.reason = quoted + "不能以0开头，未粘贴";
+    else
+      v.reason = quoted + "超出本栏的位数(整数最多" + std::to_string(edit->m_nIntDigits) + "位" +
+                 (edit->m_nLimited ? "，小数最多" + std::to_string(edit->m_nDecDigits) + "位" : std::string()) +
+                 ")，未粘贴";
+  }
+  return v;
+}
+
+// Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the paste rule.
+void CEditEx::OnKeyDown(UINT nChar, UINT, UINT) {
+  if (!KrShiftInsertPastes(m_hWnd, nChar)) Default();
+}
+
+LRESULT CEditEx::OnPaste(WPARAM, LPARAM) {
+  if (KrNumEditPasteInto(m_hWnd, PasteJudge, this) < 0) ::MessageBeep(MB_OK);
+  return 0;
 }
 
 void CEditEx::OnKillFocus(CWnd*) {

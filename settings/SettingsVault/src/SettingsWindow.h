@@ -212,6 +212,7 @@ class CKR_ParamPageBase : public CDialogEx {
   bool CheckCodes();
   CXListCtrl m_list;
   CComboBox m_base, m_offset;
+  CEditEx m_fixedEdit;  // the fixed amount (the spin's buddy): digits, pastes through the one paste rule
 
   // The parameter fields the lower page edits, at their places in the record.
   struct Values {

@@ -9,6 +9,7 @@
 
 #include "KrPath.h"
 #include "KrQuoteStore.h"
+#include "KrShellWidgets.h"
 #include "KrTestPeer.h"
 #include "KrSettingsVaultHost.h"
 #include "KrWindowHubHost.h"
@@ -526,11 +527,18 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
   ExpectRefused(d, "设置", "音频文件路径过长，最多259个字符!", writes);
   d->m_order.SetDlgItemText(14019, "");
 
-  // 400 nines pasted into the hot-key page's largest amount (typing stops at 7 digits; a paste does not):
-  // the tip names the field's limit, not "不能为0", and nothing is written.
+  // 400 nines pasted into the hot-key page's largest amount: held to the typing rule (7 digits), the paste is
+  // refused whole at the field with its reason and the field keeps its text. Left in the field another way, the
+  // confirm's tip names the field's limit, not "不能为0", and nothing is written.
+  d->m_hotkey.m_maxEdit.SetWindowText("100");
   ASSERT_TRUE(PutOnClipboard(d->m_hWnd, std::string(400, '9').c_str()));
   d->m_hotkey.m_maxEdit.SetSel(0, -1);
   d->m_hotkey.m_maxEdit.SendMessage(WM_PASTE);
+  EXPECT_EQ("100", std::string(TextOf(d->m_hotkey.m_maxEdit.m_hWnd)));
+  EXPECT_NE(std::string::npos, KrEditTipText(d->m_hotkey.m_maxEdit.m_hWnd).find("整数最多7位"))
+      << KrEditTipText(d->m_hotkey.m_maxEdit.m_hWnd);
+  KrHideEditTip();
+  d->m_hotkey.m_maxEdit.SetWindowText(std::string(400, '9').c_str());
   ASSERT_EQ(d->m_hotkey.m_maxEdit.GetWindowTextLength(), 400);
   ExpectRefused(d, "热键交易", "最大单笔委托数量张数不能超过9999999", writes);
   d->m_hotkey.SetDlgItemText(14046, "100");
@@ -586,10 +594,16 @@ TEST_F(SettingsWindowTest, CommonContractsAgainstTheOptionMarket) {
   EXPECT_STREQ(d->m_hotkey1.Codes()[0].keyName, "");
   EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
 
-  // The stock hot-key page's largest amount with 400 nines pasted: named with its limit, nothing written.
+  // The stock hot-key page's largest amount: 400 nines pasted are refused at the field with its reason; left in
+  // the field, the confirm names the limit and writes nothing.
+  d->m_stock.m_maxEdit.SetWindowText("1000");
   ASSERT_TRUE(PutOnClipboard(d->m_hWnd, std::string(400, '9').c_str()));
   d->m_stock.m_maxEdit.SetSel(0, -1);
   d->m_stock.m_maxEdit.SendMessage(WM_PASTE);
+  EXPECT_EQ("1000", std::string(TextOf(d->m_stock.m_maxEdit.m_hWnd)));
+  EXPECT_NE(std::string::npos, KrEditTipText(d->m_stock.m_maxEdit.m_hWnd).find("未粘贴"));
+  KrHideEditTip();
+  d->m_stock.m_maxEdit.SetWindowText(std::string(400, '9').c_str());
   ASSERT_EQ(d->m_stock.m_maxEdit.GetWindowTextLength(), 400);
   ExpectRefused(d, "热键交易(股票)", "最大单笔委托数量股数不能超过9999999", writes);
   d->m_stock.SetDlgItemText(14070, "1000000");

@@ -81,6 +81,7 @@ class COMBOBUILDER_API CKR_ShowSetDlg : public CKR_DialogExt {
   CKR_ShowSetGridCtrl m_grid;
   std::vector<KRGRIDCTRL_HEAD> m_table;
   PngButton m_btnOk, m_btnCancel;
+  CNumEdit m_edFont;  // the font size: whole numbers, pastes through the one paste rule
   CFont m_fontLabel, m_fontEdit;
   CBrush m_brBack;
 };

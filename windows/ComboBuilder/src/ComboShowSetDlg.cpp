@@ -133,6 +133,7 @@ BOOL CKR_ShowSetDlg::OnInitDialog() {
   m_fontEdit.CreateFontIndirect(&arial);
   for (UINT id : {7053u, 7061u, 7062u, 7054u, 7055u, 7065u, 7066u, 7067u})
     if (CWnd* w = GetDlgItem(id)) w->SetFont(&m_fontLabel);
+  if (!m_edFont.m_hWnd) m_edFont.SubclassDlgItem(KR_IDC_SHOWSET_FONT, this);
   if (CWnd* edit = GetDlgItem(KR_IDC_SHOWSET_FONT)) {
     edit->SetFont(&m_fontEdit);
     edit->SendMessage(EM_LIMITTEXT, 2, 0);

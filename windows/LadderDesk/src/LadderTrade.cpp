@@ -907,6 +907,24 @@ bool IsPasteKey(int vk) {
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
   return (vk == 'V' && ctrl && !shift) || (vk == VK_INSERT && shift && !ctrl);
 }
+
+// The keys that move the caret or the selection in an edit (with or without Shift, Ctrl+A): in the quantity or
+// the code edit they are the edit's, not the ladder's Home/End scroll nor a short-cut key.
+bool IsSelectionKey(int vk) {
+  switch (vk) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+      return true;
+    case 'A':
+      return ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0;
+    default:
+      return false;
+  }
+}
+
+bool IsEditWindow(HWND hwnd) {
+  char name[16] = {};
+  return hwnd && ::GetClassNameA(hwnd, name, sizeof name) > 0 && ::lstrcmpiA(name, "Edit") == 0;
+}
 }  // namespace
 
 BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
@@ -919,6 +937,7 @@ BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
     return TRUE;
   }
   if (!inCodeEdit && (vk == VK_ESCAPE || vk == VK_RETURN)) return TRUE;
+  if (IsSelectionKey(vk) && IsEditWindow(pMsg->hwnd)) return FALSE;
   int keys[kKeyActions];
   for (int a = 0; a < kKeyActions; ++a) keys[a] = m_shortcutKey[a];
   const int action = ShortcutAction(vk, keys);

@@ -23,6 +23,7 @@
 #include "ToolBox.h"
 #include "TradeRecOptionQuery.h"
 #include "KrLadderDesk.h"
+#include "KrNumberEntryTest.h"
 #include "KrPath.h"
 #include "KrSymbolPicker.h"
 #include "KrTradeWindowTest.h"
@@ -1012,6 +1013,31 @@ TEST_F(LadderWindowTest, TypedKeysDoNotChangeTheMarketTypeBoxes) {
     PumpFor(100);  // guards the check that nothing changed
     EXPECT_EQ(0, (int)::SendMessageA(box, CB_GETCURSEL, 0, 0)) << id;
   }
+}
+
+// The quantity (张数) as a trader edits it with the keyboard: click, End, Shift+Home, then 7 gives "7" (the ladder's
+// own Home and End, which scroll the ladder, leave the keys of an edit alone); Shift+Left and Ctrl+A select too.
+// A pasted cell goes in as its number; one past the three characters is refused with the reason under the field.
+TEST_F(LadderWindowTest, TheQuantityTakesKeyboardSelectionAndPastedCells) {
+  const HWND qty = ::GetDlgItem(wnd_->m_hWnd, 23005);
+  ASSERT_TRUE(qty);
+  ASSERT_EQ("1", Text(23005));
+  EXPECT_TRUE(KrReplaceBySelection(qty, "7", "7")) << Text(23005);
+  ::SetWindowTextA(qty, "12");
+  ::SendMessageA(qty, EM_SETSEL, 2, 2);
+  ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_LEFT));
+  ASSERT_TRUE(SendKeyChord(0, '3'));
+  EXPECT_TRUE(PumpUntil([&] { return Text(23005) == "13"; }, 5000)) << Text(23005);
+  ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'A'));
+  ASSERT_TRUE(SendKeyChord(0, '5'));
+  EXPECT_TRUE(PumpUntil([&] { return Text(23005) == "5"; }, 5000)) << Text(23005);
+
+  ASSERT_TRUE(KrPasteByKeysInto(qty, "10\r\n", true));
+  EXPECT_EQ("10", Text(23005));
+  ASSERT_TRUE(KrPasteByKeysInto(qty, "1000\r\n", false));
+  EXPECT_EQ("10", Text(23005)) << "refused whole, not cut to 100";
+  EXPECT_NE(std::string::npos, KrEditTipText(qty).find("最多3个字符")) << KrEditTipText(qty);
+  KrHideEditTip();
 }
 
 class CLoadProbe : public CKR_QuicklyTrade {

@@ -56,7 +56,8 @@ class CKRDialog : public CDialogEx {
 };
 
 // The quantity edit: thousands separators while typing (StockDeskCore's AmountEditKey), tidied on focus loss;
-// a paste held to the typing rule (AmountEditPaste): taken whole or refused whole.
+// a paste goes through the one paste rule (KrNumEditPasteInto) held to the typing rule (AmountEditPaste): the
+// blanks and line end of a copied cell dropped, then taken whole or refused whole with its reason shown.
 class CKRAmountEdit : public CEdit {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;

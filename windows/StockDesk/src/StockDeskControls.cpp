@@ -65,19 +65,34 @@ BOOL CKRAmountEdit::PreTranslateMessage(MSG* pMsg) {
   return CEdit::PreTranslateMessage(pMsg);
 }
 
-LRESULT CKRAmountEdit::OnPaste(WPARAM, LPARAM) {
-  const std::string pasted = KrClipboardText(m_hWnd);
-  int start = 0, end = 0;
-  GetSel(start, end);
-  CString text;
-  GetWindowText(text);
-  const AmountKey k = krstockdesk::AmountEditPaste(std::string(text.GetString()), start, end, pasted);
-  if (k.action != AmountKey::kSet) {
-    ::MessageBeep(MB_OK);  // refused whole: the edit keeps its text
-    return 0;
+namespace {
+// The quantity edit's judge for the one paste rule: its own typing rule (AmountEditPaste: digits and ",", at most
+// kAmountEditDigits digits, no leading zero, grouped again), with the reason a refusal shows.
+KrPasteVerdict AmountJudge(const std::string& text, int start, int end, const std::string& pasted, const void*) {
+  KrPasteVerdict v;
+  const AmountKey k = krstockdesk::AmountEditPaste(text, start, end, pasted);
+  if (k.action == AmountKey::kSet) {
+    v.taken = v.whole = true;
+    v.text = k.text;
+    v.caret = k.caret;
+    return v;
   }
-  SetWindowText(k.text.c_str());
-  SetSel(k.caret, k.caret);
+  const std::string quoted = KrPasteQuoted(pasted);
+  if (pasted.find_first_not_of("0123456789,") != std::string::npos)
+    v.reason = quoted + "不是整数的委托数量，未粘贴";
+  else if (krstockdesk::AmountEditPaste(std::string(), 0, 0, pasted).action == AmountKey::kSet)
+    v.reason = quoted + "填入后委托数量超过" + std::to_string(int(krstockdesk::kAmountEditDigits)) + "位，未粘贴";
+  else
+    v.reason = quoted + "不是本栏可填的委托数量(不以0开头，最多" + std::to_string(int(krstockdesk::kAmountEditDigits)) +
+               "位)，未粘贴";
+  return v;
+}
+}  // namespace
+
+// Every paste (Ctrl+V, Shift+Insert, the context menu) goes through the one paste rule: a spreadsheet cell's
+// "1000\r\n" comes as 1000; a refused paste leaves the text as it was, beeps and shows its reason under the edit.
+LRESULT CKRAmountEdit::OnPaste(WPARAM, LPARAM) {
+  if (KrNumEditPasteInto(m_hWnd, AmountJudge, nullptr) < 0) ::MessageBeep(MB_OK);
   return 0;
 }
 

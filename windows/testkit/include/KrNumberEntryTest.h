@@ -1,6 +1,7 @@
 // A number entered into a window's numeric edit as a trader enters it, for the order and transfer windows' tests
 // of "taken whole or refused whole": pasted by real Ctrl+V or Shift+Insert keys (FOCUS tests), typed key by key,
-// or left in the field as a text (as another step may leave one). Header only; the test links ShellWidgets
+// or left in the field as a text (as another step may leave one); a spreadsheet cell pasted into a number field
+// of any class, and a field's text replaced through keyboard selection. Header only; the test links ShellWidgets
 // through the window library it tests.
 #pragma once
 
@@ -84,4 +85,37 @@ inline std::vector<KrOrderFieldEntry> KrOrderFieldEntries(HWND price, HWND qty, 
 inline std::string KrEntryTrace(const KrOrderFieldEntry& e, HWND price) {
   return std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
          KrEntryWayName(e.way);
+}
+
+// The cells a trader copies from a spreadsheet into a number field: a cell with its line end, one with blanks
+// around the number, one with the tab of the next column.
+inline std::vector<const char*> KrSpreadsheetCells() { return {"1000\r\n", " 9.80 ", "1000\t"}; }
+
+// A text pasted into a number field of any class by real keys (Ctrl+V or Shift+Insert), as a trader pastes a
+// cell: its window brought to the front, the field focused with its whole text selected, the text put on the
+// clipboard, then the keys. Waits until the field's text changed or the refusal tip under it shows
+// (KrEditTipText). Whether one of them came within five seconds.
+inline bool KrPasteByKeysInto(HWND field, const char* pasted, bool ctrlV) {
+  CWnd* edit = CWnd::FromHandle(field);
+  const CString before = KrWindowTest::TextOf(field);
+  KrHideEditTip();
+  if (!KrTradeWindowTest::PasteByKeys(edit, pasted, ctrlV)) return false;
+  return KrWindowTest::PumpUntil(
+      [&] { return KrWindowTest::TextOf(field) != before || !KrEditTipText(field).empty(); }, 5000);
+}
+
+// A field's text replaced as a trader does it with the keyboard: the real pointer clicks in the field (its
+// window brought to the front), End, Shift+Home selects the text, then typed is typed key by key (digits and
+// "."), every key a real one. Waits until the field shows expected. Whether it did within five seconds.
+inline bool KrReplaceBySelection(HWND field, const char* typed, const char* expected) {
+  const HWND top = ::GetAncestor(field, GA_ROOT);
+  if (::GetForegroundWindow() != top && !KrWindowTest::BringToForeground(top)) return false;
+  RECT rc;
+  ::GetWindowRect(field, &rc);
+  if (!KrWindowTest::SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) return false;
+  if (!KrWindowTest::PumpUntil([&] { return ::GetFocus() == field; }, 5000)) return false;
+  if (!KrWindowTest::SendKeyChord(0, VK_END) || !KrWindowTest::SendKeyChord(MOD_SHIFT, VK_HOME)) return false;
+  for (const char* c = typed; *c; ++c)
+    if (!KrWindowTest::SendKeyChord(0, *c == '.' ? VK_OEM_PERIOD : static_cast<UINT>(*c))) return false;
+  return KrWindowTest::PumpUntil([&] { return KrWindowTest::TextOf(field) == expected; }, 5000);
 }
