@@ -172,8 +172,20 @@ bool CKR_CondTriggerEngine::StartEngine(bool runWorker) {
   }
   if (runWorker && !m_hThread) {
     InterlockedExchange(&m_nStop, 0);
+    // The worker holds the module while it runs, so that a FreeLibrary of the last window that brought the
+    // engine in cannot unmap the code under it (the stop at the module's detach runs under the loader lock,
+    // where the thread cannot end and the wait only times out). It lets go as it ends (FreeLibraryAndExitThread).
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCSTR>(&CKR_CondTriggerEngine::ConditionWorkerProc), &self))
+      return false;
+    m_hModulePin = self;
     m_hThread = CreateThread(nullptr, 0, ConditionWorkerProc, this, 0, nullptr);
-    if (!m_hThread) return false;
+    if (!m_hThread) {
+      m_hModulePin = nullptr;
+      FreeLibrary(self);  // the caller's own reference keeps the module
+      return false;
+    }
   }
   return true;
 }
@@ -190,8 +202,10 @@ bool CKR_CondTriggerEngine::StopWorker(DWORD timeoutMs) {
 
 DWORD WINAPI CKR_CondTriggerEngine::ConditionWorkerProc(LPVOID param) {
   CKR_CondTriggerEngine* e = static_cast<CKR_CondTriggerEngine*>(param);
+  HMODULE pin = e->m_hModulePin;  // read before the stop: the engine may be deleted once the thread has ended
   while (WaitForSingleObject(e->m_hWake, 500) == WAIT_TIMEOUT && InterlockedCompareExchange(&e->m_nStop, 0, 0) != 1)
     e->RunCycle();
+  FreeLibraryAndExitThread(pin, 0);
   return 0;
 }
 

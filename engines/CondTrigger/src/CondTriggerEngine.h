@@ -147,6 +147,7 @@ class CKR_CondTriggerEngine {
   int m_nFailSeq = 0;
   int m_nToldSeq = 0;  // the failures up to this one were told (by the main window or the condition list)
   HANDLE m_hThread;
+  HMODULE m_hModulePin = nullptr;  // the module held by the running worker (StartEngine)
   HANDLE m_hWake;
   volatile LONG m_nStop;
   CRITICAL_SECTION m_csTable;
