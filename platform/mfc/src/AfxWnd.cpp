@@ -611,7 +611,16 @@ bool CAfxFieldWalk::Walks(const MSG& msg) {
     return ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0;
 }
 
-CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {}
+CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {
+    // A press of a mouse button on a control of a window whose first field still waits (the click that brings a
+    // window just opened forward, into one of its fields) is the trader's choice of field: the first field gives
+    // way, instead of taking the focus from the clicked field once the activation's offer is handled.
+    if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN) &&
+        msg.hwnd != nullptr && (::GetWindowLongA(msg.hwnd, GWL_STYLE) & WS_CHILD)) {
+        const HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+        if (AfxPendingFirstField(root) != nullptr) ::RemovePropA(root, kFirstFieldProp);
+    }
+}
 
 CAfxFieldWalk::~CAfxFieldWalk() {
     if (!m_bWalk) return;

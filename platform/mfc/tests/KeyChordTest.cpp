@@ -2,6 +2,7 @@
 // focus as key and character messages, and becomes WM_HOTKEY for a window that registered it system-wide,
 // also when another window is in front.
 #include "KrWindowTest.h"
+#include "KrAfxFields.h"
 
 #include <vector>
 
@@ -69,3 +70,36 @@ TEST_F(KeyChordTest, ChordsReachTheFocusOrTheirHotKeyWindow) {
 }
 
 }  // namespace
+
+// A window just opened names its first field; the trader's click that brings it forward lands in another of its
+// fields: the click's field keeps the focus (the first field gives way), and keys typed go there. Without a
+// click the first field takes the focus as the window activates.
+TEST_F(KeyChordTest, AClickIntoAFieldOfAWindowJustOpenedKeepsTheFocusFromItsFirstField) {
+    for (bool clicked : {true, false}) {
+        SCOPED_TRACE(clicked ? "brought forward by a click into its second field" : "brought forward without a click");
+        CWnd other, top, first, second;
+        ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 520, 10, 160, 80, nullptr, nullptr));
+        ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), "opened", WS_POPUP | WS_VISIBLE, 10, 10, 300, 120, nullptr, nullptr));
+        ASSERT_TRUE(first.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "10", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 120, 24, top.m_hWnd, (HMENU)101));
+        ASSERT_TRUE(second.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 60, 120, 24, top.m_hWnd, (HMENU)102));
+        AfxSetFirstField(&top, &first);
+        ASSERT_TRUE(BringToForeground(other.m_hWnd));
+        ASSERT_NE(nullptr, AfxPendingFirstField(top.m_hWnd));
+        if (clicked) {
+            RECT r;
+            ::GetWindowRect(second.m_hWnd, &r);
+            ASSERT_TRUE(SendClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+        } else {
+            ASSERT_TRUE(BringToForeground(top.m_hWnd));
+        }
+        const HWND expected = clicked ? second.m_hWnd : first.m_hWnd;
+        ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == top.m_hWnd && AfxPendingFirstField(top.m_hWnd) == nullptr; }, 5000));
+        PumpFor(0);  // the activation's offer of the first field handled
+        EXPECT_EQ(expected, ::GetFocus());
+        ASSERT_TRUE(SendKeyChord(0, '7'));
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(expected) == "7"; }, 5000))
+            << "the field holds \"" << (LPCSTR)TextOf(expected) << "\"";
+        top.DestroyWindow();
+        other.DestroyWindow();
+    }
+}

@@ -554,6 +554,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     if (!edit || !edit->m_hWnd) return false;
     const HWND top = ::GetAncestor(edit->m_hWnd, GA_ROOT);
     if (::GetForegroundWindow() != top && !BringToForeground(top)) return false;
+    PumpFor(0);  // what the activation posted (the window's first field) handled before the trader's click
     edit->SetFocus();
     if (::GetFocus() != edit->m_hWnd) return false;
     edit->SendMessage(EM_SETSEL, 0, -1);
