@@ -376,7 +376,7 @@ class CQuorvaneDlg : public CFrameDlgBase {
   virtual LRESULT OnExitRequest(WPARAM, LPARAM);
   // The window command's part after the id was found in a window range.
   virtual void OpenWindowCommand(int group, int nCmd);
-  // Whether the frame places this window by a rule of its own (GetWndRect) wherever the trader left it.
+  // Whether the frame opens this window at a place of its own rule (GetWndRect) wherever it stood before.
   virtual BOOL FramePlaces(int nWndId) const;
   // Opens a window from a menu or a quick-window button, or brings the open one forward where it stands.
   // A window the frame does not place opens where the last one of its kind stood when it closed, else where
