@@ -82,6 +82,50 @@ struct MenuItemClicker {
 };
 MenuItemClicker* MenuItemClicker::current = nullptr;
 
+// Whether a pop-up menu of this thread is up.
+bool MenuUp() {
+  HWND menuWnd = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), MenuItemClicker::FindMenu, reinterpret_cast<LPARAM>(&menuWnd));
+  return menuWnd != nullptr;
+}
+
+// From inside the loop of the menu that comes up on this thread (a thread timer): a real click on a point of
+// the bar, once. A menu the bar opens after that one is ended at once and counted, so that a bar that opens its
+// menu again fails the test instead of holding it in the menu's loop.
+struct BarClickInMenu {
+  static BarClickInMenu* current;
+  CQuorvaneDlg* frame = nullptr;
+  CPoint at;
+  int menusBefore = 0;
+  bool clicked = false;
+  int reopened = 0;
+  UINT_PTR timer = 0;
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    BarClickInMenu* self = current;
+    if (self == nullptr || !MenuUp()) return;
+    if (!self->clicked) {
+      self->clicked = true;
+      KrWindowTest::SendClick(self->at);
+    } else if (self->frame->MenusShown() > self->menusBefore + 1) {
+      ++self->reopened;
+      ::EndMenu();
+    }
+  }
+  void Arm(CQuorvaneDlg* f, CPoint point) {
+    frame = f;
+    at = point;
+    menusBefore = f->MenusShown();
+    current = this;
+    timer = ::SetTimer(nullptr, 0, 50, Tick);
+  }
+  ~BarClickInMenu() {
+    if (timer != 0) ::KillTimer(nullptr, timer);
+    current = nullptr;
+  }
+};
+BarClickInMenu* BarClickInMenu::current = nullptr;
+
 // Every input taken and nobody holding the mouse: a click or a drag the system ran has ended.
 bool InputSettled() {
   return KrWindowTest::PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0 && ::GetCapture() == nullptr; },
@@ -159,6 +203,55 @@ TEST_F(StartupTest, BarLetsGoOfTheMouseAfterAMenu) {
     EXPECT_TRUE(barAfter == barBefore) << "the bar stayed where it was, not at (" << barAfter.left << ", " << barAfter.top << ")";
     EXPECT_NE(::GetCapture(), f->m_hWnd) << "the bar let go of the mouse";
     f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// A bar button is a toggle under the pointer: a click on the button of the open menu closes that menu and
+// opens none; the button is free again and the next click opens its menu. A click on another button while a
+// menu is up closes it and opens that button's menu.
+TEST_F(StartupTest, AClickOnTheButtonOfTheOpenMenuClosesIt) {
+  StartPeerAndConfig();
+  TestParts parts;
+  AllowReal(AFX_MODAL_MENU);
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    struct ExitAtEnd {  // the frame ends however the checks end
+      CQuorvaneDlg* f;
+      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
+    } exitAtEnd{f};
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    for (UINT id : {KR_BAR_TRADE, KR_BAR_TOOL, KR_BAR_HELP}) {
+      SCOPED_TRACE(id);
+      const CPoint at = OnScreen(f, id).CenterPoint();
+      for (int round = 0; round < 2; ++round) {  // the second round: the button opens its menu after a toggle
+        ::SetCursorPos(at.x, at.y);
+        PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+        const int before = f->MenusShown();
+        BarClickInMenu second;
+        second.Arm(f, at);
+        ASSERT_TRUE(SendClick(at));
+        ASSERT_TRUE(PumpUntil([&] { return second.clicked; }, 10000)) << "the first click opened the menu";
+        ASSERT_TRUE(InputSettled());
+        PumpFor(300);  // guards the checks that no menu came up again: what the press left queued is taken
+        EXPECT_EQ(before + 1, f->MenusShown()) << "round " << round << ": the second click opened the menu again";
+        EXPECT_EQ(0, second.reopened);
+        EXPECT_FALSE(MenuUp());
+        EXPECT_FALSE(f->GetControl(id)->IsDisabled()) << "the button is free again";
+      }
+    }
+    // The trade menu up, a click on the query button: the trade menu goes and the query menu comes up.
+    const CPoint trade = OnScreen(f, KR_BAR_TRADE).CenterPoint(), query = OnScreen(f, KR_BAR_QUERY).CenterPoint();
+    ::SetCursorPos(trade.x, trade.y);
+    PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+    const int before = f->MenusShown();
+    BarClickInMenu other;
+    other.Arm(f, query);
+    ASSERT_TRUE(SendClick(trade));
+    ASSERT_TRUE(PumpUntil([&] { return other.clicked && f->MenusShown() == before + 2; }, 10000))
+        << "the click on the other button opened its menu";
+    ASSERT_TRUE(InputSettled());
+    EXPECT_EQ(1, other.reopened) << "the other button's menu came up (and the test ended it)";
+    EXPECT_TRUE(PumpUntil([&] { return !MenuUp() && !f->GetControl(KR_BAR_QUERY)->IsDisabled(); }, 5000));
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
