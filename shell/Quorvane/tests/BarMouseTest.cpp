@@ -150,6 +150,21 @@ CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int 
   return dynamic_cast<CKR_DialogExt*>(obj);
 }
 
+// An item of a bar menu chosen by real clicks (the button, then the item), with what the choice runs done: the
+// menu has gone and nothing the click posted is left in the queue. False when the item was not clicked.
+bool PickFromMenu(CQuorvaneDlg* f, UINT button, const char* item) {
+  const CPoint at = OnScreen(f, button).CenterPoint();
+  ::SetCursorPos(at.x, at.y);
+  KrWindowTest::PumpUntil([&] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+  MenuItemClicker clicker;
+  clicker.Arm(f, item);
+  if (!KrWindowTest::SendClick(at)) return false;
+  return KrWindowTest::PumpUntil([&] {
+    return clicker.clicked && !MenuUp() && HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) == 0 &&
+           ::GetCapture() == nullptr;
+  }, 10000);
+}
+
 CRect WindowRect(CWnd* w) {
   CRect rc;
   ::GetWindowRect(w->m_hWnd, &rc);
@@ -370,6 +385,61 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
       LogIn(login);
     } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
       body(f);
+    }
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// Windows the frame opens centred (行权, 委托查询) moved by a caption drag and picked again from their menus by
+// clicks: each comes forward where the trader put it, not centred again; minimised, it is picked again restored
+// at that place.
+TEST_F(StartupTest, AWindowMovedAndPickedAgainFromItsMenuStaysWhereItWasPut) {
+  StartPeerAndConfig();
+  TestParts parts;
+  AllowReal(AFX_MODAL_MENU);
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    struct ExitAtEnd {  // the frame ends however the checks end
+      CQuorvaneDlg* f;
+      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
+    } exitAtEnd{f};
+    const struct {
+      UINT button;
+      const char* item;
+      int group, id;
+    } windows[] = {{KR_BAR_TRADE, "行权", 40000, 40006}, {KR_BAR_QUERY, "委托查询", 50000, 50001}};
+    for (const auto& w : windows) {
+      SCOPED_TRACE(w.item);
+      ASSERT_TRUE(BringToForeground(f->m_hWnd));
+      CKR_DialogExt* dlg = OpenFromMenu(f, w.button, w.item, w.group, w.id);
+      ASSERT_NE(dlg, nullptr);
+      const CRect opened = WindowRect(dlg);
+      const CPoint title = CaptionPoint(dlg);
+      ASSERT_EQ(TopAt(title), dlg->m_hWnd);
+      ASSERT_TRUE(SendDrag(title, CPoint(title.x - 200, title.y - 150)));
+      ASSERT_TRUE(InputSettled());
+      const CRect moved = WindowRect(dlg);
+      ASSERT_TRUE(moved == opened - CPoint(200, 150)) << "dragged to (" << moved.left << ", " << moved.top << ")";
+
+      // Picked again from its menu, the bar in front: the same window comes forward where it was put.
+      ASSERT_TRUE(BringToForeground(f->m_hWnd));
+      ASSERT_TRUE(PickFromMenu(f, w.button, w.item));
+      void* list = nullptr;
+      int n = 0;
+      KR_GetWnd(-1, w.group, w.id, list, n);
+      delete[] static_cast<KR_struOpenWnd*>(list);
+      EXPECT_EQ(1, n) << "the same window, no second one";
+      EXPECT_TRUE(WindowRect(dlg) == moved) << "picked again at (" << WindowRect(dlg).left << ", " << WindowRect(dlg).top
+                                            << "), put at (" << moved.left << ", " << moved.top << ")";
+      EXPECT_TRUE(PumpUntil([&] { return TopAt(CaptionPoint(dlg)) == dlg->m_hWnd; }, 3000)) << "in front";
+
+      // Minimised (as the system's minimise does), then picked again: restored where it was put.
+      dlg->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      ASSERT_TRUE(PumpUntil([&] { return dlg->IsIconic() != FALSE || !::IsWindowVisible(dlg->m_hWnd); }, 3000));
+      ASSERT_TRUE(BringToForeground(f->m_hWnd));
+      ASSERT_TRUE(PickFromMenu(f, w.button, w.item));
+      EXPECT_TRUE(dlg->IsIconic() == FALSE && ::IsWindowVisible(dlg->m_hWnd)) << "restored";
+      EXPECT_TRUE(WindowRect(dlg) == moved) << "restored at (" << WindowRect(dlg).left << ", " << WindowRect(dlg).top
+                                            << ")";
     }
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);
