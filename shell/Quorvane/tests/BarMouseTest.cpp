@@ -82,6 +82,12 @@ struct MenuItemClicker {
 };
 MenuItemClicker* MenuItemClicker::current = nullptr;
 
+// The frame ends however a test's checks end.
+struct ExitAtEnd {
+  CQuorvaneDlg* f;
+  ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
+};
+
 // Whether a pop-up menu of this thread is up.
 bool MenuUp() {
   HWND menuWnd = nullptr;
@@ -132,15 +138,20 @@ bool InputSettled() {
                                  5000);
 }
 
-// A window opened from a bar menu by real clicks (the button, then the item); null when it did not open.
-CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int group, int id) {
+// A real click on a bar button, the clicker armed to click the item of the menu it opens.
+bool ClickForItem(CQuorvaneDlg* f, UINT button, const char* item, MenuItemClicker& clicker) {
   // The pointer over the button first: the bar takes a press on the control it saw the pointer enter.
   const CPoint at = OnScreen(f, button).CenterPoint();
   ::SetCursorPos(at.x, at.y);
   KrWindowTest::PumpUntil([&] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
-  MenuItemClicker clicker;
   clicker.Arm(f, item);
-  if (!KrWindowTest::SendClick(at)) return nullptr;
+  return KrWindowTest::SendClick(at);
+}
+
+// A window opened from a bar menu by real clicks (the button, then the item); null when it did not open.
+CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int group, int id) {
+  MenuItemClicker clicker;
+  if (!ClickForItem(f, button, item, clicker)) return nullptr;
   CObject* obj = nullptr;
   KrWindowTest::PumpUntil([&] {
     obj = nullptr;
@@ -153,12 +164,8 @@ CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int 
 // An item of a bar menu chosen by real clicks (the button, then the item), with what the choice runs done: the
 // menu has gone and nothing the click posted is left in the queue. False when the item was not clicked.
 bool PickFromMenu(CQuorvaneDlg* f, UINT button, const char* item) {
-  const CPoint at = OnScreen(f, button).CenterPoint();
-  ::SetCursorPos(at.x, at.y);
-  KrWindowTest::PumpUntil([&] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
   MenuItemClicker clicker;
-  clicker.Arm(f, item);
-  if (!KrWindowTest::SendClick(at)) return false;
+  if (!ClickForItem(f, button, item, clicker)) return false;
   return KrWindowTest::PumpUntil([&] {
     return clicker.clicked && !MenuUp() && HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) == 0 &&
            ::GetCapture() == nullptr;
@@ -230,10 +237,7 @@ TEST_F(StartupTest, AClickOnTheButtonOfTheOpenMenuClosesIt) {
   TestParts parts;
   AllowReal(AFX_MODAL_MENU);
   OnFrameAfterLogin([&](CQuorvaneDlg* f) {
-    struct ExitAtEnd {  // the frame ends however the checks end
-      CQuorvaneDlg* f;
-      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
-    } exitAtEnd{f};
+    ExitAtEnd exitAtEnd{f};
     ASSERT_TRUE(BringToForeground(f->m_hWnd));
     for (UINT id : {KR_BAR_TRADE, KR_BAR_TOOL, KR_BAR_HELP}) {
       SCOPED_TRACE(id);
@@ -308,10 +312,7 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
   TestParts parts;
   AllowReal(AFX_MODAL_MENU);
   std::function<void(CQuorvaneDlg*)> body = [&](CQuorvaneDlg* f) {
-    struct ExitAtEnd {  // the frame ends however the checks end
-      CQuorvaneDlg* f;
-      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
-    } exitAtEnd{f};
+    ExitAtEnd exitAtEnd{f};
     ASSERT_TRUE(BringToForeground(f->m_hWnd));
     CRect bar;
     f->GetWindowRect(&bar);
@@ -398,10 +399,7 @@ TEST_F(StartupTest, AWindowMovedAndPickedAgainFromItsMenuStaysWhereItWasPut) {
   TestParts parts;
   AllowReal(AFX_MODAL_MENU);
   OnFrameAfterLogin([&](CQuorvaneDlg* f) {
-    struct ExitAtEnd {  // the frame ends however the checks end
-      CQuorvaneDlg* f;
-      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
-    } exitAtEnd{f};
+    ExitAtEnd exitAtEnd{f};
     const struct {
       UINT button;
       const char* item;
@@ -487,10 +485,7 @@ TEST_F(StartupTest, TheHotKeyWindowMaximisesBelowTheRealBarAndLeavesItsMenusFree
   TestParts parts;
   AllowReal(AFX_MODAL_MENU);
   OnFrameAfterLogin([&](CQuorvaneDlg* f) {
-    struct ExitAtEnd {  // the frame ends however the checks end
-      CQuorvaneDlg* f;
-      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
-    } exitAtEnd{f};
+    ExitAtEnd exitAtEnd{f};
     ASSERT_TRUE(BringToForeground(f->m_hWnd));
     const CRect bar = WindowRect(f);
     const CRect area = AfxWorkAreaFor(bar, TRUE);
