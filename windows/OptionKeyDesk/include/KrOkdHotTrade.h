@@ -40,9 +40,9 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   const std::vector<okdk::Slot>& Slots() const { return m_slots; }
   // Layout passes that moved the legend (a size change).
   int SizeChanges() const { return m_nSizeChanges; }
-  // The least outer size the window takes (by the trader's hand, a layout or a caller's rectangle): its panels
+  // The least client the window takes (by the trader's hand, a layout or a caller's rectangle): its panels
   // stand apart with every row shown. (0, 0) before the panels are made.
-  CSize LeastSize() const;
+  CSize LeastClientSize() const override;
   // The window's handle once initialised; the query panes tell it WM_USER+105.
   static HWND Current();
 
@@ -63,8 +63,6 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   CKRDialog_OptBS& Panel(int index) { return index == 1 ? m_sell : m_buy; }
 
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
-  afx_msg void OnWindowPosChanging(WINDOWPOS* pPos);
-  afx_msg void OnGetMinMaxInfo(MINMAXINFO* pInfo);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }

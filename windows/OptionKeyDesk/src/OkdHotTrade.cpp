@@ -31,8 +31,6 @@ IMPLEMENT_DYNCREATE(CKRDialog_HotTrade, CKR_DialogExt)
 
 BEGIN_MESSAGE_MAP(CKRDialog_HotTrade, CKR_DialogExt)
   ON_WM_WINDOWPOSCHANGED()
-  ON_WM_WINDOWPOSCHANGING()
-  ON_WM_GETMINMAXINFO()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_HELPINFO()
@@ -104,12 +102,7 @@ BOOL CKRDialog_HotTrade::OnInitDialog() {
   m_deck.SetHostWindow(m_hWnd);
   m_legend.MoveWindow(9, 4, client.right - 9, 25);
   // Made at its template's size, smaller than its panels need: grown to the least size before it is shown.
-  CRect outer;
-  GetWindowRect(&outer);
-  const CSize least = LeastSize();
-  if (outer.Width() < least.cx || outer.Height() < least.cy)
-    SetWindowPos(nullptr, 0, 0, std::max<int>(outer.Width(), least.cx), std::max<int>(outer.Height(), least.cy),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HoldLeastSize();
   ReloadHotKeys();
   m_bInit = true;
   g_hotTrade = m_hWnd;
@@ -333,34 +326,13 @@ int CKRDialog_HotTrade::PanelWidth() const {
   return std::max(buy.Width(), sell.Width());
 }
 
-CSize CKRDialog_HotTrade::LeastSize() const {
+CSize CKRDialog_HotTrade::LeastClientSize() const {
   if (!m_buy.m_hWnd || !m_sell.m_hWnd) return CSize(0, 0);
-  CRect buy, sell, outer, client;
+  CRect buy, sell;
   m_buy.GetWindowRect(&buy);
   m_sell.GetWindowRect(&sell);
   const okdk::Extent least = okdk::MinClientSize(std::max(buy.Width(), sell.Width()), std::max(buy.Height(), sell.Height()));
-  // The caption and the edges as the window has them restored (a maximised window has no sizing band).
-  GetWindowRect(&outer);
-  GetClientRect(&client);
-  return CSize(least.width + outer.Width() - client.Width(), least.height + outer.Height() - client.Height());
-}
-
-void CKRDialog_HotTrade::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
-  CKR_DialogExt::OnGetMinMaxInfo(pInfo);
-  if (IsZoomed() || IsIconic()) return;
-  const CSize least = LeastSize();
-  pInfo->ptMinTrackSize.x = std::max<LONG>(pInfo->ptMinTrackSize.x, least.cx);
-  pInfo->ptMinTrackSize.y = std::max<LONG>(pInfo->ptMinTrackSize.y, least.cy);
-}
-
-// A size set from outside the trader's hand (a saved layout, a template, a caller's rectangle, a restore to a
-// place kept from before) is held to the least size as a drag of an edge is.
-void CKRDialog_HotTrade::OnWindowPosChanging(WINDOWPOS* pPos) {
-  CKR_DialogExt::OnWindowPosChanging(pPos);
-  if ((pPos->flags & SWP_NOSIZE) || IsZoomed() || IsIconic()) return;
-  const CSize least = LeastSize();
-  pPos->cx = std::max<int>(pPos->cx, least.cx);
-  pPos->cy = std::max<int>(pPos->cy, least.cy);
+  return CSize(least.width, least.height);
 }
 
 void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
@@ -380,19 +352,9 @@ void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
     }
     m_lastSize = client.Size();
   }
-  // A panel that moves is painted anew at its new place, never copied there: a copy would carry whatever
-  // stood over it before (another window, a piece of the other panel) along with it.
-  auto place = [](CKRDialog_OptBS& panel, int x, int y) {
-    CRect was;
-    panel.GetWindowRect(&was);
-    panel.GetParent()->ScreenToClient(&was);
-    panel.SetWindowPos(nullptr, x, y, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
-    if (was.TopLeft() != CPoint(x, y))
-      panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  };
-  place(m_buy, l.buyX, l.buyY);
-  place(m_sell, l.sellX, l.sellY);
+  // A panel that moves is painted anew at its new place, never copied there.
+  PlaceAnew(m_buy, l.buyX, l.buyY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  PlaceAnew(m_sell, l.sellX, l.sellY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   PlaceBar();
 }
 
