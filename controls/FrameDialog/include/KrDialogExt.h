@@ -110,6 +110,9 @@ public:
     // whatever stood over it before, a piece of a sibling or of another window, along with it), and has it
     // painted anew whole when it moved or changed its size. flags as SetWindowPos takes them.
     static void PlaceAnew(CWnd& child, int x, int y, int cx, int cy, UINT flags);
+    // How far right and down a window's visible children reach in its client, with `margin` pixels more; (0, 0)
+    // without a window or children. For a least size taken from controls that stay where a template put them.
+    static CSize ChildrenExtent(const CWnd& w, int margin = 4);
 
     // Module-wide state, for the program and tests to read.
     static int GetIntegration();

@@ -430,6 +430,20 @@ void CKR_DialogExt::PlaceAnew(CWnd& child, int x, int y, int cx, int cy, UINT fl
         child.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+CSize CKR_DialogExt::ChildrenExtent(const CWnd& w, int margin) {
+    CSize most(0, 0);
+    if (!w.m_hWnd) return most;
+    for (HWND c = ::GetWindow(w.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!(::GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
+        CRect r;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, w.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        most.cx = std::max<int>(most.cx, r.right + margin);
+        most.cy = std::max<int>(most.cy, r.bottom + margin);
+    }
+    return most;
+}
+
 void CKR_DialogExt::OnGetMinMaxInfo(MINMAXINFO* p) {
     Default();
     if (GetStyle() & WS_CHILD) return;

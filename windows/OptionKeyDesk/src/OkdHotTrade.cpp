@@ -332,7 +332,17 @@ CSize CKRDialog_HotTrade::LeastClientSize() const {
   m_buy.GetWindowRect(&buy);
   m_sell.GetWindowRect(&sell);
   const okdk::Extent least = okdk::MinClientSize(std::max(buy.Width(), sell.Width()), std::max(buy.Height(), sell.Height()));
-  return CSize(least.width, least.height);
+  int width = least.width;
+  if (m_bar.m_hWnd && m_deck.m_hWnd) {
+    // The batch-cancel bar grows and shrinks with the query window: the query keeps the columns at which the
+    // bar's last button stands whole.
+    CRect bar, query;
+    m_bar.GetWindowRect(&bar);
+    m_deck.GetWindowRect(&query);
+    const int barNeed = ChildrenExtent(m_bar).cx;
+    width += std::max(0, barNeed + (query.Width() - bar.Width()) - okdk::kQueryLeastWidth);
+  }
+  return CSize(width, least.height);
 }
 
 void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {

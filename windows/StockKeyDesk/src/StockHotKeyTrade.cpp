@@ -224,23 +224,6 @@ LRESULT CKR_StockHotKeyTrade::OnSyncCode(WPARAM wp, LPARAM lp) {
 
 // ---- layout and paint -------------------------------------------------------------------------------------------
 
-namespace {
-// The right and bottom edges of a window's visible children in its own client, with a margin of 4 pixels.
-CSize ChildrenExtent(const CWnd& w) {
-  CSize most(0, 0);
-  if (!w.m_hWnd) return most;
-  for (HWND c = ::GetWindow(w.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-    if (!(::GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
-    CRect r;
-    ::GetWindowRect(c, &r);
-    ::MapWindowPoints(nullptr, w.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    most.cx = std::max<int>(most.cx, r.right + 4);
-    most.cy = std::max<int>(most.cy, r.bottom + 4);
-  }
-  return most;
-}
-}  // namespace
-
 CSize CKR_StockHotKeyTrade::LeastClientSize() const {
   if (!m_buy.m_hWnd || !m_sell.m_hWnd || !m_query.m_hWnd) return CSize(0, 0);
   // The panels' rows stand where their template put them, whatever the panels' size.
