@@ -4,6 +4,8 @@
 // self-painted controls use.
 #pragma once
 
+#include <initializer_list>
+
 #include "KrAfx.h"
 #include "KrExport.h"
 #include "KrFrameRules.h"
@@ -111,8 +113,9 @@ public:
     // painted anew whole when it moved or changed its size. flags as SetWindowPos takes them.
     static void PlaceAnew(CWnd& child, int x, int y, int cx, int cy, UINT flags);
     // How far right and down a window's visible children reach in its client, with `margin` pixels more; (0, 0)
-    // without a window or children. For a least size taken from controls that stay where a template put them.
-    static CSize ChildrenExtent(const CWnd& w, int margin = 4);
+    // without a window or children. For a least size taken from controls that stay where a template put them;
+    // the children in `except` (those the layout stretches over the client) are left out.
+    static CSize ChildrenExtent(const CWnd& w, int margin = 4, std::initializer_list<HWND> except = {});
 
     // Module-wide state, for the program and tests to read.
     static int GetIntegration();

@@ -430,11 +430,12 @@ void CKR_DialogExt::PlaceAnew(CWnd& child, int x, int y, int cx, int cy, UINT fl
         child.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-CSize CKR_DialogExt::ChildrenExtent(const CWnd& w, int margin) {
+CSize CKR_DialogExt::ChildrenExtent(const CWnd& w, int margin, std::initializer_list<HWND> except) {
     CSize most(0, 0);
     if (!w.m_hWnd) return most;
     for (HWND c = ::GetWindow(w.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
         if (!(::GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
+        if (std::find(except.begin(), except.end(), c) != except.end()) continue;
         CRect r;
         ::GetWindowRect(c, &r);
         ::MapWindowPoints(nullptr, w.m_hWnd, reinterpret_cast<POINT*>(&r), 2);

@@ -25,6 +25,8 @@ const Resizable kWindows[] = {
     {"行权", "ExerciseDesk", 40000, 40006, false},     {"银衍转账", "BankLinkDesk", 50000, 50006, false},
     {"期权策略", "StrategyDesk", 40000, 40004, false}, {"股票热键", "StockKeyDesk", 40000, 40012, true},
     {"热键交易", "OptionKeyDesk", 40000, 40005, true},
+    {"行情统计", "BreadthView", 30000, 30005, false},
+    {"自选期权", "Watchlist", 30000, 30004, false},
 };
 
 class ResizableWindowsTest : public KrTradeWindowTest, public ::testing::WithParamInterface<Resizable> {
