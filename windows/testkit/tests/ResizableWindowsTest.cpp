@@ -8,6 +8,7 @@
 #include <string>
 
 #include "KrHubWindow.h"
+#include "KrLayoutFault.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 
@@ -27,64 +28,16 @@ const Resizable kWindows[] = {
     {"热键交易", "OptionKeyDesk", 40000, 40005, true},
     {"行情统计", "BreadthView", 30000, 30005, false},
     {"自选期权", "Watchlist", 30000, 30004, false},
+    {"资金股份调拨", "AllocationDesk", 40000, 50011, false},
+    {"可撤单查询", "CancelBoard", 50000, 50009, false},
+    {"组合保证金", "ComboMarginDesk", 40000, 40015, false},
+    {"合约列表", "ContractBoard", 50000, 50007, false},
 };
 
 class ResizableWindowsTest : public KrTradeWindowTest, public ::testing::WithParamInterface<Resizable> {
  protected:
   std::string Plugins() override { return std::string(GetParam().plugin) + "\n"; }
 };
-
-CRect InParent(HWND parent, HWND h) {
-  CRect r;
-  ::GetWindowRect(h, &r);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-std::string Named(HWND h) {
-  char cls[64] = "";
-  ::GetClassNameA(h, cls, sizeof cls);
-  return std::string(cls) + " " + std::to_string(::GetDlgCtrlID(h));
-}
-
-// The first visible child of `parent` (and, depth levels down, of its children) that is squeezed to nothing,
-// reaches out of its parent's client or lies partly over a visible sibling; "" when none does. A child wholly
-// inside another (a page on its tab strip, a control in its group frame) is no overlap.
-std::string LayoutFault(HWND parent, int depth) {
-  CRect client;
-  ::GetClientRect(parent, &client);
-  for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-    if (!::IsWindowVisible(c)) continue;
-    const CRect r = InParent(parent, c);
-    if (r.Width() <= 0 || r.Height() <= 0) return Named(c) + " is squeezed to nothing";
-    CRect inside;
-    inside.IntersectRect(&r, &client);
-    if (inside != r)
-      return Named(c) + " (" + std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-             std::to_string(r.bottom) + ") reaches out of its parent's client " + std::to_string(client.right) + "x" +
-             std::to_string(client.bottom);
-    for (HWND d = ::GetWindow(c, GW_HWNDNEXT); d; d = ::GetWindow(d, GW_HWNDNEXT)) {
-      if (!::IsWindowVisible(d)) continue;
-      const CRect s = InParent(parent, d);
-      CRect shared;
-      if (!shared.IntersectRect(&r, &s)) continue;
-      if (shared == r || shared == s) continue;  // one wholly inside the other
-      return Named(c) + " and " + Named(d) + " overlap";
-    }
-    if (depth > 0) {
-      const std::string deeper = LayoutFault(c, depth - 1);
-      if (!deeper.empty()) return Named(c) + " > " + deeper;
-    }
-  }
-  return "";
-}
-
-CSize LeastOf(HWND h) {
-  MINMAXINFO info = {};
-  info.ptMaxTrackSize = CPoint(100000, 100000);
-  ::SendMessageA(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
-}
 
 CSize SizeOf(HWND h) {
   CRect r;
@@ -117,8 +70,8 @@ TEST_P(ResizableWindowsTest, AtItsLeastSizeEveryControlStandsWholeAndApart) {
     ASSERT_TRUE(PumpUntil([&] { return !::IsZoomed(h); }, 3000));
   }
   ASSERT_TRUE(BringToForeground(h));
-  const CSize least = LeastOf(h);
-  EXPECT_EQ("", LayoutFault(h, 2)) << "as it opened, " << SizeOf(h).cx << "x" << SizeOf(h).cy;
+  const CSize least = KrLeastSizeOf(h);
+  EXPECT_EQ("", KrLayoutFault(h, 2)) << "as it opened, " << SizeOf(h).cx << "x" << SizeOf(h).cy;
 
   // A rectangle given from outside, far below the least size: held to it, where it was asked.
   ::SetWindowPos(h, nullptr, 60, 50, 120, 80, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -127,7 +80,7 @@ TEST_P(ResizableWindowsTest, AtItsLeastSizeEveryControlStandsWholeAndApart) {
   EXPECT_EQ(CPoint(60, 50), wr.TopLeft());
   EXPECT_EQ(least, wr.Size()) << "from outside";
   PumpFor(0);
-  EXPECT_EQ("", LayoutFault(h, 2)) << "at " << wr.Width() << "x" << wr.Height() << " set from outside";
+  EXPECT_EQ("", KrLayoutFault(h, 2)) << "at " << wr.Width() << "x" << wr.Height() << " set from outside";
 
   // Grown, then its bottom edge dragged far up and its right edge far left by the pointer: it stops at the same
   // least size.
@@ -147,7 +100,7 @@ TEST_P(ResizableWindowsTest, AtItsLeastSizeEveryControlStandsWholeAndApart) {
   ASSERT_TRUE(PumpUntil(InputDone, 5000));
   ::GetWindowRect(h, &wr);
   EXPECT_EQ(least, wr.Size()) << "by the pointer";
-  EXPECT_EQ("", LayoutFault(h, 2)) << "at " << wr.Width() << "x" << wr.Height() << " by the pointer";
+  EXPECT_EQ("", KrLayoutFault(h, 2)) << "at " << wr.Width() << "x" << wr.Height() << " by the pointer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ResizableWindowsTest, ::testing::ValuesIn(kWindows),
