@@ -4,6 +4,8 @@
 // self-painted controls use.
 #pragma once
 
+#include <initializer_list>
+
 #include "KrAfx.h"
 #include "KrExport.h"
 #include "KrFrameRules.h"
@@ -95,6 +97,25 @@ public:
     // Maximised into the work area beside the bar (AfxWorkAreaFor), not over it.
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* p);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+
+    // The least client size the window's layout needs, (0, 0) for none. With what the window's own
+    // WM_GETMINMAXINFO answers, it holds every size the window takes while neither maximised nor minimised: the
+    // trader's drag of an edge and a size set from outside alike (a saved layout, a caller's rectangle, a
+    // restore to a place kept from before). A window whose least size comes from its children gives (0, 0)
+    // until they are made, and calls HoldLeastSize() then.
+    virtual CSize LeastClientSize() const { return CSize(0, 0); }
+    // The least outer size the window takes, as its WM_GETMINMAXINFO answers it; (0, 0) without a window.
+    CSize LeastSize() const;
+    // Grows the window, where it stands, to its least size when it is smaller.
+    void HoldLeastSize();
+    // Places a child window of the layout without copying its old pixels to the new place (a copy carries
+    // whatever stood over it before, a piece of a sibling or of another window, along with it), and has it
+    // painted anew whole when it moved or changed its size. flags as SetWindowPos takes them.
+    static void PlaceAnew(CWnd& child, int x, int y, int cx, int cy, UINT flags);
+    // How far right and down a window's visible children reach in its client, with `margin` pixels more; (0, 0)
+    // without a window or children. For a least size taken from controls that stay where a template put them;
+    // the children in `except` (those the layout stretches over the client) are left out.
+    static CSize ChildrenExtent(const CWnd& w, int margin = 4, std::initializer_list<HWND> except = {});
 
     // Module-wide state, for the program and tests to read.
     static int GetIntegration();

@@ -2,6 +2,7 @@
 #include "KrDialogExt.h"
 #include "KrAfxPlace.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -227,6 +228,15 @@ BOOL CKR_DialogExt::GetLastPlace(int group, int wndId, RECT* rc) {
 }
 
 LRESULT CKR_DialogExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && m_hWnd && !(GetStyle() & WS_CHILD)) {
+        // A size given from outside is held to the least size as the trader's drag of an edge is.
+        WINDOWPOS* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!(pos->flags & SWP_NOSIZE) && !IsZoomed() && !IsIconic()) {
+            const CSize least = LeastSize();
+            pos->cx = std::max<int>(pos->cx, least.cx);
+            pos->cy = std::max<int>(pos->cy, least.cy);
+        }
+    }
     if ((message == WM_WINDOWPOSCHANGED || message == WM_DESTROY) && m_nModeless && m_hWnd &&
         !(::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD)) {
         auto it = KnownPlaces().find(m_hWnd);
@@ -390,9 +400,65 @@ void CKR_DialogExt::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p) {
         KrFrameKeepSizingBand(&p->rgrc[0], wnd);
 }
 
+CSize CKR_DialogExt::LeastSize() const {
+    if (!m_hWnd) return CSize(0, 0);
+    MINMAXINFO info = {};
+    info.ptMaxTrackSize = CPoint(::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK));
+    ::SendMessageA(m_hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
+}
+
+void CKR_DialogExt::HoldLeastSize() {
+    if (!m_hWnd || IsZoomed() || IsIconic()) return;
+    CRect outer;
+    GetWindowRect(&outer);
+    const CSize least = LeastSize();
+    if (outer.Width() < least.cx || outer.Height() < least.cy)
+        SetWindowPos(nullptr, 0, 0, std::max<int>(outer.Width(), least.cx), std::max<int>(outer.Height(), least.cy),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CKR_DialogExt::PlaceAnew(CWnd& child, int x, int y, int cx, int cy, UINT flags) {
+    if (!child.m_hWnd) return;
+    CRect was;
+    child.GetWindowRect(&was);
+    if (CWnd* parent = child.GetParent()) parent->ScreenToClient(&was);
+    child.SetWindowPos(nullptr, x, y, cx, cy, flags | SWP_NOCOPYBITS);
+    const bool moved = !(flags & SWP_NOMOVE) && was.TopLeft() != CPoint(x, y);
+    const bool resized = !(flags & SWP_NOSIZE) && was.Size() != CSize(cx, cy);
+    if ((moved || resized) && !(flags & SWP_NOREDRAW))
+        child.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+CSize CKR_DialogExt::ChildrenExtent(const CWnd& w, int margin, std::initializer_list<HWND> except) {
+    CSize most(0, 0);
+    if (!w.m_hWnd) return most;
+    for (HWND c = ::GetWindow(w.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!(::GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
+        if (std::find(except.begin(), except.end(), c) != except.end()) continue;
+        CRect r;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, w.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        most.cx = std::max<int>(most.cx, r.right + margin);
+        most.cy = std::max<int>(most.cy, r.bottom + margin);
+    }
+    return most;
+}
+
 void CKR_DialogExt::OnGetMinMaxInfo(MINMAXINFO* p) {
     Default();
     if (GetStyle() & WS_CHILD) return;
+    // The layout's least client, with the caption and the edges the window has restored.
+    const CSize leastClient = LeastClientSize();
+    if (leastClient.cx > 0 || leastClient.cy > 0) {
+        CRect outer, client;
+        GetWindowRect(&outer);
+        GetClientRect(&client);
+        if (!IsZoomed() && !IsIconic()) {
+            p->ptMinTrackSize.x = std::max<LONG>(p->ptMinTrackSize.x, leastClient.cx + outer.Width() - client.Width());
+            p->ptMinTrackSize.y = std::max<LONG>(p->ptMinTrackSize.y, leastClient.cy + outer.Height() - client.Height());
+        }
+    }
     // Maximised, the window fills the work area of its monitor beside the bar, whose menus and lights stay
     // reachable. The maximised position counts from the monitor's corner.
     CRect wr;

@@ -48,7 +48,8 @@ WINDOWHUB_API int KR_GetRegitWnd(void*& table, int& count);
 WINDOWHUB_API int KR_GetWnd(__int64 instance, int group, int wndId, void*& list, int& count);
 // The window object of a key: instance -1 any instance, 0 the default instance; null when none is open.
 WINDOWHUB_API int KR_GetWnd(__int64 instance, int group, int wndId, CObject*& wnd);
-// Creates or shows the window at rc (only its top-left corner when right = bottom = 0). 0 on success.
+// Creates the window at rc (only its top-left corner when right = bottom = 0), or brings the open one forward,
+// restored when minimised, where it stands (rc is not used then). 0 on success.
 WINDOWHUB_API int KR_ActivaWnd(__int64 instance, int group, int wndId, RECT rc);
 WINDOWHUB_API int KR_BeforExitSystem();   // -1: a plug-in refuses the exit
 WINDOWHUB_API int KR_ExitSystem();

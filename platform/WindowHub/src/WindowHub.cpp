@@ -277,6 +277,7 @@ void Place(HWND h, const RECT& rc) {
   KeepPlacedOnScreen(h);
 }
 
+// Shown (restored when minimised, to the size it had before) and on top of the other windows, not moved.
 void BringForward(HWND h) {
   ::ShowWindow(h, ::IsIconic(h) ? SW_RESTORE : SW_SHOW);
   ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -424,7 +425,9 @@ int KR_ActivaWnd(__int64 instance, int group, int wndId, RECT rc) {
   if (instance < -1) return -3;
   std::vector<OpenWnd> v = OpenSnapshot(instance, group, wndId);
   if (!v.empty()) {
-    Place(v.front().hwnd, rc);
+    // Picked again: forward where the trader left it. The rectangle places a window only when it opens; a
+    // caller's rule (a centred window, a window at the point of a double click) does not move one that the
+    // trader has put somewhere since.
     BringForward(v.front().hwnd);
     return 0;
   }

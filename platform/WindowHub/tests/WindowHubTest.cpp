@@ -88,6 +88,12 @@ HWND WndOf(__int64 instance, int group, int wndId) {
 
 RECT Rc(int l, int t, int r, int b) { return RECT{l, t, r, b}; }
 
+// Closes an open window through the dialog (the test plug-ins' windows tell the hub and go).
+void CloseAndForget(HWND h) {
+  SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(IsWindow(h));
+}
+
 const char* const kPluginList =
     "# test plug-ins\r\n"
     "KrHubTestPlugA\r\n"
@@ -188,22 +194,31 @@ TEST_F(WindowHubTest, SingleInstanceWindowIsCreatedOnceThenBroughtForward) {
   EXPECT_EQ(Query(h, HUBTEST_INIT_INSTANCE), 0);
   EXPECT_EQ(Query(h, HUBTEST_LISTED_AT_INIT), 1) << "listed before it is told to start";
 
-  // Any instance number of a single-instance key reaches its one window.
+  // Any instance number of a single-instance key reaches its one window. The trader moved it and hid it
+  // (minimised to the bar): picked again, it is shown where the trader left it, whatever place the caller asks
+  // for; the place is the one a window opens at.
+  SetWindowPos(h, nullptr, 130, 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(h, SW_HIDE);
   ASSERT_EQ(KR_ActivaWnd(5, 40000, 40002, Rc(200, 250, 0, 0)), 0);
   EXPECT_EQ(WndOf(-1, 40000, 40002), h);
   EXPECT_EQ(WndOf(5, 40000, 40002), h);
   EXPECT_TRUE(IsVisible(h));
   GetWindowRect(h, &r);
-  EXPECT_EQ(r.left, 200);
-  EXPECT_EQ(r.top, 250);
+  EXPECT_EQ(r.left, 130);
+  EXPECT_EQ(r.top, 170);
   EXPECT_EQ(Query(h, HUBTEST_INIT_COUNT), 1);
   EXPECT_EQ(OpenList(-1, 40000, 40002).size(), 1u);
 
-  // An all-zero rectangle leaves an open window where it is.
-  ASSERT_EQ(KR_ActivaWnd(0, 40000, 40002, Rc(0, 0, 0, 0)), 0);
+  // Minimised by the system: restored at its place and size, on top.
+  RECT before;
+  GetWindowRect(h, &before);
+  ShowWindow(h, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(h));
+  ASSERT_EQ(KR_ActivaWnd(0, 40000, 40002, Rc(300, 350, 700, 650)), 0);
+  EXPECT_FALSE(IsIconic(h));
   GetWindowRect(h, &r);
-  EXPECT_EQ(r.left, 200);
+  EXPECT_TRUE(EqualRect(&r, &before)) << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+  EXPECT_EQ(GetTopWindow(nullptr), h) << "brought to the top";
 }
 
 TEST_F(WindowHubTest, MultiInstanceWindowsAreToldApartByInstance) {
@@ -260,8 +275,7 @@ TEST_F(WindowHubTest, FullRectangleSizesTheWindow) {
 }
 
 // A window asked for at a place where it would run off the work area (a layout saved on a larger screen, a
-// window larger than the place it is given) is moved onto it, its top left corner first; opening it again
-// at such a place does the same.
+// window larger than the place it is given) is moved onto it, its top left corner first.
 TEST_F(WindowHubTest, AWindowAskedPartlyOffTheScreenOpensOnIt) {
   RECT work;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
@@ -276,7 +290,7 @@ TEST_F(WindowHubTest, AWindowAskedPartlyOffTheScreenOpensOnIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(KR_ActivaWnd(0, 50000, 50009, c.asked), 0);  // opened the first time, placed again after
+    ASSERT_EQ(KR_ActivaWnd(0, 50000, 50009, c.asked), 0);
     HWND h = WndOf(0, 50000, 50009);
     ASSERT_NE(h, nullptr);
     RECT r, inside;
@@ -285,6 +299,7 @@ TEST_F(WindowHubTest, AWindowAskedPartlyOffTheScreenOpensOnIt) {
     EXPECT_TRUE(EqualRect(&inside, &r)) << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
                                         << ") inside (" << work.right << " x " << work.bottom << ")";
     if (c.asked.right != 0) EXPECT_EQ(r.right - r.left, c.asked.right - c.asked.left) << "the size asked is kept";
+    CloseAndForget(h);
   }
   // Larger than the work area: its top left corner stays on the screen.
   ASSERT_EQ(KR_ActivaWnd(0, 50000, 50009, Rc(200, 150, 200 + (work.right - work.left) + 300, 300)), 0);

@@ -313,6 +313,8 @@ class CQuorvaneDlg : public CFrameDlgBase {
   int CheckStockAccountLogin();
   // The items the last tool menu was built with: (command id, text), a separator as (0, "").
   const std::vector<std::pair<int, std::string>>& LastMenu() const { return m_lastMenu; }
+  // How many tool menus have come up since the frame started.
+  int MenusShown() const { return m_nMenusShown; }
   int CommandWindow(int nCmd) { return m_cmdMap.Lookup(nCmd); }
 
   // Status.
@@ -372,7 +374,7 @@ class CQuorvaneDlg : public CFrameDlgBase {
   virtual LRESULT OnExitRequest(WPARAM, LPARAM);
   // The window command's part after the id was found in a window range.
   virtual void OpenWindowCommand(int group, int nCmd);
-  // Whether the frame places this window by a rule of its own (GetWndRect) wherever the trader left it.
+  // Whether the frame opens this window at a place of its own rule (GetWndRect) wherever it stood before.
   virtual BOOL FramePlaces(int nWndId) const;
   // Opens a window from a menu or a quick-window button, or brings the open one forward where it stands.
   // A window the frame does not place opens where the last one of its kind stood when it closed, else where
@@ -385,6 +387,11 @@ class CQuorvaneDlg : public CFrameDlgBase {
   afx_msg HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint pt);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
+  // Whether this press (the current message's) is the one that closed a tool menu on its own button: it and
+  // its release are dropped then.
+  BOOL DropsMenuClosingPress(CPoint pt);
   afx_msg LRESULT OnMenuClosed(WPARAM, LPARAM);
   afx_msg LRESULT OnExitConfirmed(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnRiskTip(WPARAM wParam, LPARAM lParam);
@@ -422,6 +429,11 @@ class CQuorvaneDlg : public CFrameDlgBase {
   int m_nWorkW, m_nWorkH;
   int m_nTheme;
   std::vector<std::pair<int, std::string>> m_lastMenu;
+  int m_nMenusShown = 0;
+  UINT m_nClosedMenuButton = 0;  // the button whose menu closed last, until the next press
+  CRect m_rcClosedMenuButton;
+  DWORD m_dwMenuClosedAt = 0;   // when it closed (the clock of the messages' times)
+  BOOL m_bDropRelease = FALSE;  // the press that closed a menu on its own button was dropped: so is its release
   CKR_Tip_Dlg* m_pTip;
   int m_nTipCreated;
   CSerInfoTip* m_pSerTip;  // deletes itself with its window

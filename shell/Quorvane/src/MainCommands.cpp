@@ -75,8 +75,16 @@ void CQuorvaneDlg::ShowToolMenu(UINT nButton, const CRect& rcButton) {
   menu.m_hOwner = m_hWnd;
   m_lastMenu.clear();
   FillToolMenu(menu, nButton);
+  ++m_nMenusShown;
   menu.TrackPopupMenu(nButton == KR_BAR_TOOL ? 0 : TPM_RIGHTBUTTON, pt.x, pt.y, this);
   menu.DestroyMenu();
+  // A press on the button of the open menu closes the menu and stays queued for the bar, its release after it:
+  // taken there, either would open the same menu again at once (the press through the bar, the release as the
+  // button's click). That press is the trader's "close it": the bar knows it by its place and its time, no
+  // later than now, and drops it with its release (DropsMenuClosingPress).
+  m_nClosedMenuButton = nButton;
+  m_rcClosedMenuButton = rcButton;
+  m_dwMenuClosedAt = ::GetTickCount();
 }
 
 void CQuorvaneDlg::FillToolMenu(CMenu& menu, UINT nButton) {
@@ -102,7 +110,29 @@ void CQuorvaneDlg::FillToolMenu(CMenu& menu, UINT nButton) {
   }
 }
 
+BOOL CQuorvaneDlg::DropsMenuClosingPress(CPoint pt) {
+  const BOOL drop = m_nClosedMenuButton != 0 && m_rcClosedMenuButton.PtInRect(pt) &&
+                    static_cast<LONG>(static_cast<DWORD>(::GetMessageTime()) - m_dwMenuClosedAt) <= 0;
+  m_nClosedMenuButton = 0;  // only the press that closed the menu: a later one is the trader's next click
+  m_bDropRelease = drop;
+  return drop;
+}
+
+void CQuorvaneDlg::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  if (DropsMenuClosingPress(pt)) return;
+  CFrameDlgBase::OnLButtonDblClk(nFlags, pt);
+}
+
+void CQuorvaneDlg::OnLButtonUp(UINT nFlags, CPoint pt) {
+  if (m_bDropRelease) {  // the release of the press that closed a menu on its own button
+    m_bDropRelease = FALSE;
+    return;
+  }
+  CFrameDlgBase::OnLButtonUp(nFlags, pt);
+}
+
 void CQuorvaneDlg::OnLButtonDown(UINT nFlags, CPoint pt) {
+  if (DropsMenuClosingPress(pt)) return;
   bool menu = false;
   for (UINT id = 2001; id <= 2006; ++id) {
     CControlBase* c = GetControl(id);

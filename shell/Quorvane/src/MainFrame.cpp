@@ -42,6 +42,8 @@ BEGIN_MESSAGE_MAP(CQuorvaneDlg, CFrameDlgBase)
 ON_WM_QUERYDRAGICON()
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
 ON_MESSAGE(WM_KRMENU_CLOSED, OnMenuClosed)
 ON_MESSAGE(WM_KR_EXITREQUEST, OnExitRequest)
 ON_MESSAGE(WM_KR_EXITCONFIRM, OnExitConfirmed)
@@ -357,13 +359,15 @@ BOOL CQuorvaneDlg::FramePlaces(int nWndId) const {
 }
 
 void CQuorvaneDlg::OpenPlaced(int group, int wndId) {
-  if (FramePlaces(wndId)) {
-    KR_ActivaWnd(0, group, wndId, GetWndRect(wndId, 0));
-    return;
-  }
+  // An open window comes forward where the trader left it, restored when minimised: the frame's own places
+  // (the centred windows, 普通交易 over the work area) are where a window opens, not where it is sent back to.
   CObject* open = nullptr;
   if (KR_GetWnd(0, group, wndId, open) == 0 && open != nullptr) {
-    KR_ActivaWnd(0, group, wndId, CRect(0, 0, 0, 0));  // forward, where it stands
+    KR_ActivaWnd(0, group, wndId, CRect(0, 0, 0, 0));
+    return;
+  }
+  if (FramePlaces(wndId)) {
+    KR_ActivaWnd(0, group, wndId, GetWndRect(wndId, 0));
     return;
   }
   // The other windows' corners, and the window opened before this one.

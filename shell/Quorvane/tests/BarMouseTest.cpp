@@ -82,21 +82,76 @@ struct MenuItemClicker {
 };
 MenuItemClicker* MenuItemClicker::current = nullptr;
 
+// The frame ends however a test's checks end.
+struct ExitAtEnd {
+  CQuorvaneDlg* f;
+  ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
+};
+
+// Whether a pop-up menu of this thread is up.
+bool MenuUp() {
+  HWND menuWnd = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), MenuItemClicker::FindMenu, reinterpret_cast<LPARAM>(&menuWnd));
+  return menuWnd != nullptr;
+}
+
+// From inside the loop of the menu that comes up on this thread (a thread timer): a real click on a point of
+// the bar, once. A menu the bar opens after that one is ended at once and counted, so that a bar that opens its
+// menu again fails the test instead of holding it in the menu's loop.
+struct BarClickInMenu {
+  static BarClickInMenu* current;
+  CQuorvaneDlg* frame = nullptr;
+  CPoint at;
+  int menusBefore = 0;
+  bool clicked = false;
+  int reopened = 0;
+  UINT_PTR timer = 0;
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    BarClickInMenu* self = current;
+    if (self == nullptr || !MenuUp()) return;
+    if (!self->clicked) {
+      self->clicked = true;
+      KrWindowTest::SendClick(self->at);
+    } else if (self->frame->MenusShown() > self->menusBefore + 1) {
+      ++self->reopened;
+      ::EndMenu();
+    }
+  }
+  void Arm(CQuorvaneDlg* f, CPoint point) {
+    frame = f;
+    at = point;
+    menusBefore = f->MenusShown();
+    current = this;
+    timer = ::SetTimer(nullptr, 0, 50, Tick);
+  }
+  ~BarClickInMenu() {
+    if (timer != 0) ::KillTimer(nullptr, timer);
+    current = nullptr;
+  }
+};
+BarClickInMenu* BarClickInMenu::current = nullptr;
+
 // Every input taken and nobody holding the mouse: a click or a drag the system ran has ended.
 bool InputSettled() {
   return KrWindowTest::PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0 && ::GetCapture() == nullptr; },
                                  5000);
 }
 
-// A window opened from a bar menu by real clicks (the button, then the item); null when it did not open.
-CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int group, int id) {
+// A real click on a bar button, the clicker armed to click the item of the menu it opens.
+bool ClickForItem(CQuorvaneDlg* f, UINT button, const char* item, MenuItemClicker& clicker) {
   // The pointer over the button first: the bar takes a press on the control it saw the pointer enter.
   const CPoint at = OnScreen(f, button).CenterPoint();
   ::SetCursorPos(at.x, at.y);
   KrWindowTest::PumpUntil([&] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
-  MenuItemClicker clicker;
   clicker.Arm(f, item);
-  if (!KrWindowTest::SendClick(at)) return nullptr;
+  return KrWindowTest::SendClick(at);
+}
+
+// A window opened from a bar menu by real clicks (the button, then the item); null when it did not open.
+CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int group, int id) {
+  MenuItemClicker clicker;
+  if (!ClickForItem(f, button, item, clicker)) return nullptr;
   CObject* obj = nullptr;
   KrWindowTest::PumpUntil([&] {
     obj = nullptr;
@@ -104,6 +159,17 @@ CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int 
   }, 10000);
   InputSettled();
   return dynamic_cast<CKR_DialogExt*>(obj);
+}
+
+// An item of a bar menu chosen by real clicks (the button, then the item), with what the choice runs done: the
+// menu has gone and nothing the click posted is left in the queue. False when the item was not clicked.
+bool PickFromMenu(CQuorvaneDlg* f, UINT button, const char* item) {
+  MenuItemClicker clicker;
+  if (!ClickForItem(f, button, item, clicker)) return false;
+  return KrWindowTest::PumpUntil([&] {
+    return clicker.clicked && !MenuUp() && HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) == 0 &&
+           ::GetCapture() == nullptr;
+  }, 10000);
 }
 
 CRect WindowRect(CWnd* w) {
@@ -163,6 +229,52 @@ TEST_F(StartupTest, BarLetsGoOfTheMouseAfterAMenu) {
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
+// A bar button is a toggle under the pointer: a click on the button of the open menu closes that menu and
+// opens none; the button is free again and the next click opens its menu. A click on another button while a
+// menu is up closes it and opens that button's menu.
+TEST_F(StartupTest, AClickOnTheButtonOfTheOpenMenuClosesIt) {
+  StartPeerAndConfig();
+  TestParts parts;
+  AllowReal(AFX_MODAL_MENU);
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    ExitAtEnd exitAtEnd{f};
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    for (UINT id : {KR_BAR_TRADE, KR_BAR_TOOL, KR_BAR_HELP}) {
+      SCOPED_TRACE(id);
+      const CPoint at = OnScreen(f, id).CenterPoint();
+      for (int round = 0; round < 2; ++round) {  // the second round: the button opens its menu after a toggle
+        ::SetCursorPos(at.x, at.y);
+        PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+        const int before = f->MenusShown();
+        BarClickInMenu second;
+        second.Arm(f, at);
+        ASSERT_TRUE(SendClick(at));
+        ASSERT_TRUE(PumpUntil([&] { return second.clicked; }, 10000)) << "the first click opened the menu";
+        ASSERT_TRUE(InputSettled());
+        PumpFor(300);  // guards the checks that no menu came up again: what the press left queued is taken
+        EXPECT_EQ(before + 1, f->MenusShown()) << "round " << round << ": the second click opened the menu again";
+        EXPECT_EQ(0, second.reopened);
+        EXPECT_FALSE(MenuUp());
+        EXPECT_FALSE(f->GetControl(id)->IsDisabled()) << "the button is free again";
+      }
+    }
+    // The trade menu up, a click on the query button: the trade menu goes and the query menu comes up.
+    const CPoint trade = OnScreen(f, KR_BAR_TRADE).CenterPoint(), query = OnScreen(f, KR_BAR_QUERY).CenterPoint();
+    ::SetCursorPos(trade.x, trade.y);
+    PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+    const int before = f->MenusShown();
+    BarClickInMenu other;
+    other.Arm(f, query);
+    ASSERT_TRUE(SendClick(trade));
+    ASSERT_TRUE(PumpUntil([&] { return other.clicked && f->MenusShown() == before + 2; }, 10000))
+        << "the click on the other button opened its menu";
+    ASSERT_TRUE(InputSettled());
+    EXPECT_EQ(1, other.reopened) << "the other button's menu came up (and the test ended it)";
+    EXPECT_TRUE(PumpUntil([&] { return !MenuUp() && !f->GetControl(KR_BAR_QUERY)->IsDisabled(); }, 5000));
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
 // The bar dragged by its own ground, the pointer thrown 3000 px left and up: its menu strip stays on the
 // screen.
 TEST_F(StartupTest, BarDraggedFarKeepsItsMenusOnScreen) {
@@ -200,10 +312,7 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
   TestParts parts;
   AllowReal(AFX_MODAL_MENU);
   std::function<void(CQuorvaneDlg*)> body = [&](CQuorvaneDlg* f) {
-    struct ExitAtEnd {  // the frame ends however the checks end
-      CQuorvaneDlg* f;
-      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
-    } exitAtEnd{f};
+    ExitAtEnd exitAtEnd{f};
     ASSERT_TRUE(BringToForeground(f->m_hWnd));
     CRect bar;
     f->GetWindowRect(&bar);
@@ -282,6 +391,58 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
+// Windows the frame opens centred (行权, 委托查询) moved by a caption drag and picked again from their menus by
+// clicks: each comes forward where the trader put it, not centred again; minimised, it is picked again restored
+// at that place.
+TEST_F(StartupTest, AWindowMovedAndPickedAgainFromItsMenuStaysWhereItWasPut) {
+  StartPeerAndConfig();
+  TestParts parts;
+  AllowReal(AFX_MODAL_MENU);
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    ExitAtEnd exitAtEnd{f};
+    const struct {
+      UINT button;
+      const char* item;
+      int group, id;
+    } windows[] = {{KR_BAR_TRADE, "行权", 40000, 40006}, {KR_BAR_QUERY, "委托查询", 50000, 50001}};
+    for (const auto& w : windows) {
+      SCOPED_TRACE(w.item);
+      ASSERT_TRUE(BringToForeground(f->m_hWnd));
+      CKR_DialogExt* dlg = OpenFromMenu(f, w.button, w.item, w.group, w.id);
+      ASSERT_NE(dlg, nullptr);
+      const CRect opened = WindowRect(dlg);
+      const CPoint title = CaptionPoint(dlg);
+      ASSERT_EQ(TopAt(title), dlg->m_hWnd);
+      ASSERT_TRUE(SendDrag(title, CPoint(title.x - 200, title.y - 150)));
+      ASSERT_TRUE(InputSettled());
+      const CRect moved = WindowRect(dlg);
+      ASSERT_TRUE(moved == opened - CPoint(200, 150)) << "dragged to (" << moved.left << ", " << moved.top << ")";
+
+      // Picked again from its menu, the bar in front: the same window comes forward where it was put.
+      ASSERT_TRUE(BringToForeground(f->m_hWnd));
+      ASSERT_TRUE(PickFromMenu(f, w.button, w.item));
+      void* list = nullptr;
+      int n = 0;
+      KR_GetWnd(-1, w.group, w.id, list, n);
+      delete[] static_cast<KR_struOpenWnd*>(list);
+      EXPECT_EQ(1, n) << "the same window, no second one";
+      EXPECT_TRUE(WindowRect(dlg) == moved) << "picked again at (" << WindowRect(dlg).left << ", " << WindowRect(dlg).top
+                                            << "), put at (" << moved.left << ", " << moved.top << ")";
+      EXPECT_TRUE(PumpUntil([&] { return TopAt(CaptionPoint(dlg)) == dlg->m_hWnd; }, 3000)) << "in front";
+
+      // Minimised (as the system's minimise does), then picked again: restored where it was put.
+      dlg->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      ASSERT_TRUE(PumpUntil([&] { return dlg->IsIconic() != FALSE || !::IsWindowVisible(dlg->m_hWnd); }, 3000));
+      ASSERT_TRUE(BringToForeground(f->m_hWnd));
+      ASSERT_TRUE(PickFromMenu(f, w.button, w.item));
+      EXPECT_TRUE(dlg->IsIconic() == FALSE && ::IsWindowVisible(dlg->m_hWnd)) << "restored";
+      EXPECT_TRUE(WindowRect(dlg) == moved) << "restored at (" << WindowRect(dlg).left << ", " << WindowRect(dlg).top
+                                            << ")";
+    }
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
 // A quick-window button on the bar (the bar makes none itself: the test puts one there, as a layout with
 // quick windows would) opens its window on the press, before the button is let go; the release afterwards
 // leaves the bar holding nothing.
@@ -324,10 +485,7 @@ TEST_F(StartupTest, TheHotKeyWindowMaximisesBelowTheRealBarAndLeavesItsMenusFree
   TestParts parts;
   AllowReal(AFX_MODAL_MENU);
   OnFrameAfterLogin([&](CQuorvaneDlg* f) {
-    struct ExitAtEnd {  // the frame ends however the checks end
-      CQuorvaneDlg* f;
-      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
-    } exitAtEnd{f};
+    ExitAtEnd exitAtEnd{f};
     ASSERT_TRUE(BringToForeground(f->m_hWnd));
     const CRect bar = WindowRect(f);
     const CRect area = AfxWorkAreaFor(bar, TRUE);

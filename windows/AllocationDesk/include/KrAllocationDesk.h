@@ -116,6 +116,10 @@ class CKRWnd_StockList : public CKRWnd_CentreList {
 // Places a page's two centre lists and their captions right of the page's transfer button: the normal
 // centre's list in the upper half, the rapid centre's in the lower half.
 void KrPlaceCentreLists(CWnd& page, int buttonId, CWnd& listNC, CWnd& listFC, int captionNC, int captionFC);
+// The least client of such a page: its form whole, and right of its transfer button both lists with their
+// heads and a row or two, their captions whole.
+CSize KrCentreListsLeast(const CWnd& page, int buttonId, const CWnd& listNC, const CWnd& listFC, int captionNC,
+                         int captionFC);
 
 // The fund page.
 class CKR_FundTransferDlg : public CDialogEx {
@@ -135,6 +139,7 @@ class CKR_FundTransferDlg : public CDialogEx {
   CKR_ServiceAccount& Account() { return m_account; }
   CKRWnd_FundList& ListNC() { return m_listNC; }
   CKRWnd_FundList& ListFC() { return m_listFC; }
+  CSize LeastClientSize() const;
 
  protected:
   afx_msg LRESULT OnMsgKRTradeCenter(WPARAM wParam, LPARAM lParam);
@@ -179,6 +184,7 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   CKR_ServiceAccount& Account() { return m_account; }
   CKRWnd_StockList& ListNC() { return m_listNC; }
   CKRWnd_StockList& ListFC() { return m_listFC; }
+  CSize LeastClientSize() const;
   const std::string& PendingCode() const { return m_strPending; }
   int KeptMarket() const { return m_nMarket; }
 
@@ -243,6 +249,8 @@ class ALLOCATIONDESK_API CKR_FundStockTransferDlg : public CKR_DialogExt {
   CCoolTabCtrl& Strip() { return m_tab; }
   CKR_FundTransferDlg& FundPage() { return m_fundHost.m_page; }
   CAllocationDeskDlg& StockPage() { return m_stockHost.m_page; }
+  // The least client: the strip's tabs over the larger of the two pages' least clients.
+  CSize LeastClientSize() const override;
 
  protected:
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);

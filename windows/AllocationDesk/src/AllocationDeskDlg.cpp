@@ -241,3 +241,8 @@ void CAllocationDeskDlg::Layout() {
   if (!m_listNC.m_hWnd || !m_listFC.m_hWnd) return;
   KrPlaceCentreLists(*this, KR_IDC_STOCK_TRANSFER, m_listNC, m_listFC, KR_IDC_STOCK_NC_CAPTION, KR_IDC_STOCK_FC_CAPTION);
 }
+
+CSize CAllocationDeskDlg::LeastClientSize() const {
+  return KrCentreListsLeast(*this, KR_IDC_STOCK_TRANSFER, m_listNC, m_listFC, KR_IDC_STOCK_NC_CAPTION,
+                            KR_IDC_STOCK_FC_CAPTION);
+}

@@ -148,3 +148,19 @@ void KrPlaceCentreLists(CWnd& page, int buttonId, CWnd& listNC, CWnd& listFC, in
     p.w->ShowWindow(SW_SHOW);
   }
 }
+
+CSize KrCentreListsLeast(const CWnd& page, int buttonId, const CWnd& listNC, const CWnd& listFC, int captionNC,
+                         int captionFC) {
+  const CWnd* button = page.GetDlgItem(buttonId);
+  if (!button || !listNC.m_hWnd || !listFC.m_hWnd) return CSize(0, 0);
+  std::initializer_list<HWND> placed = {listNC.m_hWnd, listFC.m_hWnd, ::GetDlgItem(page.m_hWnd, captionNC),
+                                        ::GetDlgItem(page.m_hWnd, captionFC)};
+  const CSize form = CKR_DialogExt::ChildrenExtent(page, 4, placed);
+  CRect rb;
+  button->GetWindowRect(&rb);
+  page.ScreenToClient(&rb);
+  // As KrPlaceCentreLists places them: 10 pixels after the button, 20 short of the right edge; the upper list
+  // from 22 down to 10 above the middle, the lower from 12 below it to 20 above the bottom.
+  const int listWidth = 160, listHeight = 60;
+  return CSize(std::max<int>(form.cx, rb.right + 10 + listWidth + 20), std::max<int>(form.cy, 2 * (listHeight + 32) + 1));
+}

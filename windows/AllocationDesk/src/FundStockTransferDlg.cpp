@@ -1,4 +1,6 @@
 // The registered window: the tab strip over the fund page and the stock page, and the page hosts.
+#include <algorithm>
+
 #include "KrAllocationDesk.h"
 #include "KrWindowKeys.h"
 
@@ -34,7 +36,19 @@ BOOL CKR_FundStockTransferDlg::OnInitDialog() {
   GetClientRect(&rc);
   m_tab.MoveWindow(0, 0, rc.Width() - 2, rc.Height());
   m_tab.Invalidate(TRUE);
+  HoldLeastSize();
   return TRUE;
+}
+
+CSize CKR_FundStockTransferDlg::LeastClientSize() const {
+  if (!m_tab.m_hWnd || !m_fundHost.m_hWnd || !m_stockHost.m_hWnd) return CSize(0, 0);
+  const CSize fund = m_fundHost.m_page.LeastClientSize(), stock = m_stockHost.m_page.LeastClientSize();
+  // The strip's own rows and edges around the page hosts, and the 2 pixels the strip leaves on the right.
+  CRect strip, host;
+  m_tab.GetWindowRect(&strip);
+  m_fundHost.GetWindowRect(&host);
+  return CSize(std::max<int>(fund.cx, stock.cx) + strip.Width() - host.Width() + 2,
+               std::max<int>(fund.cy, stock.cy) + strip.Height() - host.Height());
 }
 
 void CKR_FundStockTransferDlg::OnWindowPosChanged(WINDOWPOS* pPos) {

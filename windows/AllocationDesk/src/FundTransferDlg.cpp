@@ -220,3 +220,7 @@ void CKR_FundTransferDlg::Layout() {
   if (!m_listNC.m_hWnd || !m_listFC.m_hWnd) return;
   KrPlaceCentreLists(*this, KR_IDC_FUND_TRANSFER, m_listNC, m_listFC, KR_IDC_FUND_NC_CAPTION, KR_IDC_FUND_FC_CAPTION);
 }
+
+CSize CKR_FundTransferDlg::LeastClientSize() const {
+  return KrCentreListsLeast(*this, KR_IDC_FUND_TRANSFER, m_listNC, m_listFC, KR_IDC_FUND_NC_CAPTION, KR_IDC_FUND_FC_CAPTION);
+}

@@ -32,7 +32,8 @@ class BREADTHVIEW_API CKR_MaketStatistic : public CKR_DialogExt {
   DECLARE_DYNCREATE(CKR_MaketStatistic)
  public:
   enum { IDD = 13001, IDC_UNDERLYING = 13002, IDC_MONTH = 13004, IDC_SIDE = 13006, IDC_QUERY = 13007,
-         IDC_GRID = 800001, kTimer = 1, kTimerMs = 5000, kModule = 30005 };
+         IDC_GRID = 800001, kTimer = 1, kTimerMs = 5000, kModule = 30005,
+         kGridTop = 30, kRowHeight = 23 };
   CKR_MaketStatistic(CWnd* pParent = nullptr);
   ~CKR_MaketStatistic() override;
 
@@ -48,6 +49,8 @@ class BREADTHVIEW_API CKR_MaketStatistic : public CKR_DialogExt {
   CComboBox& UnderlyingCombo() { return m_cbUnderlying; }
   CComboBox& MonthCombo() { return m_cbMonth; }
   CComboBox& SideCombo() { return m_cbSide; }
+  // The least client: the filters' row whole above the grid's head and its one row.
+  CSize LeastClientSize() const override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -73,13 +73,14 @@ BOOL CKR_MaketStatistic::OnInitDialog() {
   FillCombos();
   CRect rc;
   GetClientRect(&rc);
-  if (!m_grid.Create(CRect(rc.left, rc.top + 30, rc.right, rc.bottom), this, IDC_GRID, WS_CHILD | WS_VISIBLE))
+  if (!m_grid.Create(CRect(rc.left, rc.top + kGridTop, rc.right, rc.bottom), this, IDC_GRID, WS_CHILD | WS_VISIBLE))
     return FALSE;
   m_grid.SetGridLineColor(RGB(239, 239, 239));
   std::vector<KRGRIDCTRL_HEAD> heads = krbreadth::Heads();
   m_grid.SetHeadInfo(heads.data(), int(heads.size()), krbreadth::kRowSize);
-  m_grid.SetGridCtrlRowHeight(23);
+  m_grid.SetGridCtrlRowHeight(kRowHeight);
   LoadFilters();
+  HoldLeastSize();
   SetTimer(kTimer, kTimerMs, nullptr);
   SendStatisticRequest();
   return TRUE;
@@ -197,7 +198,13 @@ void CKR_MaketStatistic::OnWindowPosChanged(WINDOWPOS* wp) {
   if (!m_grid.m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
-  m_grid.MoveWindow(rc.left, rc.top + 30, rc.Width(), std::max(rc.Height() - 30, 0));
+  m_grid.MoveWindow(rc.left, rc.top + kGridTop, rc.Width(), std::max(rc.Height() - kGridTop, 0));
+}
+
+CSize CKR_MaketStatistic::LeastClientSize() const {
+  if (!m_grid.m_hWnd) return CSize(0, 0);
+  const CSize filters = ChildrenExtent(*this, 4, {m_grid.m_hWnd});
+  return CSize(filters.cx, kGridTop + m_grid.GetFixedRowHeight() + kRowHeight + ::GetSystemMetrics(SM_CYHSCROLL) + 2);
 }
 
 void CKR_MaketStatistic::LoadFilters() {

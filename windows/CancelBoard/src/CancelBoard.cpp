@@ -129,6 +129,14 @@ void CancelBoard::OnSize(UINT nType, int cx, int cy) {
   if (m_grid.m_hWnd) m_grid.MoveWindow(0, 0, cx, cy);
 }
 
+CSize CancelBoard::LeastSize() const {
+  if (!m_grid.m_hWnd) return CSize(0, 0);
+  int fixed = 0;
+  for (int i = 0; i < kFixedColumns; ++i) fixed += kColumns[i].width;
+  return CSize(fixed + ::GetSystemMetrics(SM_CXVSCROLL) + 2,
+               m_grid.GetFixedRowHeight() + 2 * m_grid.GetDefCellHeight() + ::GetSystemMetrics(SM_CYHSCROLL) + 2);
+}
+
 void CancelBoard::OnPaint() {
   CPaintDC dc(this);
   CKR_MemDC mem(&dc);
@@ -384,6 +392,18 @@ int CCancelDlg::OnCreate(LPCREATESTRUCTA cs) {
 BOOL CCancelDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
   return CKR_DialogExt::PreTranslateMessage(pMsg);
+}
+
+BOOL CCancelDlg::OnInitDialog() {
+  CKR_DialogExt::OnInitDialog();
+  PlacePane();
+  HoldLeastSize();
+  return TRUE;
+}
+
+CSize CCancelDlg::LeastClientSize() const {
+  const CSize pane = m_pane.LeastSize();
+  return pane.cx > 0 ? CSize(pane.cx + 2, pane.cy) : CSize(0, 0);
 }
 
 void CCancelDlg::PlacePane() {

@@ -18,6 +18,8 @@ class CancelBoard : public CWnd {
   enum { kMaxHeads = 40, kQueryRowSize = 337 };
   CancelBoard();
   ~CancelBoard() override;
+  // The least size of the pane: the grid's fixed columns, its head and two rows, with its scroll bars.
+  CSize LeastSize() const;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
@@ -81,9 +83,12 @@ class CCancelDlg : public CKR_DialogExt {
   ~CCancelDlg() override;
   // Neither Enter nor Escape closes the window (the grid hears Enter first).
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The least client: the pane's, with the pixel it stands in from either side.
+  CSize LeastClientSize() const override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  BOOL OnInitDialog() override;
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
   DECLARE_MESSAGE_MAP()

@@ -282,11 +282,14 @@ class COMBOMARGINDESK_API CKR_CombinedGroupDlg : public CKR_DialogExt {
   int ChosenPair() const { return m_nChosen; }
   CKR_ComboListCtrl& List() { return m_list; }
   BOOL OnInitDialog() override;
+  // The least client: the list's head and a few rows of its first pair's code and name.
+  CSize LeastClientSize() const override;
 
  protected:
   void OnOK() override {}  // Enter does nothing
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
+  // The list over the client, a pixel in from each edge.
+  void PlaceList();
   afx_msg LRESULT OnMsgListDBDown(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
@@ -321,6 +324,9 @@ class COMBOMARGINDESK_API CKR_CombineMarginDlg : public CKR_DialogExt {
   CKR_ComboTabCtrl& Strip() { return m_tab; }
   CKR_TradeOrderBox& OrderBox() { return m_box; }
   int StrategyCount() const { return m_nStrategies; }
+  // The least client: the order box whole at the bottom under the strip's tabs and a page of a few rows.
+  CSize LeastClientSize() const override;
+  enum { kBoxHeight = 410, kPagesLeastHeight = 120 };
 
   // Holds the option trade server (the first record of type 10114), bound again once the one held has ended
   // or has no login (CKR_ServiceAccount::Hold). 1 held, 0 not.

@@ -142,6 +142,7 @@ BOOL CKR_CombineMarginDlg::OnInitDialog() {
   m_tab.AddPage(&m_strategyOrders, "组合委托查询");
   m_tab.SetActivePage(0);
   m_tab.Relayout();
+  HoldLeastSize();
   QueryStrategyCodes();
   return 1;
 }
@@ -154,11 +155,20 @@ void CKR_CombineMarginDlg::OnWindowPosChanged(WINDOWPOS* pPos) {
   if (m_box.m_hWnd) {
     CRect box;
     m_box.GetClientRect(&box);
-    m_box.SetWindowPos(nullptr, 0, c.bottom - 410, box.Width(), 410,
+    m_box.SetWindowPos(nullptr, 0, c.bottom - kBoxHeight, box.Width(), kBoxHeight,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
   }
-  const int height = m_box.m_hWnd ? c.Height() - 412 : c.Height() - 2;
+  const int height = m_box.m_hWnd ? c.Height() - kBoxHeight - 2 : c.Height() - 2;
   m_tab.SetWindowPos(nullptr, 1, 1, c.Width() - 2, std::max(0, height), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+CSize CKR_CombineMarginDlg::LeastClientSize() const {
+  if (!m_tab.m_hWnd || !m_box.m_hWnd) return CSize(0, 0);
+  CRect box;
+  m_box.GetClientRect(&box);
+  int tabs = 0;
+  for (int i = 0; i < m_tab.GetPageCount(); ++i) tabs = std::max<int>(tabs, m_tab.GetItem(i)->rc.right);
+  return CSize(std::max<int>(box.Width(), tabs + 2), kBoxHeight + 2 + kPagesLeastHeight);
 }
 
 // ---- the account

@@ -1,4 +1,5 @@
 // The combination order box and the pair dialog.
+#include <algorithm>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -291,7 +292,6 @@ BOOL CKR_TradeOrderBox::PreTranslateMessage(MSG* pMsg) {
 // ---- the pair dialog
 
 BEGIN_MESSAGE_MAP(CKR_CombinedGroupDlg, CKR_DialogExt)
-  ON_WM_SIZE()
   ON_WM_WINDOWPOSCHANGED()
   ON_MESSAGE(WM_KRCM_PICK, OnMsgListDBDown)
 END_MESSAGE_MAP()
@@ -324,23 +324,29 @@ BOOL CKR_CombinedGroupDlg::OnInitDialog() {
   m_list.SetHeadDef(m_heads, m_nHeads, sizeof(Ans0302Group), 2);
   m_list.SetPaneKind(4);
   if (m_pPairs && m_nPairs > 0) m_list.SetListDataPiont(reinterpret_cast<char*>(m_pPairs), m_nPairs);
-  CRect rc;
-  GetClientRect(&rc);
-  m_list.MoveWindow(1, 1, rc.Width() - 10, rc.Height() - 5);
+  PlaceList();
+  HoldLeastSize();
   return 1;
-}
-
-void CKR_CombinedGroupDlg::OnSize(UINT nType, int cx, int cy) {
-  CKR_DialogExt::OnSize(nType, cx, cy);
-  if (m_list.m_hWnd) m_list.MoveWindow(10, 10, cx - 10, cy - 10);
 }
 
 void CKR_CombinedGroupDlg::OnWindowPosChanged(WINDOWPOS* pPos) {
   CKR_DialogExt::OnWindowPosChanged(pPos);
+  PlaceList();
+}
+
+void CKR_CombinedGroupDlg::PlaceList() {
   if (!m_list.m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
-  m_list.MoveWindow(1, 1, rc.Width() - 10, rc.Height() - 5);
+  m_list.MoveWindow(1, 1, std::max<int>(0, rc.Width() - 2), std::max<int>(0, rc.Height() - 2));
+}
+
+CSize CKR_CombinedGroupDlg::LeastClientSize() const {
+  if (!m_list.m_hWnd) return CSize(0, 0);
+  // 序, 合约编码1 and 合约名称1 with the vertical scroll bar; the head and three rows over the horizontal one.
+  const int rowsHigh = 4 * 20;
+  return CSize(2 + 30 + 80 + 120 + ::GetSystemMetrics(SM_CXVSCROLL),
+               2 + rowsHigh + ::GetSystemMetrics(SM_CYHSCROLL));
 }
 
 LRESULT CKR_CombinedGroupDlg::OnMsgListDBDown(WPARAM wParam, LPARAM) {

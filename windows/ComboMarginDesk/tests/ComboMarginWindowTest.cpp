@@ -14,6 +14,7 @@
 
 #include "KrAccountServiceLayers.h"
 #include "KrComboMarginDesk.h"
+#include "KrLayoutFault.h"
 #include "KrNumberEntryTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -140,13 +141,14 @@ class ComboMarginWindowTest : public KrTradeWindowTest {
     box.SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
   }
   // The pair dialog answered by a double click on the row whose column shows code; the dialog's screenshot
-  // under shot when given.
-  void PickPair(int column, const char* code, const char* shot = nullptr, bool sortFirst = false) {
+  // under shot when given; with sizes, the dialog is first made far smaller than it goes and then larger.
+  void PickPair(int column, const char* code, const char* shot = nullptr, bool sortFirst = false, bool sizes = false) {
     AllowReal(AFX_MODAL_DIALOG);
     OnModalShown([=](CWnd* w) {
       auto* dlg = dynamic_cast<CKR_CombinedGroupDlg*>(w);
       ASSERT_NE(nullptr, dlg);
       CKR_ComboListCtrl& list = dlg->List();
+      if (sizes) CheckPairSizes(*dlg);
       int row = -1;
       for (int r = 0; r < list.GetListItems(); ++r)
         if (std::string((LPCSTR)list.GetCellText(r, column)) == code) row = r;
@@ -173,6 +175,24 @@ class ComboMarginWindowTest : public KrTradeWindowTest {
       EXPECT_TRUE(::IsWindowVisible(dlg->m_hWnd));
       DoubleClick(list, row);
     });
+  }
+  // The pair dialog held to its least size from outside, and its list over its client a pixel in from each edge
+  // at every size it takes: at the least, larger, and as a second resize leaves it.
+  static void CheckPairSizes(CKR_CombinedGroupDlg& dlg) {
+    const HWND h = dlg.m_hWnd;
+    const CSize least = KrLeastSizeOf(h);
+    EXPECT_GT(least.cx, 200);
+    EXPECT_GT(least.cy, 100);
+    for (const CSize asked : {CSize(90, 50), CSize(least.cx + 150, least.cy + 90), CSize(least.cx + 40, least.cy + 10)}) {
+      ::SetWindowPos(h, nullptr, 0, 0, asked.cx, asked.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      CRect wr, client;
+      ::GetWindowRect(h, &wr);
+      ::GetClientRect(h, &client);
+      EXPECT_EQ(CSize(std::max(asked.cx, least.cx), std::max(asked.cy, least.cy)), wr.Size());
+      EXPECT_EQ("", KrLayoutFault(h, 0)) << wr.Width() << "x" << wr.Height();
+      client.DeflateRect(1, 1);
+      EXPECT_EQ(client, KrInParent(h, dlg.List().m_hWnd)) << wr.Width() << "x" << wr.Height();
+    }
   }
   bool StatusIs(CKR_CombineMarginDlg& w, const std::string& text, int colour) {
     return PumpUntil([&] { return Text(w.OrderBox(), KR_IDC_CM_STATUS) == text && w.OrderBox().StatusColour() == colour; },
@@ -281,7 +301,7 @@ TEST_F(ComboMarginWindowTest, CombinesSplitsAndConvertsAtThePeer) {
 
   // "卖开转备兑" then "转备兑": the short call becomes covered at the peer.
   w->Strip().SetActivePage(0);
-  PickPair(1, kCovered);
+  PickPair(1, kCovered, nullptr, false, true);
   ClickLink(box, KR_IDC_CM_LINK_LAST);
   ASSERT_TRUE(PumpUntil([&] { return Code(box, 0) == kCovered; }, 10000));
   EXPECT_EQ("", Code(box, 1));

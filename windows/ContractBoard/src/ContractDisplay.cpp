@@ -1,4 +1,5 @@
 // The contract list pane: the filter bar over the contract list.
+#include <algorithm>
 #include <cstring>
 
 #include "KrContractBoard.h"
@@ -65,7 +66,7 @@ void CKRWnd_ContractDisplay::PlaceList() {
   GetClientRect(&rc);
   if (m_filter.m_hWnd) m_filter.MoveWindow(rc.left, rc.top, rc.Width(), kFilterHeight);
   if (!m_list.m_hWnd) return;
-  m_list.MoveWindow(0, kFilterHeight, rc.Width() + 1, rc.Height() - kFilterHeight);
+  m_list.MoveWindow(0, kFilterHeight, rc.Width(), std::max<int>(0, rc.Height() - kFilterHeight));
   m_list.ShowWindow(SW_SHOW);
 }
 

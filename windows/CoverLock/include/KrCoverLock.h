@@ -140,12 +140,14 @@ class CKRDialog_CallLockSwitch : public CKR_DialogExt {
   ~CKRDialog_CallLockSwitch() override;
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The least client: the form with its last button whole beside a list of some columns; 600 x 200 outside
+  // at the least.
+  CSize LeastClientSize() const override;
   CKRWnd_LockSwitch& Pane() { return m_pane; }
 
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
-  afx_msg void OnGetMinMaxInfo(MINMAXINFO* pInfo);
   DECLARE_MESSAGE_MAP()
   void Place();
 

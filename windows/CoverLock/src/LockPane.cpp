@@ -1,4 +1,5 @@
 // The pane of the lock and unlock window, its list and the host dialog.
+#include <algorithm>
 #include <cstring>
 
 #include "KrCoverLock.h"
@@ -117,7 +118,6 @@ IMPLEMENT_DYNCREATE(CKRDialog_CallLockSwitch, CKR_DialogExt)
 BEGIN_MESSAGE_MAP(CKRDialog_CallLockSwitch, CKR_DialogExt)
   ON_WM_SIZE()
   ON_WM_WINDOWPOSCHANGED()
-  ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 CKRDialog_CallLockSwitch::CKRDialog_CallLockSwitch() : CKR_DialogExt(KR_IDD_LOCKHOST, nullptr) {}
@@ -134,6 +134,7 @@ BOOL CKRDialog_CallLockSwitch::OnInitDialog() {
   CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
   m_pane.Create(cls, "锁定/解锁", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, this, KR_ID_LOCK_PANE);
   Place();
+  HoldLeastSize();
   // The lists are asked for once the window is up, whether or not the pane saw itself shown.
   if (m_pane.m_hWnd) m_pane.PostMessage(WM_KRLOCK_REFRESH, KR_LOCK_REFRESH_UNLESS_ASKED, 0);
   return TRUE;
@@ -162,7 +163,14 @@ void CKRDialog_CallLockSwitch::OnWindowPosChanged(WINDOWPOS* pPos) {
   Place();
 }
 
-void CKRDialog_CallLockSwitch::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
-  pInfo->ptMinTrackSize.x = 600;
-  pInfo->ptMinTrackSize.y = 200;
+CSize CKRDialog_CallLockSwitch::LeastClientSize() const {
+  if (!m_pane.m_hWnd) return CSize(0, 0);
+  CRect outer, client;
+  GetWindowRect(&outer);
+  GetClientRect(&client);
+  // The pane stands 1 pixel in and 3 short of the client's right and bottom; its form keeps its controls where
+  // the template put them.
+  const CSize form = ChildrenExtent(const_cast<CKRWnd_LockSwitch&>(m_pane).Form());
+  return CSize(std::max<int>(600 - (outer.Width() - client.Width()), 4 + form.cx),
+               std::max<int>(200 - (outer.Height() - client.Height()), 3 + form.cy));
 }

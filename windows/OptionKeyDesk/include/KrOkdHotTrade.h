@@ -40,6 +40,9 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   const std::vector<okdk::Slot>& Slots() const { return m_slots; }
   // Layout passes that moved the legend (a size change).
   int SizeChanges() const { return m_nSizeChanges; }
+  // The least client the window takes (by the trader's hand, a layout or a caller's rectangle): its panels
+  // stand apart with every row shown. (0, 0) before the panels are made.
+  CSize LeastClientSize() const override;
   // The window's handle once initialised; the query panes tell it WM_USER+105.
   static HWND Current();
 

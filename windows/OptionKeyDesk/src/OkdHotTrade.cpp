@@ -101,6 +101,8 @@ BOOL CKRDialog_HotTrade::OnInitDialog() {
   m_deck.CancelPane().QueryList().SetKeyWindow(m_hWnd);
   m_deck.SetHostWindow(m_hWnd);
   m_legend.MoveWindow(9, 4, client.right - 9, 25);
+  // Made at its template's size, smaller than its panels need: grown to the least size before it is shown.
+  HoldLeastSize();
   ReloadHotKeys();
   m_bInit = true;
   g_hotTrade = m_hWnd;
@@ -324,6 +326,25 @@ int CKRDialog_HotTrade::PanelWidth() const {
   return std::max(buy.Width(), sell.Width());
 }
 
+CSize CKRDialog_HotTrade::LeastClientSize() const {
+  if (!m_buy.m_hWnd || !m_sell.m_hWnd) return CSize(0, 0);
+  CRect buy, sell;
+  m_buy.GetWindowRect(&buy);
+  m_sell.GetWindowRect(&sell);
+  const okdk::Extent least = okdk::MinClientSize(std::max(buy.Width(), sell.Width()), std::max(buy.Height(), sell.Height()));
+  int width = least.width;
+  if (m_bar.m_hWnd && m_deck.m_hWnd) {
+    // The batch-cancel bar grows and shrinks with the query window: the query keeps the columns at which the
+    // bar's last button stands whole.
+    CRect bar, query;
+    m_bar.GetWindowRect(&bar);
+    m_deck.GetWindowRect(&query);
+    const int barNeed = ChildrenExtent(m_bar).cx;
+    width += std::max(0, barNeed + (query.Width() - bar.Width()) - okdk::kQueryLeastWidth);
+  }
+  return CSize(width, least.height);
+}
+
 void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
   CKR_DialogExt::OnWindowPosChanged(pPos);
   if (!m_buy.m_hWnd || !m_sell.m_hWnd) return;
@@ -341,8 +362,9 @@ void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
     }
     m_lastSize = client.Size();
   }
-  m_buy.SetWindowPos(nullptr, l.buyX, l.buyY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  m_sell.SetWindowPos(nullptr, l.sellX, l.sellY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // A panel that moves is painted anew at its new place, never copied there.
+  PlaceAnew(m_buy, l.buyX, l.buyY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  PlaceAnew(m_sell, l.sellX, l.sellY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   PlaceBar();
 }
 

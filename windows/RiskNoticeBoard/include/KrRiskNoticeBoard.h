@@ -119,7 +119,10 @@ class RISKNOTICEBOARD_API CKRDialog_CallRiskPointOut : public CKR_DialogExt {
   DECLARE_DYNCREATE(CKRDialog_CallRiskPointOut)
 
  public:
-  enum { kPaneId = 10000, kPaneTop = 30, kMinWidth = 600, kMinHeight = 200 };
+  enum { kPaneId = 10000, kPaneTop = 30, kMinWidth = 600, kMinHeight = 200, kPaneLeastHeight = 140 };
+  // The least client: the kinds' row whole above the pane, the pane some rows high; 600 x 200 outside at the
+  // least.
+  CSize LeastClientSize() const override;
   CKRDialog_CallRiskPointOut();
   ~CKRDialog_CallRiskPointOut() override;
   BOOL OnInitDialog() override;
@@ -129,7 +132,6 @@ class RISKNOTICEBOARD_API CKRDialog_CallRiskPointOut : public CKR_DialogExt {
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
-  afx_msg void OnGetMinMaxInfo(MINMAXINFO* pInfo);
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
   afx_msg void OnKind(UINT id);
   DECLARE_MESSAGE_MAP()

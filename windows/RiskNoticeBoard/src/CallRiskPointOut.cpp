@@ -1,4 +1,5 @@
 // The host dialog "风险提示": the seven kind buttons over the alert pane.
+#include <algorithm>
 #include "KrRiskNoticeBoard.h"
 
 IMPLEMENT_DYNCREATE(CKRDialog_CallRiskPointOut, CKR_DialogExt)
@@ -6,7 +7,6 @@ IMPLEMENT_DYNCREATE(CKRDialog_CallRiskPointOut, CKR_DialogExt)
 BEGIN_MESSAGE_MAP(CKRDialog_CallRiskPointOut, CKR_DialogExt)
   ON_WM_SIZE()
   ON_WM_WINDOWPOSCHANGED()
-  ON_WM_GETMINMAXINFO()
   ON_WM_HELPINFO()
   ON_COMMAND_RANGE(KR_IDC_RISK_FIRSTKIND, KR_IDC_RISK_LASTKIND, OnKind)
 END_MESSAGE_MAP()
@@ -44,7 +44,9 @@ void CKRDialog_CallRiskPointOut::PlacePane() {
   if (!m_pane.m_hWnd) return;
   CRect client;
   GetClientRect(&client);
-  m_pane.SetWindowPos(nullptr, 1, kPaneTop, client.Width() - 2, client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  // Below the kinds' row down to the client's bottom, its last rows and its scroll bar inside.
+  m_pane.SetWindowPos(nullptr, 1, kPaneTop, client.Width() - 2, std::max<int>(0, client.Height() - kPaneTop),
+                      SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CKRDialog_CallRiskPointOut::OnSize(UINT nType, int cx, int cy) {
@@ -57,8 +59,20 @@ void CKRDialog_CallRiskPointOut::OnWindowPosChanged(WINDOWPOS* pPos) {
   PlacePane();
 }
 
-void CKRDialog_CallRiskPointOut::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
-  CKR_DialogExt::OnGetMinMaxInfo(pInfo);
-  pInfo->ptMinTrackSize.x = kMinWidth;
-  pInfo->ptMinTrackSize.y = kMinHeight;
+CSize CKRDialog_CallRiskPointOut::LeastClientSize() const {
+  if (!m_hWnd) return CSize(0, 0);
+  CRect outer, client;
+  GetWindowRect(&outer);
+  GetClientRect(&client);
+  // The kinds' buttons stand where the template put them, above the pane.
+  int right = 0;
+  for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (c == m_pane.m_hWnd || !(::GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    CRect r;
+    ::GetWindowRect(c, &r);
+    ScreenToClient(&r);
+    right = std::max<int>(right, r.right + 4);
+  }
+  return CSize(std::max<int>(kMinWidth - (outer.Width() - client.Width()), right),
+               std::max<int>(kMinHeight - (outer.Height() - client.Height()), kPaneTop + kPaneLeastHeight));
 }

@@ -154,7 +154,9 @@ TEST_F(RiskNoticeBoardTest, AlertsOfContractsPositionsAndAssignmentsByKind) {
   ASSERT_NE(nullptr, dlg);
   MINMAXINFO mmi = {};
   dlg->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
-  EXPECT_EQ(CPoint(600, 200), CPoint(mmi.ptMinTrackSize));
+  // At least 600 x 200, and as wide as the kinds' row needs (ResizableWindowsTest sizes it there).
+  EXPECT_GE(mmi.ptMinTrackSize.x, 600);
+  EXPECT_EQ(200, mmi.ptMinTrackSize.y);
   CKRWnd_RiskPointOut* pane = &dlg->Pane();
   EXPECT_EQ(pane->m_hWnd, KR_RiskNoticePane());
   CRect pr;

@@ -33,6 +33,9 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   int PanelKeyCount() const { return m_nKeys; }
   // WM_HOTKEY messages received so far, acted on or not.
   int HotKeysSeen() const { return m_nHotKeysSeen; }
+  // The least client the window takes, by the trader's hand or from outside: each panel shows its last row and
+  // the cancel strip of the query area every control. (0, 0) before they are made.
+  CSize LeastClientSize() const override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -47,7 +50,6 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
-  afx_msg void OnGetMinMaxInfo(MINMAXINFO* mmi);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnHotKey(WPARAM wp, LPARAM lp);

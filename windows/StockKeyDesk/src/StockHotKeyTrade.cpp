@@ -1,6 +1,8 @@
 // The stock hot-key window. See KrSkdHotKeyTrade.h.
 #include "KrSkdHotKeyTrade.h"
 
+#include <algorithm>
+
 #include "SettingsVault.h"
 #include "StockKeyDeskRes.h"
 
@@ -30,7 +32,6 @@ BEGIN_MESSAGE_MAP(CKR_StockHotKeyTrade, CKR_DialogExt)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_HELPINFO()
-  ON_WM_GETMINMAXINFO()
   ON_WM_WINDOWPOSCHANGED()
   ON_WM_TIMER()
   ON_WM_DESTROY()
@@ -86,6 +87,7 @@ BOOL CKR_StockHotKeyTrade::OnInitDialog() {
   RegisterHotKeys();
   SetTimer(KR_SKD_MAXIMISE_TIMER, 10, nullptr);
   Layout();
+  HoldLeastSize();
   return TRUE;
 }
 
@@ -222,10 +224,13 @@ LRESULT CKR_StockHotKeyTrade::OnSyncCode(WPARAM wp, LPARAM lp) {
 
 // ---- layout and paint -------------------------------------------------------------------------------------------
 
-void CKR_StockHotKeyTrade::OnGetMinMaxInfo(MINMAXINFO* mmi) {
-  mmi->ptMinTrackSize.x = 900;
-  mmi->ptMinTrackSize.y = 570;
-  CKR_DialogExt::OnGetMinMaxInfo(mmi);
+CSize CKR_StockHotKeyTrade::LeastClientSize() const {
+  if (!m_buy.m_hWnd || !m_sell.m_hWnd || !m_query.m_hWnd) return CSize(0, 0);
+  // The panels' rows stand where their template put them, whatever the panels' size.
+  const int panelHeight = std::max(ChildrenExtent(m_buy).cy, ChildrenExtent(m_sell).cy);
+  const int queryWidth = ChildrenExtent(const_cast<skd::CKR_QueryWnd&>(m_query).CancelPane().Strip()).cx;
+  const krskd::Extent least = krskd::MinClientSize(panelHeight, queryWidth);
+  return CSize(least.width, least.height);
 }
 
 void CKR_StockHotKeyTrade::OnWindowPosChanged(WINDOWPOS* pos) {
@@ -239,8 +244,9 @@ void CKR_StockHotKeyTrade::Layout() {
   GetClientRect(&c);
   const krskd::WindowLayout l = krskd::LayoutOf(krskd::Box{c.left, c.top, c.right, c.bottom});
   m_rcLegend = CRect(l.legend.left, l.legend.top, l.legend.right, l.legend.bottom);
+  // Moved or resized, a panel and the query area are painted anew where they come, never copied there.
   auto place = [](CWnd& w, const krskd::Box& b, UINT flags) {
-    if (w.m_hWnd) w.SetWindowPos(nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, flags);
+    PlaceAnew(w, b.left, b.top, b.right - b.left, b.bottom - b.top, flags);
   };
   place(m_buy, l.buy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   place(m_sell, l.sell, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "KrPainted.h"
 #include "KrSkdHotKeyTrade.h"
 #include "KrStockOrderTest.h"
 #include "KrStockPartTest.h"
@@ -97,6 +98,34 @@ class StockHotKeyTradeTest : public KrStockPartTest {
     ASSERT_TRUE(SendKeyChord(mods, vk));
     ASSERT_TRUE(PumpUntil([&] { return win_->HotKeysSeen() > seen; }, 3000)) << vk;
   }
+  // The first panel row, or control of the query's cancel strip, that its parent does not show whole; "" when none.
+  std::string RowsCut() {
+    for (CWnd* parent : {static_cast<CWnd*>(&win_->BuyPanel()), static_cast<CWnd*>(&win_->SellPanel()),
+                         static_cast<CWnd*>(&win_->QueryArea().CancelPane().Strip())}) {
+      CRect client;
+      parent->GetClientRect(&client);
+      for (HWND c = ::GetWindow(parent->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c)) continue;
+        CRect r, shown;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, parent->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        shown.IntersectRect(&r, &client);
+        if (shown != r) return "control " + std::to_string(::GetDlgCtrlID(c)) + " cut at " + std::to_string(client.bottom);
+      }
+    }
+    return "";
+  }
+  // The screen's pixels over a control of a panel.
+  static std::vector<COLORREF> PixelsOf(HWND control) {
+    CRect r;
+    ::GetWindowRect(control, &r);
+    std::vector<COLORREF> v;
+    HDC screen = ::GetDC(nullptr);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) v.push_back(::GetPixel(screen, x, y));
+    ::ReleaseDC(nullptr, screen);
+    return v;
+  }
   bool BuyActive() { return win_->BuyPanel().Active() && !win_->SellPanel().Active(); }
   bool SellActive() { return win_->SellPanel().Active() && !win_->BuyPanel().Active(); }
   std::vector<std::string> Boxes() {
@@ -149,22 +178,76 @@ TEST_F(StockHotKeyTradeTest, OpensByKeyMaximisedWithLegendPanelsAndItsMinimumSiz
   ::MapWindowPoints(nullptr, w_, reinterpret_cast<POINT*>(&query), 2);
   EXPECT_EQ(CPoint(1, 25), buy.TopLeft());
   EXPECT_EQ(300, buy.Width());
-  EXPECT_EQ(CPoint(300, 25), query.TopLeft());
-  EXPECT_EQ(client.Width() - 300, query.Width());
+  EXPECT_EQ(CPoint(301, 25), query.TopLeft()) << "right of the panels";
+  EXPECT_EQ(client.Width() - 301, query.Width());
   SaveScreenshot(w_, ShotPath("stockkeydesk_window.png").c_str());
 
-  // Restored, it refuses to shrink below 900 x 570.
+  // Restored, it refuses to shrink below its least size, by the trader's drag and from outside alike: the size at
+  // which both panels show their last row and the query's cancel strip every control.
   ::ShowWindow(w_, SW_RESTORE);
   EXPECT_FALSE(::IsZoomed(w_));
+  const CSize least = win_->LeastSize();
   MINMAXINFO mmi = {};
   ::SendMessageA(w_, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
-  EXPECT_EQ(900, mmi.ptMinTrackSize.x);
-  EXPECT_EQ(570, mmi.ptMinTrackSize.y);
+  EXPECT_EQ(least, CSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y));
   ::SetWindowPos(w_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
   CRect rc;
   ::GetWindowRect(w_, &rc);
-  EXPECT_GE(rc.Width(), 900);
-  EXPECT_GE(rc.Height(), 570);
+  EXPECT_EQ(least, rc.Size());
+  EXPECT_EQ("", RowsCut()) << "at " << rc.Width() << "x" << rc.Height();
+}
+
+// Sized small by the pointer, closed, opened again at that small place and taken through two Alt+Z: the panels'
+// side labels ("买入:", "卖出:") and the sell panel's code label show, at each step, just what they showed in the
+// window as it first opened, with no piece of a row carried over them by a move, and no panel row is cut.
+TEST_F(StockHotKeyTradeTest, AfterAResizeAndAReopenNothingStaleIsDrawn) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(BringToForeground(w_));
+  const int labels[][2] = {{0, KR_IDC_SKD_KIND}, {1, KR_IDC_SKD_KIND}, {1, KR_IDC_SKD_CODE_LABEL}};
+  auto labelOf = [&](int panel, int id) {
+    return ::GetDlgItem(panel == 0 ? win_->BuyPanel().m_hWnd : win_->SellPanel().m_hWnd, id);
+  };
+  auto painted = [&] {
+    return PumpUntil([&] {
+      return KrAllPainted(w_) && KrAllPainted(win_->BuyPanel().m_hWnd) && KrAllPainted(win_->SellPanel().m_hWnd);
+    }, 5000);
+  };
+  ASSERT_TRUE(painted());
+  PumpFor(100);  // the screen's settling before its pixels are read
+  std::vector<std::vector<COLORREF>> first;
+  for (const auto& l : labels) first.push_back(PixelsOf(labelOf(l[0], l[1])));
+
+  Chord(MOD_ALT, 'Z', w_);
+  ASSERT_TRUE(PumpUntil([&] { return !::IsZoomed(w_); }, 3000));
+  CRect wr;
+  ::GetWindowRect(w_, &wr);
+  const CPoint edge(wr.left + 150, wr.bottom - 1);
+  ASSERT_EQ(HTBOTTOM, ::SendMessageA(w_, WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)));
+  ASSERT_TRUE(SendDrag(edge, CPoint(edge.x, wr.top + 300)));
+  ASSERT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0 && ::GetCapture() == nullptr; }, 5000));
+  ::GetWindowRect(w_, &wr);
+  EXPECT_EQ(win_->LeastSize().cy, wr.Height()) << "held at its least height";
+  EXPECT_EQ("", RowsCut());
+  const HWND gone = w_;
+  ::SendMessageA(w_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(gone); }, 5000));
+  w_ = nullptr;
+
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(BringToForeground(w_));
+  for (int step = 0; step < 3; ++step) {  // maximised, restored by Alt+Z, maximised again by Alt+Z
+    SCOPED_TRACE(step);
+    if (step > 0) {
+      const bool zoomed = ::IsZoomed(w_) != FALSE;
+      Chord(MOD_ALT, 'Z', w_);
+      ASSERT_TRUE(PumpUntil([&] { return (::IsZoomed(w_) != FALSE) != zoomed; }, 3000));
+    }
+    EXPECT_EQ("", RowsCut());
+    ASSERT_TRUE(painted());
+    PumpFor(100);  // the screen's settling before its pixels are read
+    for (size_t i = 0; i < first.size(); ++i)
+      EXPECT_TRUE(first[i] == PixelsOf(labelOf(labels[i][0], labels[i][1]))) << "label " << i << " differs";
+  }
 }
 
 // Enter and Escape never close the window; the hub's close message (WM_CLOSE, also what the caption's close

@@ -105,7 +105,8 @@ void CKRDialog_CallStrategy::FitMain() {
   if (!m_pMain || !m_pMain->m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
-  m_pMain->SetWindowPos(nullptr, 1, 0, rc.Width(), rc.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
+  // One pixel in from the left and the right, its last column inside the client.
+  m_pMain->SetWindowPos(nullptr, 1, 0, rc.Width() - 2, rc.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 void CKRDialog_CallStrategy::OnSize(UINT nType, int cx, int cy) {

@@ -262,6 +262,9 @@ class WATCHLIST_API CKR_SelectOption : public CKR_DialogExt {
   const CString& StateFile() const { return m_strStateFile; }
   // Runs the column chooser with this window as its owner (the "显示设置" label).
   void ShowColumns();
+  // The least client: the tabs' captions, then the link row and "显示设置" whole beside them, over a page with
+  // its grid's head and a few rows.
+  CSize LeastClientSize() const override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -285,8 +288,13 @@ class WATCHLIST_API CKR_SelectOption : public CKR_DialogExt {
 
   void EnableRadios(bool on);
   void SelectTarget(int target);
+  // The strip over the client, "显示设置" at its right end and the link row left of it.
+  void Place();
 
   CKR_WatchTabCtrl m_tabs;
+  std::vector<CRect> m_rowAt;  // the link row's controls where the template put them
+  int m_nRowRight = 0;         // the row's right end there
+  int m_nTabsRight = 0;        // where the tabs' captions end, each whole
   CKR_AllOption m_all;
   CKR_OneSelfOption m_own;
   CString m_strStateFile;

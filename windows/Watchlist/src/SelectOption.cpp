@@ -1,5 +1,6 @@
 // The watch-list window: template 6000, the strip and its two pages, the link panel, the colours, the saved
 // state and the column chooser. See KrWatchlist.h.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,15 @@
 
 #define SO_LOG(fn, fmt, ...) \
   KR_ADD_ERROR_LOGF(CKR_SelectOption::kModule, 6, "CKR_SelectOption::" fn, __LINE__, fmt, ##__VA_ARGS__)
+
+namespace {
+// The link row: its check box, radios and their labels.
+const UINT kRowIds[] = {CKR_SelectOption::IDC_LINK,         CKR_SelectOption::IDC_LINK_LABEL,
+                        CKR_SelectOption::IDC_ORDER,        CKR_SelectOption::IDC_ORDER_LABEL,
+                        CKR_SelectOption::IDC_TREND,        CKR_SelectOption::IDC_TREND_LABEL};
+const int kShowSetWidth = 70;
+const int kRowGap = 6;
+}  // namespace
 
 IMPLEMENT_DYNCREATE(CKR_SelectOption, CKR_DialogExt)
 
@@ -46,6 +56,15 @@ void CKR_SelectOption::DoDataExchange(CDataExchange* pDX) { CKR_DialogExt::DoDat
 BOOL CKR_SelectOption::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();
   ModifyStyle(0, WS_CLIPCHILDREN);
+  for (UINT id : kRowIds) {
+    CRect r;
+    if (CWnd* w = GetDlgItem(id)) {
+      w->GetWindowRect(&r);
+      ScreenToClient(&r);
+    }
+    m_rowAt.push_back(r);
+    m_nRowRight = std::max<int>(m_nRowRight, r.right);
+  }
   if (CWnd* parent = GetParent()) {
     int trayHeight = 0, cx = 0, cy = 0;
     if (HWND tray = ::FindWindowA("shell_traywnd", nullptr)) {
@@ -93,14 +112,13 @@ BOOL CKR_SelectOption::OnInitDialog() {
   CheckDlgButton(IDC_LINK, s.linkOn ? 1 : 0);
   SelectTarget(s.target);
   EnableRadios(s.radiosEnabled);
-  // The strip and the label over its right end, then the chosen page.
-  CRect client;
-  GetClientRect(&client);
-  m_tabs.MoveWindow(client.left, client.top, client.Width() + 1, client.Height());
-  if (CWnd* w = GetDlgItem(IDC_SHOWSET)) w->SetWindowPos(&CWnd::wndTop, client.right - 70, 3, 70, 14, SWP_NOACTIVATE);
+  // The strip and the labels over its right end, then the chosen page.
+  Place();
   m_tabs.Layout();
+  for (int i = 0; i < m_tabs.GetPageCount(); ++i) m_nTabsRight = std::max<int>(m_nTabsRight, m_tabs.GetItem(i)->rc.right);
   m_tabs.SetActivePage(s.page);
   m_tabs.Invalidate(TRUE);
+  HoldLeastSize();
   return TRUE;
 }
 
@@ -141,11 +159,30 @@ HBRUSH CKR_SelectOption::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 void CKR_SelectOption::OnWindowPosChanged(WINDOWPOS* wp) {
   CKR_DialogExt::OnWindowPosChanged(wp);
+  Place();
+}
+
+void CKR_SelectOption::Place() {
   if (!m_tabs.m_hWnd) return;
   CRect client;
   GetClientRect(&client);
-  m_tabs.MoveWindow(client.left, client.top, client.Width() + 1, client.Height());
-  if (CWnd* w = GetDlgItem(IDC_SHOWSET)) w->SetWindowPos(&CWnd::wndTop, client.right - 70, 3, 70, 14, SWP_NOACTIVATE);
+  m_tabs.MoveWindow(client.left, client.top, client.Width(), client.Height());
+  if (CWnd* w = GetDlgItem(IDC_SHOWSET))
+    w->SetWindowPos(&CWnd::wndTop, client.right - kShowSetWidth, 3, kShowSetWidth, 14, SWP_NOACTIVATE);
+  // The link row keeps its spacing and ends a few pixels left of "显示设置".
+  const int shift = client.right - kShowSetWidth - kRowGap - m_nRowRight;
+  for (size_t i = 0; i < m_rowAt.size(); ++i)
+    if (CWnd* w = GetDlgItem(kRowIds[i]))
+      w->SetWindowPos(&CWnd::wndTop, m_rowAt[i].left + shift, m_rowAt[i].top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+CSize CKR_SelectOption::LeastClientSize() const {
+  if (!m_tabs.m_hWnd || m_rowAt.empty()) return CSize(0, 0);
+  int rowLeft = m_nRowRight;
+  for (const CRect& r : m_rowAt) rowLeft = std::min<int>(rowLeft, r.left);
+  const int rowsHigh = 4;  // the grid's head and three rows
+  return CSize(m_nTabsRight + kRowGap + (m_nRowRight - rowLeft) + kRowGap + kShowSetWidth,
+               CKR_WatchTabCtrl::kPageTop + rowsHigh * 23 + ::GetSystemMetrics(SM_CYHSCROLL));
 }
 
 void CKR_SelectOption::OnDestroy() {

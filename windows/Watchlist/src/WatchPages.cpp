@@ -395,7 +395,8 @@ void CKR_WatchPageBase::PlaceGrid() {
   if (!Grid().m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
-  Grid().MoveWindow(rc.left, rc.top - 3, rc.Width(), rc.Height() + 3);
+  // The whole page: its head whole under the strip.
+  Grid().MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
 }
 
 void CKR_WatchPageBase::ReadPrices(const char* codes, int count) {

@@ -81,6 +81,14 @@ struct Layout {
 // The layout of a client rectangle (left, top, right, bottom). panelWidth: the wider panel's width as its
 // window came out; the query window starts right of the panels, so that they cover none of its columns.
 Layout LayoutOf(const Box& client, int panelWidth = 0);
+// The least client size of the window: the panels (as wide and as high as their windows came out) and their red
+// frames stand apart, the sell panel with its frame lies inside the client down to its last row, and the query
+// window keeps kQueryLeastWidth columns. A smaller client would lay the sell panel over the buy panel's last rows.
+const int kQueryLeastWidth = 300;
+struct Extent {
+  int width = 0, height = 0;
+};
+Extent MinClientSize(int panelWidth, int panelHeight);
 // The batch-cancel bar from the client rectangle of the upper strip (its own coordinates), whether its tabs
 // are at the bottom, the tab height and the client's left edge.
 Box BarRect(const Box& stripClient, bool tabsAtBottom, int tabHeight, int clientLeft);

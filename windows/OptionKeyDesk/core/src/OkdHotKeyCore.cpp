@@ -140,6 +140,24 @@ Layout LayoutOf(const Box& c, int panelWidth) {
   return l;
 }
 
+Extent MinClientSize(int panelWidth, int panelHeight) {
+  const int pen = 2;  // the frames' pen, drawn across their edges
+  Extent least;
+  // The sell panel and its frame move down by half of every row the client grows: the first height that fits is
+  // found by walking up from the top of the panels.
+  for (int h = 29 + 2 * panelHeight; h < 100000; ++h) {
+    const Layout l = LayoutOf({0, 0, 0, h}, panelWidth);
+    const bool apart = l.buyY + panelHeight <= l.sellY && l.frame[0].bottom + pen < l.frame[1].top;
+    const bool inside = l.sellY + panelHeight <= h && l.frame[1].bottom + pen <= h;
+    if (apart && inside) {
+      least.height = h;
+      least.width = l.query.left + kQueryLeastWidth;
+      break;
+    }
+  }
+  return least;
+}
+
 Box BarRect(const Box& s, bool tabsAtBottom, int tabHeight, int clientLeft) {
   Box r = s;
   if (tabsAtBottom) {

@@ -164,4 +164,29 @@ TEST(OkdHotKeys, LayoutOverClientSizes) {
   EXPECT_EQ(-1, PanelHit(l, 50, 390, 0)) << "below the sell hit rectangle";
 }
 
+// The least client: at it the panels and their frames stand apart and the sell panel with its frame is inside;
+// one row less breaks one of those. Panels as the window makes them, and taller and wider ones.
+TEST(OkdHotKeys, LeastClientKeepsThePanelsApartAndInside) {
+  const int pen = 2;
+  auto fits = [&](int w, int h, int panelWidth, int panelHeight) {
+    const Layout l = LayoutOf({0, 0, w, h}, panelWidth);
+    return l.buyY + panelHeight <= l.sellY && l.frame[0].bottom + pen < l.frame[1].top &&
+           l.sellY + panelHeight <= h && l.frame[1].bottom + pen <= h && l.query.right - l.query.left >= kQueryLeastWidth;
+  };
+  const struct {
+    int panelWidth, panelHeight;
+  } panels[] = {{276, 226}, {276, 194}, {320, 240}, {0, 0}};
+  for (const auto& p : panels) {
+    const Extent least = MinClientSize(p.panelWidth, p.panelHeight);
+    SCOPED_TRACE(std::to_string(p.panelWidth) + " x " + std::to_string(p.panelHeight));
+    EXPECT_TRUE(fits(least.width, least.height, p.panelWidth, p.panelHeight));
+    EXPECT_FALSE(fits(least.width, least.height - 1, p.panelWidth, p.panelHeight));
+    EXPECT_FALSE(fits(least.width - 1, least.height, p.panelWidth, p.panelHeight));
+    for (int h = least.height; h < least.height + 400; h += 7)
+      EXPECT_TRUE(fits(least.width, h, p.panelWidth, p.panelHeight)) << "taller: " << h;
+  }
+  // The window's own panels (276 x 226 as its template comes out in 宋体 9): a 440 px window is below the least.
+  EXPECT_GT(MinClientSize(276, 226).height, 440);
+}
+
 }  // namespace okdhotkeytest

@@ -65,8 +65,15 @@ struct WindowLayout {
   Box legend, buy, sell, query;
 };
 // The legend strip 25 pixels high; the panels 300 wide stacked below it (the sell panel takes the odd pixel),
-// one pixel in from the left; the query area right of them to the right and bottom edges.
+// one pixel in from the left; the query area right of them, from the panels' right edge to the client's right and
+// bottom edges.
 WindowLayout LayoutOf(const Box& client);
+// The least client size of the window: each panel at least panelHeight high (its rows, as its window came out),
+// the query area at least queryWidth wide. A smaller client would cut the panels' last rows or the query's columns.
+struct Extent {
+  int width = 0, height = 0;
+};
+Extent MinClientSize(int panelHeight, int queryWidth);
 
 // ---- panel activation -----------------------------------------------------------------------------------------
 

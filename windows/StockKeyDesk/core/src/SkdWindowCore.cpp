@@ -104,8 +104,13 @@ WindowLayout LayoutOf(const Box& c) {
   const int h = (c.bottom - y0) / 2;
   l.buy = Box{c.left + 1, y0, c.left + 1 + 300, y0 + h};
   l.sell = Box{c.left + 1, y0 + h, c.left + 1 + 300, c.bottom};
-  l.query = Box{c.left + 300, y0, c.right, c.bottom};
+  l.query = Box{c.left + 1 + 300, y0, c.right, c.bottom};
   return l;
+}
+
+Extent MinClientSize(int panelHeight, int queryWidth) {
+  // The buy panel takes the lower half of the rows below the legend, the sell panel the rest.
+  return Extent{1 + 300 + queryWidth, 25 + 2 * panelHeight};
 }
 
 PanelStep PanelStepOf(int message, int side, bool bsAutoChange) {

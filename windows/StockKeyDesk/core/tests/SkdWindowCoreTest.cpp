@@ -115,11 +115,30 @@ TEST(SkdWindow, LayoutOverClientSizes) {
     EXPECT_EQ((Box{0, 0, c.client.right, 25}), l.legend);
     EXPECT_EQ((Box{1, 25, 301, 25 + c.h}), l.buy);
     EXPECT_EQ((Box{1, 25 + c.h, 301, c.client.bottom}), l.sell);
-    EXPECT_EQ((Box{300, 25, c.client.right, c.client.bottom}), l.query);
+    EXPECT_EQ((Box{301, 25, c.client.right, c.client.bottom}), l.query) << "right of the panels, over none of them";
   }
   // An odd height: the sell panel has the extra pixel.
   const WindowLayout odd = LayoutOf(Box{0, 0, 900, 570});  // 545 pixels below the legend
   EXPECT_EQ(odd.buy.bottom - odd.buy.top + 1, odd.sell.bottom - odd.sell.top);
+}
+
+// The least client: both panels at least as high as their rows and the query as wide as asked; one pixel less
+// high cuts the buy panel.
+TEST(SkdWindow, LeastClientShowsEveryPanelRow) {
+  for (int panelHeight : {0, 213, 252, 301})
+    for (int queryWidth : {0, 300, 560}) {
+      SCOPED_TRACE(std::to_string(panelHeight) + " " + std::to_string(queryWidth));
+      const Extent least = MinClientSize(panelHeight, queryWidth);
+      const WindowLayout l = LayoutOf(Box{0, 0, least.width, least.height});
+      EXPECT_EQ(panelHeight, l.buy.bottom - l.buy.top);
+      EXPECT_LE(panelHeight, l.sell.bottom - l.sell.top);
+      EXPECT_EQ(queryWidth, l.query.right - l.query.left);
+      EXPECT_EQ(l.buy.right, l.query.left);
+      if (panelHeight > 0) {
+        const WindowLayout lower = LayoutOf(Box{0, 0, least.width, least.height - 1});
+        EXPECT_LT(lower.buy.bottom - lower.buy.top, panelHeight);
+      }
+    }
 }
 
 TEST(SkdWindow, ActivationTable) {
