@@ -172,8 +172,15 @@ bool CKR_CondTriggerEngine::StartEngine(bool runWorker) {
   }
   if (runWorker && !m_hThread) {
     InterlockedExchange(&m_nStop, 0);
+    m_hWorkerModule = nullptr;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ConditionWorkerProc),
+                         &m_hWorkerModule);
     m_hThread = CreateThread(nullptr, 0, ConditionWorkerProc, this, 0, nullptr);
-    if (!m_hThread) return false;
+    if (!m_hThread) {
+      if (m_hWorkerModule) ::FreeLibrary(m_hWorkerModule);
+      m_hWorkerModule = nullptr;
+      return false;
+    }
   }
   return true;
 }
@@ -190,8 +197,11 @@ bool CKR_CondTriggerEngine::StopWorker(DWORD timeoutMs) {
 
 DWORD WINAPI CKR_CondTriggerEngine::ConditionWorkerProc(LPVOID param) {
   CKR_CondTriggerEngine* e = static_cast<CKR_CondTriggerEngine*>(param);
+  const HMODULE held = e->m_hWorkerModule;
   while (WaitForSingleObject(e->m_hWake, 500) == WAIT_TIMEOUT && InterlockedCompareExchange(&e->m_nStop, 0, 0) != 1)
     e->RunCycle();
+  // The module's hold let go as the thread ends, never before it has left the module's code.
+  if (held) ::FreeLibraryAndExitThread(held, 0);
   return 0;
 }
 

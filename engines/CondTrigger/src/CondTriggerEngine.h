@@ -141,6 +141,9 @@ class CKR_CondTriggerEngine {
   int m_nFailSeq = 0;
   HANDLE m_hThread;
   HANDLE m_hWake;
+  // The module the worker's code is in, held by the worker while it runs: a module freed meanwhile (a host
+  // that unloads the window library which brought this one in) stays mapped until the worker has ended.
+  HMODULE m_hWorkerModule = nullptr;
   volatile LONG m_nStop;
   CRITICAL_SECTION m_csTable;
   CRITICAL_SECTION m_csOrder;
