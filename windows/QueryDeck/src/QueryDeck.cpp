@@ -120,7 +120,7 @@ int CKRQueryDeck::OnCreate(LPCREATESTRUCTA cs) {
 void CKRQueryDeck::AutoSize() {
   CRect rc;
   GetClientRect(&rc);
-  if (m_tabs.m_hWnd) m_tabs.SetWindowPos(nullptr, 1, 0, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_tabs.m_hWnd) m_tabs.SetWindowPos(nullptr, 1, 0, std::max<int>(0, rc.Width() - 1), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_tabs.m_hWnd) m_tabs.Relayout();
   // In a unified main frame the position pane keeps 18 pixels free below it. It is a page of the strip: it
   // stays in the strip's page area, below the tab row, so the tabs can still be clicked.

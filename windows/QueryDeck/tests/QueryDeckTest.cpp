@@ -291,9 +291,12 @@ TEST_F(QueryDeckTest, EmbeddedDeckAndTheFillPanesAnswersInArrivalOrder) {
   EXPECT_EQ(CString("交易统计"), deck.Tabs().GetItem(4)->strCaption);
   EXPECT_EQ(2034, deck.MsgNo(0));
   deck.MoveWindow(0, 0, 900, 300);
-  CRect strip;
+  CRect strip, whole;
   deck.Tabs().GetWindowRect(&strip);
-  EXPECT_EQ(900, strip.Width());
+  deck.GetWindowRect(&whole);
+  // A pixel in from the deck's left edge and ending at its right one, not past it.
+  EXPECT_EQ(whole.left + 1, strip.left);
+  EXPECT_EQ(whole.right, strip.right);
   EXPECT_EQ(300, strip.Height());
 
   auto* business = dynamic_cast<CKRWnd_QueryBusiness*>(deck.Pane(1));

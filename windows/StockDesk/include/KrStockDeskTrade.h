@@ -197,6 +197,10 @@ class CKRDialog_StockTrade : public CKR_DialogExt {
   CKRWnd_BSHQ& Board() { return m_board; }
   const CString& IniPath() const { return m_strIniPath; }
   bool LayoutReady() const { return m_bLayoutReady != 0; }
+  // The least client: the board and the box with every control of theirs whole, and a query window of some
+  // columns beside them.
+  CSize LeastClientSize() const override;
+  enum { kQueryLeastWidth = 260 };
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA cs);

@@ -1,4 +1,5 @@
 // The stock trade window's frame and the library's stock account block. See KrStockDeskTrade.h.
+#include <algorithm>
 #include <cstring>
 
 #include "KrLoginBatch.h"
@@ -110,6 +111,7 @@ CKRDialog_StockTrade::~CKRDialog_StockTrade() {}
 BOOL CKRDialog_StockTrade::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();
   SetWindowText("股票交易");
+  HoldLeastSize();
   return TRUE;
 }
 
@@ -150,6 +152,15 @@ void CKRDialog_StockTrade::Layout() {
   if (m_query.m_hWnd) m_query.MoveWindow(l.query.x, l.query.y, l.query.width, l.query.height, TRUE);
   if (m_board.m_hWnd) m_board.MoveWindow(l.board.x, l.board.y, l.board.width, l.board.height, TRUE);
   if (m_box.m_hWnd) m_box.SetWindowPos(&CWnd::wndTop, l.box.x, l.box.y, l.box.width, l.box.height, SWP_SHOWWINDOW);
+}
+
+CSize CKRDialog_StockTrade::LeastClientSize() const {
+  if (!m_bLayoutReady || !m_box.m_hWnd) return CSize(0, 0);
+  // The layout at a client of no size: what stands left of the query window and how much each child is
+  // short of the client's height.
+  const krstockdesk::FrameLayout l = krstockdesk::FrameLayoutOf(0, 0, 0, 0);
+  const int formHigh = std::max<int>(ChildrenExtent(m_box).cy, ChildrenExtent(m_board).cy);
+  return CSize(kQueryLeastWidth - l.query.width, formHigh - l.box.height);
 }
 
 void CKRDialog_StockTrade::OnWindowPosChanged(WINDOWPOS* pPos) {

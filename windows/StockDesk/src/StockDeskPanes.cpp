@@ -687,7 +687,7 @@ void CStockDeskQueryWnd::OnWindowPosChanged(WINDOWPOS* pPos) {
   if (!m_tabs.m_hWnd) return;
   CRect client;
   GetClientRect(&client);
-  m_tabs.SetWindowPos(nullptr, 1, 0, client.Width() + 2, client.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
+  m_tabs.SetWindowPos(nullptr, 1, 0, std::max<int>(0, client.Width() - 1), client.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 }  // namespace stockdesk

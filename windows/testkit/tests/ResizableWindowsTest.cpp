@@ -32,6 +32,8 @@ const Resizable kWindows[] = {
     {"可撤单查询", "CancelBoard", 50000, 50009, false},
     {"组合保证金", "ComboMarginDesk", 40000, 40015, false},
     {"合约列表", "ContractBoard", 50000, 50007, false},
+    {"交易查询", "QueryDeck", 50000, 50001, false},
+    {"股票交易", "StockDesk", 40000, 40008, false},
 };
 
 class ResizableWindowsTest : public KrTradeWindowTest, public ::testing::WithParamInterface<Resizable> {
