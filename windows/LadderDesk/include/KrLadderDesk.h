@@ -340,6 +340,8 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int FrameCx();
   // The width of the grid's columns: the width of the client.
   int ColumnsWidth();
+  // The strip whole above the grid, and the grid's two fixed rows with a few price rows under them.
+  CSize LeastClientSize() const override;
   CTipWnd m_tip;
   // Cells an overlay refresh redrew (for measurements), reset by the caller.
   long m_nOverlayCells;

@@ -1,6 +1,7 @@
 // The quick-trade window: its controls and their dressing, the ladder's dressing and the window size, the
 // settings reload, the identity from the hub, the contract chooser, layout and painting, and the refresh of
 // the account overlays.
+#include <algorithm>
 #include <cstring>
 
 #include "KrAfxPlace.h"
@@ -753,6 +754,21 @@ void CKR_QuicklyTrade::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
   const int width = ColumnsWidth() + FrameCx();
   lpMMI->ptMinTrackSize.x = width;
   lpMMI->ptMaxTrackSize.x = width;
+}
+
+CSize CKR_QuicklyTrade::LeastClientSize() const {
+  if (!m_hWnd || !m_grid.m_hWnd || m_grid.GetRowCount() == 0) return CSize(0, 0);
+  // The grid is 160 pixels shorter than the window (OnWindowPosChanged): the client holds it when the window
+  // is that much taller than the rows it shows.
+  const int shown = std::min(m_grid.GetRowCount(), m_grid.GetFixedRowCount() + 4);
+  int rows = 0;
+  for (int r = 0; r < shown; ++r) rows += m_grid.GetRowHeight(r);
+  CRect outer, client;
+  GetWindowRect(&outer);
+  GetClientRect(&client);
+  const int nonClient = outer.Height() - client.Height();
+  const CSize strip = ChildrenExtent(*this, 4, {m_grid.m_hWnd});
+  return CSize(0, std::max<int>(strip.cy, rows + 160 - nonClient));
 }
 
 void CKR_QuicklyTrade::OnSize(UINT nType, int cx, int cy) { CKR_DialogExt::OnSize(nType, cx, cy); }
