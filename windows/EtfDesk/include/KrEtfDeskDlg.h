@@ -172,6 +172,7 @@ protected:
     std::vector<CKRStockAnsFun0304> TickedRows(bool etf);
 
     void Layout();
+    CSize LeastClientSize() const override;
     void SaveLayouts();
     // Closes the views, the splitter and the frame (each once); safe to call again.
     void ReleaseViews();

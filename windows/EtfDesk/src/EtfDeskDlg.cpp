@@ -347,6 +347,11 @@ void CEtfDeskDlg::Layout() {
     Place(&m_QuoteBoard, m.board);
 }
 
+CSize CEtfDeskDlg::LeastClientSize() const {
+    if (!m_SelectPanel.m_hWnd) return CSize(0, 0);
+    return CSize(MainLeastClientWidth(m_nColumnWidth), MainLeastClientHeight(m_nPanelHeight));
+}
+
 void CEtfDeskDlg::OnSize(UINT nType, int cx, int cy) {
     CKR_DialogExt::OnSize(nType, cx, cy);
     Layout();

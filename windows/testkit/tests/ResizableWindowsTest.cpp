@@ -35,6 +35,7 @@ const Resizable kWindows[] = {
     {"交易查询", "QueryDeck", 50000, 50001, false},
     {"股票交易", "StockDesk", 40000, 40008, false},
     {"极速交易", "LadderDesk", 40000, 40001, false},
+    {"ETF", "EtfDesk", 40000, 40010, false},
 };
 
 class ResizableWindowsTest : public KrTradeWindowTest, public ::testing::WithParamInterface<Resizable> {

@@ -236,13 +236,16 @@ int ConfirmationSwitch(int kind) {
 MainLayout MainWindowLayout(int L, int T, int R, int B, int W, int H) {
     MainLayout m;
     m.frame = {L + 1, T + 1, (R - 1 - W) - (L + 1), (B - 21) - (T + 1)};
-    m.status = {L + 51, B - 21, (R - 1) - (L + 51), 20};
+    m.status = {L + 51, B - 21, (R - 1 - W) - (L + 51), 20};  // under the views, beside the column
     m.panel = {R - 1 - W, T + 1, W, H};
     const int spare = (B - 1) - (T + 1) - (H + 370);
     const int q = spare > 50 ? spare / 4 : 0;
     m.board = {R - 1 - W, T + 1 + H + q, W - 3, 370 + q};
     return m;
 }
+
+int MainLeastClientWidth(int W) { return 1 + kLeastViewsWidth + W + 1; }
+int MainLeastClientHeight(int H) { return 1 + H + 370 + 1; }
 
 int RightColumnWidth(int panelWidth) { return panelWidth > 200 ? panelWidth : 200; }
 int SelectPanelHeight(int panelHeight) { return panelHeight > 240 ? panelHeight : 240; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KrEtfSettingRules.h"
@@ -187,7 +188,7 @@ TEST(EtfWindowRules, MainWindowLayout) {
     EXPECT_EQ(678, m.frame.height);
     EXPECT_EQ(51, m.status.x);
     EXPECT_EQ(679, m.status.y);
-    EXPECT_EQ(948, m.status.width);
+    EXPECT_EQ(748, m.status.width);
     EXPECT_EQ(20, m.status.height);
     EXPECT_EQ(799, m.panel.x);
     EXPECT_EQ(1, m.panel.y);
@@ -208,6 +209,17 @@ TEST(EtfWindowRules, MainWindowLayout) {
     // Never narrower or lower than the column's own measures.
     EXPECT_EQ(200, RightColumnWidth(150));
     EXPECT_EQ(240, SelectPanelHeight(0));
+
+    // At the least client, for the usual column and a larger one: the board ends inside the client, the status
+    // text stops where the column starts, and the views keep their least width.
+    for (const auto& wh : {std::make_pair(200, 240), std::make_pair(260, 300)}) {
+        const int R = MainLeastClientWidth(wh.first), B = MainLeastClientHeight(wh.second);
+        const MainLayout least = MainWindowLayout(0, 0, R, B, wh.first, wh.second);
+        EXPECT_LE(least.board.y + least.board.height, B - 1) << wh.first;
+        EXPECT_EQ(least.panel.x, least.status.x + least.status.width) << wh.first;
+        EXPECT_EQ(kLeastViewsWidth, least.frame.width) << wh.first;
+        EXPECT_GT(least.frame.height, 0) << wh.first;
+    }
 }
 
 TEST(EtfWindowRules, SortDirectionsByGridAndColumn) {
