@@ -102,6 +102,9 @@ class CKR_MarketQuoteDlg : public CDialogEx, public CKR_TBoardData {
   int FindPairedOption(const CString& tradeCode);
   void SwitchView(int view);
   void AutoSize();
+  // The least width that shows the head's buttons, boxes and figures whole, clear of the caption buttons at the
+  // right; 0 before the head is made.
+  int LeastWidth() const;
   void PostTrendCode(CWnd* wnd);
   void SetComparePair();
   void InitUIData();

@@ -135,6 +135,7 @@ class ORDERDESK_API CKRDialog_StockTrade : public CKR_DialogExt {
   virtual void BoxSetCode(const char* tradeCode);
   virtual void BoxFillFromPosition(const CKROptionAnsFun0302& row);
   void PlaceFull();
+  CSize LeastClientSize() const override;
   void PlaceBoardOnly();
   int CreateChildren();
 
@@ -142,6 +143,11 @@ class ORDERDESK_API CKRDialog_StockTrade : public CKR_DialogExt {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
   afx_msg void OnMove(int x, int y);
+  // Without a caption the client would reach the window's edges, its children over them: the sizing band stays
+  // outside the client, painted as the frame's, so the trader's pointer on an edge sizes the window.
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p);
+  afx_msg void OnNcPaint();
+  bool KeepsSizingBand() const;
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }

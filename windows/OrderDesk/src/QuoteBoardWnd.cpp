@@ -1,4 +1,5 @@
 // The quote board's window side: controls, views, clicks, keys and painting. See KrQuoteBoard.h.
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -69,6 +70,20 @@ void CKR_MarketQuoteDlg::AutoSize() {
   m_btnCaption[3].SetWindowPos(nullptr, rc.right - 26, top, 19, 15, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   m_btnCaption[2].SetWindowPos(nullptr, rc.right - 51, top, 19, 15, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   for (int i = 0; i < 2; ++i) m_btnCaption[i].SetWindowPos(nullptr, rc.right - 77, top, 19, 15, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CKR_MarketQuoteDlg::LeastWidth() const {
+  if (!m_hWnd) return 0;
+  int right = 0;
+  for (int id : kHeader)
+    if (CWnd* w = GetDlgItem(id)) {
+      CRect r;
+      w->GetWindowRect(&r);
+      ScreenToClient(&r);
+      right = std::max<int>(right, r.right);
+    }
+  // The caption buttons stand from 77 pixels in from the right edge; embedded, the board shows none.
+  return right == 0 ? 0 : right + (m_bEmbedded ? 4 : 77 + 4);
 }
 
 void CKR_MarketQuoteDlg::OnWindowPosChanged(WINDOWPOS* wp) {

@@ -1,4 +1,5 @@
 // The ordinary trade window's frame and its embeddable variant.
+#include <algorithm>
 #include <mutex>
 
 #include "KrAccountStore.h"
@@ -90,6 +91,8 @@ BEGIN_MESSAGE_MAP(CKRDialog_StockTrade, CKR_DialogExt)
   ON_WM_ERASEBKGND()
   ON_WM_HELPINFO()
   ON_WM_NCHITTEST()
+  ON_WM_NCCALCSIZE()
+  ON_WM_NCPAINT()
   ON_WM_NCLBUTTONDOWN()
   ON_MESSAGE(WM_KR_SETCONTRACTCODE, OnSetContractCode)
   ON_MESSAGE(WM_KR_SHOWCONTRACT, OnShowContract)
@@ -181,11 +184,12 @@ BOOL CKRDialog_StockTrade::OnInitDialog() {
     if (m_board.m_hWnd) m_board.SendMessage(WM_KR_EMBEDDED, 0, 0);
     if (m_deck.m_hWnd) m_deck.SendMessage(WM_KR_EMBEDDED, 0, 0);
   }
-  ModifyStyle(WS_CAPTION, WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  ModifyStyle(WS_CAPTION, WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, SWP_FRAMECHANGED);
   SetWindowText("普通交易");
   KR_OnGetConfigPath(m_strConfigPath);
   if (!m_strConfigPath.IsEmpty()) m_strConfigFile = KrPathJoin((LPCSTR)m_strConfigPath, "UserConfig.ini").c_str();
   KR_OnGetThemeFilePath(m_strThemePath);
+  HoldLeastSize();
   ApplyLayout();
   // The keys typed the moment the window opens go to the order box's contract code.
   CWnd* box = EditionBox();
@@ -219,6 +223,39 @@ void CKRDialog_StockTrade::PlaceFull() {
   if (l.hasBidAsk) Move(m_bidAsk, l.bidAsk, nullptr);
   if (CWnd* box = EditionBox()) Move(*box, l.box, nullptr);
   Move(m_deck, l.deck, nullptr);
+}
+
+bool CKRDialog_StockTrade::KeepsSizingBand() const {
+  const DWORD style = GetStyle();
+  return (style & WS_THICKFRAME) && !(style & WS_CHILD) && (style & WS_CAPTION) != WS_CAPTION && !IsZoomed() &&
+         !IsIconic();
+}
+
+void CKRDialog_StockTrade::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p) {
+  const RECT wnd = p->rgrc[0];
+  CKR_DialogExt::OnNcCalcSize(bCalcValidRects, p);
+  if (KeepsSizingBand()) KrFrameKeepSizingBand(&p->rgrc[0], wnd);
+}
+
+void CKRDialog_StockTrade::OnNcPaint() {
+  CKR_DialogExt::OnNcPaint();
+  if (!KeepsSizingBand()) return;
+  CWindowDC dc(this);
+  DrawFrame(&dc);
+}
+
+CSize CKRDialog_StockTrade::LeastClientSize() const {
+  if (!m_deck.m_hWnd) return CSize(0, 0);
+  const krframe::Size least = krframe::LeastClient(m_nEdition);
+  // The board spans the client: its head is whole at the board's least width and the board's own edges.
+  int board = 0;
+  if (m_board.m_hWnd) {
+    CRect outer, inner;
+    m_board.GetWindowRect(&outer);
+    m_board.GetClientRect(&inner);
+    board = m_board.LeastWidth() + outer.Width() - inner.Width();
+  }
+  return CSize(std::max<int>(least.cx, board), least.cy);
 }
 
 void CKRDialog_StockTrade::PlaceBoardOnly() {

@@ -111,7 +111,15 @@ int CKRQueryDeck::OnCreate(LPCREATESTRUCTA cs) {
   }
   PassMsgInfo(Pane(kPositionPane), m_hMsgWnd, m_nMsg);
   const int shortage = ReadSystemKey("SHOWSHORTAGE", 1);
-  for (const krquery::TabRow& t : krquery::DeckTabs(m_bCondition, shortage)) m_tabs.AddPage(m_panes[(size_t)t.pane], t.caption);
+  std::vector<bool> paged(m_panes.size(), false);
+  for (const krquery::TabRow& t : krquery::DeckTabs(m_bCondition, shortage)) {
+    m_tabs.AddPage(m_panes[(size_t)t.pane], t.caption);
+    paged[(size_t)t.pane] = true;
+  }
+  // A pane without a tab (the condition orders in a deck without them) is never laid out: it stays hidden
+  // rather than showing as an empty box at the strip's corner.
+  for (size_t i = 0; i < m_panes.size(); ++i)
+    if (!paged[i]) m_panes[i]->ShowWindow(SW_HIDE);
   m_tabs.SetActivePage(krquery::kActiveTabAfterCreate);
   m_tabs.Relayout();
   return 0;

@@ -36,6 +36,7 @@ const Resizable kWindows[] = {
     {"股票交易", "StockDesk", 40000, 40008, false},
     {"极速交易", "LadderDesk", 40000, 40001, false},
     {"ETF", "EtfDesk", 40000, 40010, false},
+    {"普通交易", "OrderDesk", 40000, 40002, false},
 };
 
 class ResizableWindowsTest : public KrTradeWindowTest, public ::testing::WithParamInterface<Resizable> {

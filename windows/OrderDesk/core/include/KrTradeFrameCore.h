@@ -31,6 +31,13 @@ struct FullLayout {
   bool hasBidAsk = false;
 };
 FullLayout LayoutFull(int left, int top, int right, int bottom, int edition);
+// The least client of the full layout: the band's order box (and bid/ask window) whole beside a query deck
+// kLeastDeckWidth pixels wide, under the fund strip and a board kLeastBoardHeight pixels high.
+enum { kLeastDeckWidth = 420, kLeastBoardHeight = 160 };
+struct Size {
+  int cx = 0, cy = 0;
+};
+Size LeastClient(int edition);
 // The board-only layout: the board over the whole client area (the other children hidden).
 Place LayoutBoardOnly(int left, int top, int right, int bottom);
 

@@ -23,19 +23,26 @@ FullLayout LayoutFull(int left, int top, int right, int bottom, int edition) {
   const int band = other ? 320 : 270;
   const int boxWidth = other ? 275 : 300;
   FullLayout l;
-  l.board = {left - 2, top, right - left + 2, bottom - band - 27 - top};
+  l.board = {left, top, right - left, bottom - band - 27 - top};
   l.fund = {left + 1, bottom - band - 27, right - left - 1, 24};
   l.hasBidAsk = other;
   if (other) l.bidAsk = {left + 1, bottom - band - 2, 220, band + 2};
   const int boxLeft = other ? left + 221 : left + 1;
   l.box = {boxLeft, bottom - band - 2, boxWidth, band + 2};
-  const int deckLeft = boxLeft + boxWidth - 2;
+  const int deckLeft = boxLeft + boxWidth;  // beside the box, not over its right edge
   l.deck = {deckLeft, bottom - band - 2, right - 1 - deckLeft, band + 2};
   return l;
 }
 
+Size LeastClient(int edition) {
+  const bool other = edition == kEditionOther;
+  const int band = other ? 320 : 270;
+  const int boxRight = other ? 221 + 275 : 1 + 300;
+  return {boxRight + kLeastDeckWidth + 1, kLeastBoardHeight + 27 + band};
+}
+
 Place LayoutBoardOnly(int left, int top, int right, int bottom) {
-  return {left - 2, top, right - left + 2, bottom - 2 - top};
+  return {left, top, right - left, bottom - 2 - top};
 }
 
 bool PressF12(LayoutState& s) {

@@ -21,15 +21,15 @@ TEST(TradeFrameLayout, ChildrenOfBothEditionsAndTheBoardAlone) {
   };
   const Case cases[] = {
       // standard: band 270, box 300 at the left edge
-      {0, 0, 0, 1200, 800, {-2, 0, 1202, 503}, {1, 503, 1199, 24}, {}, {1, 528, 300, 272}, {299, 528, 900, 272}, false},
+      {0, 0, 0, 1200, 800, {0, 0, 1200, 503}, {1, 503, 1199, 24}, {}, {1, 528, 300, 272}, {301, 528, 898, 272}, false},
       // edition 1: band 320, the bid/ask window first, the box 275 wide after it
-      {1, 0, 0, 1200, 800, {-2, 0, 1202, 453}, {1, 453, 1199, 24}, {1, 478, 220, 322}, {221, 478, 275, 322},
-       {494, 478, 705, 322}, true},
+      {1, 0, 0, 1200, 800, {0, 0, 1200, 453}, {1, 453, 1199, 24}, {1, 478, 220, 322}, {221, 478, 275, 322},
+       {496, 478, 703, 322}, true},
       // an offset client rectangle moves every child with it
-      {0, 10, 20, 1010, 720, {8, 20, 1002, 403}, {11, 423, 999, 24}, {}, {11, 448, 300, 272}, {309, 448, 700, 272},
+      {0, 10, 20, 1010, 720, {10, 20, 1000, 403}, {11, 423, 999, 24}, {}, {11, 448, 300, 272}, {311, 448, 698, 272},
        false},
       // any edition other than 1 is the standard one
-      {7, 0, 0, 1200, 800, {-2, 0, 1202, 503}, {1, 503, 1199, 24}, {}, {1, 528, 300, 272}, {299, 528, 900, 272}, false},
+      {7, 0, 0, 1200, 800, {0, 0, 1200, 503}, {1, 503, 1199, 24}, {}, {1, 528, 300, 272}, {301, 528, 898, 272}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edition);
@@ -45,9 +45,18 @@ TEST(TradeFrameLayout, ChildrenOfBothEditionsAndTheBoardAlone) {
     // the band: box and deck share a top and a height, the deck ends one pixel in from the right
     EXPECT_EQ(c.r - 1, l.deck.left + l.deck.width);
     EXPECT_EQ(c.b, l.box.top + l.box.height);
+    // side by side: the deck starts where the box ends, the box where the bid/ask window ends
+    EXPECT_EQ(l.box.left + l.box.width, l.deck.left);
+    if (c.bidAskShown) EXPECT_EQ(l.bidAsk.left + l.bidAsk.width, l.box.left);
+    EXPECT_EQ(c.l, l.board.left);
+    // at the least client the deck keeps its least width and the board its least height
+    const krframe::Size least = krframe::LeastClient(c.edition);
+    const krframe::FullLayout s = krframe::LayoutFull(0, 0, least.cx, least.cy, c.edition);
+    EXPECT_EQ(krframe::kLeastDeckWidth, s.deck.width);
+    EXPECT_EQ(krframe::kLeastBoardHeight, s.board.height);
   }
-  EXPECT_EQ((Place{-2, 0, 1202, 798}), krframe::LayoutBoardOnly(0, 0, 1200, 800));
-  EXPECT_EQ((Place{8, 20, 1002, 698}), krframe::LayoutBoardOnly(10, 20, 1010, 720));
+  EXPECT_EQ((Place{0, 0, 1200, 798}), krframe::LayoutBoardOnly(0, 0, 1200, 800));
+  EXPECT_EQ((Place{10, 20, 1000, 698}), krframe::LayoutBoardOnly(10, 20, 1010, 720));
 }
 
 // One step of the layout machine: F12 (key -1) or the toggle message with its wParam, or a lock change.
