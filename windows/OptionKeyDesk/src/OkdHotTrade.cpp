@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrAfxFields.h"
 #include "KrOkdHotTrade.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
@@ -102,6 +103,9 @@ BOOL CKRDialog_HotTrade::OnInitDialog() {
   m_deck.SetHostWindow(m_hWnd);
   m_legend.MoveWindow(9, 4, client.right - 9, 25);
   ReloadHotKeys();
+  // The keys typed the moment the window opens go to the active panel's field, not to the first edit of the
+  // window (the sell panel's, made first).
+  AfxSetFirstField(this, Panel(m_nActive).SwitchField());
   m_bInit = true;
   g_hotTrade = m_hWnd;
   return TRUE;

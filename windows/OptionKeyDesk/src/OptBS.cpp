@@ -339,12 +339,14 @@ void CKRDialog_OptBS::PriceFill(bool fromTimer) {
   int32_t price = 0;
   if (SnapshotPrice(&price)) m_nDefaultPrice = price;
   char text[32];
-  if (m_nDefaultPrice > 0) {
-    snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
-    SetDlgItemText(IDC_OPTBS_PRICE, text);
+  if (!Text(IDC_OPTBS_PRICE).IsEmpty()) {
+    // Code entry empties the price before the fill: a price there now was typed by the trader while the
+    // contract's snapshot was on its way, and it stays instead of being replaced by the default.
     m_bFillPending = false;
     RequestMax();
-  } else if (!Text(IDC_OPTBS_PRICE).IsEmpty()) {
+  } else if (m_nDefaultPrice > 0) {
+    snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
+    SetPriceText(text);
     m_bFillPending = false;
     RequestMax();
   } else if (m_nDefaultPrice == 0) {
@@ -421,13 +423,23 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     if (m_nDefaultPrice > 0) {
       char text[32];
       snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
-      SetDlgItemText(IDC_OPTBS_PRICE, text);
-      if (::GetFocus() == GetDlgItem(IDC_OPTBS_PRICE)->m_hWnd) FocusControl(IDC_OPTBS_PRICE);
+      SetPriceText(text);
       RequestMax();
       m_bAutoReprice = false;
     }
   }
   m_bInTimer = false;
+}
+
+// A price the panel writes (the default price): while the trader is in the price, its whole text is selected,
+// so that a price typed next replaces it instead of joining it.
+void CKRDialog_OptBS::SetPriceText(const char* text) {
+  SetDlgItemText(IDC_OPTBS_PRICE, text);
+  CWnd* price = GetDlgItem(IDC_OPTBS_PRICE);
+  if (::GetFocus() == price->m_hWnd) {
+    price->SendMessage(EM_SETSEL, 0, -1);
+    price->SendMessage(EM_SCROLLCARET, 0, 0);
+  }
 }
 
 void CKRDialog_OptBS::OnPriceChange() {
@@ -473,6 +485,13 @@ void CKRDialog_OptBS::FocusBySetting(int setting) {
 void CKRDialog_OptBS::FocusOnSwitch() {
   if (!m_bParamRead) ReloadParams();
   FocusBySetting(m_param.firstFocus);
+}
+
+CWnd* CKRDialog_OptBS::SwitchField() {
+  if (!m_bParamRead) ReloadParams();
+  const int setting = m_param.firstFocus;
+  if (setting < 0 || setting > 2) return nullptr;
+  return GetDlgItem(setting == 0 ? IDC_OPTBS_CODE : setting == 1 ? IDC_OPTBS_PRICE : IDC_OPTBS_QTY);
 }
 
 void CKRDialog_OptBS::FocusOnRepeat() {
@@ -556,6 +575,7 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
+      m_bCodeEnterDue = false;
       if (pMsg->hwnd != m_editCode.m_hWnd) HandPress(pMsg);  // the code edit hands its own first
       break;
     default:
@@ -570,7 +590,14 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
       if (s.action == KR_HOTKEY_FOCUS_UP && up < 0) up = s.key;
       if (s.action == KR_HOTKEY_FOCUS_DOWN && down < 0) down = s.key;
     }
+    const bool codeEnter = m_bCodeEnterDue;
+    m_bCodeEnterDue = false;  // only the key right after the code's pick
     if (key == VK_RETURN) {
+      CWnd* price = GetDlgItem(IDC_OPTBS_PRICE);
+      if (codeEnter && ::GetFocus() == price->m_hWnd) {
+        price->SendMessage(EM_SETSEL, 0, -1);
+        return TRUE;
+      }
       Navigate(true, true);
       return TRUE;
     }
@@ -648,8 +675,15 @@ LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
         ::GetFocus() != m_editCode.m_hWnd)
       return 1;
     m_bExternalPending = false;
+    const bool typed = ::GetFocus() == m_editCode.m_hWnd;
     CodeEntry(text);
     FocusControl(IDC_OPTBS_PRICE);
+    if (typed) {
+      // The code's last digit chose the contract and the focus went on to the price by itself: the whole price
+      // is taken by what is typed next, and the Enter the trader types for the code stays there.
+      GetDlgItem(IDC_OPTBS_PRICE)->SendMessage(EM_SETSEL, 0, -1);
+      m_bCodeEnterDue = true;
+    }
     m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
     if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
     m_bAutoReprice = true;
