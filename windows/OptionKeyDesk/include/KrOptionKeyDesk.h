@@ -121,6 +121,7 @@ class CKRDialog_OptBS : public CDialogEx {
   void MarketRequest(int server, int kind, int size, const void* key);
   void PriceFill(bool fromTimer);
   void SetPriceText(const char* text);
+  void EnterWaitingCode(const CString& code);
   bool SnapshotPrice(int32_t* price);
   void RequestMax();
   void ShowQuantities();

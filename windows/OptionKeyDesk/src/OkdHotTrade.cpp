@@ -103,8 +103,9 @@ BOOL CKRDialog_HotTrade::OnInitDialog() {
   m_deck.SetHostWindow(m_hWnd);
   m_legend.MoveWindow(9, 4, client.right - 9, 25);
   ReloadHotKeys();
-  // The keys typed the moment the window opens go to the active panel's field, not to the first edit of the
-  // window (the sell panel's, made first).
+  // The panels are placed and shown before the window is: the keys typed the moment it opens go to the active
+  // panel's field (not to the first edit of the window, the sell panel's, made first), which is shown then.
+  PlaceChildren();
   AfxSetFirstField(this, Panel(m_nActive).SwitchField());
   m_bInit = true;
   g_hotTrade = m_hWnd;
@@ -330,6 +331,10 @@ int CKRDialog_HotTrade::PanelWidth() const {
 
 void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
   CKR_DialogExt::OnWindowPosChanged(pPos);
+  PlaceChildren();
+}
+
+void CKRDialog_HotTrade::PlaceChildren() {
   if (!m_buy.m_hWnd || !m_sell.m_hWnd) return;
   CRect client;
   GetClientRect(&client);

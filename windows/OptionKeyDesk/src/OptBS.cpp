@@ -319,6 +319,17 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
   ContractSelection(optionCode.c_str());
 }
 
+// A code the trader entered before the market's lists came, entered once they are here: a price typed since
+// stays instead of the default one (code entry empties the price), and the focus stays where the trader is.
+void CKRDialog_OptBS::EnterWaitingCode(const CString& code) {
+  const CString typed = Text(IDC_OPTBS_PRICE);
+  CodeEntry(code);
+  if (typed.IsEmpty()) return;
+  SetDlgItemText(IDC_OPTBS_PRICE, typed);
+  m_bFillPending = false;
+  RequestMax();
+}
+
 bool CKRDialog_OptBS::SnapshotPrice(int32_t* price) {
   if (m_hOptionMarket <= 0 || !m_selected.szOptionCode[0]) return false;
   // The layer writes into the panel's buffer when it is large enough, else hands out a new one.
@@ -415,7 +426,7 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     if (!m_strWaitingCode.IsEmpty() && !m_codes.empty() && !m_basics.empty()) {
       const CString code = m_strWaitingCode;
       m_strWaitingCode.Empty();
-      if (Text(IDC_OPTBS_CODE) == code) CodeEntry(code);
+      if (Text(IDC_OPTBS_CODE) == code) EnterWaitingCode(code);
     }
   } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
     int32_t price = 0;
@@ -674,6 +685,15 @@ LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
     if (m_selected.szOptionCode[0] && strncmp(text, m_selected.szOptionCode, sizeof m_selected.szOptionCode) == 0 &&
         ::GetFocus() != m_editCode.m_hWnd)
       return 1;
+    // The pick of a code the panel entered while its own lists were on their way, the trader gone on to the price
+    // or the quantity: the contract is entered now, and what was typed since stays where it is.
+    if (!m_strWaitingCode.IsEmpty() && strncmp(text, m_strWaitingCode, 8) == 0 && ::GetFocus() != m_editCode.m_hWnd) {
+      LoadLists();
+      if (m_codes.empty() || m_basics.empty()) return 1;  // the timer enters it once they come
+      m_strWaitingCode.Empty();
+      EnterWaitingCode(text);
+      return 1;
+    }
     m_bExternalPending = false;
     const bool typed = ::GetFocus() == m_editCode.m_hWnd;
     CodeEntry(text);
