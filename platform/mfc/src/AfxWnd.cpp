@@ -601,7 +601,15 @@ bool CAfxFieldWalk::Walks(const MSG& msg) {
     return ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0;
 }
 
-CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {}
+CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {
+    // A press of a mouse button inside a window: the trader puts the focus where he wants it, and the window's
+    // first field waits no more (its turn would come after the press, with the activation the press brought).
+    if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN) &&
+        msg.hwnd != nullptr) {
+        for (HWND h = msg.hwnd; h != nullptr; h = ::GetAncestor(h, GA_PARENT))
+            if (AfxPendingFirstField(h) != nullptr) ::RemovePropA(h, kFirstFieldProp);
+    }
+}
 
 CAfxFieldWalk::~CAfxFieldWalk() {
     if (!m_bWalk) return;
