@@ -1043,17 +1043,30 @@ class OptBSAtOnceTest : public OptBSPeerTest {
 class OptBSBasicsLateTest : public OptBSAtOnceTest {
  protected:
   void BeforeMarketServers() override { KR_PeerHoldMarket(1032, 1); }
+
+  // The buy panel, its settings stored and its tips caught, with the code typed into it and Enter while the
+  // basic information is held.
+  struct Typed {
+    CKRDialog_OptBS* buy;
+    HWND code, price, qty;
+  };
+  Typed CodeAndEnter() {
+    EXPECT_EQ(0, Held(optionMarket_, 1032)) << "the basic information is held at the peer";
+    StoreParams(Params());
+    CatchTips();
+    CKRDialog_OptBS* buy = Panel(1);
+    const Typed t = {buy, Item(buy, IDC_OPTBS_CODE), Item(buy, IDC_OPTBS_PRICE), Item(buy, IDC_OPTBS_QTY)};
+    ::SetFocus(t.code);
+    TypeText(t.code, "10000001");
+    PostKey(t.code, VK_RETURN);
+    return t;
+  }
 };
 
 TEST_F(OptBSBasicsLateTest, AnOrderEnteredBeforeTheListsCameIsRefusedWithItsReasonAndNothingLost) {
-  ASSERT_EQ(0, Held(optionMarket_, 1032)) << "the basic information is held at the peer";
-  StoreParams(Params());
-  CatchTips();
-  CKRDialog_OptBS* buy = Panel(1);
-  const HWND code = Item(buy, IDC_OPTBS_CODE), price = Item(buy, IDC_OPTBS_PRICE), qty = Item(buy, IDC_OPTBS_QTY);
-  ::SetFocus(code);
-  TypeText(code, "10000001");
-  PostKey(code, VK_RETURN);
+  const Typed t = CodeAndEnter();
+  CKRDialog_OptBS* buy = t.buy;
+  const HWND code = t.code, price = t.price, qty = t.qty;
   PostKey(price, VK_RETURN);
   TypeText(qty, "3");
   PostKey(qty, VK_RETURN);
@@ -1078,14 +1091,9 @@ TEST_F(OptBSBasicsLateTest, AnOrderEnteredBeforeTheListsCameIsRefusedWithItsReas
 // comes the code is taken and the price typed stays (the default price does not replace it), the focus where
 // the trader is; Enter places the order at the typed price.
 TEST_F(OptBSBasicsLateTest, APriceTypedBeforeTheListsCameStaysWhenTheCodeIsTaken) {
-  ASSERT_EQ(0, Held(optionMarket_, 1032)) << "the basic information is held at the peer";
-  StoreParams(Params());
-  CatchTips();
-  CKRDialog_OptBS* buy = Panel(1);
-  const HWND code = Item(buy, IDC_OPTBS_CODE), price = Item(buy, IDC_OPTBS_PRICE), qty = Item(buy, IDC_OPTBS_QTY);
-  ::SetFocus(code);
-  TypeText(code, "10000001");
-  PostKey(code, VK_RETURN);
+  const Typed t = CodeAndEnter();
+  CKRDialog_OptBS* buy = t.buy;
+  const HWND price = t.price, qty = t.qty;
   TypeText(price, "0.001");
   PostKey(price, VK_RETURN);
   TypeText(qty, "3");
