@@ -286,10 +286,9 @@ class ORDERKIT_API CKR_OrderBoxBase : public CDialog {
   DECLARE_DYNAMIC(CKR_OrderBoxBase)
  public:
   enum { kTimer0202 = 10011, kTimerReference = 10012 };
-  // A box's style: F12 left to the frame (not taken by the dialog manager); Enter selecting the whole text
-  // of the edit it moves to (else the caret goes to the end of the quantity); the code's and the price's
-  // text changes handed to the entry.
-  enum { kF12ToFrame = 1, kEnterSelectsAll = 2, kFollowTexts = 4 };
+  // A box's style: F12 left to the frame (not taken by the dialog manager); the code's and the price's text
+  // changes handed to the entry. (Enter selects the whole text of the edit it moves to in every box.)
+  enum { kF12ToFrame = 1, kFollowTexts = 4 };
 
   // The quote board's window, told of the box's contracts (WM_KR_SETCONTRACTCODE); null: none.
   void SetBoardWindow(HWND board) { m_hBoard = board; }

@@ -164,6 +164,8 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   afx_msg LRESULT OnDropPick(WPARAM wParam, LPARAM lParam);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg LRESULT OnGiveBack(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   // The market servers by the one server rule, then the missing tables; the timer again while one is missing.
@@ -187,6 +189,7 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   int m_nKind;
   char m_priceRows[KR_PRICE_LEVEL_COUNT][KR_PRICE_LEVEL_SIZE];
   BOOL m_bLoadTimer;
+  bool m_bTakingFocus = false;  // FocusList is moving the focus into the rows
 };
 
 class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {

@@ -9,6 +9,8 @@
 namespace {
 
 const char kClassName[] = "ZSTRATEGYTIP11";
+// To the list itself: give the activation back to the window (wParam) the trader was in.
+const UINT kGiveBackMessage = WM_USER + 273;
 const UINT kGridId = 20001;
 const UINT_PTR kLoadTimer = 1000;
 const int kRowSize = (int)sizeof(CKRDCM_struOptionMarketCode);
@@ -49,6 +51,8 @@ ON_WM_ERASEBKGND()
 ON_MESSAGE(WM_KRDROP_PICK, OnDropPick)
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
+ON_WM_ACTIVATE()
+ON_MESSAGE(kGiveBackMessage, OnGiveBack)
 END_MESSAGE_MAP()
 
 CKR_DropDownWnd::CKR_DropDownWnd(int kind)
@@ -97,7 +101,9 @@ CKR_DropDownWnd::~CKR_DropDownWnd() {
 int CKR_DropDownWnd::CreateDropDown(CWnd* pOwner) {
   if (m_bCreated) return 1;
   m_pOwner = pOwner;
-  if (CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+  // The list never takes the activation by itself (shown or clicked): the keys the trader types go on to the
+  // window he types into. Down in the edit still gives its rows the focus.
+  if (CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                CW_USEDEFAULT, nullptr, nullptr))
     m_bCreated = 1;
   return m_bCreated;
@@ -286,13 +292,35 @@ void CKR_DropDownWnd::HideDropDown() {
   ShowWindow(SW_HIDE);
 }
 
+// The list takes the activation only when the trader moves into its rows (Down in its edit). One the system gives
+// it otherwise (the display's window manager focusing the pop-up it has just shown) goes back to the window the
+// trader was typing into before his next key is taken: the request is posted, and posted messages come before
+// the keys.
+void CKR_DropDownWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CWnd::OnActivate(nState, pWndOther, bMinimized);
+  if (nState == WA_INACTIVE || m_bTakingFocus) return;
+  HWND back = pWndOther != nullptr ? pWndOther->m_hWnd : nullptr;
+  if ((back == nullptr || !::IsWindow(back)) && m_pOwner != nullptr && ::IsWindow(m_pOwner->m_hWnd))
+    back = ::GetAncestor(m_pOwner->m_hWnd, GA_ROOT);
+  if (back != nullptr && back != m_hWnd) PostMessage(kGiveBackMessage, reinterpret_cast<WPARAM>(back));
+}
+
+LRESULT CKR_DropDownWnd::OnGiveBack(WPARAM wParam, LPARAM) {
+  const HWND back = reinterpret_cast<HWND>(wParam);
+  // Nothing when the trader has moved into the rows since, or the activation has gone elsewhere.
+  if (::GetActiveWindow() == m_hWnd && ::GetFocus() != m_grid.m_hWnd && ::IsWindow(back)) ::SetActiveWindow(back);
+  return 0;
+}
+
 CKR_SmartSearchEdit* CKR_DropDownWnd::GetOwnerEdit() const {
   return dynamic_cast<CKR_SmartSearchEdit*>(m_pOwner);
 }
 
 void CKR_DropDownWnd::FocusList() {
   if (!m_grid.m_hWnd) return;
+  m_bTakingFocus = true;
   m_grid.SetFocus();
+  m_bTakingFocus = false;
   const int row = m_nKind == KR_SEARCH_OWNER_STOCK ? m_grid.GetFixedRowCount() : m_grid.GetPickRow();
   if (row >= m_grid.GetFixedRowCount() && row < m_grid.GetRowCount()) m_grid.SetRowHighLight(row);
 }

@@ -80,7 +80,7 @@ BOOL CKR_VerifyChoice::OnInitDialog() {
   m_grid.InitBoardLayout(15, krboard::kColumns);
   m_nShownRows = 15;
   CSize size = m_grid.BoardWindowSize(0);
-  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_nToday = TodayNow();
   m_nQuickLimit = 10;
   CString config;
@@ -218,7 +218,8 @@ void CKR_VerifyChoice::DynamicAlterControl(int count) {
   }
   m_grid.Invalidate();
   CSize size = m_grid.BoardWindowSize(13);
-  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+  // Sized to the board as its lists come, without being activated: the trader may be in another window.
+  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   AfxKeepWindowOnWorkArea(m_hWnd);  // grown with the board: still on the screen
 }
 

@@ -8,7 +8,8 @@
 // next activated or given the focus (its first activation, as it opens from a menu, a hot key, the layout or
 // another window) the keyboard focus goes there with the field's text selected, so that keys typed the moment
 // the window shows land there; that happens once, and later activations give the focus back where the trader
-// left it. A field hidden or greyed then waits for the next activation. Null: none.
+// left it. A field hidden or greyed then waits for the next activation. A press of a mouse button inside the window
+// before that ends the wait: the trader chose his field. Null: none.
 KRAFX_API void AfxSetFirstField(CWnd* pWindow, CWnd* pField);
 // Gives the window's first field the focus soon (once the messages already queued are handled), when one waits
 // and the window is active then: for an opener that showed the window, which may have been active before its

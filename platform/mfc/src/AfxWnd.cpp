@@ -612,13 +612,12 @@ bool CAfxFieldWalk::Walks(const MSG& msg) {
 }
 
 CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {
-    // A press of a mouse button on a control of a window whose first field still waits (the click that brings a
-    // window just opened forward, into one of its fields) is the trader's choice of field: the first field gives
-    // way, instead of taking the focus from the clicked field once the activation's offer is handled.
+    // A press of a mouse button inside a window: the trader puts the focus where he wants it, and the window's
+    // first field waits no more (its turn would come after the press, with the activation the press brought).
     if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN) &&
-        msg.hwnd != nullptr && (::GetWindowLongA(msg.hwnd, GWL_STYLE) & WS_CHILD)) {
-        const HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
-        if (AfxPendingFirstField(root) != nullptr) ::RemovePropA(root, kFirstFieldProp);
+        msg.hwnd != nullptr) {
+        for (HWND h = msg.hwnd; h != nullptr; h = ::GetAncestor(h, GA_PARENT))
+            if (AfxPendingFirstField(h) != nullptr) ::RemovePropA(h, kFirstFieldProp);
     }
 }
 

@@ -203,6 +203,30 @@ bool KrWindowTest::SendKeyChord(UINT modifiers, UINT vk) {
     return SendInput((UINT)in.size(), in.data(), sizeof(INPUT)) == (UINT)in.size();
 }
 
+namespace {
+thread_local int t_keyReleasesTaken = 0;
+
+LRESULT CALLBACK CountKeyReleases(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP))
+        ++t_keyReleasesTaken;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+}  // namespace
+
+bool KrWindowTest::SendKeyChordTaken(UINT modifiers, UINT vk, DWORD timeoutMs) {
+    const HHOOK hook = ::SetWindowsHookExA(WH_GETMESSAGE, &CountKeyReleases, nullptr, ::GetCurrentThreadId());
+    if (hook == nullptr) return false;
+    int releases = 1;
+    for (UINT m : {MOD_CONTROL, MOD_SHIFT, MOD_ALT})
+        if (modifiers & m) ++releases;
+    const int before = t_keyReleasesTaken;
+    const bool sent = SendKeyChord(modifiers, vk);
+    const bool taken = sent && PumpUntil([&] { return t_keyReleasesTaken - before >= releases; }, timeoutMs);
+    ::UnhookWindowsHookEx(hook);
+    return taken;
+}
+
 bool KrWindowTest::SendLeftButton(bool up) {
     INPUT i = {};
     i.type = INPUT_MOUSE;

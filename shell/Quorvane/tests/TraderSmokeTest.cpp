@@ -203,15 +203,10 @@ class TraderSmokeTest : public KrWindowTest {
     GUITHREADINFO gi = {sizeof gi};
     return ::GetGUIThreadInfo(0, &gi) ? gi.hwndFocus : nullptr;
   }
-  // Clicks into a field, takes what it holds (End, then Shift+Home) and types the text over it. The keys go
-  // once the click has put the focus there: the system gives a key to the window that has the focus when the
-  // key is inserted, so keys inserted before the program has taken the click would reach the field before.
-  // A click that finds its window behind another (the system left the foreground on the desktop after a box
-  // closed) only brings it forward: the window is brought forward and the field clicked again, as a trader does.
-  static bool TypeInto(const Child& program, HWND field, const std::string& text) {
-    return FocusByClick(program, field) && SendKeyChord(0, VK_END) && SendKeyChord(MOD_SHIFT, VK_HOME) && Type(text);
-  }
-  // The click of TypeInto: true once the field has the focus.
+  // A real click into a field, as a trader's: true once the field has the focus. The keys after it go once the
+  // click has put the focus there: the system gives a key to the window that has the focus when the key is
+  // inserted. A click that finds its window behind another (the system left the foreground on the desktop after a
+  // box closed) only brings it forward: the window is brought forward and the field clicked again, as a trader does.
   static bool FocusByClick(const Child& program, HWND field) {
     bool focused = false;
     for (int click = 0; click < 3 && !focused; ++click) {
@@ -232,6 +227,34 @@ class TraderSmokeTest : public KrWindowTest {
     }
     return true;
   }
+  // Waits until the window is the foreground window with the keyboard focus inside it: the trader sees it
+  // opened and types. What has the focus then takes the keys, whatever it is.
+  static bool ReadyForKeys(const Child& program, HWND top) {
+    return WaitWhileRunning(program, [&] { return ::GetForegroundWindow() == top && ::IsChild(top, FocusNow()); }, 10000);
+  }
+  // Where the focus is, for failure messages: the window's class and control id, and its parent's.
+  static std::string FocusText() {
+    const HWND f = FocusNow();
+    return ClassOf(f) + " " + std::to_string(::GetDlgCtrlID(f)) + " in " + ClassOf(::GetParent(f)) + " " +
+           std::to_string(::GetDlgCtrlID(::GetParent(f)));
+  }
+  // Real key strokes into whatever has the focus, then Enter; true once the focus has left the field the keys
+  // went to. A list the field opened while it was typed into (the code's search list) takes the first Enter and
+  // the trader presses it again.
+  static bool TypeAndEnter(const Child& program, const std::string& text) {
+    const HWND field = FocusNow();
+    if (!Type(text) || !SendKeyChord(0, VK_RETURN)) return false;
+    for (int press = 0; press < 2; ++press) {
+      if (WaitWhileRunning(program, [&] { return FocusNow() != field; }, 3000)) return true;
+      if (!SendKeyChord(0, VK_RETURN)) return false;
+    }
+    return WaitWhileRunning(program, [&] { return FocusNow() != field; }, 3000);
+  }
+  // Waits until a field of another process shows the text.
+  static bool Shows(const Child& program, HWND field, const std::string& text) {
+    return WaitWhileRunning(program, [&] { return TextOfWindow(field) == text; }, 10000);
+  }
+
   // A real turn of the mouse wheel by notches (negative: towards the trader, the view moves down).
   static bool SendWheel(int notches) {
     INPUT i = {};
@@ -247,27 +270,28 @@ class TraderSmokeTest : public KrWindowTest {
     return nullptr;
   }
 
-  // Opens a window of the trade menu by its caption, as the windows smoke walks the menu (the bar's 交易 button
-  // clicked, the menu walked by its keys, Enter): each item is tried in turn, a window of another caption
-  // closed. The window, or null.
+  // Opens a window of the trade menu by its caption as a trader does: the bar's 交易 button clicked by the real
+  // pointer, the menu walked by real keys (Down to the item, Enter). The item of a caption not met yet is found
+  // by trying the items in turn (a window of another caption closed, its item remembered). The window, or null.
   HWND OpenFromTradeMenu(ProgramRun& run, const char* caption) {
     const DWORD pid = run.client.Pid();
     if (HWND open = WindowOf(pid, caption)) return open;
     RECT client;
     ::GetClientRect(run.frame, &client);
-    const int x = client.right - 279 - 83 * 3 + 40, y = 44;
+    POINT button = {client.right - 279 - 83 * 3 + 40, 44};
+    ::ClientToScreen(run.frame, &button);
+    const auto known = menuItems_.find(caption);
     int retries = 0;  // a menu that did not come, or a key it had not taken yet: the same item once more
-    for (int item = 0; item < 16; ++item) {
+    for (int item = known != menuItems_.end() ? known->second : 0; item < 16; ++item) {
+      if (known == menuItems_.end() && std::any_of(menuItems_.begin(), menuItems_.end(),
+                                                   [&](const std::pair<const std::string, int>& m) { return m.second == item; }))
+        continue;  // an item of another window
       std::set<HWND> before;
       for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
       HWND menu = nullptr;
       for (int click = 0; click < 4 && menu == nullptr; ++click) {
-        POINT at = {x, y};
-        ::ClientToScreen(run.frame, &at);
-        ::SetCursorPos(at.x, at.y);
-        ::PostMessageA(run.frame, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        ::PostMessageA(run.frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        ::PostMessageA(run.frame, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        BringToForeground(run.frame, 2000);
+        SendClick(button);
         WaitWhileRunning(run.client, [&] { return (menu = MenuOf(pid)) != nullptr; }, 3000);
       }
       if (menu == nullptr) {
@@ -276,8 +300,8 @@ class TraderSmokeTest : public KrWindowTest {
         continue;
       }
       run.client.WaitIdle(2000);
-      for (int down = 0; down <= item; ++down) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 1);
-      ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 1);
+      for (int down = 0; down <= item; ++down) SendKeyChord(0, VK_DOWN);
+      SendKeyChord(0, VK_RETURN);
       std::vector<HWND> fresh;
       const bool came = WaitWhileRunning(run.client, [&] {
         if (MenuOf(pid) != nullptr) return false;
@@ -286,11 +310,15 @@ class TraderSmokeTest : public KrWindowTest {
           if (before.count(w.first) == 0) fresh.push_back(w.first);
         return !fresh.empty();
       }, 10000);
-      ::PostMessageA(run.frame, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 3, 65));
       if (!came) {
         if (HWND stuck = MenuOf(pid)) ::PostMessageA(stuck, WM_KEYDOWN, VK_ESCAPE, 1);
         if (++retries <= 6) --item;
         continue;
+      }
+      for (HWND h : fresh) {
+        char text[128] = {};
+        ::GetWindowTextA(h, text, sizeof text);
+        if (text[0] != '\0') menuItems_.emplace(text, item);
       }
       if (HWND wanted = WindowOf(pid, caption)) return wanted;
       for (HWND h : fresh) {
@@ -300,6 +328,7 @@ class TraderSmokeTest : public KrWindowTest {
     }
     return nullptr;
   }
+  std::map<std::string, int> menuItems_;  // the trade menu's item of each window met, by caption
 
   // Waits for the peer's books to hold an order that pred accepts, answering with Enter every question the
   // program puts up meanwhile (a new top-level window of its own: the order's confirmation, a success tip).
@@ -433,6 +462,8 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
       int r = -1, g = -1, b = -1;
       if (took) d.At(bidX + 4, (gridOnScreen.top + gridOnScreen.bottom) / 2, &r, &g, &b);
       ADD_FAILURE() << "the ladder shows no book of " << kLadderOption << " (foreground " << (::GetForegroundWindow() == ladder)
+                    << " " << TextOfWindow(::GetForegroundWindow()) << " " << ClassOf(::GetForegroundWindow())
+                    << " focus " << FocusText()
                     << ", grid on screen " << gridOnScreen.left << "," << gridOnScreen.top << "-" << gridOnScreen.right << ","
                     << gridOnScreen.bottom << ", taken " << took << ", first price row at " << (took ? firstPriceY(d) : -1)
                     << ", bid column's middle " << r << "," << g << "," << b << ")" << WindowsOf(pid);
@@ -488,25 +519,27 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
     printf("smoke: 极速交易 order %s, questions %s\n", ladderOrder.orderNo.c_str(), ladderShown.c_str());
   }
 
-  // ---- 普通交易: the contract, a limit price at the lower limit and 2 typed the moment the window is there,
-  // 买入 clicked; a buy open of 2 at that price rests in the books.
+  // ---- 普通交易: typed at once the moment the window is there, into whatever has the focus: the contract, Enter,
+  // a limit price at the lower limit over the price kind the box shows, Enter, 2 over the default quantity; 买入
+  // clicked and its question answered; a buy open of 2 at that price rests in the books.
   HWND desk = OpenFromTradeMenu(run, "普通交易");
   ASSERT_NE(desk, nullptr) << "no 普通交易 from the trade menu" << WindowsOf(pid);
-  ASSERT_TRUE(BringToForeground(desk, 5000)) << WindowsOf(pid);
   const int kCode = 7076, kPrice = 1062, kQty = 7085, kBuy = 7013;  // the order box's fields
   HWND code = ChildById(desk, kCode), price = ChildById(desk, kPrice), qty = ChildById(desk, kQty),
        buy = ChildById(desk, kBuy);
   ASSERT_TRUE(code && price && qty && buy) << "the order box's fields are not all shown";
-  ASSERT_TRUE(TypeInto(run.client, code, kOption));
-  ASSERT_TRUE(TypeInto(run.client, price, PriceText(q.lower)));
-  ASSERT_TRUE(TypeInto(run.client, qty, "2"));
+  ASSERT_TRUE(ReadyForKeys(run.client, desk)) << "普通交易 is not the foreground window with the focus" << WindowsOf(pid);
+  ASSERT_TRUE(Type(std::string(kOption) + "\r" + PriceText(q.lower) + "\r2"));
+  EXPECT_TRUE(Shows(run.client, code, kOption)) << "合约编码 shows \"" << TextOfWindow(code) << "\"";
+  EXPECT_TRUE(Shows(run.client, price, PriceText(q.lower))) << "the price shows \"" << TextOfWindow(price) << "\"";
+  EXPECT_TRUE(Shows(run.client, qty, "2")) << "数量 shows \"" << TextOfWindow(qty) << "\"; the focus is on " << FocusText();
   ASSERT_TRUE(BringToForeground(desk, 5000));
   ASSERT_TRUE(ClickOn(buy));
   BookOrder placed;
-  std::string asked;
+  std::string asked, deskShown;
   const bool came = WaitForOrder(run, books, [&](const BookOrder& o) {
     return o.account == kOptionAccount && o.code == kOption && o.quantity == 2;
-  }, &placed, &asked);
+  }, &placed, &asked, 20000, false, &deskShown);
   EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader1_OrderDesk.png").c_str(), false));
   ASSERT_TRUE(came) << "no order of 2 " << kOption << " in the peer's books; questions " << asked << WindowsOf(pid)
                     << OrdersText(books);
@@ -514,6 +547,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   EXPECT_EQ(placed.openClose, '0') << "to open";
   EXPECT_EQ(placed.price, q.lower) << "at the typed price";
   EXPECT_EQ(placed.filled, 0);
+  EXPECT_NE(deskShown.find("委托数量:2"), std::string::npos) << deskShown;
   printf("smoke: 普通交易 order %s, questions %s\n", placed.orderNo.c_str(), asked.c_str());
 
   // ---- the cancel: 普通交易's 可撤 pane, 全撤 clicked and its question answered; the order is cancelled whole.
@@ -561,7 +595,6 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   ASSERT_GT(sq.lower, 0);
   HWND stockDesk = OpenFromTradeMenu(run, "股票交易");
   ASSERT_NE(stockDesk, nullptr) << "no 股票交易 from the trade menu" << WindowsOf(pid);
-  ASSERT_TRUE(BringToForeground(stockDesk, 5000)) << WindowsOf(pid);
   const int kStockCode = 1045, kStockPrice = 1062, kStockQty = 1063, kStockBuy = 1065;  // the stock order box
   HWND scode = nullptr, sprice = nullptr, sqty = nullptr, sbuy = nullptr;
   ASSERT_TRUE(WaitWhileRunning(run.client, [&] {
@@ -569,11 +602,23 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
     sqty = ChildById(stockDesk, kStockQty), sbuy = ChildById(stockDesk, kStockBuy);
     return scode && sprice && sqty && sbuy;
   }, 10000)) << "the stock order box's fields are not all shown";
-  ASSERT_TRUE(TypeInto(run.client, scode, kStock));
-  // The price follows the market (跟盘价格, the price edit greyed) unless the window was set to a typed one.
-  const bool typedPrice = ::IsWindowEnabled(sprice) != FALSE;
-  if (typedPrice) ASSERT_TRUE(TypeInto(run.client, sprice, PriceText(sq.lower, 2)));
-  ASSERT_TRUE(TypeInto(run.client, sqty, "100"));
+  // The code, Enter; the price when the box takes a typed one (it follows the market, 跟盘价格, with the price
+  // greyed unless the window was set to a typed one), Enter; each Enter further until the quantity has the
+  // focus (the box's price kind between); 100 over the default.
+  ASSERT_TRUE(ReadyForKeys(run.client, stockDesk)) << "股票交易 is not the foreground window with the focus" << WindowsOf(pid);
+  EXPECT_EQ(FocusNow(), scode) << "the focus is on " << FocusText() << ", not in 证券代码";
+  ASSERT_TRUE(TypeAndEnter(run.client, kStock)) << "Enter in 证券代码 left the focus on " << FocusText();
+  const bool typedPrice = FocusNow() == sprice;
+  if (typedPrice) ASSERT_TRUE(TypeAndEnter(run.client, PriceText(sq.lower, 2))) << "Enter in the price left the focus on " << FocusText();
+  for (int press = 0; press < 3 && FocusNow() != sqty; ++press) {
+    const HWND at = FocusNow();
+    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != at; }, 5000)) << "Enter stays on " << FocusText();
+  }
+  ASSERT_EQ(FocusNow(), sqty) << "Enter walked to " << FocusText() << ", not 委托数量";
+  ASSERT_TRUE(Type("100"));
+  EXPECT_TRUE(Shows(run.client, scode, kStock)) << "证券代码 shows \"" << TextOfWindow(scode) << "\"";
+  EXPECT_TRUE(Shows(run.client, sqty, "100")) << "委托数量 shows \"" << TextOfWindow(sqty) << "\"";
   ASSERT_TRUE(BringToForeground(stockDesk, 5000));
   ASSERT_TRUE(ClickOn(sbuy));
   BookOrder stockOrder;
@@ -587,33 +632,27 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   if (stockCame && typedPrice) EXPECT_EQ(stockOrder.price, sq.lower) << "at the typed price";
   printf("smoke: 股票交易 order %s, questions %s\n", stockOrder.orderNo.c_str(), stockAsked.c_str());
 
-  // ---- 热键交易: in its first panel the contract typed and Enter (the panel fills the price and moves on), then
-  // the quantity typed and Enter, which places the order; an order of 3 of the contract is in the books.
-  const char kKeyOption[] = "10000001";
+  // ---- 热键交易: typed at once the moment the window is there, into whatever has the focus (its active panel's
+  // code): the contract, Enter (the code's last digit has taken the focus on to the price already, and the Enter
+  // leaves it there), a price at the lower limit over the default price, Enter, 3, Enter, which places the order
+  // after its question; a buy open of 3 at that price is in the books.
   HWND keyDesk = OpenFromTradeMenu(run, "热键交易");
   ASSERT_NE(keyDesk, nullptr) << "no 热键交易 from the trade menu" << WindowsOf(pid);
-  ASSERT_TRUE(BringToForeground(keyDesk, 5000)) << WindowsOf(pid);
-  const int kKeyCode = 17019, kKeyQty = 17015;  // a panel's code and quantity edits
-  HWND kcode = nullptr, kqty = nullptr;
-  ASSERT_TRUE(WaitWhileRunning(run.client, [&] {
-    kcode = ChildById(keyDesk, kKeyCode);
-    kqty = kcode != nullptr ? ::GetDlgItem(::GetParent(kcode), kKeyQty) : nullptr;
-    return kcode && kqty;
-  }, 10000)) << "no panel with a code and a quantity edit in 热键交易";
-  ASSERT_TRUE(TypeInto(run.client, kcode, kKeyOption));
-  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-  EXPECT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != kcode; }, 10000)) << "the code's Enter taken";
-  ASSERT_TRUE(TypeInto(run.client, kqty, "3"));
-  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  ASSERT_TRUE(ReadyForKeys(run.client, keyDesk)) << "热键交易 is not the foreground window with the focus" << WindowsOf(pid);
+  ASSERT_TRUE(Type(std::string(kOption) + "\r" + PriceText(q.lower) + "\r3\r"));
   BookOrder keyOrder;
-  std::string keyAsked;
+  std::string keyAsked, keyShown;
   const bool keyCame = WaitForOrder(run, books, [&](const BookOrder& o) {
-    return o.account == kOptionAccount && o.code == kKeyOption && o.quantity == 3;
-  }, &keyOrder, &keyAsked);
+    return o.account == kOptionAccount && o.code == kOption && o.quantity == 3;
+  }, &keyOrder, &keyAsked, 20000, false, &keyShown);
   EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader3_OptionKeyDesk.png").c_str(), false));
-  EXPECT_TRUE(keyCame) << "no order of 3 " << kKeyOption << " in the books; questions " << keyAsked << WindowsOf(pid)
-                       << OrdersText(books);
-  printf("smoke: 热键交易 order %s, questions %s\n", keyOrder.orderNo.c_str(), keyAsked.c_str());
+  EXPECT_TRUE(keyCame) << "no order of 3 " << kOption << " in the books; the focus is on " << FocusText() << "; questions "
+                       << keyShown << WindowsOf(pid) << OrdersText(books);
+  if (keyCame) {
+    EXPECT_EQ(keyOrder.tradeType, 1) << "a buy";
+    EXPECT_EQ(keyOrder.price, q.lower) << "at the typed price";
+  }
+  printf("smoke: 热键交易 order %s, questions %s\n", keyOrder.orderNo.c_str(), keyShown.c_str());
 
   ::PostMessageA(run.frame, WM_CLOSE, 0, 0);
   HWND exitDlg = nullptr;

@@ -57,6 +57,8 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   void SwitchPanel(int index);
   void RunKeys(const okdk::Run& run, bool panelSwitch, bool windowActions);
   void PlaceBar();
+  // Places the query deck, the legend, the bar and the two panels (shown) in the client area as it is now.
+  void PlaceChildren();
   // The wider of the two panels as their windows came out.
   int PanelWidth() const;
   void Unregister();

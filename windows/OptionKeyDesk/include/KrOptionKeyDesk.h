@@ -72,6 +72,8 @@ class CKRDialog_OptBS : public CDialogEx {
   // Focus the field the settings name for a switch to this panel, and for a repeated switch.
   void FocusOnSwitch();
   void FocusOnRepeat();
+  // The field the focus-on-switch setting names (code, price or quantity), or null.
+  CWnd* SwitchField();
   // A contract named by the window's linkage or a code short-cut (its contract code): the panel takes it
   // as if entered. False when the code is in no basic-information record.
   bool TakeLinkedCode(const char* code);
@@ -118,6 +120,8 @@ class CKRDialog_OptBS : public CDialogEx {
   int ContractSelection(const char* code);
   void MarketRequest(int server, int kind, int size, const void* key);
   void PriceFill(bool fromTimer);
+  void SetPriceText(const char* text);
+  void EnterWaitingCode(const CString& code);
   bool SnapshotPrice(int32_t* price);
   void RequestMax();
   void ShowQuantities();
@@ -156,6 +160,9 @@ class CKRDialog_OptBS : public CDialogEx {
   PngButton m_btnChoose;  // "换": the option chooser
   COkdCodeEdit m_editCode;
   CString m_strPicked;  // the last code text the search edit picked
+  // The contract was chosen as its last digit was typed and the focus went on to the price by itself: the Enter
+  // the trader types next, for the code, leaves the focus in the price instead of walking on to the quantity.
+  bool m_bCodeEnterDue = false;
   std::vector<KR_struShortCutCode> m_codeKeys;
   CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
   CFont m_font12, m_font11;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrAfxFields.h"
 #include "KrOkdHotTrade.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
@@ -104,6 +105,10 @@ BOOL CKRDialog_HotTrade::OnInitDialog() {
   // Made at its template's size, smaller than its panels need: grown to the least size before it is shown.
   HoldLeastSize();
   ReloadHotKeys();
+  // The panels are placed and shown before the window is: the keys typed the moment it opens go to the active
+  // panel's field (not to the first edit of the window, the sell panel's, made first), which is shown then.
+  PlaceChildren();
+  AfxSetFirstField(this, Panel(m_nActive).SwitchField());
   m_bInit = true;
   g_hotTrade = m_hWnd;
   return TRUE;
@@ -347,6 +352,10 @@ CSize CKRDialog_HotTrade::LeastClientSize() const {
 
 void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
   CKR_DialogExt::OnWindowPosChanged(pPos);
+  PlaceChildren();
+}
+
+void CKRDialog_HotTrade::PlaceChildren() {
   if (!m_buy.m_hWnd || !m_sell.m_hWnd) return;
   CRect client;
   GetClientRect(&client);

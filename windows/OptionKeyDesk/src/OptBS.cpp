@@ -319,6 +319,17 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
   ContractSelection(optionCode.c_str());
 }
 
+// A code the trader entered before the market's lists came, entered once they are here: a price typed since
+// stays instead of the default one (code entry empties the price), and the focus stays where the trader is.
+void CKRDialog_OptBS::EnterWaitingCode(const CString& code) {
+  const CString typed = Text(IDC_OPTBS_PRICE);
+  CodeEntry(code);
+  if (typed.IsEmpty()) return;
+  SetDlgItemText(IDC_OPTBS_PRICE, typed);
+  m_bFillPending = false;
+  RequestMax();
+}
+
 bool CKRDialog_OptBS::SnapshotPrice(int32_t* price) {
   if (m_hOptionMarket <= 0 || !m_selected.szOptionCode[0]) return false;
   // The layer writes into the panel's buffer when it is large enough, else hands out a new one.
@@ -339,12 +350,14 @@ void CKRDialog_OptBS::PriceFill(bool fromTimer) {
   int32_t price = 0;
   if (SnapshotPrice(&price)) m_nDefaultPrice = price;
   char text[32];
-  if (m_nDefaultPrice > 0) {
-    snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
-    SetDlgItemText(IDC_OPTBS_PRICE, text);
+  if (!Text(IDC_OPTBS_PRICE).IsEmpty()) {
+    // Code entry empties the price before the fill: a price there now was typed by the trader while the
+    // contract's snapshot was on its way, and it stays instead of being replaced by the default.
     m_bFillPending = false;
     RequestMax();
-  } else if (!Text(IDC_OPTBS_PRICE).IsEmpty()) {
+  } else if (m_nDefaultPrice > 0) {
+    snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
+    SetPriceText(text);
     m_bFillPending = false;
     RequestMax();
   } else if (m_nDefaultPrice == 0) {
@@ -413,7 +426,7 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     if (!m_strWaitingCode.IsEmpty() && !m_codes.empty() && !m_basics.empty()) {
       const CString code = m_strWaitingCode;
       m_strWaitingCode.Empty();
-      if (Text(IDC_OPTBS_CODE) == code) CodeEntry(code);
+      if (Text(IDC_OPTBS_CODE) == code) EnterWaitingCode(code);
     }
   } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
     int32_t price = 0;
@@ -421,13 +434,23 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     if (m_nDefaultPrice > 0) {
       char text[32];
       snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
-      SetDlgItemText(IDC_OPTBS_PRICE, text);
-      if (::GetFocus() == GetDlgItem(IDC_OPTBS_PRICE)->m_hWnd) FocusControl(IDC_OPTBS_PRICE);
+      SetPriceText(text);
       RequestMax();
       m_bAutoReprice = false;
     }
   }
   m_bInTimer = false;
+}
+
+// A price the panel writes (the default price): while the trader is in the price, its whole text is selected,
+// so that a price typed next replaces it instead of joining it.
+void CKRDialog_OptBS::SetPriceText(const char* text) {
+  SetDlgItemText(IDC_OPTBS_PRICE, text);
+  CWnd* price = GetDlgItem(IDC_OPTBS_PRICE);
+  if (::GetFocus() == price->m_hWnd) {
+    price->SendMessage(EM_SETSEL, 0, -1);
+    price->SendMessage(EM_SCROLLCARET, 0, 0);
+  }
 }
 
 void CKRDialog_OptBS::OnPriceChange() {
@@ -473,6 +496,13 @@ void CKRDialog_OptBS::FocusBySetting(int setting) {
 void CKRDialog_OptBS::FocusOnSwitch() {
   if (!m_bParamRead) ReloadParams();
   FocusBySetting(m_param.firstFocus);
+}
+
+CWnd* CKRDialog_OptBS::SwitchField() {
+  if (!m_bParamRead) ReloadParams();
+  const int setting = m_param.firstFocus;
+  if (setting < 0 || setting > 2) return nullptr;
+  return GetDlgItem(setting == 0 ? IDC_OPTBS_CODE : setting == 1 ? IDC_OPTBS_PRICE : IDC_OPTBS_QTY);
 }
 
 void CKRDialog_OptBS::FocusOnRepeat() {
@@ -556,6 +586,7 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
+      m_bCodeEnterDue = false;
       if (pMsg->hwnd != m_editCode.m_hWnd) HandPress(pMsg);  // the code edit hands its own first
       break;
     default:
@@ -570,7 +601,14 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
       if (s.action == KR_HOTKEY_FOCUS_UP && up < 0) up = s.key;
       if (s.action == KR_HOTKEY_FOCUS_DOWN && down < 0) down = s.key;
     }
+    const bool codeEnter = m_bCodeEnterDue;
+    m_bCodeEnterDue = false;  // only the key right after the code's pick
     if (key == VK_RETURN) {
+      CWnd* price = GetDlgItem(IDC_OPTBS_PRICE);
+      if (codeEnter && ::GetFocus() == price->m_hWnd) {
+        price->SendMessage(EM_SETSEL, 0, -1);
+        return TRUE;
+      }
       Navigate(true, true);
       return TRUE;
     }
@@ -647,9 +685,25 @@ LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
     if (m_selected.szOptionCode[0] && strncmp(text, m_selected.szOptionCode, sizeof m_selected.szOptionCode) == 0 &&
         ::GetFocus() != m_editCode.m_hWnd)
       return 1;
+    // The pick of a code the panel entered while its own lists were on their way, the trader gone on to the price
+    // or the quantity: the contract is entered now, and what was typed since stays where it is.
+    if (!m_strWaitingCode.IsEmpty() && strncmp(text, m_strWaitingCode, 8) == 0 && ::GetFocus() != m_editCode.m_hWnd) {
+      LoadLists();
+      if (m_codes.empty() || m_basics.empty()) return 1;  // the timer enters it once they come
+      m_strWaitingCode.Empty();
+      EnterWaitingCode(text);
+      return 1;
+    }
     m_bExternalPending = false;
+    const bool typed = ::GetFocus() == m_editCode.m_hWnd;
     CodeEntry(text);
     FocusControl(IDC_OPTBS_PRICE);
+    if (typed) {
+      // The code's last digit chose the contract and the focus went on to the price by itself: the whole price
+      // is taken by what is typed next, and the Enter the trader types for the code stays there.
+      GetDlgItem(IDC_OPTBS_PRICE)->SendMessage(EM_SETSEL, 0, -1);
+      m_bCodeEnterDue = true;
+    }
     m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
     if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
     m_bAutoReprice = true;

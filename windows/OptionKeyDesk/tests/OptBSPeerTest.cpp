@@ -1043,17 +1043,30 @@ class OptBSAtOnceTest : public OptBSPeerTest {
 class OptBSBasicsLateTest : public OptBSAtOnceTest {
  protected:
   void BeforeMarketServers() override { KR_PeerHoldMarket(1032, 1); }
+
+  // The buy panel, its settings stored and its tips caught, with the code typed into it and Enter while the
+  // basic information is held.
+  struct Typed {
+    CKRDialog_OptBS* buy;
+    HWND code, price, qty;
+  };
+  Typed CodeAndEnter() {
+    EXPECT_EQ(0, Held(optionMarket_, 1032)) << "the basic information is held at the peer";
+    StoreParams(Params());
+    CatchTips();
+    CKRDialog_OptBS* buy = Panel(1);
+    const Typed t = {buy, Item(buy, IDC_OPTBS_CODE), Item(buy, IDC_OPTBS_PRICE), Item(buy, IDC_OPTBS_QTY)};
+    ::SetFocus(t.code);
+    TypeText(t.code, "10000001");
+    PostKey(t.code, VK_RETURN);
+    return t;
+  }
 };
 
 TEST_F(OptBSBasicsLateTest, AnOrderEnteredBeforeTheListsCameIsRefusedWithItsReasonAndNothingLost) {
-  ASSERT_EQ(0, Held(optionMarket_, 1032)) << "the basic information is held at the peer";
-  StoreParams(Params());
-  CatchTips();
-  CKRDialog_OptBS* buy = Panel(1);
-  const HWND code = Item(buy, IDC_OPTBS_CODE), price = Item(buy, IDC_OPTBS_PRICE), qty = Item(buy, IDC_OPTBS_QTY);
-  ::SetFocus(code);
-  TypeText(code, "10000001");
-  PostKey(code, VK_RETURN);
+  const Typed t = CodeAndEnter();
+  CKRDialog_OptBS* buy = t.buy;
+  const HWND code = t.code, price = t.price, qty = t.qty;
   PostKey(price, VK_RETURN);
   TypeText(qty, "3");
   PostKey(qty, VK_RETURN);
@@ -1072,6 +1085,33 @@ TEST_F(OptBSBasicsLateTest, AnOrderEnteredBeforeTheListsCameIsRefusedWithItsReas
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000001", 3) == 1; }, 15000)) << "the book holds the order once";
   EXPECT_EQ(1, peer_.CountOf(140200));
   EXPECT_EQ(1u, tips_.size());
+}
+
+// Code, Enter, a price, Enter and the quantity typed at once while the basic information is on its way: once it
+// comes the code is taken and the price typed stays (the default price does not replace it), the focus where
+// the trader is; Enter places the order at the typed price.
+TEST_F(OptBSBasicsLateTest, APriceTypedBeforeTheListsCameStaysWhenTheCodeIsTaken) {
+  const Typed t = CodeAndEnter();
+  CKRDialog_OptBS* buy = t.buy;
+  const HWND price = t.price, qty = t.qty;
+  TypeText(price, "0.001");
+  PostKey(price, VK_RETURN);
+  TypeText(qty, "3");
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(qty) == "3"; }, 5000));
+  EXPECT_EQ(CString("0.001"), TextOf(price));
+  KR_PeerHoldMarket(1032, 0);
+  KR_PeerReleaseMarket(1032);
+  ASSERT_TRUE(PumpUntil([&] { return !TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty(); }, 15000)) << "the code is taken";
+  // A code's entry empties the price for the contract's default one: the price typed before stays instead.
+  EXPECT_EQ(CString("0.001"), TextOf(price)) << "the typed price stays";
+  EXPECT_EQ(qty, ::GetFocus()) << "the focus stays where the trader is";
+  PostKey(qty, VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000001", 3) == 1; }, 15000)) << "the book holds the order once";
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+  for (const KR_PeerOrderInfo& o : books.orders)
+    if (o.code == "10000001") EXPECT_EQ(10, o.price) << "at the typed price";
+  EXPECT_TRUE(tips_.empty()) << tips_.front();
 }
 
 TEST_F(OptBSAtOnceTest, ACodeTypedAtOnceIsTakenAndItsOrderPlaced) {

@@ -174,7 +174,7 @@ BEGIN_MESSAGE_MAP(CKR_OrderBoxOld, CKR_OrderBoxBase)
 END_MESSAGE_MAP()
 
 CKR_OrderBoxOld::CKR_OrderBoxOld(CWnd* pParent)
-    : CKR_OrderBoxBase(IDD, pParent, kOldIds, kF12ToFrame | kEnterSelectsAll, kOldBlackText,
+    : CKR_OrderBoxBase(IDD, pParent, kOldIds, kF12ToFrame, kOldBlackText,
                        sizeof kOldBlackText / sizeof kOldBlackText[0]),
       m_entry(new CKR_OrderEntryOld),
       m_pBidAsk(nullptr) {

@@ -104,6 +104,70 @@ TEST_F(FirstFocusTest, EachWindowOpensWithTheFocusInItsFirstFieldAndTakesKeysTyp
   }
 }
 
+bool ClassIs(HWND h, const char* cls) { return _stricmp(ClassOf(h).c_str(), cls) == 0; }
+
+// The field the focus is in now, when it is an edit a trader types into (not a combo box's, which shows a kind
+// chosen from its list), else null.
+HWND EditWithFocus() {
+  const HWND f = ::GetFocus();
+  if (f == nullptr || !ClassIs(f, "Edit") || ClassIs(::GetParent(f), "ComboBox")) return nullptr;
+  return (::GetWindowLongA(f, GWL_STYLE) & ES_READONLY) ? nullptr : f;
+}
+
+// Whether the edit's whole text is selected (an empty edit has nothing to select).
+bool WholeSelected(HWND edit) {
+  DWORD from = 0, to = 0;
+  ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  // The edit counts its text in characters (a price kind's are two bytes each).
+  const std::string text = (LPCSTR)KrWindowTest::TextOf(edit);
+  return from == 0 && static_cast<int>(to) == ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0) - 1;
+}
+
+// In each window, from its first field with its keys typed, two steps of Enter (in the order windows whose Enter
+// walks the fields) and, in the window opened again, of Tab. Each edit the focus comes to (by the key, or on its
+// own as a code's last digit chooses the contract, 热键交易's price) has its whole text selected, a price kind
+// (对手价) or a default price or quantity included, and a 7 typed then replaces it. Each key is checked once the
+// window has taken it.
+TEST_F(FirstFocusTest, EnterAndTabSelectTheWholeTextOfTheFieldTheyMoveTo) {
+  const std::set<int> enterWalks = {40002, 40005, 40008, 40012};  // 高频交易's Enter orders, ETF's picks the ETF
+  for (const KrFirstField& row : KrFirstFields()) {
+    for (UINT walk : {VK_RETURN, VK_TAB}) {
+      if (walk == VK_RETURN && enterWalks.count(row.wndId) == 0) continue;
+      SCOPED_TRACE(std::string(row.caption) + (walk == VK_RETURN ? " Enter" : " Tab"));
+      CWnd* w = Open(row);
+      if (w == nullptr) continue;
+      HWND field = nullptr;
+      if (!PumpUntil([&] { return (field = FocusedField(w->m_hWnd, row.field, row.holder)) != nullptr; }, 5000)) {
+        ADD_FAILURE() << row.caption << ": the focus is not in its first field; " << Describe(w->m_hWnd);
+        CloseHubWindows(row.group, row.wndId);
+        continue;
+      }
+      bool typed = true;
+      for (char c : std::string(row.typed)) typed = SendKeyChordTaken(0, c == '.' ? VK_OEM_PERIOD : static_cast<UINT>(c)) && typed;
+      ASSERT_TRUE(typed) << "the keys of " << row.typed << " were not taken";
+      ASSERT_EQ(0u, std::string((LPCSTR)TextOf(field)).rfind(row.typed, 0))
+          << "typed " << row.typed << ", the field holds \"" << (LPCSTR)TextOf(field) << "\"; " << Describe(w->m_hWnd);
+      std::set<HWND> checked = {field};
+      for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(SendKeyChordTaken(0, walk)) << "step " << step << ": the key was not taken";
+        if (!::IsChild(w->m_hWnd, ::GetFocus())) break;  // out of the window
+        const HWND edit = EditWithFocus();
+        if (edit == nullptr || !checked.insert(edit).second) continue;  // a button, a kind's list, a field seen
+        const std::string held = (LPCSTR)TextOf(edit);
+        EXPECT_TRUE(WholeSelected(edit)) << "step " << step << ": \"" << held << "\" in field " << ::GetDlgCtrlID(edit)
+                                         << " is not selected whole; " << Describe(w->m_hWnd);
+        ASSERT_TRUE(SendKeyChordTaken(0, '7'));
+        EXPECT_EQ("7", std::string((LPCSTR)TextOf(edit)))
+            << "step " << step << ": 7 typed over \"" << held << "\" in field " << ::GetDlgCtrlID(edit) << "; "
+            << Describe(w->m_hWnd);
+      }
+      if (walk == VK_RETURN)
+        EXPECT_GT(checked.size(), 1u) << row.caption << ": Enter moved into no field; " << Describe(w->m_hWnd);
+      CloseHubWindows(row.group, row.wndId);
+    }
+  }
+}
+
 // A window picked again from its menu keeps the focus where the trader left it: in 普通交易 and 股票交易, the
 // focus moved on by Tab, another window activated, the window picked again.
 TEST_F(FirstFocusTest, AWindowPickedAgainKeepsTheFocusWhereTheTraderLeftIt) {

@@ -59,6 +59,11 @@ public:
     // It reaches the window with the keyboard focus, or becomes WM_HOTKEY for a chord registered
     // system-wide. Tests using it are registered FOCUS. Whether every event was inserted.
     static bool SendKeyChord(UINT modifiers, UINT vk);
+    // SendKeyChord, then messages pumped until this thread has taken the chord's last key release from its queue
+    // and handled it, at most timeoutMs: what the key's handling posted is handled by then too (posted messages
+    // come before the input after them). For a key whose effect is checked, or whose lack of one is. Whether the
+    // chord went in and was taken in time.
+    static bool SendKeyChordTaken(UINT modifiers, UINT vk, DWORD timeoutMs = 5000);
     // Real mouse input through SendInput, as a user's hand gives it: the pointer moved in one step to the
     // screen point, then the left button down and up. It reaches the window under the point, or the one
     // holding the capture. Tests using it are registered FOCUS. Whether every event was inserted.
