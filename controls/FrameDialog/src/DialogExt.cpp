@@ -228,11 +228,19 @@ BOOL CKR_DialogExt::GetLastPlace(int group, int wndId, RECT* rc) {
 }
 
 LRESULT CKR_DialogExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_WINDOWPOSCHANGING && m_hWnd && !(GetStyle() & WS_CHILD)) {
+    if (message == WM_WINDOWPOSCHANGING && m_hWnd && (GetStyle() & WS_VISIBLE) && !(GetStyle() & WS_CHILD) &&
+        !::GetPropA(m_hWnd, KR_PROP_FIT_PLACE)) {
         // A size given from outside is held to the least size as the trader's drag of an edge is.
         WINDOWPOS* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOSIZE) && !IsZoomed() && !IsIconic()) {
-            const CSize least = LeastSize();
+            // Never past the work area beside the bar, though: a screen smaller than the least size keeps the
+            // window on it.
+            CSize least = LeastSize();
+            const CRect area = AfxWorkAreaFor(CRect(pos->x, pos->y, pos->x + pos->cx, pos->y + pos->cy), TRUE, m_hWnd);
+            if (!area.IsRectEmpty()) {
+                least.cx = std::min<int>(least.cx, area.Width());
+                least.cy = std::min<int>(least.cy, area.Height());
+            }
             pos->cx = std::max<int>(pos->cx, least.cx);
             pos->cy = std::max<int>(pos->cy, least.cy);
         }

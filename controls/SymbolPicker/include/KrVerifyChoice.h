@@ -79,6 +79,7 @@ class SYMBOLPICKER_API CKR_VerifyChoice : public CKR_DialogExt {
   std::vector<KR_struExercisePrice> m_strikes;
   KrOptionSource m_source;
   int m_nShownRows;
+  CSize m_sizeOwn;  // the size the window last gave itself (the board's), kept until a layout or the trader sizes it
   int m_nQuickLimit;
   CString m_strStatePath;
   KR_VerifyChoiceSaveData* m_pSaved;

@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-#include <algorithm>
 
 #include <string>
 
@@ -81,6 +80,7 @@ BOOL CKR_VerifyChoice::OnInitDialog() {
   m_nShownRows = 15;
   CSize size = m_grid.BoardWindowSize(0);
   SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_sizeOwn = size;
   m_nToday = TodayNow();
   m_nQuickLimit = 10;
   CString config;
@@ -217,9 +217,14 @@ void CKR_VerifyChoice::DynamicAlterControl(int count) {
     }
   }
   m_grid.Invalidate();
-  CSize size = m_grid.BoardWindowSize(13);
-  // Sized to the board as its lists come, without being activated: the trader may be in another window.
-  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Sized to the board as its lists come while it still has the size it gave itself; a size a layout or the
+  // trader gave it since is kept. Never activated: the trader may be in another window.
+  CRect now;
+  GetWindowRect(&now);
+  if (now.Size() == m_sizeOwn) {
+    m_sizeOwn = m_grid.BoardWindowSize(13);
+    SetWindowPos(nullptr, 0, 0, m_sizeOwn.cx, m_sizeOwn.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   AfxKeepWindowOnWorkArea(m_hWnd);  // grown with the board: still on the screen
 }
 

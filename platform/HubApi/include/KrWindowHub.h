@@ -67,3 +67,8 @@ WINDOWHUB_API int KR_OnExitWindow(HWND wnd);
 // it has drawn for itself; later look-ups, saves and restores use it. -1: no such open window, an
 // identifier below 1, or one another open window of the key already holds.
 WINDOWHUB_API int KR_OnWindowInstance(HWND wnd, __int64 instance);
+
+// Set by the frame on a window while it puts it where the first start's fit placed it: on a screen too small for
+// every window's least size the fit may give one less than that, and a framed window then takes the place as
+// given instead of holding its least size.
+#define KR_PROP_FIT_PLACE "Kr.FitPlace"

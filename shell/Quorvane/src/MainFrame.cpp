@@ -316,8 +316,11 @@ void CQuorvaneDlg::FitFirstStart(const std::vector<size_t>& fit, const std::vect
     if (handles[k] == nullptr) continue;
     CRect now;
     ::GetWindowRect(handles[k], &now);
-    if (now != CRect(r.left, r.top, r.right, r.bottom))
+    if (now != CRect(r.left, r.top, r.right, r.bottom)) {
+      ::SetPropA(handles[k], KR_PROP_FIT_PLACE, reinterpret_cast<HANDLE>(1));
       ::SetWindowPos(handles[k], nullptr, r.left, r.top, rec.nWidth, rec.nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+      ::RemovePropA(handles[k], KR_PROP_FIT_PLACE);
+    }
   }
 }
 
