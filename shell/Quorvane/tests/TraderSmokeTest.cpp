@@ -40,6 +40,7 @@ struct Books {
   bool whole = false;  // the file was read up to its end line
   std::vector<BookOrder> orders;
   std::map<std::string, BookQuote> quotes;
+  std::map<std::pair<std::string, std::string>, long long> locked;  // (option account, code): shares locked
 };
 
 Books ReadBooks(const std::string& path) {
@@ -61,6 +62,11 @@ Books ReadBooks(const std::string& path) {
       BookQuote q;
       l >> code >> q.last >> q.bid >> q.ask >> q.upper >> q.lower >> q.tick;
       if (l) b.quotes[code] = q;
+    } else if (kind == "locked") {
+      std::string account, code;
+      long long quantity = 0;
+      l >> account >> code >> quantity;
+      if (l) b.locked[{account, code}] = quantity;
     } else if (kind == "end") {
       b.whole = true;
     }
@@ -333,18 +339,26 @@ class TraderSmokeTest : public KrWindowTest {
   bool WaitForOrder(ProgramRun& run, const std::string& books, const std::function<bool(const BookOrder&)>& pred,
                     BookOrder* found, std::string* asked, DWORD ms = 20000, bool endAtTip = false,
                     std::string* shown = nullptr) {
+    return WaitForBooks(run, books, [&](const Books& b) {
+      for (const BookOrder& o : b.orders)
+        if (pred(o)) {
+          *found = o;
+          return true;
+        }
+      return false;
+    }, asked, ms, endAtTip, shown) && !found->orderNo.empty();
+  }
+  // The same wait for any state of the books (a lock, a position).
+  bool WaitForBooks(ProgramRun& run, const std::string& books, const std::function<bool(const Books&)>& done,
+                    std::string* asked, DWORD ms = 20000, bool endAtTip = false, std::string* shown = nullptr) {
     const DWORD pid = run.client.Pid();
     std::set<HWND> before;
     for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
     // A question is answered by Enter as a trader does; one still up a second after its Enter (the key came
     // before the box took the focus) is brought forward and answered again.
     std::map<HWND, DWORD> pressed;
-    const bool ended = WaitWhileRunning(run.client, [&] {
-      for (const BookOrder& o : ReadBooks(books).orders)
-        if (pred(o)) {
-          *found = o;
-          return true;
-        }
+    return WaitWhileRunning(run.client, [&] {
+      if (done(ReadBooks(books))) return true;
       for (const auto& w : WindowsOfProcess(pid)) {
         if (before.count(w.first) || ClassOf(w.first) == "#32768") continue;
         const auto at = pressed.find(w.first);
@@ -360,7 +374,6 @@ class TraderSmokeTest : public KrWindowTest {
       }
       return endAtTip && asked->find("[提示]") != std::string::npos;
     }, ms);
-    return ended && !found->orderNo.empty();
   }
 };
 
@@ -725,6 +738,42 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   if (padCame) EXPECT_EQ(padOrder.tradeType, 1) << "a buy";
   printf("smoke: 高频交易 order %s, questions %s\n", padOrder.orderNo.c_str(), padShown.c_str());
   EXPECT_TRUE(CloseWindow(run.client, pad));
+
+  // ---- 锁定/解锁: 510050 typed at once into its code, Enter (the transferable quantity is asked and the focus goes
+  // on to the quantity), 1000 typed, 锁定 clicked; its answer box answered; 1000 more shares of 510050 of the stock
+  // part are locked for the option account at the peer.
+  HWND lock = OpenFromTradeMenu(run, 40007, "锁定/解锁");
+  ASSERT_NE(lock, nullptr) << "no 锁定/解锁 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(ReadyForKeys(run.client, lock)) << "锁定/解锁 is not the foreground window with the focus" << WindowsOf(pid);
+  const int kLockCode = 9002, kLockQty = 9005, kLockSend = 9009;  // the form's fields and its 锁定
+  // The window takes the focus first and hands it on to its form's code.
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return ::GetDlgCtrlID(FocusNow()) == kLockCode; }, 5000))
+      << "the focus is on " << FocusText();
+  const std::pair<std::string, std::string> lockKey = {kOptionAccount, "510050"};
+  const Books beforeLock = ReadBooks(books);
+  const long long lockedBefore = beforeLock.locked.count(lockKey) ? beforeLock.locked.at(lockKey) : 0;
+  ASSERT_TRUE(TypeAndEnter(run.client, "510050")) << "Enter in the code left the focus on " << FocusText();
+  const HWND lockQty = FocusNow();
+  ASSERT_EQ(::GetDlgCtrlID(lockQty), kLockQty) << "Enter walked to " << FocusText() << ", not the quantity";
+  ASSERT_TRUE(Type("1000"));
+  EXPECT_TRUE(Shows(run.client, lockQty, "1000")) << "the quantity shows \"" << TextOfWindow(lockQty) << "\"";
+  HWND lockSend = ChildById(lock, kLockSend);
+  ASSERT_NE(lockSend, nullptr) << "no 锁定 shown";
+  ASSERT_TRUE(BringToForeground(lock, 5000));
+  ASSERT_TRUE(ClickOn(lockSend));
+  // The lock in the books and its answer's box seen and answered.
+  std::string lockAsked, lockShown;
+  bool locked = false;
+  WaitForBooks(run, books, [&](const Books& b) {
+    const auto at = b.locked.find(lockKey);
+    locked = locked || (at != b.locked.end() && at->second == lockedBefore + 1000);
+    return locked && lockAsked.find("[提示]") != std::string::npos;
+  }, &lockAsked, 20000, false, &lockShown);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader9_CoverLock.png").c_str(), false));
+  EXPECT_TRUE(locked) << "no 1000 more of 510050 locked at the peer; questions " << lockShown << WindowsOf(pid);
+  EXPECT_NE(lockShown.find("锁定品种:510050,1000"), std::string::npos) << lockShown;
+  printf("smoke: 锁定/解锁 questions %s\n", lockShown.c_str());
+  EXPECT_TRUE(CloseWindow(run.client, lock));
 
   ::PostMessageA(run.frame, WM_CLOSE, 0, 0);
   HWND exitDlg = nullptr;
