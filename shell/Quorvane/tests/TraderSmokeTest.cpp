@@ -775,6 +775,55 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   printf("smoke: 锁定/解锁 questions %s\n", lockShown.c_str());
   EXPECT_TRUE(CloseWindow(run.client, lock));
 
+  // ---- 行权: the account's long call 10000009, the only row of the window's position list, double-clicked (again
+  // until the list has it and the form takes it), 2 typed into 行权数量 over what it held, 行权 clicked; its boxes
+  // answered; an exercise of 2 of 10000009 is in the books.
+  known = orderNumbers();
+  HWND ex = OpenFromTradeMenu(run, 40006, "行权");
+  ASSERT_NE(ex, nullptr) << "no 行权 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(ReadyForKeys(run.client, ex)) << "行权 is not the foreground window with the focus" << WindowsOf(pid);
+  const int kExContract = 1001, kExQty = 1004, kExSend = 1007, kExGrid = 32007;  // the form and the position list
+  HWND exContract = nullptr, exQty = nullptr, exSend = nullptr, exGrid = nullptr;
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] {
+    exContract = ChildById(ex, kExContract), exQty = ChildById(ex, kExQty);
+    exSend = ChildById(ex, kExSend), exGrid = ChildById(ex, kExGrid);
+    return exContract && exQty && exSend && exGrid;
+  }, 10000)) << "the exercise form or its position list is not shown";
+  RECT listRect;
+  ::GetWindowRect(exGrid, &listRect);
+  const POINT firstRow = {listRect.left + 40, listRect.top + 30};  // under the head row
+  bool taken = false;
+  for (int tries = 0; tries < 10 && !taken; ++tries) {
+    ASSERT_TRUE(BringToForeground(ex, 5000));
+    ASSERT_TRUE(SendClick(firstRow) && SendClick(firstRow));
+    taken = WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) == kOption; }, 2000);
+  }
+  ASSERT_TRUE(taken) << "the form shows \"" << TextOfWindow(exContract) << "\", not " << kOption << WindowsOf(pid);
+  ASSERT_TRUE(FocusByClick(run.client, exQty));
+  for (int k = 0; k < 6; ++k) ASSERT_TRUE(SendKeyChord(0, VK_BACK) && SendKeyChord(0, VK_DELETE));
+  ASSERT_TRUE(Type("2"));
+  EXPECT_TRUE(Shows(run.client, exQty, "2")) << "行权数量 shows \"" << TextOfWindow(exQty) << "\"";
+  ASSERT_TRUE(BringToForeground(ex, 5000));
+  ASSERT_TRUE(ClickOn(exSend));
+  // The exercise in the books (a box the program puts up meanwhile is answered), and the form emptied once sent.
+  BookOrder exOrder;
+  std::string exAsked, exShown;
+  WaitForBooks(run, books, [&](const Books& b) {
+    for (const BookOrder& o : b.orders)
+      if (o.account == kOptionAccount && o.code == kOption && o.tradeType != 1 && o.tradeType != 2 &&
+          known.count(o.orderNo) == 0)
+        exOrder = o;
+    return !exOrder.orderNo.empty();
+  }, &exAsked, 20000, false, &exShown);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader10_Exercise.png").c_str(), false));
+  EXPECT_FALSE(exOrder.orderNo.empty()) << "no exercise of " << kOption << " in the books; questions " << exShown
+                                        << WindowsOf(pid) << OrdersText(books);
+  EXPECT_EQ(exOrder.quantity, 2) << "the typed quantity";
+  EXPECT_TRUE(WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) != kOption; }, 10000))
+      << "the form still holds the sent contract";
+  printf("smoke: 行权 order %s type %d, questions %s\n", exOrder.orderNo.c_str(), exOrder.tradeType, exShown.c_str());
+  EXPECT_TRUE(CloseWindow(run.client, ex));
+
   ::PostMessageA(run.frame, WM_CLOSE, 0, 0);
   HWND exitDlg = nullptr;
   ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return (exitDlg = WindowOf(pid, "退出确认")) != nullptr; }, 15000))
