@@ -2,7 +2,8 @@
 // own, the peer on free ports), logged in with the demo option account, then orders typed into the trade
 // windows the way a trader's hands give them - real clicks and keys through SendInput, each field typed as
 // soon as its window is there, never a wait for a list to load - and a cancel, each checked in the peer's
-// books: 极速交易 (the first start's ladder), 普通交易 and its 全撤, 股票交易, 热键交易. The peer writes its books
+// books: 极速交易 (the first start's ladder), 普通交易 and its 全撤, 股票交易, 热键交易, 股票热键, 高频交易, a lock
+// in 锁定/解锁 and an exercise in 行权. The peer writes its books
 // to a file of the run (its --books switch); the smoke reads it. The ladder's rows are found in its picture on
 // the screen, since another process's grid cannot be asked for its cells.
 #include <gtest/gtest.h>
