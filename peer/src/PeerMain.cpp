@@ -25,7 +25,8 @@ DWORD WINAPI WaitEnter(LPVOID) {
   return 0;
 }
 // One line per order: "order <account> <orderNo> <code> <status> <tradeType> <openClose> <covered> <quantity>
-// <price> <filled> <cancelled>", the accounts of the config and their stock parts; then one line per quoted code,
+// <price> <filled> <cancelled>", the accounts of the config and their stock parts; an option account's shares locked
+// for covered calls, "locked <account> <code> <quantity>"; then one line per quoted code,
 // "quote <code> <last> <bid> <ask> <upper> <lower> <tick>" (prices in 1/10000 yuan).
 void WriteBooks(const CKR_TestPeer& peer, const KR_PeerConfig& cfg, const std::string& path, const std::string& quotes) {
   std::string text;
@@ -37,6 +38,11 @@ void WriteBooks(const CKR_TestPeer& peer, const KR_PeerConfig& cfg, const std::s
       std::snprintf(line, sizeof line, "order %s %s %s %c %d %c %c %lld %lld %lld %lld\n", account, o.orderNo.c_str(),
                     o.code.c_str(), o.status ? o.status : '-', o.tradeType, o.openClose ? o.openClose : '-',
                     o.covered ? o.covered : '-', o.quantity, o.price, o.filled, o.cancelled);
+      text += line;
+    }
+    for (const auto& l : books.locked) {
+      char line[128];
+      std::snprintf(line, sizeof line, "locked %s %s %lld\n", account, l.first.c_str(), l.second);
       text += line;
     }
   };

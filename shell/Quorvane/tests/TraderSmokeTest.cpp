@@ -2,7 +2,8 @@
 // own, the peer on free ports), logged in with the demo option account, then orders typed into the trade
 // windows the way a trader's hands give them - real clicks and keys through SendInput, each field typed as
 // soon as its window is there, never a wait for a list to load - and a cancel, each checked in the peer's
-// books: 极速交易 (the first start's ladder), 普通交易 and its 全撤, 股票交易, 热键交易. The peer writes its books
+// books: 极速交易 (the first start's ladder), 普通交易 and its 全撤, 股票交易, 热键交易, 股票热键, 高频交易, a lock
+// in 锁定/解锁 and an exercise in 行权. The peer writes its books
 // to a file of the run (its --books switch); the smoke reads it. The ladder's rows are found in its picture on
 // the screen, since another process's grid cannot be asked for its cells.
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ struct Books {
   bool whole = false;  // the file was read up to its end line
   std::vector<BookOrder> orders;
   std::map<std::string, BookQuote> quotes;
+  std::map<std::pair<std::string, std::string>, long long> locked;  // (option account, code): shares locked
 };
 
 Books ReadBooks(const std::string& path) {
@@ -61,6 +63,11 @@ Books ReadBooks(const std::string& path) {
       BookQuote q;
       l >> code >> q.last >> q.bid >> q.ask >> q.upper >> q.lower >> q.tick;
       if (l) b.quotes[code] = q;
+    } else if (kind == "locked") {
+      std::string account, code;
+      long long quantity = 0;
+      l >> account >> code >> quantity;
+      if (l) b.locked[{account, code}] = quantity;
     } else if (kind == "end") {
       b.whole = true;
     }
@@ -270,65 +277,62 @@ class TraderSmokeTest : public KrWindowTest {
     return nullptr;
   }
 
-  // Opens a window of the trade menu by its caption as a trader does: the bar's 交易 button clicked by the real
-  // pointer, the menu walked by real keys (Down to the item, Enter). The item of a caption not met yet is found
-  // by trying the items in turn (a window of another caption closed, its item remembered). The window, or null.
-  HWND OpenFromTradeMenu(ProgramRun& run, const char* caption) {
+  // The visible top-level window of the process whose caption begins with caption (a window may name more
+  // than its menu item: 股票热键 shows 股票热键交易).
+  static HWND WindowCaptioned(DWORD pid, const char* caption) {
+    for (const auto& w : WindowsOfProcess(pid))
+      if (w.second.compare(0, strlen(caption), caption) == 0 && ClassOf(w.first) != "#32768") return w.first;
+    return nullptr;
+  }
+  // The trade menu's item of a window: the menu lists the trade group's windows in the order their plug-ins
+  // register them, the order of the window table.
+  static int TradeMenuItem(int wndId) {
+    int item = 0;
+    for (int i = 0; i < KR_WND_KEY_COUNT; ++i) {
+      if (KR_WND_KEYS[i].group != 40000 || !KR_WND_KEYS[i].windowHub) continue;
+      if (KR_WND_KEYS[i].wndId == wndId) return item;
+      ++item;
+    }
+    return -1;
+  }
+
+  // Opens a window of the trade menu as a trader does: the bar's 交易 button clicked by the real pointer, the menu
+  // walked by real keys straight to the window's item (Down to it, Enter). A menu that did not come, or keys it
+  // had not taken yet, are tried once more. The window, brought forward, or null.
+  HWND OpenFromTradeMenu(ProgramRun& run, int wndId, const char* caption) {
     const DWORD pid = run.client.Pid();
-    if (HWND open = WindowOf(pid, caption)) return open;
+    if (HWND open = WindowCaptioned(pid, caption)) return BringToForeground(open, 5000) ? open : nullptr;
+    const int item = TradeMenuItem(wndId);
+    if (item < 0) return nullptr;
     RECT client;
     ::GetClientRect(run.frame, &client);
     POINT button = {client.right - 279 - 83 * 3 + 40, 44};
     ::ClientToScreen(run.frame, &button);
-    const auto known = menuItems_.find(caption);
-    int retries = 0;  // a menu that did not come, or a key it had not taken yet: the same item once more
-    for (int item = known != menuItems_.end() ? known->second : 0; item < 16; ++item) {
-      if (known == menuItems_.end() && std::any_of(menuItems_.begin(), menuItems_.end(),
-                                                   [&](const std::pair<const std::string, int>& m) { return m.second == item; }))
-        continue;  // an item of another window
-      std::set<HWND> before;
-      for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
+    for (int attempt = 0; attempt < 4; ++attempt) {
       HWND menu = nullptr;
       for (int click = 0; click < 4 && menu == nullptr; ++click) {
         BringToForeground(run.frame, 2000);
         SendClick(button);
         WaitWhileRunning(run.client, [&] { return (menu = MenuOf(pid)) != nullptr; }, 3000);
       }
-      if (menu == nullptr) {
-        if (++retries > 6) return nullptr;
-        --item;
-        continue;
-      }
+      if (menu == nullptr) continue;
       run.client.WaitIdle(2000);
       for (int down = 0; down <= item; ++down) SendKeyChord(0, VK_DOWN);
       SendKeyChord(0, VK_RETURN);
-      std::vector<HWND> fresh;
-      const bool came = WaitWhileRunning(run.client, [&] {
-        if (MenuOf(pid) != nullptr) return false;
-        fresh.clear();
-        for (const auto& w : WindowsOfProcess(pid))
-          if (before.count(w.first) == 0) fresh.push_back(w.first);
-        return !fresh.empty();
-      }, 10000);
-      if (!came) {
-        if (HWND stuck = MenuOf(pid)) ::PostMessageA(stuck, WM_KEYDOWN, VK_ESCAPE, 1);
-        if (++retries <= 6) --item;
-        continue;
-      }
-      for (HWND h : fresh) {
-        char text[128] = {};
-        ::GetWindowTextA(h, text, sizeof text);
-        if (text[0] != '\0') menuItems_.emplace(text, item);
-      }
-      if (HWND wanted = WindowOf(pid, caption)) return wanted;
-      for (HWND h : fresh) {
-        ::PostMessageA(h, WM_CLOSE, 0, 0);
-        WaitWhileRunning(run.client, [&] { return !::IsWindow(h) || !::IsWindowVisible(h); }, 5000);
-      }
+      HWND wanted = nullptr;
+      if (WaitWhileRunning(run.client, [&] {
+            return MenuOf(pid) == nullptr && (wanted = WindowCaptioned(pid, caption)) != nullptr;
+          }, 10000))
+        return BringToForeground(wanted, 5000) ? wanted : nullptr;
+      if (HWND stuck = MenuOf(pid)) ::PostMessageA(stuck, WM_KEYDOWN, VK_ESCAPE, 1);
     }
     return nullptr;
   }
-  std::map<std::string, int> menuItems_;  // the trade menu's item of each window met, by caption
+  // Closes a window of the program and waits until it is gone.
+  static bool CloseWindow(const Child& program, HWND h) {
+    ::PostMessageA(h, WM_CLOSE, 0, 0);
+    return WaitWhileRunning(program, [&] { return !::IsWindow(h) || !::IsWindowVisible(h); }, 10000);
+  }
 
   // Waits for the peer's books to hold an order that pred accepts, answering with Enter every question the
   // program puts up meanwhile (a new top-level window of its own: the order's confirmation, a success tip).
@@ -336,18 +340,26 @@ class TraderSmokeTest : public KrWindowTest {
   bool WaitForOrder(ProgramRun& run, const std::string& books, const std::function<bool(const BookOrder&)>& pred,
                     BookOrder* found, std::string* asked, DWORD ms = 20000, bool endAtTip = false,
                     std::string* shown = nullptr) {
+    return WaitForBooks(run, books, [&](const Books& b) {
+      for (const BookOrder& o : b.orders)
+        if (pred(o)) {
+          *found = o;
+          return true;
+        }
+      return false;
+    }, asked, ms, endAtTip, shown) && !found->orderNo.empty();
+  }
+  // The same wait for any state of the books (a lock, a position).
+  bool WaitForBooks(ProgramRun& run, const std::string& books, const std::function<bool(const Books&)>& done,
+                    std::string* asked, DWORD ms = 20000, bool endAtTip = false, std::string* shown = nullptr) {
     const DWORD pid = run.client.Pid();
     std::set<HWND> before;
     for (const auto& w : WindowsOfProcess(pid)) before.insert(w.first);
     // A question is answered by Enter as a trader does; one still up a second after its Enter (the key came
     // before the box took the focus) is brought forward and answered again.
     std::map<HWND, DWORD> pressed;
-    const bool ended = WaitWhileRunning(run.client, [&] {
-      for (const BookOrder& o : ReadBooks(books).orders)
-        if (pred(o)) {
-          *found = o;
-          return true;
-        }
+    return WaitWhileRunning(run.client, [&] {
+      if (done(ReadBooks(books))) return true;
       for (const auto& w : WindowsOfProcess(pid)) {
         if (before.count(w.first) || ClassOf(w.first) == "#32768") continue;
         const auto at = pressed.find(w.first);
@@ -363,7 +375,6 @@ class TraderSmokeTest : public KrWindowTest {
       }
       return endAtTip && asked->find("[提示]") != std::string::npos;
     }, ms);
-    return ended && !found->orderNo.empty();
   }
 };
 
@@ -394,7 +405,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
     ASSERT_LT(lq.lower, lq.bid) << "a buy at the lower limit rests";
     HWND ladder = nullptr;
     if (!WaitWhileRunning(run.client, [&] { return (ladder = WindowOf(pid, "极速交易")) != nullptr; }, 15000))
-      ladder = OpenFromTradeMenu(run, "极速交易");
+      ladder = OpenFromTradeMenu(run, 40001, "极速交易");
     ASSERT_NE(ladder, nullptr) << "no 极速交易 in the first start's layout nor from the trade menu" << WindowsOf(pid);
     ASSERT_TRUE(BringToForeground(ladder, 5000)) << WindowsOf(pid);
     const int kLadderCode = 20001, kLadderQty = 23005;  // the contract box and the quantity edit
@@ -522,7 +533,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   // ---- 普通交易: typed at once the moment the window is there, into whatever has the focus: the contract, Enter,
   // a limit price at the lower limit over the price kind the box shows, Enter, 2 over the default quantity; 买入
   // clicked and its question answered; a buy open of 2 at that price rests in the books.
-  HWND desk = OpenFromTradeMenu(run, "普通交易");
+  HWND desk = OpenFromTradeMenu(run, 40002, "普通交易");
   ASSERT_NE(desk, nullptr) << "no 普通交易 from the trade menu" << WindowsOf(pid);
   const int kCode = 7076, kPrice = 1062, kQty = 7085, kBuy = 7013;  // the order box's fields
   HWND code = ChildById(desk, kCode), price = ChildById(desk, kPrice), qty = ChildById(desk, kQty),
@@ -593,7 +604,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   // limit too when the price is typed), 买入 clicked; a buy of 100 is in the stock part's books.
   const BookQuote sq = ReadBooks(books).quotes[kStock];
   ASSERT_GT(sq.lower, 0);
-  HWND stockDesk = OpenFromTradeMenu(run, "股票交易");
+  HWND stockDesk = OpenFromTradeMenu(run, 40008, "股票交易");
   ASSERT_NE(stockDesk, nullptr) << "no 股票交易 from the trade menu" << WindowsOf(pid);
   const int kStockCode = 1045, kStockPrice = 1062, kStockQty = 1063, kStockBuy = 1065;  // the stock order box
   HWND scode = nullptr, sprice = nullptr, sqty = nullptr, sbuy = nullptr;
@@ -636,7 +647,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   // code): the contract, Enter (the code's last digit has taken the focus on to the price already, and the Enter
   // leaves it there), a price at the lower limit over the default price, Enter, 3, Enter, which places the order
   // after its question; a buy open of 3 at that price is in the books.
-  HWND keyDesk = OpenFromTradeMenu(run, "热键交易");
+  HWND keyDesk = OpenFromTradeMenu(run, 40005, "热键交易");
   ASSERT_NE(keyDesk, nullptr) << "no 热键交易 from the trade menu" << WindowsOf(pid);
   ASSERT_TRUE(ReadyForKeys(run.client, keyDesk)) << "热键交易 is not the foreground window with the focus" << WindowsOf(pid);
   ASSERT_TRUE(Type(std::string(kOption) + "\r" + PriceText(q.lower) + "\r3\r"));
@@ -653,6 +664,166 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
     EXPECT_EQ(keyOrder.price, q.lower) << "at the typed price";
   }
   printf("smoke: 热键交易 order %s, questions %s\n", keyOrder.orderNo.c_str(), keyShown.c_str());
+
+  // The order numbers the books hold now: a later window's order is one not among them.
+  auto orderNumbers = [&] {
+    std::set<std::string> numbers;
+    for (const BookOrder& o : ReadBooks(books).orders) numbers.insert(o.orderNo);
+    return numbers;
+  };
+
+  // ---- 股票热键 (its window says 股票热键交易) for the stock part, the trade windows before it closed: typed at once
+  // into the active panel's code, 600000, Enter; Enter over the price the panel proposes; 200 over the quantity
+  // Enter selected, Enter; its question answered; a buy of 200 is in the stock part's books.
+  for (HWND h : {desk, stockDesk, keyDesk}) EXPECT_TRUE(CloseWindow(run.client, h));
+  std::set<std::string> known = orderNumbers();
+  HWND skd = OpenFromTradeMenu(run, 40012, "股票热键");
+  ASSERT_NE(skd, nullptr) << "no 股票热键 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(ReadyForKeys(run.client, skd)) << "股票热键 is not the foreground window with the focus" << WindowsOf(pid);
+  const int kSkdCode = 9051, kSkdQty = 9054;  // the panel's fields
+  ASSERT_EQ(::GetDlgCtrlID(FocusNow()), kSkdCode) << "the focus is on " << FocusText();
+  ASSERT_TRUE(TypeAndEnter(run.client, kStock)) << "Enter in the code left the focus on " << FocusText();
+  for (int press = 0; press < 3 && ::GetDlgCtrlID(FocusNow()) != kSkdQty; ++press) {
+    const HWND at = FocusNow();
+    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != at; }, 5000)) << "Enter stays on " << FocusText();
+  }
+  const HWND skdQty = FocusNow();
+  ASSERT_EQ(::GetDlgCtrlID(skdQty), kSkdQty) << "Enter walked to " << FocusText() << ", not the quantity";
+  ASSERT_TRUE(Type("200"));
+  EXPECT_TRUE(Shows(run.client, skdQty, "200")) << "the quantity shows \"" << TextOfWindow(skdQty) << "\"";
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  BookOrder skdOrder;
+  std::string skdAsked, skdShown;
+  const bool skdCame = WaitForOrder(run, books, [&](const BookOrder& o) {
+    return o.account == kStockPart && o.code == kStock && o.quantity == 200 && known.count(o.orderNo) == 0;
+  }, &skdOrder, &skdAsked, 20000, false, &skdShown);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader7_StockKeyDesk.png").c_str(), false));
+  EXPECT_TRUE(skdCame) << "no buy of 200 " << kStock << " in the stock part's books; the focus is on " << FocusText()
+                       << "; questions " << skdShown << WindowsOf(pid) << OrdersText(books);
+  if (skdCame) EXPECT_EQ(skdOrder.tradeType, 1) << "a buy";
+  printf("smoke: 股票热键 order %s, questions %s\n", skdOrder.orderNo.c_str(), skdShown.c_str());
+  EXPECT_TRUE(CloseWindow(run.client, skd));
+
+  // ---- 高频交易 for the stock part: 600000 typed at once into its code; F1, the first start's buy key, sets the
+  // direction and a price from the book once the pad has the code's quotes (pressed again until then); the
+  // quantity clicked, its proposal taken away, 300 typed; Enter sends at once; a buy of 300 is in the books.
+  known = orderNumbers();
+  HWND pad = OpenFromTradeMenu(run, 40016, "高频交易");
+  ASSERT_NE(pad, nullptr) << "no 高频交易 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(ReadyForKeys(run.client, pad)) << "高频交易 is not the foreground window with the focus" << WindowsOf(pid);
+  const int kPadCode = 10004, kPadPrice = 10011, kPadQty = 10012;  // the pad's fields
+  ASSERT_EQ(::GetDlgCtrlID(FocusNow()), kPadCode) << "the focus is on " << FocusText();
+  ASSERT_TRUE(Type(kStock));
+  HWND padPrice = ChildById(pad, kPadPrice), padQty = ChildById(pad, kPadQty);
+  ASSERT_TRUE(padPrice && padQty) << "the pad's price or quantity is not shown";
+  bool priced = false;
+  for (int press = 0; press < 10 && !priced; ++press) {
+    ASSERT_TRUE(SendKeyChord(0, VK_F1));
+    priced = WaitWhileRunning(run.client, [&] { return !TextOfWindow(padPrice).empty(); }, 2000);
+  }
+  ASSERT_TRUE(priced) << "F1 put no price in the pad" << WindowsOf(pid);
+  ASSERT_TRUE(FocusByClick(run.client, padQty));
+  for (int k = 0; k < 8; ++k) ASSERT_TRUE(SendKeyChord(0, VK_BACK) && SendKeyChord(0, VK_DELETE));
+  ASSERT_TRUE(Type("300"));
+  EXPECT_TRUE(Shows(run.client, padQty, "300")) << "the quantity shows \"" << TextOfWindow(padQty) << "\"";
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  BookOrder padOrder;
+  std::string padAsked, padShown;
+  const bool padCame = WaitForOrder(run, books, [&](const BookOrder& o) {
+    return o.account == kStockPart && o.code == kStock && o.quantity == 300 && known.count(o.orderNo) == 0;
+  }, &padOrder, &padAsked, 20000, false, &padShown);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader8_RapidOrderPad.png").c_str(), false));
+  EXPECT_TRUE(padCame) << "no buy of 300 " << kStock << " in the stock part's books; the pad's price \""
+                       << TextOfWindow(padPrice) << "\"; questions " << padShown << WindowsOf(pid) << OrdersText(books);
+  if (padCame) EXPECT_EQ(padOrder.tradeType, 1) << "a buy";
+  printf("smoke: 高频交易 order %s, questions %s\n", padOrder.orderNo.c_str(), padShown.c_str());
+  EXPECT_TRUE(CloseWindow(run.client, pad));
+
+  // ---- 锁定/解锁: 510050 typed at once into its code, Enter (the transferable quantity is asked and the focus goes
+  // on to the quantity), 1000 typed, 锁定 clicked; its answer box answered; 1000 more shares of 510050 of the stock
+  // part are locked for the option account at the peer.
+  HWND lock = OpenFromTradeMenu(run, 40007, "锁定/解锁");
+  ASSERT_NE(lock, nullptr) << "no 锁定/解锁 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(ReadyForKeys(run.client, lock)) << "锁定/解锁 is not the foreground window with the focus" << WindowsOf(pid);
+  const int kLockCode = 9002, kLockQty = 9005, kLockSend = 9009;  // the form's fields and its 锁定
+  // The window takes the focus first and hands it on to its form's code.
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return ::GetDlgCtrlID(FocusNow()) == kLockCode; }, 5000))
+      << "the focus is on " << FocusText();
+  const std::pair<std::string, std::string> lockKey = {kOptionAccount, "510050"};
+  const Books beforeLock = ReadBooks(books);
+  const long long lockedBefore = beforeLock.locked.count(lockKey) ? beforeLock.locked.at(lockKey) : 0;
+  ASSERT_TRUE(TypeAndEnter(run.client, "510050")) << "Enter in the code left the focus on " << FocusText();
+  const HWND lockQty = FocusNow();
+  ASSERT_EQ(::GetDlgCtrlID(lockQty), kLockQty) << "Enter walked to " << FocusText() << ", not the quantity";
+  ASSERT_TRUE(Type("1000"));
+  EXPECT_TRUE(Shows(run.client, lockQty, "1000")) << "the quantity shows \"" << TextOfWindow(lockQty) << "\"";
+  HWND lockSend = ChildById(lock, kLockSend);
+  ASSERT_NE(lockSend, nullptr) << "no 锁定 shown";
+  ASSERT_TRUE(BringToForeground(lock, 5000));
+  ASSERT_TRUE(ClickOn(lockSend));
+  // The lock in the books and its answer's box seen and answered.
+  std::string lockAsked, lockShown;
+  bool locked = false;
+  WaitForBooks(run, books, [&](const Books& b) {
+    const auto at = b.locked.find(lockKey);
+    locked = locked || (at != b.locked.end() && at->second == lockedBefore + 1000);
+    return locked && lockAsked.find("[提示]") != std::string::npos;
+  }, &lockAsked, 20000, false, &lockShown);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader9_CoverLock.png").c_str(), false));
+  EXPECT_TRUE(locked) << "no 1000 more of 510050 locked at the peer; questions " << lockShown << WindowsOf(pid);
+  EXPECT_NE(lockShown.find("锁定品种:510050,1000"), std::string::npos) << lockShown;
+  printf("smoke: 锁定/解锁 questions %s\n", lockShown.c_str());
+  EXPECT_TRUE(CloseWindow(run.client, lock));
+
+  // ---- 行权: the account's long call 10000009, the only row of the window's position list, double-clicked (again
+  // until the list has it and the form takes it), 2 typed into 行权数量 over what it held, 行权 clicked; its boxes
+  // answered; an exercise of 2 of 10000009 is in the books.
+  known = orderNumbers();
+  HWND ex = OpenFromTradeMenu(run, 40006, "行权");
+  ASSERT_NE(ex, nullptr) << "no 行权 from the trade menu" << WindowsOf(pid);
+  ASSERT_TRUE(ReadyForKeys(run.client, ex)) << "行权 is not the foreground window with the focus" << WindowsOf(pid);
+  const int kExContract = 1001, kExQty = 1004, kExSend = 1007, kExGrid = 32007;  // the form and the position list
+  HWND exContract = nullptr, exQty = nullptr, exSend = nullptr, exGrid = nullptr;
+  ASSERT_TRUE(WaitWhileRunning(run.client, [&] {
+    exContract = ChildById(ex, kExContract), exQty = ChildById(ex, kExQty);
+    exSend = ChildById(ex, kExSend), exGrid = ChildById(ex, kExGrid);
+    return exContract && exQty && exSend && exGrid;
+  }, 10000)) << "the exercise form or its position list is not shown";
+  RECT listRect;
+  ::GetWindowRect(exGrid, &listRect);
+  const POINT firstRow = {listRect.left + 40, listRect.top + 30};  // under the head row
+  bool taken = false;
+  for (int tries = 0; tries < 10 && !taken; ++tries) {
+    ASSERT_TRUE(BringToForeground(ex, 5000));
+    ASSERT_TRUE(SendClick(firstRow) && SendClick(firstRow));
+    taken = WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) == kOption; }, 2000);
+  }
+  ASSERT_TRUE(taken) << "the form shows \"" << TextOfWindow(exContract) << "\", not " << kOption << WindowsOf(pid);
+  ASSERT_TRUE(FocusByClick(run.client, exQty));
+  for (int k = 0; k < 6; ++k) ASSERT_TRUE(SendKeyChord(0, VK_BACK) && SendKeyChord(0, VK_DELETE));
+  ASSERT_TRUE(Type("2"));
+  EXPECT_TRUE(Shows(run.client, exQty, "2")) << "行权数量 shows \"" << TextOfWindow(exQty) << "\"";
+  ASSERT_TRUE(BringToForeground(ex, 5000));
+  ASSERT_TRUE(ClickOn(exSend));
+  // The exercise in the books (a box the program puts up meanwhile is answered), and the form emptied once sent.
+  BookOrder exOrder;
+  std::string exAsked, exShown;
+  WaitForBooks(run, books, [&](const Books& b) {
+    for (const BookOrder& o : b.orders)
+      if (o.account == kOptionAccount && o.code == kOption && o.tradeType != 1 && o.tradeType != 2 &&
+          known.count(o.orderNo) == 0)
+        exOrder = o;
+    return !exOrder.orderNo.empty();
+  }, &exAsked, 20000, false, &exShown);
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader10_Exercise.png").c_str(), false));
+  EXPECT_FALSE(exOrder.orderNo.empty()) << "no exercise of " << kOption << " in the books; questions " << exShown
+                                        << WindowsOf(pid) << OrdersText(books);
+  EXPECT_EQ(exOrder.quantity, 2) << "the typed quantity";
+  EXPECT_TRUE(WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) != kOption; }, 10000))
+      << "the form still holds the sent contract";
+  printf("smoke: 行权 order %s type %d, questions %s\n", exOrder.orderNo.c_str(), exOrder.tradeType, exShown.c_str());
+  EXPECT_TRUE(CloseWindow(run.client, ex));
 
   ::PostMessageA(run.frame, WM_CLOSE, 0, 0);
   HWND exitDlg = nullptr;
