@@ -4,6 +4,7 @@
 // shares), price sources from the menu and the board, market mode, orders the peer's book holds once, every
 // refusal, server failures and codes from other windows through the stock login check. Screenshots of the
 // window, the ten-level menu and a confirmation.
+#include "KrAfxFields.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +62,10 @@ class StockDeskTradeTest : public KrStockPartTest {
     HWND b = ::GetDlgItem(frame_, KR_IDC_STOCKDESK_BOARD);
     board_ = b ? dynamic_cast<CKRWnd_BSHQ*>(CWnd::FromHandle(b)) : nullptr;
     query_ = ::GetDlgItem(frame_, KR_IDC_STOCKDESK_QUERYWND);
-    return box_ && board_ && query_ && PumpUntil([&] { return !Text(KR_IDC_BOX_ACCOUNT).empty(); }, 15000);
+    if (!(box_ && board_ && query_ && PumpUntil([&] { return !Text(KR_IDC_BOX_ACCOUNT).empty(); }, 15000))) return false;
+    // The window's first field taken as it opened (the focus in the code), before a test puts the focus where
+    // it types: a late offer would take the focus from the field the test chose.
+    return PumpUntil([&] { return AfxPendingFirstField(frame_) == nullptr; }, 5000);
   }
   static HWND FindChild(HWND root, int id) {
     struct Find {
