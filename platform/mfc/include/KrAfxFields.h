@@ -22,10 +22,18 @@ KRAFX_API HWND AfxPendingFirstField(HWND hWindow);
 // shown yet), enabled and not read-only, or null.
 KRAFX_API HWND AfxFirstTypedField(HWND hWindow);
 
+// Marks a window (a top-level window or a holder of fields, such as one order panel) whose fields keep their own
+// selection rule when a key walks into them (a price that selects its last two digits, a quantity its first
+// character): the walk below then leaves the selection the window made as it is. bOwn FALSE takes the mark back.
+KRAFX_API void AfxSetOwnFieldSelection(HWND hHolder, BOOL bOwn);
+// Whether the field lies inside a window marked by AfxSetOwnFieldSelection (the field itself included).
+KRAFX_API BOOL AfxFieldSelectsItself(HWND hField);
+
 // The handling of one message by a message loop, around its PreTranslateMessage and dispatch. A key that walks
 // a window's fields (Enter, Tab and Shift+Tab, Up, Down) whose handling moves the keyboard focus into another
 // edit leaves that edit's whole text selected, as a dialog selects a field reached by Tab, so that what the
-// trader types next replaces it (a default quantity, a price kind such as 对手价). Every message loop of the
+// trader types next replaces it (a default quantity, a price kind such as 对手价), unless the edit lies in a window
+// that selects its fields itself (AfxSetOwnFieldSelection). Every message loop of the
 // library holds one per message, the test kit's pump too.
 class KRAFX_API CAfxFieldWalk {
 public:

@@ -550,6 +550,7 @@ BOOL AfxPumpMessage() {
 
 namespace {
 const char kFirstFieldProp[] = "KrAfx.FirstField";
+const char kOwnSelectionProp[] = "KrAfx.OwnSelection";
 
 // Selects the whole text of an edit (what answers as one).
 void SelectWhole(HWND h) {
@@ -568,6 +569,20 @@ void AfxSetFirstField(CWnd* pWindow, CWnd* pField) {
         ::SetPropA(pWindow->m_hWnd, kFirstFieldProp, pField->m_hWnd);
     else
         ::RemovePropA(pWindow->m_hWnd, kFirstFieldProp);
+}
+
+void AfxSetOwnFieldSelection(HWND hHolder, BOOL bOwn) {
+    if (hHolder == nullptr || !::IsWindow(hHolder)) return;
+    if (bOwn)
+        ::SetPropA(hHolder, kOwnSelectionProp, reinterpret_cast<HANDLE>(1));
+    else
+        ::RemovePropA(hHolder, kOwnSelectionProp);
+}
+
+BOOL AfxFieldSelectsItself(HWND hField) {
+    for (HWND h = hField; h != nullptr; h = ::GetAncestor(h, GA_PARENT))
+        if (::GetPropA(h, kOwnSelectionProp) != nullptr) return TRUE;
+    return FALSE;
 }
 
 void AfxOfferFirstField(HWND hWindow) {
@@ -624,7 +639,7 @@ CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_
 CAfxFieldWalk::~CAfxFieldWalk() {
     if (!m_bWalk) return;
     HWND now = ::GetFocus();
-    if (now == nullptr || now == m_hBefore) return;
+    if (now == nullptr || now == m_hBefore || AfxFieldSelectsItself(now)) return;
     SelectWhole(now);
 }
 
