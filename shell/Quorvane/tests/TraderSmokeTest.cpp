@@ -3,7 +3,8 @@
 // windows the way a trader's hands give them - real clicks and keys through SendInput, each field typed as
 // soon as its window is there, never a wait for a list to load - and a cancel, each checked in the peer's
 // books: 极速交易 (the first start's ladder), 普通交易 and its 全撤, 股票交易, 热键交易, 股票热键, 高频交易, a lock
-// in 锁定/解锁 and an exercise in 行权. The peer writes its books
+// in 锁定/解锁 and an exercise in 行权; 普通交易 and 热键交易 are picked again from their menu after their order and
+// the next order typed at once goes exactly as typed. The peer writes its books
 // to a file of the run (its --books switch); the smoke reads it. The ladder's rows are found in its picture on
 // the screen, since another process's grid cannot be asked for its cells.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ const char kOptionAccount[] = "10000003";
 const char kStock[] = "600000";  // Shanghai, two decimals
 const char kStockPart[] = "10000013";  // the option account's stock part, logged in with it
 const char kLadderOption[] = "10000007";  // a 50ETF call the account holds none of: the ladder's buy opens
+const char kNextOption[] = "10000008";  // the contract of the orders typed into a window picked again
 
 // One order line of the peer's books file.
 struct BookOrder {
@@ -195,10 +197,19 @@ class TraderSmokeTest : public KrWindowTest {
     if (h == nullptr || !::GetWindowRect(h, &rc)) return false;
     return SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
   }
-  // Real key strokes for digits, capitals and the point.
+  // Real key strokes for digits, capitals, the point and Enter ('\r'), with the gaps a hand leaves between them
+  // (20 to 60 ms, in a fixed pseudo-random order): the program's timers and posted messages run between the keys,
+  // as they do when a trader types.
   static bool Type(const std::string& text) {
+    static unsigned seed = 12345u;
     bool ok = true;
+    bool first = true;
     for (char c : text) {
+      if (!first) {
+        seed = seed * 1103515245u + 12345u;
+        ::Sleep(20 + (seed >> 16) % 41);
+      }
+      first = false;
       UINT vk = static_cast<UINT>(c);
       if (c == '.') vk = VK_OEM_PERIOD;
       ok = SendKeyChord(0, vk) && ok;
@@ -299,9 +310,12 @@ class TraderSmokeTest : public KrWindowTest {
   // Opens a window of the trade menu as a trader does: the bar's 交易 button clicked by the real pointer, the menu
   // walked by real keys straight to the window's item (Down to it, Enter). A menu that did not come, or keys it
   // had not taken yet, are tried once more. The window, brought forward, or null.
-  HWND OpenFromTradeMenu(ProgramRun& run, int wndId, const char* caption) {
+  // pickAgain: a window already open is picked again from its menu item as well (the trader's next order), rather
+  // than only brought forward.
+  HWND OpenFromTradeMenu(ProgramRun& run, int wndId, const char* caption, bool pickAgain = false) {
     const DWORD pid = run.client.Pid();
-    if (HWND open = WindowCaptioned(pid, caption)) return BringToForeground(open, 5000) ? open : nullptr;
+    if (HWND open = WindowCaptioned(pid, caption); open != nullptr && !pickAgain)
+      return BringToForeground(open, 5000) ? open : nullptr;
     const int item = TradeMenuItem(wndId);
     if (item < 0) return nullptr;
     RECT client;
@@ -321,7 +335,8 @@ class TraderSmokeTest : public KrWindowTest {
       SendKeyChord(0, VK_RETURN);
       HWND wanted = nullptr;
       if (WaitWhileRunning(run.client, [&] {
-            return MenuOf(pid) == nullptr && (wanted = WindowCaptioned(pid, caption)) != nullptr;
+            return MenuOf(pid) == nullptr && (wanted = WindowCaptioned(pid, caption)) != nullptr &&
+                   (!pickAgain || ::GetForegroundWindow() == wanted);
           }, 10000))
         return BringToForeground(wanted, 5000) ? wanted : nullptr;
       if (HWND stuck = MenuOf(pid)) ::PostMessageA(stuck, WM_KEYDOWN, VK_ESCAPE, 1);
@@ -378,13 +393,23 @@ class TraderSmokeTest : public KrWindowTest {
   }
 };
 
+// The orders of the books that are not among the known order numbers, as text.
+std::string NewOrdersText(const std::string& books, const std::set<std::string>& known) {
+  std::string text;
+  for (const BookOrder& o : ReadBooks(books).orders)
+    if (known.count(o.orderNo) == 0)
+      text += " [" + o.code + " " + std::to_string(o.tradeType) + o.openClose + " " + std::to_string(o.quantity) + "@" +
+              std::to_string(o.price) + "]";
+  return text;
+}
+
 TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer) {
   const Demo demo = ShippedDemo();
   ASSERT_EQ(demo.account, kOptionAccount) << "the shipped demo is the peer's option account";
   const std::string logs = FreshTempFolder("kr_smoke_trader");
   const std::string books = KrPathJoin(logs, "books.txt");
   ProgramRun run;
-  StartAndLogIn(run, demo, logs, "Trader0_Login.png", "trader", "--books \"" + books + "\" --quotes " + kOption + "," + kStock + "," + kLadderOption);
+  StartAndLogIn(run, demo, logs, "Trader0_Login.png", "trader", "--books \"" + books + "\" --quotes " + kOption + "," + kStock + "," + kLadderOption + "," + kNextOption);
   if (HasFatalFailure()) return;
   const DWORD pid = run.client.Pid();
   ASSERT_TRUE(WaitWhileRunning(run.peer, [&] { return ReadBooks(books).quotes.count(kOption) == 1; }, 10000))
@@ -392,6 +417,15 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   const BookQuote q = ReadBooks(books).quotes[kOption];
   ASSERT_GT(q.lower, 0);
   ASSERT_LT(q.lower, q.bid) << "a buy at the lower limit rests";
+  const BookQuote nq = ReadBooks(books).quotes[kNextOption];
+  ASSERT_GT(nq.lower, 0) << "the peer writes no quote of " << kNextOption;
+  ASSERT_LT(nq.lower, nq.bid) << "a buy at the lower limit rests";
+  // The order numbers the books hold now: a later window's order is one not among them.
+  auto orderNumbers = [&] {
+    std::set<std::string> numbers;
+    for (const BookOrder& o : ReadBooks(books).orders) numbers.insert(o.orderNo);
+    return numbers;
+  };
 
   // ---- 极速交易: the ladder of the first start's layout, at hand the moment the frame is there. Its code box
   // takes a code by a paste, not by typing: the code goes in by a real Ctrl+V and 4 is typed into its quantity at
@@ -600,6 +634,36 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
                     << OrdersText(books);
   printf("smoke: 全撤 questions %s\n", cancelAsked.c_str());
 
+  // ---- 普通交易 picked again from its menu after the order: a new order, typed at once into whatever has the focus
+  // the moment the window is forward: the next contract, Enter, a price, Enter, 5; 买入 clicked and its question
+  // answered. The books get exactly that order, and nothing of the previous contract.
+  {
+    const std::set<std::string> before = orderNumbers();
+    ASSERT_EQ(OpenFromTradeMenu(run, 40002, "普通交易", true), desk) << "普通交易 not picked again" << WindowsOf(pid);
+    ASSERT_TRUE(ReadyForKeys(run.client, desk)) << "普通交易 is not the foreground window with the focus" << WindowsOf(pid);
+    ASSERT_TRUE(Type(std::string(kNextOption) + "\r" + PriceText(nq.lower) + "\r5"));
+    EXPECT_TRUE(Shows(run.client, code, kNextOption)) << "合约编码 shows \"" << TextOfWindow(code) << "\"";
+    EXPECT_TRUE(Shows(run.client, price, PriceText(nq.lower))) << "the price shows \"" << TextOfWindow(price) << "\"";
+    EXPECT_TRUE(Shows(run.client, qty, "5")) << "数量 shows \"" << TextOfWindow(qty) << "\"; the focus is on " << FocusText();
+    ASSERT_TRUE(BringToForeground(desk, 5000));
+    ASSERT_TRUE(ClickOn(buy));
+    BookOrder again;
+    std::string againAsked, againShown;
+    const bool againCame = WaitForOrder(run, books, [&](const BookOrder& o) {
+      return before.count(o.orderNo) == 0;
+    }, &again, &againAsked, 20000, false, &againShown);
+    EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader1b_OrderDeskAgain.png").c_str(), false));
+    ASSERT_TRUE(againCame) << "no order after 普通交易 was picked again; questions " << againShown << WindowsOf(pid)
+                           << OrdersText(books);
+    EXPECT_EQ(again.code, kNextOption) << "the typed contract; new orders:" << NewOrdersText(books, before);
+    EXPECT_EQ(again.quantity, 5) << "the typed quantity; new orders:" << NewOrdersText(books, before);
+    EXPECT_EQ(again.price, nq.lower) << "the typed price; new orders:" << NewOrdersText(books, before);
+    EXPECT_EQ(again.tradeType, 1) << "a buy";
+    EXPECT_NE(againShown.find(std::string("委托数量:5")), std::string::npos) << againShown;
+    EXPECT_EQ(orderNumbers().size(), before.size() + 1) << "new orders:" << NewOrdersText(books, before);
+    printf("smoke: 普通交易 picked again, order %s, questions %s\n", again.orderNo.c_str(), againShown.c_str());
+  }
+
   // ---- 股票交易 for the stock part: 600000 and 100 typed as soon as the window is there (a price at the lower
   // limit too when the price is typed), 买入 clicked; a buy of 100 is in the stock part's books.
   const BookQuote sq = ReadBooks(books).quotes[kStock];
@@ -665,12 +729,32 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   }
   printf("smoke: 热键交易 order %s, questions %s\n", keyOrder.orderNo.c_str(), keyShown.c_str());
 
-  // The order numbers the books hold now: a later window's order is one not among them.
-  auto orderNumbers = [&] {
-    std::set<std::string> numbers;
-    for (const BookOrder& o : ReadBooks(books).orders) numbers.insert(o.orderNo);
-    return numbers;
-  };
+  // ---- 热键交易 picked again from its menu after the order: a new order. The trader types the next contract at
+  // once into whatever has the focus, Enter, a price, Enter, 6, Enter: the books get exactly that order, a buy of 6
+  // of the next contract at the typed price, and nothing else (no quantity made of the code's digits, no order of
+  // the previous contract).
+  {
+    const std::set<std::string> before = orderNumbers();
+    ASSERT_EQ(OpenFromTradeMenu(run, 40005, "热键交易", true), keyDesk) << "热键交易 not picked again" << WindowsOf(pid);
+    ASSERT_TRUE(ReadyForKeys(run.client, keyDesk)) << "热键交易 is not the foreground window with the focus" << WindowsOf(pid);
+    ASSERT_TRUE(Type(std::string(kNextOption) + "\r" + PriceText(nq.lower) + "\r6\r"));
+    BookOrder again;
+    std::string againAsked, againShown;
+    const bool came = WaitForOrder(run, books, [&](const BookOrder& o) {
+      return before.count(o.orderNo) == 0;
+    }, &again, &againAsked, 20000, false, &againShown);
+    EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Trader3b_OptionKeyDeskAgain.png").c_str(), false));
+    ASSERT_TRUE(came) << "no order after 热键交易 was picked again; the focus is on " << FocusText() << "; questions "
+                      << againShown << WindowsOf(pid) << OrdersText(books);
+    EXPECT_EQ(again.code, kNextOption) << "the typed contract; new orders:" << NewOrdersText(books, before);
+    EXPECT_EQ(again.quantity, 6) << "the typed quantity; new orders:" << NewOrdersText(books, before);
+    EXPECT_EQ(again.price, nq.lower) << "the typed price; new orders:" << NewOrdersText(books, before);
+    EXPECT_EQ(again.tradeType, 1) << "a buy";
+    // Nothing else left meanwhile (a second question answered would have sent a second order).
+    EXPECT_TRUE(WaitWhileRunning(run.client, [&] { return WindowOf(pid, "委托下单") == nullptr; }, 5000));
+    EXPECT_EQ(orderNumbers().size(), before.size() + 1) << "new orders:" << NewOrdersText(books, before);
+    printf("smoke: 热键交易 picked again, order %s, questions %s\n", again.orderNo.c_str(), againShown.c_str());
+  }
 
   // ---- 股票热键 (its window says 股票热键交易) for the stock part, the trade windows before it closed: typed at once
   // into the active panel's code, 600000, Enter; Enter over the price the panel proposes; 200 over the quantity
