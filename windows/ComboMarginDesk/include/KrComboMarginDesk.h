@@ -254,6 +254,7 @@ class COMBOMARGINDESK_API CKR_TradeOrderBox : public CDialogEx {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnPaint();
+  void FillFace(CDC& dc);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 

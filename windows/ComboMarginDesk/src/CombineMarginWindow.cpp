@@ -155,8 +155,10 @@ void CKR_CombineMarginDlg::OnWindowPosChanged(WINDOWPOS* pPos) {
   if (m_box.m_hWnd) {
     CRect box;
     m_box.GetClientRect(&box);
+    // Drawn again where it goes: a box moved without its paint leaves its rows where it stood before (a size
+    // given from outside once the window shows, as on a screen lower than the window).
     m_box.SetWindowPos(nullptr, 0, c.bottom - kBoxHeight, box.Width(), kBoxHeight,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
   const int height = m_box.m_hWnd ? c.Height() - kBoxHeight - 2 : c.Height() - 2;
   m_tab.SetWindowPos(nullptr, 1, 1, c.Width() - 2, std::max(0, height), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -175,6 +175,7 @@ void CKR_TradeOrderBox::FillStrategyCodes(int count, const CKROptionAnsFun0513* 
   const std::vector<std::string> entries = StrategyListEntries(rows, count);
   for (size_t i = 1; i < entries.size(); ++i) m_strategy.AddString(entries[i].c_str());
   m_strategy.SetCurSel(1);
+  m_strategy.Invalidate();
 }
 
 void CKR_TradeOrderBox::SelectStrategy(const char* text) {
@@ -207,19 +208,24 @@ HBRUSH CKR_TradeOrderBox::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 BOOL CKR_TradeOrderBox::OnEraseBkgnd(CDC* pDC) {
   if (!pDC || !m_face.m_hObject) return CDialogEx::OnEraseBkgnd(pDC);
-  CRect rc;
-  GetClientRect(&rc);
-  pDC->FillRect(&rc, &m_face);
+  FillFace(*pDC);
   return TRUE;
 }
 
 void CKR_TradeOrderBox::OnPaint() {
   CPaintDC dc(this);
   if (!m_face.m_hObject) return;
-  // The face under everything but the controls; the group box draws only its frame, so the face goes under
-  // it too and the box is told to draw its frame again over it.
+  FillFace(dc);
+}
+
+// The face under everything but the controls, whether the box is erased or painted: a control that has painted
+// itself keeps its text (a face laid over it when the box alone is drawn again would leave it blank until the
+// control paints again). The group box draws only its frame, so the face goes under it too and the box is told
+// to draw its frame again over it.
+void CKR_TradeOrderBox::FillFace(CDC& dc) {
   CRect rc;
   GetClientRect(&rc);
+  const int saved = dc.SaveDC();
   std::vector<HWND> groups;
   for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
     if (!w->IsWindowVisible()) continue;
@@ -235,6 +241,7 @@ void CKR_TradeOrderBox::OnPaint() {
     dc.ExcludeClipRect(&c);
   }
   dc.FillRect(&rc, &m_face);
+  dc.RestoreDC(saved);
   for (HWND g : groups) ::InvalidateRect(g, nullptr, FALSE);
 }
 

@@ -16,6 +16,8 @@
 #include "KrComboMarginDesk.h"
 #include "KrLayoutFault.h"
 #include "KrNumberEntryTest.h"
+#include "KrAfxPlace.h"
+#include "KrPainted.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "SettingsVault.h"
@@ -479,6 +481,75 @@ TEST_F(ComboMarginWindowTest, RefusedStrategyTableLeavesOnlyTheEmptyEntry) {
   EXPECT_EQ("请填写策略代码!", ModalLog().back().text);
   const std::vector<std::string> logged = LogTexts(40015);
   EXPECT_TRUE(std::find(logged.begin(), logged.end(), "期权期权组合策略查询，失败原因：无组合权限!") != logged.end());
+}
+
+// What the screen shows of a window's rectangle, one COLORREF-like value per pixel, row by row.
+std::vector<DWORD> ScreenOf(HWND h, CRect* at) {
+  ::GetWindowRect(h, at);
+  std::vector<DWORD> pixels(size_t(at->Width()) * at->Height());
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = at->Width();
+  bi.bmiHeader.biHeight = -at->Height();
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, at->Width(), at->Height(), screen, at->left, at->top, SRCCOPY);
+  ::GdiFlush();
+  std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The window as it first shows on the screen it opens on is what it paints of its layout: once it has painted
+// itself, a paint of the whole window over again (with nothing handled between, so no datum changes) leaves every
+// pixel as it was. A part painted where a child stood before the window fitted itself to the screen (the order
+// box's rows again below their place, its frame across the list's head) differs. The run registers it on a screen
+// of 1366 x 768 as well as on the run's own.
+TEST_F(ComboMarginWindowTest, FirstPaintShowsTheLayoutOnTheScreenItOpensOn) {
+  // The program's bar across the top of the screen, and the window opened below it as the bar's menu opens it.
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "bar",
+                           WS_POPUP | WS_VISIBLE, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), 70, nullptr, nullptr, nullptr));
+  AfxReserveScreenStrip(bar.m_hWnd, TRUE);
+  EXPECT_EQ(0, KR_Init());
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40015, CRect(40, 98, 0, 0)));
+  CKR_CombineMarginDlg* w = OpenReady();
+  ASSERT_NE(nullptr, w);
+  ASSERT_TRUE(PumpUntil([&] { return KrAllPainted(w->m_hWnd) && KrAllPainted(w->OrderBox().m_hWnd); }, 5000));
+  // Shown, and held to the screen below the bar: a window that runs off its bottom is given the height there is.
+  CRect shownAt;
+  w->GetWindowRect(&shownAt);
+  const CRect area = AfxWorkAreaFor(shownAt, TRUE, w->m_hWnd);
+  if (shownAt.bottom > area.bottom)
+    w->SetWindowPos(nullptr, 0, 0, shownAt.Width(), area.bottom - shownAt.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(PumpUntil([&] { return KrAllPainted(w->m_hWnd) && KrAllPainted(w->OrderBox().m_hWnd); }, 5000));
+  CRect first, again;
+  const std::vector<DWORD> shown = ScreenOf(w->m_hWnd, &first);
+  SaveScreenshot(w->m_hWnd, ShotPath("combo_margin_first_paint.png").c_str(), false);
+  w->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::vector<DWORD> repainted = ScreenOf(w->m_hWnd, &again);
+  ASSERT_EQ(first, again);
+  int differ = 0, top = -1, bottom = -1;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if ((shown[i] & 0xFFFFFF) != (repainted[i] & 0xFFFFFF)) {
+      ++differ;
+      const int y = int(i / size_t(first.Width()));
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  EXPECT_EQ(0, differ) << "pixels the first paint left otherwise than the window paints them, rows " << top << " to "
+                       << bottom << " of the window " << first.Width() << "x" << first.Height() << " on a screen of "
+                       << ::GetSystemMetrics(SM_CXSCREEN) << "x" << ::GetSystemMetrics(SM_CYSCREEN);
+  AfxReserveScreenStrip(bar.m_hWnd, FALSE);
+  bar.DestroyWindow();
 }
 
 }  // namespace

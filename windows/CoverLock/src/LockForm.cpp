@@ -55,7 +55,8 @@ BOOL CKRDialog_LockSwitch::OnInitDialog() {
 BOOL CKRDialog_LockSwitch::PreTranslateMessage(MSG* pMsg) {
   CWnd* code = GetDlgItem(KR_IDC_LOCK_CODE);
   if (pMsg->message == WM_KEYDOWN && code && pMsg->hwnd == code->m_hWnd &&
-      (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_TAB || pMsg->wParam == VK_DOWN)) {
+      (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_DOWN ||
+       (pMsg->wParam == VK_TAB && ::GetKeyState(VK_SHIFT) >= 0))) {  // Shift+Tab walks back as in any dialog
     ReqTransferable();
     if (CWnd* q = GetDlgItem(KR_IDC_LOCK_QUANTITY)) q->SetFocus();
     return TRUE;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrAfxFields.h"
 #include "KrCoverLock.h"
 #include "KrQueryColumns.h"
 #include "KrShellWidgets.h"
@@ -137,7 +138,14 @@ BOOL CKRDialog_CallLockSwitch::OnInitDialog() {
   HoldLeastSize();
   // The lists are asked for once the window is up, whether or not the pane saw itself shown.
   if (m_pane.m_hWnd) m_pane.PostMessage(WM_KRLOCK_REFRESH, KR_LOCK_REFRESH_UNLESS_ASKED, 0);
-  return TRUE;
+  // The keys typed the moment the window shows go to 证券代码: it is the window's first field, and it holds the
+  // focus from the start (the dialog's own choice would be the pane, which takes no keys, until the window's
+  // first activation moved it on).
+  CWnd* code = m_pane.m_hWnd ? m_pane.Form().GetDlgItem(KR_IDC_LOCK_CODE) : nullptr;
+  if (!code) return TRUE;
+  AfxSetFirstField(this, code);
+  code->SetFocus();
+  return FALSE;
 }
 
 BOOL CKRDialog_CallLockSwitch::PreTranslateMessage(MSG* pMsg) {

@@ -506,4 +506,41 @@ TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {
   EXPECT_EQ(0u, Boxes::Seen()[0].find("锁定请求发送失败,")) << Boxes::Seen()[0];
 }
 
+// Keys typed as a hand types them (gaps of 20 to 60 ms, the window's messages handled between them), from the
+// moment the hub has shown the window: the code, Enter to the quantity, the quantity; then 锁定 pressed. The peer
+// locks what was typed.
+TEST_F(CoverLockTest, KeysTypedTheMomentItOpensLockAtThePeer) {
+  ASSERT_EQ(0, KR_Init());
+  const long queries = peer_.CountOf(140204);
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40007, {30, 30, 0, 0}));
+  // Shown, the window already holds the keys in its code: none typed now goes to the pane or the form around it.
+  EXPECT_EQ(KR_IDC_LOCK_CODE, ::GetDlgCtrlID(::GetFocus())) << "the focus on id " << ::GetDlgCtrlID(::GetFocus());
+  static const DWORD gaps[] = {20, 45, 30, 60, 25, 50, 35};
+  int k = 0;
+  for (char c : std::string("510050\r100")) {
+    ASSERT_TRUE(SendKeyChord(0, c == '\r' ? VK_RETURN : static_cast<UINT>(c)));
+    PumpFor(gaps[k++ % 7]);
+  }
+  CObject* w = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(0, 40000, 40007, w));
+  auto* dlg = dynamic_cast<CKRDialog_CallLockSwitch*>(w);
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  EXPECT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_LOCK_QUANTITY) == "100"; }, 5000))
+      << "code \"" << Text(form, KR_IDC_LOCK_CODE) << "\", quantity \"" << Text(form, KR_IDC_LOCK_QUANTITY)
+      << "\", the focus on id " << ::GetDlgCtrlID(::GetFocus());
+  EXPECT_EQ("510050", Text(form, KR_IDC_LOCK_CODE));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) > queries && Text(form, KR_IDC_LOCK_AVAILABLE) != "0"; }, 10000))
+      << "the code's query";
+  Press(form, KR_IDC_LOCK_SEND);
+  EXPECT_TRUE(PumpUntil([&] { return Locked("510050") == 100; }, 10000)) << "locked at the peer: " << Locked("510050");
+
+  // Shift+Tab from the code walks back to the kind of transfer, not on to the quantity as Tab does.
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  form.GetDlgItem(KR_IDC_LOCK_CODE)->SetFocus();
+  ASSERT_TRUE(SendKeyChordTaken(MOD_SHIFT, VK_TAB));
+  const int back = ::GetDlgCtrlID(::GetFocus());
+  EXPECT_TRUE(back == KR_IDC_LOCK_RADIO_LOCK || back == KR_IDC_LOCK_RADIO_UNLOCK) << "Shift+Tab went to id " << back;
+}
+
 }  // namespace

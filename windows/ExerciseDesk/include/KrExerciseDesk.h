@@ -21,6 +21,7 @@
 #include "KrPngButton.h"
 #include "KrQueryGrid.h"
 #include "KrShellWidgets.h"
+#include "KrSymbolPicker.h"
 #include "KrWidgetKit.h"
 
 #ifdef EXERCISEDESK_BUILD
@@ -127,6 +128,15 @@ struct KrExerciseMarkets {
 };
 
 class CKR_ExercisePositions;
+
+// The contract chooser of the exercise forms ("换"): the option board takes the keys as it opens (the arrows walk
+// its cells, Enter takes the contract of the cell walked to), and Esc closes it with nothing chosen.
+class EXERCISEDESK_API CKR_ExerciseChooser : public CKR_Com_VerifySelect {
+ public:
+  CKR_ExerciseChooser(UINT nIDTemplate, CWnd* pParent) : CKR_Com_VerifySelect(nIDTemplate, pParent) {}
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
 
 // The exercise form.
 class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {

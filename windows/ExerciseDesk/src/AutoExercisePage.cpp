@@ -203,7 +203,7 @@ bool CKR_AutoExerciseDlg::TakeContract(const std::string& key, bool byTradeCode)
 
 void CKR_AutoExerciseDlg::OnChange() {
   CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
-  CKR_Com_VerifySelect dlg(KR_IDD_EXERCISE_CHOOSER, this);
+  CKR_ExerciseChooser dlg(KR_IDD_EXERCISE_CHOOSER, this);
   if (dlg.DoModal() != IDOK) return;
   const std::string trade((LPCSTR)dlg.m_strContractCode);
   const CString name = dlg.m_strContractName;

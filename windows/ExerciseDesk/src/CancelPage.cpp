@@ -201,7 +201,7 @@ void CKRDialog_CancelExercise::TakeOrder(const CKROptionAnsFun0304& order) {
 }
 
 void CKRDialog_CancelExercise::ClearTexts() {
-  for (int id : {KR_IDC_EXC_TRADECODE, KR_IDC_EXC_CONTRACT, KR_IDC_EXC_NAME, KR_IDC_EXC_QUANTITY}) SetDlgItemText(id, " ");
+  for (int id : {KR_IDC_EXC_TRADECODE, KR_IDC_EXC_CONTRACT, KR_IDC_EXC_NAME, KR_IDC_EXC_QUANTITY}) SetDlgItemText(id, "");
 }
 
 void CKRDialog_CancelExercise::OnCancelExercise() {

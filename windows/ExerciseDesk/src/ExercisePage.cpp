@@ -394,9 +394,34 @@ void CKRDialog_Exercise::OnTimer(UINT_PTR nIDEvent) {
   CDialogEx::OnTimer(nIDEvent);
 }
 
+BOOL CKR_ExerciseChooser::OnInitDialog() {
+  CKR_Com_VerifySelect::OnInitDialog();
+  // The keys typed the moment it shows go to the board, from its first cell on.
+  CKR_VerifyChoiceGridCtrl* grid = GetGrid();
+  if (!grid || !grid->m_hWnd) return TRUE;
+  grid->SetFocus();
+  if (grid->GetRowCount() > grid->GetFixedRowCount()) grid->SetFocusCell(grid->GetFixedRowCount(), 0);
+  return FALSE;
+}
+
+BOOL CKR_ExerciseChooser::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
+  CKR_VerifyChoiceGridCtrl* grid = GetGrid();
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && grid && pMsg->hwnd == grid->m_hWnd) {
+    // The cell walked to is taken as a click on it would be (a cell without a contract takes nothing).
+    const CCellID cell = grid->GetFocusCell();
+    if (cell.row >= 0 && cell.col >= 0) SendMessage(WM_KR_BOARDCLICK, cell.row, cell.col);
+    return TRUE;
+  }
+  return CKR_Com_VerifySelect::PreTranslateMessage(pMsg);
+}
+
 void CKRDialog_Exercise::OnChange() {
   CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
-  CKR_Com_VerifySelect dlg(KR_IDD_EXERCISE_CHOOSER, this);
+  CKR_ExerciseChooser dlg(KR_IDD_EXERCISE_CHOOSER, this);
   if (dlg.DoModal() == IDOK) LookupContract(std::string((LPCSTR)dlg.m_strContractCode));
 }
 
@@ -496,9 +521,11 @@ void CKRDialog_Exercise::OnExercise() {
   m_strSent = contract;
 }
 
+// Emptied, not blanked: a quantity typed after a click then reads as typed (a space left in the field made "1"
+// typed there " 1", refused as no quantity).
 void CKRDialog_Exercise::ClearForm() {
   for (int id : {KR_IDC_EX_AVAILABLE, KR_IDC_EX_QUANTITY, KR_IDC_EX_TRADECODE, KR_IDC_EX_NAME, KR_IDC_EX_CONTRACT})
-    SetDlgItemText(id, " ");
+    SetDlgItemText(id, "");
   m_strContract.clear();
 }
 

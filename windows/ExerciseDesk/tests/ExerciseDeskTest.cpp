@@ -264,7 +264,19 @@ TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   EXPECT_EQ(kCall, ex[0].code);
   EXPECT_EQ(31, ex[0].tradeType);
   EXPECT_EQ(2, ex[0].quantity);
-  EXPECT_EQ(" ", Text(form, KR_IDC_EX_CONTRACT)) << "the form is cleared once sent";
+  // The form is emptied once the exercise is taken; a click into the quantity and a 1 typed give 1, not " 1".
+  for (int id : {KR_IDC_EX_AVAILABLE, KR_IDC_EX_QUANTITY, KR_IDC_EX_TRADECODE, KR_IDC_EX_NAME, KR_IDC_EX_CONTRACT})
+    EXPECT_EQ("", Text(form, id)) << "field " << id << " once the exercise is taken";
+  {
+    CWnd* quantity = form.GetDlgItem(KR_IDC_EX_QUANTITY);
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    CRect at;
+    quantity->GetWindowRect(&at);
+    ASSERT_TRUE(SendClick(CPoint(at.right - 4, at.CenterPoint().y)));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == quantity->m_hWnd; }, 5000));
+    ASSERT_TRUE(SendKeyChordTaken(0, '1'));
+    EXPECT_EQ("1", Text(form, KR_IDC_EX_QUANTITY));
+  }
   bool logged = false;
   for (const LogLine& l : LogLines()) logged |= l.module == 40006 && l.level == 2 && l.text == "行权 期权编码:10000009 委托数量：2";
   EXPECT_TRUE(logged);
@@ -312,6 +324,8 @@ TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   ex = ExerciseOrders();
   ASSERT_EQ(1u, ex.size());
   EXPECT_EQ(2, ex[0].cancelled);
+  for (int id : {KR_IDC_EXC_TRADECODE, KR_IDC_EXC_CONTRACT, KR_IDC_EXC_NAME, KR_IDC_EXC_QUANTITY})
+    EXPECT_EQ("", Text(cform, id)) << "cancel field " << id << " once the cancel is sent";
   // A second press without a new pick sends nothing.
   AnswerMessageBox("提示", IDOK);
   Press(cform, KR_IDC_EXC_SEND);
@@ -600,11 +614,71 @@ TEST_F(ExerciseDeskNoAutoTest, ARefusedExerciseShowsItsMessageAndKeepsTheForm) {
   SetText(form, KR_IDC_EX_QUANTITY, "6");
   Press(form, KR_IDC_EX_SEND);
   ASSERT_TRUE(peer_.WaitCount(140200, orders + 3, 10000));
-  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_CONTRACT) == " "; }, 10000)) << "cleared once taken";
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_CONTRACT).empty(); }, 10000)) << "emptied once taken";
   EXPECT_EQ(2u, taken());
   size_t questions = 0;
   for (size_t i = boxes; i < ModalLog().size(); ++i) questions += ModalLog()[i].caption == "行权";
   EXPECT_EQ(boxes + questions, ModalLog().size()) << "no tip for a success with the tip off";
+}
+
+// The chooser "换" of the exercise form as a trader keys it: Esc closes it with the form as it was; opened
+// again, the arrows walk the board from its first cell to a contract's cell and Enter takes that contract into
+// the form. A chooser that ignored the keys is closed by a guard after a while, and the test says so.
+namespace chooserkeys {
+const UINT_PTR kGuardTimer = 0x7E57;  // none of the chooser's own
+bool g_guardClosed = false;
+void CALLBACK Guard(HWND h, UINT, UINT_PTR, DWORD) {
+  g_guardClosed = true;
+  ::KillTimer(h, kGuardTimer);
+  ::EndDialog(h, 100);
+}
+}  // namespace chooserkeys
+
+TEST_F(ExerciseDeskTest, TheContractChooserTakesKeysAndClosesOnEsc) {
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_Exercise& form = dlg->Host().ExercisePage().m_form;
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  AllowReal(AFX_MODAL_DIALOG);
+  const std::string before = Text(form, KR_IDC_EX_CONTRACT);
+
+  chooserkeys::g_guardClosed = false;
+  bool shown = false;
+  OnModalShown([&](CWnd* w) {
+    shown = dynamic_cast<CKR_Com_VerifySelect*>(w) != nullptr;
+    ::SetTimer(w->m_hWnd, chooserkeys::kGuardTimer, 8000, &chooserkeys::Guard);
+    ASSERT_TRUE(SendKeyChord(0, VK_ESCAPE));
+  });
+  Press(form, KR_IDC_EX_CHANGE);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(chooserkeys::g_guardClosed) << "Esc did not close the chooser";
+  EXPECT_EQ(before, Text(form, KR_IDC_EX_CONTRACT));
+
+  chooserkeys::g_guardClosed = false;
+  std::string walked;
+  OnModalShown([&](CWnd* w) {
+    auto* chooser = dynamic_cast<CKR_Com_VerifySelect*>(w);
+    ASSERT_NE(nullptr, chooser);
+    ::SetTimer(w->m_hWnd, chooserkeys::kGuardTimer, 15000, &chooserkeys::Guard);
+    CKR_VerifyChoiceGridCtrl* grid = chooser->GetGrid();
+    // The board filled: a contract's cell (blue), the nearest to the first cell.
+    int row = -1, col = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+      for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && row < 0; ++r)
+        for (int c = 0; c < grid->GetColumnCount() && row < 0; ++c)
+          if (grid->GetItemBkColour(r, c) == KR_BOARD_BACK_CONTRACT) row = r, col = c;
+      return row >= 0;
+    }, 10000)) << "no contract on the board";
+    ASSERT_EQ(grid->m_hWnd, ::GetFocus()) << "the board has not the keys";
+    for (int r = grid->GetFixedRowCount(); r < row; ++r) ASSERT_TRUE(SendKeyChord(0, VK_DOWN));
+    for (int c = 0; c < col; ++c) ASSERT_TRUE(SendKeyChord(0, VK_RIGHT));
+    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    walked = std::to_string(row) + "," + std::to_string(col);
+  });
+  Press(form, KR_IDC_EX_CHANGE);
+  EXPECT_FALSE(chooserkeys::g_guardClosed) << "the keys took no contract (cell " << walked << ")";
+  EXPECT_FALSE(Text(form, KR_IDC_EX_CONTRACT).empty()) << "cell " << walked;
+  EXPECT_TRUE(form.TradeType() == 31 || form.TradeType() == 32) << form.TradeType();
 }
 
 }  // namespace
