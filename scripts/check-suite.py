@@ -51,6 +51,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILDS = ("win", "host")
+# The real test sources the self-test edits: a portable one of both builds, and a parameterized window test.
+PT = "windows/testkit/tests/ResizableWindowsTest.cpp"
 TEST_MACROS = ("TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "GTEST_TEST")
 CXX_EXT = (".cpp", ".cc", ".cxx", ".c", ".h", ".hh", ".hpp", ".hxx", ".inl", ".inc", ".ipp", ".tcc")
 VERDICT_PROPERTIES = ("PASS_REGULAR_EXPRESSION", "FAIL_REGULAR_EXPRESSION", "SKIP_RETURN_CODE",
@@ -570,6 +572,18 @@ def target_of(entry):
     return None
 
 
+def unity_includes(src, files):
+    """Whether a unity batch of CMake's includes one of the files."""
+    if "/Unity/" not in src:
+        return False
+    try:
+        with open(src, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return False
+    return any(f'"{p}"' in text for p in files)
+
+
 def dep_stamp(paths):
     out = {}
     for p in paths:
@@ -640,7 +654,7 @@ def check(root, jobs, configure_builds=True, only_files=None, builds=BUILDS, cac
             if t not in names:
                 continue
             src = os.path.realpath(os.path.join(e["directory"], e["file"]))
-            if only_files is not None and not (set(only_files) & {src}) and "Unity" not in src:
+            if only_files is not None and src not in only_files and not unity_includes(src, only_files):
                 continue
             if not os.path.exists(src):
                 continue
@@ -826,6 +840,18 @@ def self_test(root, jobs):
                                "static bool SlowRun() { return std::getenv(\"KR_SLOW\") != nullptr; }\n\n"
                                "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    if (!SlowRun()) "
                                "return;\n"), "condition read from the environment"),
+            ("an exit(0) when an environment variable is set", ft,
+             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
+                               "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    if (std::getenv("
+                               "\"KR_QUICK\")) std::exit(0);\n"), "condition read from the environment"),
+            ("a fixture whose SetUp returns early unless a variable is set", ft,
+             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
+                               "class SlowJournal : public ::testing::Test {\n  protected:\n    void SetUp() override "
+                               "{\n        if (!std::getenv(\"KR_SLOW\")) {\n            skip_ = true;\n            "
+                               "return;\n        }\n    }\n    bool skip_ = false;\n};\n\nTEST_F(SlowJournal, "
+                               "Opens) {\n    if (skip_) return;\n    EXPECT_TRUE(true);\n}\n\n"
+                               "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n"),
+             "SetUp leaves early on a condition read from the environment"),
             ("GTEST_SKIP in a test", ft,
              lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
                                "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    GTEST_SKIP() << "
@@ -835,14 +861,15 @@ def self_test(root, jobs):
                                "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    return;  // TODO\n"),
              "returns before the rest"),
             ("an empty instantiation allowed by GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST",
-             "controls/WidgetKit/tests/ListPaintTest.cpp",
-             lambda: edit_file(rel("controls/WidgetKit/tests/ListPaintTest.cpp"),
-                               "INSTANTIATE_TEST_SUITE_P(Fills, ListPaintTest, ::testing::Values(false, true),",
-                               "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ListPaintTest);\n"
-                               "INSTANTIATE_TEST_SUITE_P(Fills, ListPaintTest, ::testing::ValuesIn(std::vector<bool>{}),"),
+             PT,
+             lambda: edit_file(rel(PT),
+                               "INSTANTIATE_TEST_SUITE_P(Windows, ResizableWindowsTest, ::testing::ValuesIn(kWindows),",
+                               "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ResizableWindowsTest);\n"
+                               "INSTANTIATE_TEST_SUITE_P(Windows, ResizableWindowsTest, "
+                               "::testing::ValuesIn(std::vector<Resizable>{}),"),
              "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST"),
-            ("a parameterized suite whose instantiation went", "controls/WidgetKit/tests/ListPaintTest.cpp",
-             lambda: _drop_instantiation(rel("controls/WidgetKit/tests/ListPaintTest.cpp")), "is instantiated by no"),
+            ("a parameterized suite whose instantiation went", PT,
+             lambda: _drop_instantiation(rel(PT)), "is instantiated by no"),
             ("PASS_REGULAR_EXPRESSION hiding a non-zero exit", None,
              lambda: edit_file(rel("stores/TradeJournal/CMakeLists.txt"), "kr_add_gtest(",
                                "set_tests_properties(TradeJournalTests PROPERTIES PASS_REGULAR_EXPRESSION "
@@ -861,13 +888,13 @@ def self_test(root, jobs):
             case_dir = os.path.join(tmp, "case")
             # Each case on a fresh copy of the files it edits.
             backups = {}
-            for p in [ft, "controls/WidgetKit/tests/ListPaintTest.cpp", "stores/TradeJournal/CMakeLists.txt",
+            for p in [ft, PT, "stores/TradeJournal/CMakeLists.txt",
                       "cmake/KrHelpers.cmake"]:
                 with open(rel(p), "rb") as f:
                     backups[p] = f.read()
             try:
                 do()
-                only = None
+                only = []  # a CMake case reads no source
                 if src is not None:
                     only = [os.path.realpath(rel(src)), os.path.realpath(rel(src)) + ".off"]
                     only = [p for p in only if os.path.exists(p)]
@@ -893,7 +920,7 @@ def self_test(root, jobs):
                 failed += 1
                 print(f"suite self-test FAILED: {label}: the check did not refuse it ({texts[:3]} {errors[:1]})")
         # The untouched sources of the cases pass.
-        only = [os.path.realpath(rel(ft)), os.path.realpath(rel("controls/WidgetKit/tests/ListPaintTest.cpp"))]
+        only = [os.path.realpath(rel(ft)), os.path.realpath(rel(PT))]
         faults, errors, *_ = check(copy, jobs, configure_builds=False, only_files=only,
                                    cache_dir=os.path.join(tmp, "clean"))
         mine = [(w, t) for w, t in faults if w[0] in only]
@@ -931,9 +958,9 @@ def _wrap_test(path, anchor, opener):
 def _drop_instantiation(path):
     with open(path, encoding="utf-8") as f:
         text = f.read()
-    m = re.search(r"INSTANTIATE_TEST_SUITE_P\(Fills, ListPaintTest,.*?\);\n", text, re.S)
+    m = re.search(r"INSTANTIATE_TEST_SUITE_P\(Windows, ResizableWindowsTest,.*?\);\n", text, re.S)
     if not m:
-        raise RuntimeError("self-test: ListPaintTest.cpp no longer instantiates ListPaintTest")
+        raise RuntimeError("self-test: ResizableWindowsTest.cpp no longer instantiates ResizableWindowsTest")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text[:m.start()] + text[m.end():])
 
