@@ -4,7 +4,7 @@ accident: a test binary that exits 0 without running a test (a filter that match
 return, a main that never reaches the tests) or without GoogleTest's closing summary is a failure, and so is a
 run that left out registered tests.
 
-    ctest-check.py <report.xml> <registered count> <label>
+    ctest-check.py <report.xml> <registered count> <label> [--written <list>]
 
 Every test of this tree is a GoogleTest binary (cmake/KrHelpers.cmake, kr_add_gtest). For each test the report
 lists as passed, its output must end with GoogleTest's "[  PASSED  ] N test(s)." with N at least 1 and show no
@@ -14,8 +14,14 @@ the run narrowed or a test skipped, however that was set (the environment, the c
 code): GoogleTest's "Note: Google Test filter = ..." or "Note: This is test shard ..." line, a "[  SKIPPED ]"
 line or a GTEST_SKIP's "Skipped" result, and the runner's line naming a narrowing variable that reached the
 program; the output's start must be there to be read (the runs keep the head and the end of a long output). The
-report must list as many tests as the build registered (ctest -N). Prints one line per fault and a closing
-count; exits 1 on any fault, 2 on a report it cannot read.
+report must list as many tests as the build registered (ctest -N). And every test written runs: the tests the
+source check (scripts/check-suite.py) found registered in each binary's units, listed in
+build/suite-check/tests-<label>.txt (or the --written list), must each show GoogleTest's "[ RUN      ]" line in
+their binary's output (a parameterized test by at least one instance, a typed one by at least one type), and a
+binary must run no test that list does not know; where ctest cut the middle of a long output, the names it left
+are compared and GoogleTest's count of tests ran must reach the written ones. GoogleTest's "YOU HAVE N DISABLED
+TESTS" is a fault too. Prints one line per fault and a closing count; exits 1 on any fault, 2 on a report it
+cannot read.
 
     ctest-check.py --test-sources <root> <build folder>...
 
@@ -39,15 +45,69 @@ NARROWED = [
     (re.compile(r"^\[  SKIPPED \] (.*)$", re.M), "skipped a test ({})"),
     (re.compile(r"^(.*): Skipped$", re.M), "skipped a test (GTEST_SKIP at {})"),
     (re.compile(r"^wine-run: narrowed by (.*)$", re.M), "ran narrowed by {}"),
+    (re.compile(r"^\s*YOU HAVE (\d+ DISABLED TESTS?)\s*$", re.M), "left out {}"),
 ]
+NARROWED_HEAD_ONLY = 2  # the filter and shard notes count only before the run's first line
+# GoogleTest's test lines, its count of tests ran, and ctest's mark where it cut a long output.
+RAN = re.compile(r"^\[ RUN      \] (\S+)\s*$", re.M)
+RAN_COUNT = re.compile(r"^\[==========\] (\d+) tests? from \d+ test suites? ran\.", re.M)
+CUT = re.compile(r"^\[This part of the test output was removed since it exceeds the threshold", re.M)
 # GoogleTest's first line of a run: the notes above come before it, so an output without it cannot show them.
 RUN_START = re.compile(r"^\[==========\] Running \d+ tests?", re.M)
 # Defines GoogleTest tests.
 TEST_MACRO = re.compile(r"^\s*(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(", re.M)
 
 
-def faults_of(report, registered):
-    """The faults of one report: (test name or None, text)."""
+def read_written(path):
+    """{binary: [(kind, suite, name, where)]} from the source check's list; None when there is none."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            rows = [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+    except OSError:
+        return None
+    out = {}
+    for row in rows:
+        if len(row) >= 5:
+            out.setdefault(row[0], []).append(tuple(row[1:5]))
+    return out
+
+
+def name_pattern(kind, suite, name):
+    """What GoogleTest calls the runs of one written test."""
+    s, n = re.escape(suite), re.escape(name)
+    return {"T": rf"{s}\.{n}", "P": rf"(?:\w+/)?{s}\.{n}/\w+", "Y": rf"{s}/\w+\.{n}",
+            "YP": rf"\w+/{s}/\w+\.{n}"}[kind]
+
+
+def written_faults(out, written):
+    """The written tests of one binary that its output does not show run, and the runs it does not know."""
+    tests = [(k, s, n, w) for k, s, n, w in written if k in ("T", "P", "Y", "YP")]
+    pats = [(re.compile(name_pattern(k, s, n) + "$"), f"{s}.{n}", w) for k, s, n, w in tests]
+    ran = RAN.findall(out)
+    faults = []
+    known = [any(p.match(r) for p, _, _ in pats) for r in ran]
+    for r, k in zip(ran, known):
+        if not k:
+            faults.append(f"ran {r}, which no unit of the binary registers as written")
+    cut = CUT.search(out) is not None
+    missing = [(t, w) for p, t, w in pats if not any(p.match(r) for r in ran)]
+    if not cut:
+        for t, w in missing:
+            faults.append(f"{t} (written at {w}) did not run")
+    else:
+        counts = RAN_COUNT.findall(out)
+        if not counts:
+            faults.append("its output was cut and shows no GoogleTest count of tests ran: whether every written "
+                          "test ran cannot be read")
+        elif int(counts[-1]) < len(tests):
+            faults.append(f"ran {counts[-1]} tests of the {len(tests)} written (its output was cut: "
+                          f"{', '.join(t for t, _ in missing[:5])}{'...' if len(missing) > 5 else ''} not seen)")
+    return faults
+
+
+def faults_of(report, registered, written=None):
+    """The faults of one report: (test name or None, text). written: the source check's list (None: not
+    compared)."""
     root = report.getroot()
     cases = root.findall(".//testcase")
     faults = []
@@ -71,7 +131,7 @@ def faults_of(report, registered):
         start = RUN_START.search(out)
         head = out[:start.start()] if start else out
         narrowed = [text.format(m.group(1).strip()) for i, (pat, text) in enumerate(NARROWED)
-                    for m in pat.finditer(head if i < 2 else out)]
+                    for m in pat.finditer(head if i < NARROWED_HEAD_ONLY else out)]
         if narrowed:
             # One fault per test binary, naming each sign once.
             faults.append((name, "; ".join(dict.fromkeys(narrowed)) + ": a narrowed run hides what it leaves out"))
@@ -83,10 +143,19 @@ def faults_of(report, registered):
         summary = PASSED.findall(out)
         if not summary:
             faults.append((name, "exited 0 without GoogleTest's closing \"[  PASSED  ]\" line"))
+            continue
         elif int(summary[-1]) < 1:
             faults.append((name, "passed without running a test (\"[  PASSED  ] 0 tests.\")"))
+            continue
         elif FAILED.search(out):
             faults.append((name, "exited 0 although GoogleTest reported a failed test"))
+            continue
+        if written is not None:
+            if name not in written:
+                faults.append((name, "is a test binary none of whose units the source check read: what it should "
+                                     "run is not known"))
+                continue
+            faults.extend((name, text) for text in written_faults(out, written[name]))
     return faults
 
 
@@ -127,16 +196,29 @@ def main(argv):
             print(f"check tests: {rel} defines tests that no registered test binary builds (kr_add_gtest)")
         print(f"check tests: {len(missing)} test sources outside every registered binary")
         return 1 if missing else 0
+    written_path = None
+    if "--written" in argv:
+        at = argv.index("--written")
+        written_path = argv[at + 1] if at + 1 < len(argv) else None
+        argv = argv[:at] + argv[at + 2:]
     if len(argv) != 4 or not argv[2].isdigit():
-        print("usage: ctest-check.py <report.xml> <registered count> <label>", file=sys.stderr)
+        print("usage: ctest-check.py <report.xml> <registered count> <label> [--written <list>]", file=sys.stderr)
         return 2
     path, registered, label = argv[1], int(argv[2]), argv[3]
+    if written_path is None:
+        written_path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build",
+                                    "suite-check", f"tests-{label}.txt")
+    written = read_written(written_path)
+    if written is None:
+        print(f"check {label}: no list of the tests written ({written_path}): scripts/check-suite.py writes it "
+              "before the build, and without it a test that did not run cannot be seen")
+        return 2
     try:
         report = ET.parse(path)
     except (OSError, ET.ParseError) as e:
         print(f"check {label}: no readable ctest report ({e})")
         return 2
-    faults = faults_of(report, registered)
+    faults = faults_of(report, registered, written)
     for name, text in faults:
         print(f"check {label}: {name + ': ' if name else ''}{text}")
     print(f"check {label}: {registered} registered, {len(report.getroot().findall('.//testcase'))} in the report,"

@@ -33,14 +33,23 @@ if [ "$stress" = 1 ]; then
   win_test_jobs=${KR_WIN_TEST_JOBS:-$((jobs * 2))}
   : "${KR_HOST_BESIDE:=0}"
 fi
-# Variables that narrow what a run covers: GoogleTest's filter, shards, flag file and first-failure stop, and the
-# fuzzing's target choice and budget. Under CI (CI set to true, 1 or yes, in any case) a run may not be narrowed:
-# one set in the environment fails the run before it builds, with a line naming it; elsewhere the closing total
-# line names it (and the report check fails each test binary it narrowed).
+# Variables that narrow, shorten or change what a run covers: every GTEST_* variable GoogleTest reads (its filter,
+# shards, flag file, first-failure stop, brief output, repeat, shuffle, list-only, the disabled tests, its death
+# test and failure handling...) and Bazel's TESTBRIDGE_* ones it reads (a filter, a first-failure stop), any other
+# variable named GTEST_* or TESTBRIDGE_* (refused unless known harmless), and the fuzzing's target choice and
+# budget. Harmless: what only shapes GoogleTest's printing or writes a report beside the run (GTEST_COLOR,
+# GTEST_PRINT_TIME, GTEST_PRINT_UTF8, GTEST_STACK_TRACE_DEPTH, GTEST_SHOW_INTERNAL_STACK_FRAMES, GTEST_OUTPUT).
+# Under CI (CI set to true, 1 or yes, in any case) a run may not be narrowed: one set in the environment fails
+# the run before it builds, with a line naming it; elsewhere the closing total line names it (and the report
+# check fails each test binary it narrowed).
 narrowing=()
-for v in GTEST_FILTER GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_FLAGFILE GTEST_FAIL_FAST KR_FUZZ_ONLY KR_FUZZ_RUNS; do
-  [ -n "${!v+set}" ] && narrowing+=("$v=${!v}")
-done
+while IFS= read -r v; do
+  case "$v" in
+    GTEST_COLOR | GTEST_PRINT_TIME | GTEST_PRINT_UTF8 | GTEST_STACK_TRACE_DEPTH | GTEST_SHOW_INTERNAL_STACK_FRAMES | \
+      GTEST_OUTPUT) ;;
+    GTEST_* | TESTBRIDGE_* | KR_FUZZ_ONLY | KR_FUZZ_RUNS) narrowing+=("$v=${!v}") ;;
+  esac
+done < <(compgen -e | sort)
 ci=${CI:-}
 case "${ci,,}" in true | 1 | yes) ci=1 ;; *) ci=0 ;; esac
 if [ "$ci" = 1 ] && [ ${#narrowing[@]} -gt 0 ]; then

@@ -317,17 +317,22 @@ TEST(TestClock, StandsOrRunsFromTheTimeSetHandsItOnAndGoesBack) {
     ExpectStartClockReading(startClock, c, w0, w1);
 }
 
-// The child of the next test: writes its clock's reading (date, time of day in ms) to KR_CLOCK_CHILD_OUT.
-TEST(TestClockChild, DISABLED_WritesItsReading) {
+// The child of the next test, started as "<this program> --kr-clock-child": writes its clock's reading (date, time
+// of day in ms) to the file KR_CLOCK_CHILD_OUT names and ends with 0 (1 when it cannot). It runs as the program
+// starts, before GoogleTest reads its command line, so the child never reaches the tests.
+[[maybe_unused]] const bool kIsClockChild = [] {
+    if (std::strstr(GetCommandLineA(), " --kr-clock-child") == nullptr) return false;
     char out[MAX_PATH] = {};
-    ASSERT_GT(GetEnvironmentVariableA("KR_CLOCK_CHILD_OUT", out, sizeof out), 0u);
+    if (GetEnvironmentVariableA("KR_CLOCK_CHILD_OUT", out, sizeof out) == 0) ExitProcess(1);
     int date = 0, time = 0;
     KRComBaseTool_GetDateMillTime(&date, &time);
     FILE* f = std::fopen(out, "w");
-    ASSERT_NE(nullptr, f);
+    if (f == nullptr) ExitProcess(1);
     std::fprintf(f, "%d %d\n", date, time);
     std::fclose(f);
-}
+    ExitProcess(0);
+    return true;
+}();
 
 // A process started with KR_CLOCK reads that clock from its first reading: each form, and texts that are none.
 // Each child is handed its own KR_CLOCK, so the clock this process runs on does not count.
@@ -358,8 +363,7 @@ TEST(TestClock, AProcessStartedWithKrClockReadsIt) {
         DeleteFileA(out.c_str());
         SetEnvironmentVariableA("KR_CLOCK", c.text);
         SetEnvironmentVariableA("KR_CLOCK_CHILD_OUT", out.c_str());
-        std::string line = std::string("\"") + exe +
-                           "\" --gtest_also_run_disabled_tests --gtest_filter=TestClockChild.DISABLED_WritesItsReading";
+        std::string line = std::string("\"") + exe + "\" --kr-clock-child";
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi = {};

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -149,24 +150,34 @@ TEST(TradeJournalFile, ResultsOnDisk) {
 constexpr int kChildEntries = 37;
 constexpr UINT kChildExit = 77;
 
-void WriteChildEntries(CTradeJournalBase& w, int encrypt, std::string path) {
-    ASSERT_EQ(0, w.Open(2, &path[0], 1, encrypt, kKey, nullptr, 0, 0, 0));
+// Writes the entries of the writer that dies; returns how many it wrote (kChildEntries: all), -1 when the journal
+// would not open.
+int WriteChildEntries(CTradeJournalBase& w, int encrypt, std::string path) {
+    if (w.Open(2, &path[0], 1, encrypt, kKey, nullptr, 0, 0, 0) != 0) return -1;
     RequestMaker m(31);
     for (int i = 0; i < kChildEntries; ++i) {
         Request q = m.Next(i);
-        ASSERT_EQ(0, w.WriteRecord(&q.info, q.Data())) << i;
+        if (w.WriteRecord(&q.info, q.Data()) != 0) return i;
     }
+    return kChildEntries;
 }
 
-// Run only by WriterThatDiesKeepsEveryFinishedEntry, in a process of its own that it kills.
-TEST(TradeJournalFileChild, DISABLED_WritesAndDies) {
+// The writer that dies, in a process of its own that WriterThatDiesKeepsEveryFinishedEntry starts as
+// "<this program> --kr-journal-child": it writes the entries into the journal KR_TJ_CHILD_JOURNAL names and kills
+// itself holding the journal open. It runs as the program starts, before GoogleTest reads its command line, so
+// the child never reaches the tests; exit code 1 says a write failed.
+[[maybe_unused]] const bool kIsJournalChild = [] {
+    if (std::strstr(GetCommandLineA(), " --kr-journal-child") == nullptr) return false;
     char path[MAX_PATH] = {}, encrypt[8] = {};
-    ASSERT_NE(0u, GetEnvironmentVariableA("KR_TJ_CHILD_JOURNAL", path, sizeof path));
-    ASSERT_NE(0u, GetEnvironmentVariableA("KR_TJ_CHILD_ENCRYPT", encrypt, sizeof encrypt));
+    if (GetEnvironmentVariableA("KR_TJ_CHILD_JOURNAL", path, sizeof path) == 0 ||
+        GetEnvironmentVariableA("KR_TJ_CHILD_ENCRYPT", encrypt, sizeof encrypt) == 0) {
+        ExitProcess(1);
+    }
     CTradeJournalBase* w = new CTradeJournalBase;  // never closed: the process dies holding it
-    WriteChildEntries(*w, std::atoi(encrypt), path);
-    if (!HasFatalFailure()) TerminateProcess(GetCurrentProcess(), kChildExit);
-}
+    if (WriteChildEntries(*w, std::atoi(encrypt), path) != kChildEntries) ExitProcess(1);
+    TerminateProcess(GetCurrentProcess(), kChildExit);
+    return true;
+}();
 
 TEST(TradeJournalFile, WriterThatDiesKeepsEveryFinishedEntry) {
     const std::string dir = TempFolder("kr-tj-dies");
@@ -184,8 +195,7 @@ TEST(TradeJournalFile, WriterThatDiesKeepsEveryFinishedEntry) {
                 SetEnvironmentVariableA("KR_TJ_CHILD_JOURNAL", path.c_str());
                 SetEnvironmentVariableA("KR_TJ_CHILD_ENCRYPT", encrypt ? "1" : "0");
                 std::string cmd = std::string("\"") + self +
-                                  "\" --gtest_filter=TradeJournalFileChild.DISABLED_WritesAndDies "
-                                  "--gtest_also_run_disabled_tests";
+                                  "\" --kr-journal-child";
                 STARTUPINFOA si = {};
                 si.cb = sizeof si;
                 PROCESS_INFORMATION pi = {};
@@ -199,8 +209,7 @@ TEST(TradeJournalFile, WriterThatDiesKeepsEveryFinishedEntry) {
                 ASSERT_EQ(kChildExit, code) << "the child wrote every entry, then was killed";
             } else {
                 open.reset(new CTradeJournalBase);
-                WriteChildEntries(*open, encrypt, path);
-                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_EQ(kChildEntries, WriteChildEntries(*open, encrypt, path)) << "entries written";
             }
             CTradeJournalBase r;
             ASSERT_EQ(0, r.Open(0, &path[0], 0, 0, nullptr, nullptr, 0, 0, 0));
