@@ -139,6 +139,18 @@ class OkdHotTradeTest : public KrTradeWindowTest {
       if (o.code == code && o.quantity == qty) v.push_back(o);
     return v;
   }
+  // Waits for the order of the contract and quantity at the peer: one, a buy at the price.
+  void ExpectOneOrder(CKRDialog_OptBS& panel, const char* contract, long long qty, long long price) {
+    const HWND p = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_PRICE), c = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_CODE),
+               q = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_QTY);
+    ASSERT_TRUE(PumpUntil([&] { return !Orders(contract, qty).empty(); }, 15000))
+        << "no order of " << qty << " " << contract << ": code [" << Text(c) << "] price [" << Text(p)
+        << "] quantity [" << Text(q) << "]";
+    const std::vector<KR_PeerOrderInfo> v = Orders(contract, qty);
+    ASSERT_EQ(1u, v.size());
+    EXPECT_EQ(price, v[0].price) << "at the typed price";
+    EXPECT_EQ(1, v[0].tradeType) << "a buy";
+  }
   static std::pair<int, int> Selection(HWND edit) {
     DWORD s = 0, e = 0;
     ::SendMessageA(edit, EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
@@ -461,50 +473,56 @@ TEST_F(OkdHotTradeTest, MaximisedBelowTheBarAndTheCancelQuestionCentredOnTheWind
 }
 
 // The trader opens the window from the menu and types the order at once, key by key with a hand's gaps, while the
-// window maximises itself and fills its default price; then, the order placed, he picks the window from the menu
-// again and types the next order at once: each order reaches the peer exactly as typed (the second's code does
-// not join the first's quantity, and no Enter confirms an order nobody typed).
-TEST_F(OkdHotTradeTest, OrdersTypedByHandAsItOpensAndWhenPickedAgainReachThePeerAsTyped) {
-  std::string price1, price2;
-  long long p1 = 0, p2 = 0;
-  ASSERT_TRUE(TypedPrice("10000001", &price1, &p1));
-  ASSERT_TRUE(TypedPrice("10000002", &price2, &p2));
+// window maximises itself and fills its default price: the order reaches the peer exactly as typed.
+TEST_F(OkdHotTradeTest, AnOrderTypedByHandAsTheWindowOpensReachesThePeerAsTyped) {
+  std::string typed;
+  long long p = 0;
+  ASSERT_TRUE(TypedPrice("10000001", &typed, &p));
   ASSERT_TRUE(BringToForeground(other_.m_hWnd));
   CKRDialog_HotTrade* dlg = OpenAtOnce();
   ASSERT_NE(nullptr, dlg);
-  CKRDialog_OptBS& buy = dlg->BuyPanel();
-  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
-             qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  const HWND code = ::GetDlgItem(dlg->BuyPanel().m_hWnd, IDC_OPTBS_CODE);
+  const HWND price = ::GetDlgItem(dlg->BuyPanel().m_hWnd, IDC_OPTBS_PRICE);
   // Code, Enter (the focus is in the price then, its default selected by the price's rule or not there yet),
   // the price emptied and typed whole, Enter, 3, Enter.
   ASSERT_TRUE(TypeByHand("10000001\r"));
   EXPECT_EQ("10000001", Text(code));
   EXPECT_EQ(price, ::GetFocus()) << "the code's Enter goes on to the price";
   ASSERT_TRUE(EmptyByHand());
-  ASSERT_TRUE(TypeByHand(price1 + "\r3\r"));
-  ASSERT_TRUE(PumpUntil([&] { return !Orders("10000001", 3).empty(); }, 15000))
-      << "code [" << Text(code) << "] price [" << Text(price) << "] quantity [" << Text(qty) << "] tips " << tips_.size();
+  ASSERT_TRUE(TypeByHand(typed + "\r3\r"));
+  ExpectOneOrder(dlg->BuyPanel(), "10000001", 3, p);
   EXPECT_TRUE(dlg->IsZoomed()) << "maximised as it opened";
-  std::vector<KR_PeerOrderInfo> first = Orders("10000001", 3);
-  ASSERT_EQ(1u, first.size());
-  EXPECT_EQ(p1, first[0].price) << "at the typed price";
-  EXPECT_EQ(1, first[0].tradeType);
+}
+
+// After an order (the focus back in the quantity) the trader brings another window forward, picks 热键交易 from
+// the menu again and types the next order at once: it starts a new order, the code in the code and not joined to
+// the quantity, and no Enter confirms an order nobody typed.
+TEST_F(OkdHotTradeTest, PickedAgainAfterAnOrderTheNextOrderTypedAtOnceReachesThePeerAsTyped) {
+  std::string price1, price2;
+  long long p1 = 0, p2 = 0;
+  ASSERT_TRUE(TypedPrice("10000001", &price1, &p1));
+  ASSERT_TRUE(TypedPrice("10000002", &price2, &p2));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  ASSERT_TRUE(TypeByHand("10000001\r"));
+  ASSERT_TRUE(EmptyByHand());
+  ASSERT_TRUE(TypeByHand(price1 + "\r3\r"));
+  ExpectOneOrder(buy, "10000001", 3, p1);
   EXPECT_EQ(qty, ::GetFocus()) << "after an order the focus is back in the quantity";
 
-  // Another window in front, then 热键交易 from the menu again: the next code typed at once starts a new order.
   ASSERT_TRUE(BringToForeground(other_.m_hWnd));
   RECT rc = {20, 20, 1260, 700};
-  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40005, rc));
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40005, rc));  // as the menu item does
   ASSERT_TRUE(TypeByHand("10000002\r"));
   EXPECT_EQ("10000002", Text(code));
   EXPECT_EQ("3", Text(qty)) << "the code typed went to the code, not into the quantity";
   ASSERT_TRUE(EmptyByHand());
   ASSERT_TRUE(TypeByHand(price2 + "\r4\r"));
-  ASSERT_TRUE(PumpUntil([&] { return !Orders("10000002", 4).empty(); }, 15000))
-      << "code [" << Text(code) << "] price [" << Text(price) << "] quantity [" << Text(qty) << "]";
-  std::vector<KR_PeerOrderInfo> second = Orders("10000002", 4);
-  ASSERT_EQ(1u, second.size());
-  EXPECT_EQ(p2, second[0].price) << "at the typed price";
+  ExpectOneOrder(buy, "10000002", 4, p2);
   PumpFor(300);  // guards the check that nothing else was sent
   KR_PeerBooks b;
   ASSERT_TRUE(peer_.ReadBooks("10000003", &b));
@@ -596,14 +614,13 @@ TEST_F(OkdHotTradeTest, APriceTypedBeforeTheDefaultCameStaysAndIsSent) {
 }
 
 // The window's size changes while the trader types (Alt+Z, a layout's new size): the keys stay in the field they
-// went to. Escape typed in any of its fields closes nothing.
-TEST_F(OkdHotTradeTest, ASizeChangeWhileTypingAndEscapeLeaveTheKeysWhereTheyWent) {
+// went to.
+TEST_F(OkdHotTradeTest, ASizeChangeWhileTypingLeavesTheKeysWhereTheyWent) {
   CKRDialog_HotTrade* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
   CKRDialog_OptBS& buy = dlg->BuyPanel();
-  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
-             qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE);
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
   ASSERT_TRUE(TypeByHand("1000"));
   ASSERT_TRUE(ByHand({{MOD_ALT, 'Z'}}));
@@ -624,17 +641,31 @@ TEST_F(OkdHotTradeTest, ASizeChangeWhileTypingAndEscapeLeaveTheKeysWhereTheyWent
   ASSERT_TRUE(TypeByHand("2"));
   EXPECT_EQ("0.012", Text(price));
   EXPECT_EQ(price, ::GetFocus());
-  // Escape from each field and from the query list: the window stays.
-  okd::CKR_ListQueryTrade& list = dlg->QueryWindow().CancelPane().QueryList();
-  for (HWND field : {price, qty, code, ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_LOCK), list.m_hWnd}) {
+}
+
+// Escape typed in any field of the window (either panel's code, price, quantity and lock box, the query list, the
+// batch-cancel bar) closes nothing; what the fields hold stays.
+TEST_F(OkdHotTradeTest, EscapeInAnyFieldClosesNothing) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  std::vector<HWND> fields;
+  for (CKRDialog_OptBS* panel : {&dlg->BuyPanel(), &dlg->SellPanel()})
+    for (int id : {IDC_OPTBS_CODE, IDC_OPTBS_PRICE, IDC_OPTBS_QTY, IDC_OPTBS_LOCK})
+      fields.push_back(::GetDlgItem(panel->m_hWnd, id));
+  fields.push_back(dlg->QueryWindow().CancelPane().QueryList().m_hWnd);
+  for (HWND c = ::GetWindow(dlg->CancelBar().m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (::IsWindowVisible(c) && ::IsWindowEnabled(c)) fields.push_back(c);
+  const HWND buyPrice = fields[1];
+  ::SetWindowTextA(buyPrice, "0.012");
+  for (HWND field : fields) {
     ::SetFocus(field);
     ASSERT_EQ(field, ::GetFocus());
     ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE));
     ASSERT_TRUE(::IsWindow(dlg->m_hWnd)) << "Escape in control " << ::GetDlgCtrlID(field) << " closed the window";
-    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_TRUE(dlg->IsWindowVisible()) << "Escape in control " << ::GetDlgCtrlID(field);
   }
-  EXPECT_EQ("0.012", Text(price));
-  EXPECT_EQ("10000001", Text(code));
+  EXPECT_EQ("0.012", Text(buyPrice));
 }
 
 }  // namespace okdhottradetest
