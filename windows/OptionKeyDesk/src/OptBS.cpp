@@ -32,6 +32,10 @@
 
 namespace {
 const int kModule = 40005;
+// The keys that delete in a field or move its caret.
+bool IsEditingKey(UINT key) {
+  return key == VK_BACK || key == VK_DELETE || key == VK_HOME || key == VK_END || key == VK_LEFT || key == VK_RIGHT;
+}
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
 const char kNoHolder[] = "获取股东代码失败,委托未发送!";
 const char kListsComing[] = "合约信息尚未取得,请稍后再下单";
@@ -660,6 +664,9 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
       return CDialogEx::PreTranslateMessage(pMsg);
     }
     if (StepKey(key)) return TRUE;
+    // The trader at work in the price (deleting, moving the caret to type over it): a default that comes now
+    // neither writes over the field nor selects in it.
+    if (::GetFocus() == m_editPrice.m_hWnd && IsEditingKey(key)) m_bPriceTyped = true;
   }
   return CDialogEx::PreTranslateMessage(pMsg);
 }

@@ -148,7 +148,7 @@ class OkdHotTradeTest : public KrTradeWindowTest {
         << "] quantity [" << Text(q) << "]";
     const std::vector<KR_PeerOrderInfo> v = Orders(contract, qty);
     ASSERT_EQ(1u, v.size());
-    EXPECT_EQ(price, v[0].price) << "at the typed price";
+    EXPECT_EQ(price, v[0].price) << "at the typed price, " << contract;
     EXPECT_EQ(1, v[0].tradeType) << "a buy";
   }
   static std::pair<int, int> Selection(HWND edit) {
