@@ -552,4 +552,42 @@ TEST_F(StockHotKeyTradeTest, CentsTypedOverThePricesSelectionAndAWholePriceAfter
   EXPECT_EQ(whole, OrderPrice("600000", 200));
 }
 
+// After an order (the focus left in the quantity) the trader brings another window forward, picks 股票热键 from the
+// menu again and types the next order at once: the code goes into the active panel's code, selected whole, and
+// the order reaches the peer as typed.
+TEST_F(StockHotKeyTradeTest, PickedAgainAfterAnOrderTheNextCodeTypedAtOnceStartsANewOrder) {
+  WriteIni("OrderSuccessTip=0\n");
+  KR_struParamHotKeyStock p = {};
+  p.maxOrderAmount = 100000;
+  p.largestPercent = 100;
+  p.autoPrice = 1;
+  p.autoPriceBase = 6;
+  p.autoPriceOffset = 5;
+  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(BringToForeground(w_));
+  CKR_TradeDialog& buy = win_->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_CODE), price = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  ASSERT_TRUE(TypeByHand("600000\r"));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price && !TextOf(price).IsEmpty(); }, 15000));
+  ASSERT_TRUE(TypeByHand("\r100\r"));
+  ASSERT_TRUE(PumpUntil([&] { return OrderPrice("600000", 100) >= 0; }, 15000)) << (LPCSTR)TextOf(qty);
+  ASSERT_EQ(qty, ::GetFocus());
+
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40012, CRect(20, 20, 0, 0)));  // as the menu item does
+  ASSERT_TRUE(TypeByHand("000001\r"));
+  EXPECT_EQ(CString("000001"), TextOf(code)) << "the code typed went to the code, not into the quantity";
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price && !TextOf(price).IsEmpty(); }, 15000));
+  const std::string proposed = (LPCSTR)TextOf(price);
+  ASSERT_TRUE(TypeByHand("\r"));
+  ASSERT_EQ(qty, ::GetFocus());
+  ASSERT_TRUE(ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+  ASSERT_TRUE(TypeByHand("300\r"));
+  ASSERT_TRUE(PumpUntil([&] { return OrderPrice("000001", 300) >= 0; }, 15000)) << (LPCSTR)TextOf(qty);
+  EXPECT_EQ(krstock::OrderPrice(proposed, 2), OrderPrice("000001", 300));
+}
+
 }  // namespace
