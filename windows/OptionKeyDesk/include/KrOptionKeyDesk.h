@@ -39,7 +39,8 @@ class COkdCodeEdit : public CKR_SmartSearchEdit {
 // The panel's price and quantity edits: the kit's numeric edit with the hot-key window's rule set (typing, every
 // paste by Ctrl+V, Shift+Insert or the context menu taken whole or refused with the beep, the text limit never
 // cutting a paste), its panel's look at a typed character first (a step key steps, the window hears of the key,
-// each field keeps to its own characters), and the panel's frame drawn one pixel inside.
+// each field keeps to its own characters: a character the panel refuses is said in the tip under the field), and
+// the panel's frame drawn one pixel inside.
 class COkdNumEdit : public CNumEdit {
  public:
   COkdNumEdit() : CNumEdit(KR_NUMEDIT_KEYDESK) {}
