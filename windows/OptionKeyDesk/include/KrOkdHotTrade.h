@@ -17,6 +17,7 @@ enum {
   KR_OKD_HOTTRADE_TIMER = 2001,
   KR_OKD_WND_CREATED = WM_USER + 257,  // from the hub once the window is made: answered 1
   KR_OKD_HOTKEY_BASE = 0x4F00,         // the registrations' identifiers are base + 1 ... base + 5
+  KR_OKD_MAXIMISE = WM_APP + 0x0D01,   // posted to itself as it is first shown: the start-up maximising
 };
 
 class CKRDialog_HotTrade : public CKR_DialogExt {
@@ -53,7 +54,17 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   void DoDataExchange(CDataExchange* pDX) override;
   // Rereads the parameters, the records, the legend, the starting panel and the registrations.
   void ReloadHotKeys();
-  void Activate(int index);
+  // Marks the panel active and frames it; focus: its focus-on-switch field takes the focus too.
+  void Activate(int index, bool focus = true);
+  // What the window does when it gets the focus or is activated: the active panel highlighted, the other not,
+  // and the active panel's focus-on-switch field focused.
+  void FocusActivePanel();
+  // Whether a change of the window's size may move the focus: the window is active and the focus is in none of
+  // its fields (a size change never moves the focus from where the trader types).
+  bool FocusOutsideFields() const;
+  void MaximiseOnce();
+  void OnOK() override {}
+  void OnCancel() override;
   void SwitchPanel(int index);
   void RunKeys(const okdk::Run& run, bool panelSwitch, bool windowActions);
   void PlaceBar();
@@ -71,6 +82,8 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnSetFocus(CWnd* pOld);
+  afx_msg void OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized);
+  afx_msg LRESULT OnMaximise(WPARAM, LPARAM);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
@@ -99,4 +112,5 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   int m_nLinkage;
   bool m_bInit;
   int m_nSizeChanges;
+  bool m_bMaximisePending = false;  // the start-up maximising has not run yet
 };

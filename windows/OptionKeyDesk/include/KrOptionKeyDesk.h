@@ -39,7 +39,8 @@ class COkdCodeEdit : public CKR_SmartSearchEdit {
 // The panel's price and quantity edits: the kit's numeric edit with the hot-key window's rule set (typing, every
 // paste by Ctrl+V, Shift+Insert or the context menu taken whole or refused with the beep, the text limit never
 // cutting a paste), its panel's look at a typed character first (a step key steps, the window hears of the key,
-// each field keeps to its own characters), and the panel's frame drawn one pixel inside.
+// each field keeps to its own characters: a character the panel refuses is said in the tip under the field), and
+// the panel's frame drawn one pixel inside.
 class COkdNumEdit : public CNumEdit {
  public:
   COkdNumEdit() : CNumEdit(KR_NUMEDIT_KEYDESK) {}
@@ -83,13 +84,18 @@ class CKRDialog_OptBS : public CDialogEx {
   void TakeExternalCode(const char* code, const char* price);
   bool ExternalCode() const { return m_bExternal; }
   bool ExternalPending() const { return m_bExternalPending; }
-  // Asked by the price and quantity edits before a typed character (not a control character) goes in: true
-  // discards it.
-  bool FilterChar(UINT c);
+  // Asked by the price and quantity edits before a typed character (not a control character) goes in: whether it
+  // goes on to the edit, was taken as a step key, or is refused (the edit says why at the field).
+  enum CharVerdict { kCharPasses, kCharStepped, kCharRefused };
+  CharVerdict FilterChar(UINT c);
+  // Why the focused field refuses a character FilterChar refused, as the tip under it says it.
+  const char* RefusalOf(HWND field) const;
   // A copy of a mouse press to the parent's PreTranslateMessage (WM_USER+256, or +257 when highlighted).
   void HandPress(const MSG* pMsg);
 
   int64_t MaxQuantity() const { return m_llMaxQty; }
+  // The contract's default price (x 10000) as last worked out from its snapshot, 0 before one came.
+  int32_t DefaultPrice() const { return m_nDefaultPrice; }
   int Decimals() const { return m_nDecimals; }
   int OptionMarket() const { return m_hOptionMarket; }
   size_t BasicCount() const { return m_basics.size(); }
@@ -121,6 +127,8 @@ class CKRDialog_OptBS : public CDialogEx {
   void MarketRequest(int server, int kind, int size, const void* key);
   void PriceFill(bool fromTimer);
   void SetPriceText(const char* text);
+  // The panel's own write of the price (a default, or emptied for a new contract): no typed price after it.
+  void WritePrice(const char* text);
   void EnterWaitingCode(const CString& code);
   bool SnapshotPrice(int32_t* price);
   void RequestMax();
@@ -163,6 +171,9 @@ class CKRDialog_OptBS : public CDialogEx {
   // The contract was chosen as its last digit was typed and the focus went on to the price by itself: the Enter
   // the trader types next, for the code, leaves the focus in the price instead of walking on to the quantity.
   bool m_bCodeEnterDue = false;
+  // The trader has changed the price (typed, deleted, pasted, stepped) since the panel last wrote it: no default
+  // or repeated focus of the price writes over it or selects in it again.
+  bool m_bPriceTyped = false, m_bWritingPrice = false;
   std::vector<KR_struShortCutCode> m_codeKeys;
   CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
   CFont m_font12, m_font11;

@@ -38,6 +38,8 @@ BEGIN_MESSAGE_MAP(CKRDialog_HotTrade, CKR_DialogExt)
   ON_WM_CTLCOLOR()
   ON_WM_TIMER()
   ON_WM_SETFOCUS()
+  ON_WM_ACTIVATE()
+  ON_MESSAGE(KR_OKD_MAXIMISE, OnMaximise)
   ON_WM_LBUTTONDOWN()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_HOTKEY, OnHotKey)
@@ -86,6 +88,7 @@ void CKRDialog_HotTrade::DoDataExchange(CDataExchange* pDX) {
 BOOL CKRDialog_HotTrade::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();
   SetTimer(KR_OKD_HOTTRADE_TIMER, 10, nullptr);
+  m_bMaximisePending = true;
   if (!m_sell.CreatePanel(this, m_hWnd)) return -1;
   m_sell.ShowWindow(SW_HIDE);
   if (!m_buy.CreatePanel(this, m_hWnd)) return -1;
@@ -260,7 +263,7 @@ BOOL CKRDialog_HotTrade::PreTranslateMessage(MSG* pMsg) {
 
 // ---- panels -------------------------------------------------------------------------------------------------------
 
-void CKRDialog_HotTrade::Activate(int index) {
+void CKRDialog_HotTrade::Activate(int index, bool focus) {
   if (index != 0 && index != 1) return;
   CRect client;
   GetClientRect(&client);
@@ -271,7 +274,9 @@ void CKRDialog_HotTrade::Activate(int index) {
   m_frame = ToRect(l.frame[index]);
   Panel(1 - index).SetHighlighted(false);
   Panel(index).SetHighlighted(true);
-  Panel(index).FocusOnSwitch();
+  if (focus) Panel(index).FocusOnSwitch();
+  // A first field still waiting to be offered is the active panel's.
+  if (m_hWnd && AfxPendingFirstField(m_hWnd) != nullptr) AfxSetFirstField(this, Panel(index).SwitchField());
   if (m_hWnd) {
     CRect band(old);
     band.InflateRect(2, 2);
@@ -289,12 +294,40 @@ void CKRDialog_HotTrade::SwitchPanel(int index) {
   if (again) Panel(index).FocusOnRepeat();
 }
 
-void CKRDialog_HotTrade::OnSetFocus(CWnd* pOld) {
-  CKR_DialogExt::OnSetFocus(pOld);
-  if (!m_bInit) return;
+void CKRDialog_HotTrade::FocusActivePanel() {
   Panel(1 - m_nActive).SetHighlighted(false);
   Panel(m_nActive).SetHighlighted(true);
   Panel(m_nActive).FocusOnSwitch();
+}
+
+void CKRDialog_HotTrade::OnSetFocus(CWnd* pOld) {
+  CKR_DialogExt::OnSetFocus(pOld);
+  if (!m_bInit) return;
+  FocusActivePanel();
+}
+
+// Activated again (picked from its menu or by its key, another window closed over it, a box of its own answered):
+// the focus goes where the window puts it when it gets the focus, not back into the field an earlier order left
+// it in, so the code typed next starts a new order. A click activates with the focus where the trader clicked;
+// the activation as the window opens leaves its first field to the offer made then.
+void CKRDialog_HotTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
+  CKR_DialogExt::OnActivate(nState, pOther, bMinimized);
+  if (!m_bInit || nState == WA_INACTIVE || nState == WA_CLICKACTIVE || bMinimized) return;
+  if (AfxPendingFirstField(m_hWnd) != nullptr) return;
+  FocusActivePanel();
+}
+
+bool CKRDialog_HotTrade::FocusOutsideFields() const {
+  if (::GetActiveWindow() != m_hWnd) return false;
+  const HWND focus = ::GetFocus();
+  return focus == nullptr || focus == m_hWnd || !::IsChild(m_hWnd, focus);
+}
+
+void CKRDialog_HotTrade::OnCancel() {
+  // Escape never closes the window (a key that reaches a dialog's own handling turns into this call); the close
+  // button, the hub and the minimised bar still do.
+  if (::GetKeyState(VK_ESCAPE) < 0) return;
+  CKR_DialogExt::OnCancel();
 }
 
 void CKRDialog_HotTrade::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -353,6 +386,21 @@ CSize CKRDialog_HotTrade::LeastClientSize() const {
 void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
   CKR_DialogExt::OnWindowPosChanged(pPos);
   PlaceChildren();
+  // Shown for the first time: maximised before any key reaches it (a posted message comes before the keys
+  // waiting in the input, where the start-up timer's tick may fall between two keys typed by hand).
+  if ((pPos->flags & SWP_SHOWWINDOW) && m_bMaximisePending) PostMessage(KR_OKD_MAXIMISE);
+}
+
+LRESULT CKRDialog_HotTrade::OnMaximise(WPARAM, LPARAM) {
+  MaximiseOnce();
+  return 0;
+}
+
+void CKRDialog_HotTrade::MaximiseOnce() {
+  if (!m_bMaximisePending || !m_bInit || !IsWindowVisible()) return;
+  m_bMaximisePending = false;
+  KillTimer(KR_OKD_HOTTRADE_TIMER);
+  ShowWindow(SW_MAXIMIZE);
 }
 
 void CKRDialog_HotTrade::PlaceChildren() {
@@ -364,7 +412,8 @@ void CKRDialog_HotTrade::PlaceChildren() {
   if (m_deck.m_hWnd) {
     m_deck.MoveWindow(ToRect(l.query), TRUE);
     if (client.Size() != m_lastSize) {
-      if (m_bFrameDrawn) Activate(m_nActive);
+      // The frame drawn anew; the focus moved only when it is in none of the window's fields.
+      if (m_bFrameDrawn) Activate(m_nActive, FocusOutsideFields());
       if (m_legend.m_hWnd) m_legend.MoveWindow(ToRect(l.legend));
       PlaceBar();
       ++m_nSizeChanges;
@@ -408,10 +457,7 @@ void CKRDialog_HotTrade::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent != KR_OKD_HOTTRADE_TIMER) return CKR_DialogExt::OnTimer(nIDEvent);
   if (m_bInTimer) return;
   m_bInTimer = true;
-  if (IsWindowVisible() && m_bInit) {
-    KillTimer(KR_OKD_HOTTRADE_TIMER);
-    ShowWindow(SW_MAXIMIZE);
-  }
+  MaximiseOnce();
   m_bInTimer = false;
 }
 

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "KrAccountStore.h"
+#include "KrAfxFields.h"
 #include "KrHeads.h"
 #include "KrMarketHead.h"
 #include "KrOptionKeyDeskCore.h"
@@ -31,6 +32,10 @@
 
 namespace {
 const int kModule = 40005;
+// The keys that delete in a field or move its caret.
+bool IsEditingKey(UINT key) {
+  return key == VK_BACK || key == VK_DELETE || key == VK_HOME || key == VK_END || key == VK_LEFT || key == VK_RIGHT;
+}
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
 const char kNoHolder[] = "获取股东代码失败,委托未发送!";
 const char kListsComing[] = "合约信息尚未取得,请稍后再下单";
@@ -52,11 +57,18 @@ BEGIN_MESSAGE_MAP(COkdNumEdit, CNumEdit)
 END_MESSAGE_MAP()
 
 // A printable character or a backspace meets the panel's filter first; Ctrl+V and the other editing chords go
-// straight to the numeric edit.
+// straight to the numeric edit. A character the panel refuses is said at the field, as the edit says its own.
 void COkdNumEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar >= 0x20 || nChar == '\b')
-    if (CKRDialog_OptBS* panel = dynamic_cast<CKRDialog_OptBS*>(GetParent()))
-      if (panel->FilterChar(nChar)) return;
+    if (CKRDialog_OptBS* panel = dynamic_cast<CKRDialog_OptBS*>(GetParent())) {
+      const CKRDialog_OptBS::CharVerdict v = panel->FilterChar(nChar);
+      if (v == CKRDialog_OptBS::kCharStepped) return;
+      if (v == CKRDialog_OptBS::kCharRefused) {
+        Refuse();
+        KrShowEditTip(m_hWnd, panel->RefusalOf(m_hWnd));
+        return;
+      }
+    }
   CNumEdit::OnChar(nChar, nRepCnt, nFlags);
 }
 
@@ -109,6 +121,9 @@ BOOL CKRDialog_OptBS::CreatePanel(CWnd* parent, HWND main) {
 
 BOOL CKRDialog_OptBS::OnInitDialog() {
   CDialogEx::OnInitDialog();
+  // The fields select by the panel's own rule (the code whole, the price its last digits): a key that walks into
+  // them leaves that selection as it is.
+  AfxSetOwnFieldSelection(m_hWnd, TRUE);
   const bool sell = m_nSide == 2;
   SetDlgItemText(IDC_OPTBS_SIDE, sell ? "卖出" : "买入  ");
   SetDlgItemText(IDC_OPTBS_PRICE_LABEL, sell ? "卖出价格:" : "买入价格:");
@@ -301,7 +316,7 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
   const KRMD_struOptionBasicInfo* b = Basic(code);
   if (!b) {
     SetDlgItemText(IDC_OPTBS_NAME, "");
-    SetDlgItemText(IDC_OPTBS_PRICE, "");
+    WritePrice("");
     return;
   }
   const KRMD_struOptionBasicInfo basic = *b;
@@ -315,7 +330,7 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
   SetDlgItemText(IDC_OPTBS_NAME, std::string(basic.szContractName, strnlen(basic.szContractName, sizeof basic.szContractName)).c_str());
   // The old price goes before the selection: a snapshot already kept fills the new price at once, and
   // clearing after it would leave the price empty with no fill pending.
-  SetDlgItemText(IDC_OPTBS_PRICE, "");
+  WritePrice("");
   ContractSelection(optionCode.c_str());
 }
 
@@ -326,6 +341,7 @@ void CKRDialog_OptBS::EnterWaitingCode(const CString& code) {
   CodeEntry(code);
   if (typed.IsEmpty()) return;
   SetDlgItemText(IDC_OPTBS_PRICE, typed);
+  m_bPriceTyped = true;
   m_bFillPending = false;
   RequestMax();
 }
@@ -350,9 +366,10 @@ void CKRDialog_OptBS::PriceFill(bool fromTimer) {
   int32_t price = 0;
   if (SnapshotPrice(&price)) m_nDefaultPrice = price;
   char text[32];
-  if (!Text(IDC_OPTBS_PRICE).IsEmpty()) {
+  if (!Text(IDC_OPTBS_PRICE).IsEmpty() || m_bPriceTyped) {
     // Code entry empties the price before the fill: a price there now was typed by the trader while the
-    // contract's snapshot was on its way, and it stays instead of being replaced by the default.
+    // contract's snapshot was on its way, and it stays instead of being replaced by the default (also a price
+    // the trader emptied to type it whole).
     m_bFillPending = false;
     RequestMax();
   } else if (m_nDefaultPrice > 0) {
@@ -361,7 +378,7 @@ void CKRDialog_OptBS::PriceFill(bool fromTimer) {
     m_bFillPending = false;
     RequestMax();
   } else if (m_nDefaultPrice == 0) {
-    SetDlgItemText(IDC_OPTBS_PRICE, "");
+    WritePrice("");
   }
 }
 
@@ -428,7 +445,7 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
       m_strWaitingCode.Empty();
       if (Text(IDC_OPTBS_CODE) == code) EnterWaitingCode(code);
     }
-  } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
+  } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && !m_bPriceTyped && m_hOptionMarket > 0) {
     int32_t price = 0;
     if (SnapshotPrice(&price)) m_nDefaultPrice = price;
     if (m_nDefaultPrice > 0) {
@@ -442,19 +459,27 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
   m_bInTimer = false;
 }
 
-// A price the panel writes (the default price): while the trader is in the price, its whole text is selected,
-// so that a price typed next replaces it instead of joining it.
+// A price the panel writes (the default price): while the trader is in the price, it is selected by the price's
+// rule (its last digits), as when the price takes the focus.
 void CKRDialog_OptBS::SetPriceText(const char* text) {
-  SetDlgItemText(IDC_OPTBS_PRICE, text);
+  WritePrice(text);
   CWnd* price = GetDlgItem(IDC_OPTBS_PRICE);
   if (::GetFocus() == price->m_hWnd) {
-    price->SendMessage(EM_SETSEL, 0, -1);
+    FocusControl(IDC_OPTBS_PRICE);
     price->SendMessage(EM_SCROLLCARET, 0, 0);
   }
 }
 
+void CKRDialog_OptBS::WritePrice(const char* text) {
+  m_bWritingPrice = true;
+  SetDlgItemText(IDC_OPTBS_PRICE, text);
+  m_bWritingPrice = false;
+  m_bPriceTyped = false;
+}
+
 void CKRDialog_OptBS::OnPriceChange() {
   m_bAutoReprice = false;
+  if (!m_bWritingPrice) m_bPriceTyped = true;
   // The maximum quantity follows the price as it now reads.
   if (GetFocus() == GetDlgItem(IDC_OPTBS_PRICE)) RequestMax();
 }
@@ -478,6 +503,9 @@ void CKRDialog_OptBS::FocusControl(int id) {
       SetDlgItemText(IDC_OPTBS_QTY, text);
     }
   }
+  // The price the trader is typing in is left as it is: a repeated focus of it (the window's after a code, or
+  // the code's Enter that stays in it) selects nothing in what he typed.
+  if (id == IDC_OPTBS_PRICE && ::GetFocus() == w->m_hWnd && m_bPriceTyped) return;
   w->SetFocus();
   if (id == IDC_OPTBS_PRICE) {
     int s = 0, e = 0;
@@ -603,10 +631,12 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
     }
     const bool codeEnter = m_bCodeEnterDue;
     m_bCodeEnterDue = false;  // only the key right after the code's pick
+    // Escape closes neither the panel nor the window.
+    if (key == VK_ESCAPE && pMsg->message == WM_KEYDOWN) return TRUE;
     if (key == VK_RETURN) {
       CWnd* price = GetDlgItem(IDC_OPTBS_PRICE);
       if (codeEnter && ::GetFocus() == price->m_hWnd) {
-        price->SendMessage(EM_SETSEL, 0, -1);
+        FocusControl(IDC_OPTBS_PRICE);  // selected by the price's rule, as the pick left it
         return TRUE;
       }
       Navigate(true, true);
@@ -634,20 +664,28 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
       return CDialogEx::PreTranslateMessage(pMsg);
     }
     if (StepKey(key)) return TRUE;
+    // The trader at work in the price (deleting, moving the caret to type over it): a default that comes now
+    // neither writes over the field nor selects in it.
+    if (::GetFocus() == m_editPrice.m_hWnd && IsEditingKey(key)) m_bPriceTyped = true;
   }
   return CDialogEx::PreTranslateMessage(pMsg);
 }
 
 // Asked by the price and quantity edits before a typed character goes in: a step key steps, the window
 // hears of the character, and each field keeps to its own characters.
-bool CKRDialog_OptBS::FilterChar(UINT c) {
+CKRDialog_OptBS::CharVerdict CKRDialog_OptBS::FilterChar(UINT c) {
   const int code = OkdCharKeyCode((unsigned char)c);
   const bool step = StepKey((UINT)code);
   if (m_hMain) ::PostMessage(m_hMain, KR_OKD_CHAR_TO_MAIN, (WPARAM)code, 0);
   const HWND focus = ::GetFocus();
   const OkdField field = focus == m_editPrice.m_hWnd ? OKD_FIELD_PRICE : focus == m_editQty.m_hWnd ? OKD_FIELD_QUANTITY
                                                                                                     : OKD_FIELD_OTHER;
-  return OkdRejectsChar(field, (char)c, step);
+  if (!OkdRejectsChar(field, (char)c, step)) return kCharPasses;
+  return step ? kCharStepped : kCharRefused;
+}
+
+const char* CKRDialog_OptBS::RefusalOf(HWND field) const {
+  return field == m_editQty.m_hWnd ? "委托数量只能输入数字" : "委托价格只能输入数字和小数点";
 }
 
 bool CKRDialog_OptBS::TakeLinkedCode(const char* code) {
@@ -669,7 +707,7 @@ bool CKRDialog_OptBS::TakeLinkedCode(const char* code) {
   SetDlgItemText(IDC_OPTBS_NAME, std::string(basic.szContractName, strnlen(basic.szContractName, sizeof basic.szContractName)).c_str());
   m_editCode.SetEditText(optionCode.c_str(), -1);
   m_editCode.SetTipWndHide();
-  SetDlgItemText(IDC_OPTBS_PRICE, "");  // never the previous contract's price for this one
+  WritePrice("");  // never the previous contract's price for this one
   ContractSelection(optionCode.c_str());
   return true;
 }
@@ -698,12 +736,9 @@ LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
     const bool typed = ::GetFocus() == m_editCode.m_hWnd;
     CodeEntry(text);
     FocusControl(IDC_OPTBS_PRICE);
-    if (typed) {
-      // The code's last digit chose the contract and the focus went on to the price by itself: the whole price
-      // is taken by what is typed next, and the Enter the trader types for the code stays there.
-      GetDlgItem(IDC_OPTBS_PRICE)->SendMessage(EM_SETSEL, 0, -1);
-      m_bCodeEnterDue = true;
-    }
+    // The code's last digit chose the contract and the focus went on to the price by itself: the Enter the
+    // trader types for the code stays there.
+    if (typed) m_bCodeEnterDue = true;
     m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
     if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
     m_bAutoReprice = true;
@@ -720,7 +755,7 @@ void CKRDialog_OptBS::TakeExternalCode(const char* code, const char* price) {
   m_strExternal = code;
   m_bExternalPending = true;
   ResolveExternal();
-  SetDlgItemText(IDC_OPTBS_PRICE, price ? price : "");
+  WritePrice(price ? price : "");
   // The maximum shown so far belongs to the previous contract: ask anew with the given price.
   m_llMaxQty = 0;
   RequestMax();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrAfxPlace.h"
+#include "KrOrderBoxRules.h"
 #include "KrOkdHotTrade.h"
 #include "KrPeerTrade.h"
 #include "KrTradeWindowTest.h"
@@ -93,6 +94,77 @@ class OkdHotTradeTest : public KrTradeWindowTest {
     return true;
   }
   static std::string Text(HWND h) { return std::string((LPCSTR)TextOf(h)); }
+
+  // Key strokes as a trader's hand gives them: each a real key, the next one 20 to 60 ms later, the window's
+  // messages handled in between (its timers, what it posted), so nothing it does by itself waits until the keys
+  // are all in. '.' is the point, '\r' Enter, '\x1b' Escape, '\b' Backspace; chords as (modifiers, key) pairs.
+  struct Stroke {
+    UINT modifiers, vk;
+  };
+  static std::vector<Stroke> Strokes(const std::string& text) {
+    std::vector<Stroke> v;
+    for (char c : text)
+      v.push_back({0, c == '.' ? (UINT)VK_OEM_PERIOD : c == '\r' ? (UINT)VK_RETURN : c == '\x1b' ? (UINT)VK_ESCAPE
+                                                     : c == '\b' ? (UINT)VK_BACK : (UINT)(unsigned char)c});
+    return v;
+  }
+  static bool ByHand(const std::vector<Stroke>& strokes) {
+    static unsigned seed = 20261217u;
+    for (const Stroke& k : strokes) {
+      if (!SendKeyChord(k.modifiers, k.vk)) return false;
+      seed = seed * 1103515245u + 12345u;
+      PumpFor(20 + (seed >> 16) % 41);  // the gap a hand leaves between two keys
+    }
+    return true;
+  }
+  static bool TypeByHand(const std::string& text) { return ByHand(Strokes(text)); }
+  // The field's whole text taken away by keys (End, Shift+Home, Delete), as a trader empties a price to type it whole.
+  static bool EmptyByHand() { return ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}); }
+  // A price of the contract the peer takes (its limit-down price, on a whole thousandth so that it reads the same
+  // with three or four decimals), as the text typed and as the peer books it (x 10000).
+  bool TypedPrice(const char* code, std::string* text, long long* price) {
+    KR_PeerQuote q;
+    if (!peer_.Quote(code, &q) || q.lower <= 0) return false;
+    *price = (q.lower + 9) / 10 * 10;
+    if (*price > q.upper) return false;
+    *text = KrPriceText(*price, 3);
+    return true;
+  }
+  // The orders of a contract in the option account's books with this quantity.
+  std::vector<KR_PeerOrderInfo> Orders(const char* code, long long qty) {
+    KR_PeerBooks b;
+    std::vector<KR_PeerOrderInfo> v;
+    if (!peer_.ReadBooks("10000003", &b)) return v;
+    for (const KR_PeerOrderInfo& o : b.orders)
+      if (o.code == code && o.quantity == qty) v.push_back(o);
+    return v;
+  }
+  // Waits for the order of the contract and quantity at the peer: one, a buy at the price.
+  void ExpectOneOrder(CKRDialog_OptBS& panel, const char* contract, long long qty, long long price) {
+    const HWND p = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_PRICE), c = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_CODE),
+               q = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_QTY);
+    ASSERT_TRUE(PumpUntil([&] { return !Orders(contract, qty).empty(); }, 15000))
+        << "no order of " << qty << " " << contract << ": code [" << Text(c) << "] price [" << Text(p)
+        << "] quantity [" << Text(q) << "]";
+    const std::vector<KR_PeerOrderInfo> v = Orders(contract, qty);
+    ASSERT_EQ(1u, v.size());
+    EXPECT_EQ(price, v[0].price) << "at the typed price, " << contract;
+    EXPECT_EQ(1, v[0].tradeType) << "a buy";
+  }
+  static std::pair<int, int> Selection(HWND edit) {
+    DWORD s = 0, e = 0;
+    ::SendMessageA(edit, EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
+    return {(int)s, (int)e};
+  }
+  // The window opened through the hub as its menu item opens it, handed back at once (not waited for).
+  CKRDialog_HotTrade* OpenAtOnce() {
+    if (KR_Init() != 0) return nullptr;
+    RECT rc = {20, 20, 1260, 700};
+    if (KR_ActivaWnd(0, 40000, 40005, rc) != 0) return nullptr;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40005, w) != 0) return nullptr;
+    return dynamic_cast<CKRDialog_HotTrade*>(w);
+  }
 
   CWnd other_;
   std::vector<std::string> tips_;
@@ -398,6 +470,202 @@ TEST_F(OkdHotTradeTest, MaximisedBelowTheBarAndTheCancelQuestionCentredOnTheWind
   EXPECT_LE(std::abs(question.CenterPoint().y - wr.CenterPoint().y), 1) << question.left << "," << question.top;
   AfxReserveScreenStrip(bar.m_hWnd, FALSE);
   bar.DestroyWindow();
+}
+
+// The trader opens the window from the menu and types the order at once, key by key with a hand's gaps, while the
+// window maximises itself and fills its default price: the order reaches the peer exactly as typed.
+TEST_F(OkdHotTradeTest, AnOrderTypedByHandAsTheWindowOpensReachesThePeerAsTyped) {
+  std::string typed;
+  long long p = 0;
+  ASSERT_TRUE(TypedPrice("10000001", &typed, &p));
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  CKRDialog_HotTrade* dlg = OpenAtOnce();
+  ASSERT_NE(nullptr, dlg);
+  const HWND code = ::GetDlgItem(dlg->BuyPanel().m_hWnd, IDC_OPTBS_CODE);
+  const HWND price = ::GetDlgItem(dlg->BuyPanel().m_hWnd, IDC_OPTBS_PRICE);
+  // Code, Enter (the focus is in the price then, its default selected by the price's rule or not there yet),
+  // the price emptied and typed whole, Enter, 3, Enter.
+  ASSERT_TRUE(TypeByHand("10000001\r"));
+  EXPECT_EQ("10000001", Text(code));
+  EXPECT_EQ(price, ::GetFocus()) << "the code's Enter goes on to the price";
+  ASSERT_TRUE(EmptyByHand());
+  ASSERT_TRUE(TypeByHand(typed + "\r3\r"));
+  ExpectOneOrder(dlg->BuyPanel(), "10000001", 3, p);
+  EXPECT_TRUE(dlg->IsZoomed()) << "maximised as it opened";
+}
+
+// After an order (the focus back in the quantity) the trader brings another window forward, picks 热键交易 from
+// the menu again and types the next order at once: it starts a new order, the code in the code and not joined to
+// the quantity, and no Enter confirms an order nobody typed.
+TEST_F(OkdHotTradeTest, PickedAgainAfterAnOrderTheNextOrderTypedAtOnceReachesThePeerAsTyped) {
+  std::string price1, price2;
+  long long p1 = 0, p2 = 0;
+  ASSERT_TRUE(TypedPrice("10000001", &price1, &p1));
+  ASSERT_TRUE(TypedPrice("10000002", &price2, &p2));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  ASSERT_TRUE(TypeByHand("10000001\r"));
+  ASSERT_TRUE(EmptyByHand());
+  ASSERT_TRUE(TypeByHand(price1 + "\r3\r"));
+  ExpectOneOrder(buy, "10000001", 3, p1);
+  EXPECT_EQ(qty, ::GetFocus()) << "after an order the focus is back in the quantity";
+
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  RECT rc = {20, 20, 1260, 700};
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40005, rc));  // as the menu item does
+  ASSERT_TRUE(TypeByHand("10000002\r"));
+  EXPECT_EQ("10000002", Text(code));
+  EXPECT_EQ("3", Text(qty)) << "the code typed went to the code, not into the quantity";
+  ASSERT_TRUE(EmptyByHand());
+  ASSERT_TRUE(TypeByHand(price2 + "\r4\r"));
+  ExpectOneOrder(buy, "10000002", 4, p2);
+  PumpFor(300);  // guards the check that nothing else was sent
+  KR_PeerBooks b;
+  ASSERT_TRUE(peer_.ReadBooks("10000003", &b));
+  EXPECT_EQ(2u, b.orders.size()) << "the two typed orders, and no other";
+}
+
+// The price takes the focus with its last two characters selected, on every road to it (the code's Enter, the
+// focus keys, an order for the same contract again): the cents typed over them make the price, and the order
+// leaves at it.
+TEST_F(OkdHotTradeTest, CentsTypedOverThePricesSelectionOnEveryRoadMakeThePriceSent) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  // The two digits typed over the selection: any that keep the price within the contract's limits and change it.
+  KR_PeerQuote q;
+  ASSERT_TRUE(peer_.Quote("10000001", &q));
+  auto cents = [&](const std::string& shown, std::string* typed, std::string* result) {
+    for (const char* two : {"45", "54", "21", "12", "99", "01"}) {
+      const std::string r = shown.substr(0, shown.size() - 2) + two;
+      const long long v = KrOrderPrice(r.c_str(), buy.Decimals());
+      if (r != shown && v >= q.lower && v <= q.upper) {
+        *typed = two;
+        *result = r;
+        return true;
+      }
+    }
+    return false;
+  };
+  struct Road {
+    const char* name;
+    std::vector<Stroke> to;  // from the quantity, where the last order left the focus
+    long long qty;
+  };
+  std::vector<Stroke> again = {{0, VK_UP}, {0, VK_UP}};  // up twice to the code, selected whole; the code over it
+  for (const Stroke& k : Strokes("10000001\r")) again.push_back(k);
+  const std::vector<Road> roads = {
+      {"the code's Enter", Strokes("10000001\r"), 2},
+      {"the focus key up from the quantity", {{0, VK_UP}}, 5},
+      {"the same contract's code again, Enter", again, 6},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(ByHand(r.to));
+    // The default price shows (the trader sees it) with its last two characters selected.
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price && Text(price).size() > 2; }, 15000)) << Text(price);
+    const std::string shown = Text(price);
+    EXPECT_EQ(std::make_pair((int)shown.size() - 2, (int)shown.size()), Selection(price)) << shown;
+    std::string two, expected;
+    ASSERT_TRUE(cents(shown, &two, &expected)) << shown;
+    ASSERT_TRUE(TypeByHand(two));
+    EXPECT_EQ(expected, Text(price));
+    ASSERT_TRUE(TypeByHand("\r" + std::to_string(r.qty) + "\r"));
+    ASSERT_TRUE(PumpUntil([&] { return !Orders("10000001", r.qty).empty(); }, 15000))
+        << "price [" << Text(price) << "] quantity [" << Text(qty) << "]";
+    EXPECT_EQ(KrOrderPrice(expected.c_str(), buy.Decimals()), Orders("10000001", r.qty)[0].price);
+  }
+}
+
+// A price typed into the empty field before the contract's default price came stays as typed when the default
+// comes: not replaced, nothing in it selected again, and the order leaves at it.
+TEST_F(OkdHotTradeTest, APriceTypedBeforeTheDefaultCameStaysAndIsSent) {
+  std::string typed;
+  long long p = 0;
+  ASSERT_TRUE(TypedPrice("10000001", &typed, &p));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  KR_PeerHoldMarket(1104, 1);  // the contract's snapshot comes when the test lets it
+  ASSERT_TRUE(TypeByHand("10000001\r"));
+  ASSERT_EQ(price, ::GetFocus());
+  EXPECT_EQ("", Text(price)) << "no default yet";
+  ASSERT_TRUE(TypeByHand(typed));
+  KR_PeerHoldMarket(1104, 0);
+  KR_PeerReleaseMarket(1104);
+  ASSERT_TRUE(PumpUntil([&] { return buy.DefaultPrice() > 0; }, 15000)) << "the default came";
+  PumpFor(1100);  // two ticks of the panel's price timers: guards the checks that nothing changed
+  EXPECT_EQ(typed, Text(price));
+  EXPECT_EQ(std::make_pair((int)typed.size(), (int)typed.size()), Selection(price)) << "nothing selected again";
+  ASSERT_TRUE(TypeByHand("\r7\r"));
+  ASSERT_TRUE(PumpUntil([&] { return !Orders("10000001", 7).empty(); }, 15000)) << Text(price);
+  EXPECT_EQ(p, Orders("10000001", 7)[0].price) << "at the typed price, not the default " << buy.DefaultPrice();
+}
+
+// The window's size changes while the trader types (Alt+Z, a layout's new size): the keys stay in the field they
+// went to.
+TEST_F(OkdHotTradeTest, ASizeChangeWhileTypingLeavesTheKeysWhereTheyWent) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  ASSERT_TRUE(TypeByHand("1000"));
+  ASSERT_TRUE(ByHand({{MOD_ALT, 'Z'}}));
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsZoomed(); }, 3000)) << "restored";
+  ASSERT_TRUE(TypeByHand("0001\r"));
+  EXPECT_EQ("10000001", Text(code));
+  ASSERT_EQ(price, ::GetFocus());
+  ASSERT_TRUE(EmptyByHand());
+  ASSERT_TRUE(TypeByHand("0.0"));
+  CRect wr;
+  dlg->GetWindowRect(&wr);
+  const int changes = dlg->SizeChanges();
+  dlg->SetWindowPos(nullptr, 0, 0, wr.Width() + 30, wr.Height() + 20, SWP_NOMOVE | SWP_NOZORDER);  // a layout's size
+  ASSERT_EQ(changes + 1, dlg->SizeChanges());
+  ASSERT_TRUE(TypeByHand("1"));
+  ASSERT_TRUE(ByHand({{MOD_ALT, 'Z'}}));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->IsZoomed() != FALSE; }, 3000)) << "maximised again";
+  ASSERT_TRUE(TypeByHand("2"));
+  EXPECT_EQ("0.012", Text(price));
+  EXPECT_EQ(price, ::GetFocus());
+}
+
+// Escape typed in any field of the window (either panel's code, price, quantity and lock box, the query list, the
+// batch-cancel bar) closes nothing; what the fields hold stays.
+TEST_F(OkdHotTradeTest, EscapeInAnyFieldClosesNothing) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  std::vector<HWND> fields;
+  for (CKRDialog_OptBS* panel : {&dlg->BuyPanel(), &dlg->SellPanel()})
+    for (int id : {IDC_OPTBS_CODE, IDC_OPTBS_PRICE, IDC_OPTBS_QTY, IDC_OPTBS_LOCK})
+      fields.push_back(::GetDlgItem(panel->m_hWnd, id));
+  fields.push_back(dlg->QueryWindow().CancelPane().QueryList().m_hWnd);
+  for (HWND c = ::GetWindow(dlg->CancelBar().m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (::IsWindowVisible(c) && ::IsWindowEnabled(c)) fields.push_back(c);
+  const HWND buyPrice = fields[1];
+  ::SetWindowTextA(buyPrice, "0.012");
+  for (HWND field : fields) {
+    ::SetFocus(field);
+    ASSERT_EQ(field, ::GetFocus());
+    ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE));
+    ASSERT_TRUE(::IsWindow(dlg->m_hWnd)) << "Escape in control " << ::GetDlgCtrlID(field) << " closed the window";
+    EXPECT_TRUE(dlg->IsWindowVisible()) << "Escape in control " << ::GetDlgCtrlID(field);
+  }
+  EXPECT_EQ("0.012", Text(buyPrice));
 }
 
 }  // namespace okdhottradetest

@@ -633,10 +633,12 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
     int id;
     const char* typed;
     const char* shown;
+    const char* tip;  // what the tip under the field says of the panel's refusal (null: none of the panel's)
   } cases[] = {
-      {IDC_OPTBS_PRICE, "0.12345a", decimals == 4 ? "0.1234" : "0.123"},  // no letters, no digit past the decimals
-      {IDC_OPTBS_PRICE, "12345", "1234"},                                // four integer digits
-      {IDC_OPTBS_QTY, "0x12", "12"},                                     // no leading zero, no letters
+      // no letters, no digit past the decimals
+      {IDC_OPTBS_PRICE, "0.12345a", decimals == 4 ? "0.1234" : "0.123", "委托价格只能输入数字和小数点"},
+      {IDC_OPTBS_PRICE, "12345", "1234", nullptr},          // four integer digits
+      {IDC_OPTBS_QTY, "0x12", "12", "委托数量只能输入数字"},  // no leading zero, no letters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -647,6 +649,7 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
     EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == c.shown; }, 5000)) << (LPCSTR)TextOf(edit);
     PumpFor(50);  // guards the check that the text changes no further
     EXPECT_EQ(CString(c.shown), TextOf(edit));
+    if (c.tip) EXPECT_EQ(c.tip, KrEditTipText(edit)) << "the refused letter is said at the field";
   }
   // Every typed character reached the window as its key code: 'a' as 'A', 'x' as 'X'.
   auto told = [&](WPARAM code) {

@@ -14,7 +14,11 @@
 #include "KrSkdWindowCore.h"
 #include "KrStockKeyDesk.h"
 
-enum { KR_IDD_SKD_WINDOW = 9000, KR_SKD_MAXIMISE_TIMER = 2001 };
+enum {
+  KR_IDD_SKD_WINDOW = 9000,
+  KR_SKD_MAXIMISE_TIMER = 2001,
+  KR_SKD_MAXIMISE = WM_APP + 0x0D02,  // posted to itself as it is first shown: the start-up maximising
+};
 
 class CKR_StockHotKeyTrade : public CKR_DialogExt {
   DECLARE_DYNCREATE(CKR_StockHotKeyTrade)
@@ -52,6 +56,8 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
   afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized);
+  afx_msg LRESULT OnMaximise(WPARAM, LPARAM);
   afx_msg LRESULT OnHotKey(WPARAM wp, LPARAM lp);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnPanelActivate(WPARAM wp, LPARAM lp);
@@ -66,6 +72,7 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   void GiveSettings();
   void RegisterHotKeys();
   void Layout();
+  void MaximiseOnce();
   LRESULT RunStep(const krskd::PanelStep& step);
   CKR_TradeDialog* PanelOf(int side);
   static void Activate(CKR_TradeDialog& p, krskd::FocusRule rule);
@@ -84,4 +91,5 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   int m_nShortcuts = 0, m_nShortcutBytes = 0;
   krskd::HotKeyState m_hotKeys;
   int m_nHotKeysSeen = 0;
+  bool m_bInit = false, m_bMaximisePending = false;
 };

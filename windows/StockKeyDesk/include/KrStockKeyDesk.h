@@ -89,6 +89,7 @@ class CKR_TradeDialog : public CDialogEx {
   int AccountKind() const { return m_nAccountKind; }
   const krskd::Availability& Available() const { return m_avail; }
   CKR_SkdCodeEdit& CodeEdit() { return m_editCode; }
+  CNumEdit& PriceEdit() { return m_editPrice; }
 
  protected:
   BOOL OnInitDialog() override;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "KrAfxFields.h"
 #include "SettingsVault.h"
 #include "StockKeyDeskRes.h"
 
@@ -38,6 +39,8 @@ BEGIN_MESSAGE_MAP(CKR_StockHotKeyTrade, CKR_DialogExt)
   ON_WM_CLOSE()
   ON_MESSAGE(WM_HOTKEY, OnHotKey)
   ON_MESSAGE(KR_SKD_ACTIVATE, OnPanelActivate)
+  ON_WM_ACTIVATE()
+  ON_MESSAGE(KR_SKD_MAXIMISE, OnMaximise)
   ON_MESSAGE(KR_SKD_SYNC_CODE, OnSyncCode)
   ON_MESSAGE(KR_SKD_AUTO_SWITCH, OnAutoSwitch)
   ON_MESSAGE(KR_SKD_ANSWER_CLOSED, OnAnswerClosed)
@@ -86,8 +89,10 @@ BOOL CKR_StockHotKeyTrade::OnInitDialog() {
   Deactivate(m_sell);
   RegisterHotKeys();
   SetTimer(KR_SKD_MAXIMISE_TIMER, 10, nullptr);
+  m_bMaximisePending = true;
   Layout();
   HoldLeastSize();
+  m_bInit = true;
   return TRUE;
 }
 
@@ -236,6 +241,33 @@ CSize CKR_StockHotKeyTrade::LeastClientSize() const {
 void CKR_StockHotKeyTrade::OnWindowPosChanged(WINDOWPOS* pos) {
   CKR_DialogExt::OnWindowPosChanged(pos);
   Layout();
+  // Shown for the first time: maximised before any key reaches it (a posted message comes before the keys
+  // waiting in the input, where the start-up timer's tick may fall between two keys typed by hand).
+  if ((pos->flags & SWP_SHOWWINDOW) && m_bMaximisePending) PostMessage(KR_SKD_MAXIMISE);
+}
+
+LRESULT CKR_StockHotKeyTrade::OnMaximise(WPARAM, LPARAM) {
+  MaximiseOnce();
+  return 0;
+}
+
+void CKR_StockHotKeyTrade::MaximiseOnce() {
+  if (!m_bMaximisePending || !IsWindowVisible()) return;
+  m_bMaximisePending = false;
+  KillTimer(KR_SKD_MAXIMISE_TIMER);
+  ShowWindow(SW_SHOWMAXIMIZED);
+}
+
+// Activated again (picked from its menu or by its key, another window closed over it): the active panel's
+// default field takes the focus with its selection rule, as when the window opened, so the code typed next
+// starts a new order instead of joining the field an earlier order left the focus in. A click activates with the
+// focus where the trader clicked; the activation as the window opens leaves its first field to the offer made then.
+void CKR_StockHotKeyTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
+  CKR_DialogExt::OnActivate(nState, pOther, bMinimized);
+  if (!m_bInit || nState == WA_INACTIVE || nState == WA_CLICKACTIVE || bMinimized) return;
+  if (AfxPendingFirstField(m_hWnd) != nullptr) return;
+  CKR_TradeDialog& active = m_sell.m_hWnd && m_sell.Active() ? m_sell : m_buy;
+  if (active.m_hWnd) active.DefaultFocus();
 }
 
 void CKR_StockHotKeyTrade::Layout() {
@@ -256,10 +288,7 @@ void CKR_StockHotKeyTrade::Layout() {
 }
 
 void CKR_StockHotKeyTrade::OnTimer(UINT_PTR id) {
-  if (id == KR_SKD_MAXIMISE_TIMER && IsWindowVisible()) {
-    ShowWindow(SW_SHOWMAXIMIZED);
-    KillTimer(KR_SKD_MAXIMISE_TIMER);
-  }
+  if (id == KR_SKD_MAXIMISE_TIMER) MaximiseOnce();
   CKR_DialogExt::OnTimer(id);
 }
 

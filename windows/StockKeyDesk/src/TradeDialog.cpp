@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "KrAccountStore.h"
+#include "KrAfxFields.h"
 #include "KrErrorLog.h"
 #include "KrHeads.h"
 #include "KrMarketHead.h"
@@ -115,6 +116,9 @@ CString CKR_TradeDialog::Text(int id) const {
 BOOL CKR_TradeDialog::OnInitDialog() {
   CDialogEx::OnInitDialog();
   ModifyStyle(0, WS_CLIPCHILDREN);
+  // The fields select by the panel's own rule (the price its last two digits, the quantity its first): a key that
+  // walks into them leaves that selection as it is.
+  AfxSetOwnFieldSelection(m_hWnd, TRUE);
   m_editCode.SubclassDlgItem(KR_IDC_SKD_CODE, this);
   m_editCode.OnCreate_Drop(KR_SEARCH_OWNER_STOCK);
   if (m_editCode.GetDropDown()) m_editCode.GetDropDown()->HideDropDown();
@@ -291,6 +295,11 @@ BOOL CKR_TradeDialog::PreTranslateMessage(MSG* pMsg) {
       StepKey(key == m_nQtyUpKey || (key != m_nQtyDownKey && key == m_nPriceUpKey));
       return TRUE;
     }
+    // The trader at work in the price (deleting, moving the caret to type over it): a proposed price that comes
+    // now neither writes over the field nor selects in it.
+    if (FocusedField() == kFieldPrice && (key == VK_BACK || key == VK_DELETE || key == VK_HOME || key == VK_END ||
+                                          key == VK_LEFT || key == VK_RIGHT))
+      m_bPriceTyped = true;
     if (FocusedField() == kFieldCode)
       for (const KR_struHotKeyStock& s : m_shortcuts)
         if (s.key == key) {

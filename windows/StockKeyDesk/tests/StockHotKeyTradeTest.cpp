@@ -153,6 +153,40 @@ class StockHotKeyTradeTest : public KrStockPartTest {
     return orders.empty() ? "" : orders.back().orderNo;
   }
 
+  // Key strokes as a trader's hand gives them: each a real key, the next one 20 to 60 ms later, the window's
+  // messages handled in between (its timers, what it posted). '.' is the point, '\r' Enter; chords as
+  // (modifiers, key) pairs.
+  struct Stroke {
+    UINT modifiers, vk;
+  };
+  static std::vector<Stroke> Strokes(const std::string& text) {
+    std::vector<Stroke> v;
+    for (char c : text)
+      v.push_back({0, c == '.' ? (UINT)VK_OEM_PERIOD : c == '\r' ? (UINT)VK_RETURN : (UINT)(unsigned char)c});
+    return v;
+  }
+  static bool ByHand(const std::vector<Stroke>& strokes) {
+    static unsigned seed = 20261218u;
+    for (const Stroke& k : strokes) {
+      if (!SendKeyChord(k.modifiers, k.vk)) return false;
+      seed = seed * 1103515245u + 12345u;
+      PumpFor(20 + (seed >> 16) % 41);  // the gap a hand leaves between two keys
+    }
+    return true;
+  }
+  static bool TypeByHand(const std::string& text) { return ByHand(Strokes(text)); }
+  static std::pair<int, int> Selection(HWND edit) {
+    DWORD s = 0, e = 0;
+    ::SendMessageA(edit, EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
+    return {(int)s, (int)e};
+  }
+  // The stock part's order of the code and quantity at the peer: its price, -1 when there is none.
+  long long OrderPrice(const char* code, long long qty) {
+    for (const KR_PeerOrderInfo& o : Orders())
+      if (o.code == code && o.quantity == qty) return o.price;
+    return -1;
+  }
+
   HotKeySink other_;
   std::vector<int> own_;
   std::vector<KR_struHotKeyStock1> keysAtStart_;
@@ -450,6 +484,110 @@ TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) == sent + 1; }, 15000));
   ASSERT_TRUE(PumpUntil([&] { return SellActive(); }, 3000));
   EXPECT_EQ(::GetDlgItem(sell.m_hWnd, KR_IDC_SKD_QTY), ::GetFocus());
+}
+
+// The buy panel typed into by hand: the code's Enter puts the focus in the price with the proposed price's last two
+// characters selected, and the cents typed over them make the price; Enter selects nothing more in the empty
+// quantity. For the next order the price reached by the focus key is emptied and typed whole (no key refused), and
+// the quantity, its first character selected, takes the digit typed over it. Each order reaches the peer as typed.
+TEST_F(StockHotKeyTradeTest, CentsTypedOverThePricesSelectionAndAWholePriceAfterEmptyingReachThePeer) {
+  WriteIni("OrderSuccessTip=0\n");
+  KR_struParamHotKeyStock p = {};
+  p.maxOrderAmount = 100000;
+  p.largestPercent = 100;
+  p.autoPrice = 1;
+  p.autoPriceBase = 6;
+  p.autoPriceOffset = 5;
+  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(BringToForeground(w_));
+  CKR_TradeDialog& buy = win_->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_CODE), price = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote("600000", &q));
+
+  ASSERT_TRUE(TypeByHand("600000\r"));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price && TextOf(price).GetLength() > 2; }, 15000))
+      << "the proposed price shows in the price";
+  const std::string shown = (LPCSTR)TextOf(price);
+  EXPECT_EQ(std::make_pair((int)shown.size() - 2, (int)shown.size()), Selection(price)) << shown;
+  std::string two, expected;
+  for (const char* t : {"45", "54", "21", "12", "99", "01"}) {
+    const std::string r = shown.substr(0, shown.size() - 2) + t;
+    const long long v = krstock::OrderPrice(r, 2);
+    if (r != shown && v >= q.lower && v <= q.upper) {
+      two = t;
+      expected = r;
+      break;
+    }
+  }
+  ASSERT_FALSE(two.empty()) << shown;
+  ASSERT_TRUE(TypeByHand(two));
+  EXPECT_EQ(expected, std::string((LPCSTR)TextOf(price)));
+  ASSERT_TRUE(TypeByHand("\r"));
+  ASSERT_EQ(qty, ::GetFocus());
+  ASSERT_TRUE(TypeByHand("100\r"));
+  ASSERT_TRUE(PumpUntil([&] { return OrderPrice("600000", 100) >= 0; }, 15000)) << (LPCSTR)TextOf(qty);
+  EXPECT_EQ(krstock::OrderPrice(expected, 2), OrderPrice("600000", 100));
+
+  // Up to the price: its last two characters selected; emptied by keys and typed whole.
+  ASSERT_TRUE(ByHand({{0, VK_UP}}));
+  ASSERT_EQ(price, ::GetFocus());
+  EXPECT_EQ(std::make_pair((int)expected.size() - 2, (int)expected.size()), Selection(price));
+  const long long whole = (q.lower + 99) / 100 * 100;
+  ASSERT_LE(whole, q.upper);
+  const std::string wholeText = krstock::PriceText(whole, 2);
+  const int refusals = buy.PriceEdit().Refusals();
+  ASSERT_TRUE(ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+  ASSERT_TRUE(TypeByHand(wholeText));
+  EXPECT_EQ(wholeText, std::string((LPCSTR)TextOf(price)));
+  EXPECT_EQ(refusals, buy.PriceEdit().Refusals()) << "no key refused";
+  ASSERT_TRUE(TypeByHand("\r"));
+  ASSERT_EQ(qty, ::GetFocus());
+  EXPECT_EQ(std::make_pair(0, 1), Selection(qty)) << "the quantity's first character";
+  ASSERT_TRUE(TypeByHand("2\r"));
+  ASSERT_TRUE(PumpUntil([&] { return OrderPrice("600000", 200) >= 0; }, 15000)) << (LPCSTR)TextOf(qty);
+  EXPECT_EQ(whole, OrderPrice("600000", 200));
+}
+
+// After an order (the focus left in the quantity) the trader brings another window forward, picks 股票热键 from the
+// menu again and types the next order at once: the code goes into the active panel's code, selected whole, and
+// the order reaches the peer as typed.
+TEST_F(StockHotKeyTradeTest, PickedAgainAfterAnOrderTheNextCodeTypedAtOnceStartsANewOrder) {
+  WriteIni("OrderSuccessTip=0\n");
+  KR_struParamHotKeyStock p = {};
+  p.maxOrderAmount = 100000;
+  p.largestPercent = 100;
+  p.autoPrice = 1;
+  p.autoPriceBase = 6;
+  p.autoPriceOffset = 5;
+  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(BringToForeground(w_));
+  CKR_TradeDialog& buy = win_->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_CODE), price = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+  ASSERT_TRUE(TypeByHand("600000\r"));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price && !TextOf(price).IsEmpty(); }, 15000));
+  ASSERT_TRUE(TypeByHand("\r100\r"));
+  ASSERT_TRUE(PumpUntil([&] { return OrderPrice("600000", 100) >= 0; }, 15000)) << (LPCSTR)TextOf(qty);
+  ASSERT_EQ(qty, ::GetFocus());
+
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40012, CRect(20, 20, 0, 0)));  // as the menu item does
+  ASSERT_TRUE(TypeByHand("000001\r"));
+  EXPECT_EQ(CString("000001"), TextOf(code)) << "the code typed went to the code, not into the quantity";
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price && !TextOf(price).IsEmpty(); }, 15000));
+  const std::string proposed = (LPCSTR)TextOf(price);
+  ASSERT_TRUE(TypeByHand("\r"));
+  ASSERT_EQ(qty, ::GetFocus());
+  ASSERT_TRUE(ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+  ASSERT_TRUE(TypeByHand("300\r"));
+  ASSERT_TRUE(PumpUntil([&] { return OrderPrice("000001", 300) >= 0; }, 15000)) << (LPCSTR)TextOf(qty);
+  EXPECT_EQ(krstock::OrderPrice(proposed, 2), OrderPrice("000001", 300));
 }
 
 }  // namespace
