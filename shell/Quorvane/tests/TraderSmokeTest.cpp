@@ -216,6 +216,16 @@ class TraderSmokeTest : public KrWindowTest {
     }
     return ok;
   }
+  // A trader's emptying of the field he is in before he types a whole value over a field that selects only part
+  // of its text (热键交易's price selects its last two digits): End, Shift+Home, Delete, with a hand's gaps.
+  static bool EmptyTheField() {
+    ::Sleep(35);
+    bool ok = SendKeyChord(0, VK_END);
+    ::Sleep(45);
+    ok = SendKeyChord(MOD_SHIFT, VK_HOME) && ok;
+    ::Sleep(30);
+    return SendKeyChord(0, VK_DELETE) && ok;
+  }
   // The window with the keyboard focus in the foreground thread (another process's included).
   static HWND FocusNow() {
     GUITHREADINFO gi = {sizeof gi};
@@ -709,12 +719,15 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
 
   // ---- 热键交易: typed at once the moment the window is there, into whatever has the focus (its active panel's
   // code): the contract, Enter (the code's last digit has taken the focus on to the price already, and the Enter
-  // leaves it there), a price at the lower limit over the default price, Enter, 3, Enter, which places the order
+  // leaves it there, its last two digits selected), the price emptied (End, Shift+Home, Delete) and a price at the
+  // lower limit typed whole, Enter, 3, Enter, which places the order
   // after its question; a buy open of 3 at that price is in the books.
   HWND keyDesk = OpenFromTradeMenu(run, 40005, "热键交易");
   ASSERT_NE(keyDesk, nullptr) << "no 热键交易 from the trade menu" << WindowsOf(pid);
   ASSERT_TRUE(ReadyForKeys(run.client, keyDesk)) << "热键交易 is not the foreground window with the focus" << WindowsOf(pid);
-  ASSERT_TRUE(Type(std::string(kOption) + "\r" + PriceText(q.lower) + "\r3\r"));
+  ASSERT_TRUE(Type(std::string(kOption) + "\r"));
+  ASSERT_TRUE(EmptyTheField());
+  ASSERT_TRUE(Type(PriceText(q.lower) + "\r3\r"));
   BookOrder keyOrder;
   std::string keyAsked, keyShown;
   const bool keyCame = WaitForOrder(run, books, [&](const BookOrder& o) {
@@ -737,7 +750,9 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
     const std::set<std::string> before = orderNumbers();
     ASSERT_EQ(OpenFromTradeMenu(run, 40005, "热键交易", true), keyDesk) << "热键交易 not picked again" << WindowsOf(pid);
     ASSERT_TRUE(ReadyForKeys(run.client, keyDesk)) << "热键交易 is not the foreground window with the focus" << WindowsOf(pid);
-    ASSERT_TRUE(Type(std::string(kNextOption) + "\r" + PriceText(nq.lower) + "\r6\r"));
+    ASSERT_TRUE(Type(std::string(kNextOption) + "\r"));
+    ASSERT_TRUE(EmptyTheField());
+    ASSERT_TRUE(Type(PriceText(nq.lower) + "\r6\r"));
     BookOrder again;
     std::string againAsked, againShown;
     const bool came = WaitForOrder(run, books, [&](const BookOrder& o) {
