@@ -670,13 +670,11 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
             EXPECT_EQ(8u, time.size()) << time;
         }
         EXPECT_TRUE(kind == "买入" || kind == "卖出") << kind;
-        // A stock's prices at a stock's 2 decimals.
-        if (Cell(row, orderColumns.at("代码")) == "600000") {
-            ++stockRows;
-            for (const char* title : {"委托价格", "成交均价"})
-                EXPECT_EQ(2, DecimalsOf(Cell(row, orderColumns.at(title))))
-                    << title << " shows \"" << Cell(row, orderColumns.at(title)) << "\"";
-        }
+        // The order price and the average fill price at three decimals, a stock's (two of its own) too.
+        stockRows += Cell(row, orderColumns.at("代码")) == "600000";
+        for (const char* title : {"委托价格", "成交均价"})
+            EXPECT_EQ(3, DecimalsOf(Cell(row, orderColumns.at(title))))
+                << Cell(row, orderColumns.at("代码")) << " " << title << " shows \"" << Cell(row, orderColumns.at(title)) << "\"";
         if (kind == "买入") {
             EXPECT_EQ(RGB(255, 0, 0), row->GetItem(orderColumns.at("类别"))->GetTextColor());
         }
@@ -695,6 +693,24 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
         CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
         return PumpUntil([&] { return !ModuleTradeLists().ordinary.empty(); }, 500);
     }, 10000));
+    // Its prices at four decimals, a stock's too.
+    ASSERT_TRUE(PumpUntil([&] { return q->m_SGrid.GetTotalRowCount() > 0; }, 5000));
+    for (int i = 0; i < q->m_SGrid.GetTotalRowCount(); ++i)
+        for (const char* title : {"委托价格", "成交价格"}) {
+            const std::string cell = Cell(q->m_SGrid.GetRow(i), q->m_UnfinishedColumns.at(title));
+            EXPECT_EQ(4, DecimalsOf(cell)) << title << " shows \"" << cell << "\"";
+        }
+    // The fills grid: the order price and the average fill price at three decimals.
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 2, 0);
+        return PumpUntil([&] { return q->m_TransactionGrid.GetTotalRowCount() > 0; }, 500);
+    }, 10000)) << "the cross order's fills";
+    for (int i = 0; i < q->m_TransactionGrid.GetTotalRowCount(); ++i)
+        for (const char* title : {"委托价格", "成交均价"}) {
+            CLMGGridRow* row = q->m_TransactionGrid.GetRow(i);
+            const std::string cell = Cell(row, q->m_TransactionColumns.at(title));
+            EXPECT_EQ(3, DecimalsOf(cell)) << Cell(row, q->m_TransactionColumns.at("代码")) << " " << title << " shows \"" << cell << "\"";
+        }
     AnswerMessageBox("提示", IDOK);
     const size_t boxes = ModalLog().size();
     dlg->SendMessage(WM_ETF_BAR_COMMAND, 3, 0);
