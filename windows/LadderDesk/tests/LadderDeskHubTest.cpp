@@ -1689,31 +1689,69 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
 
-// A right-click cancel of an order the peer filled meanwhile, with the success tips off (as shipped): the
-// refusal is told all the same, naming the order, with the server's text.
-TEST_F(LadderTradeHubTest, ARefusedRightClickCancelIsToldWithTheSuccessTipsOff) {
+// A right-click cancel of an order the peer filled meanwhile, and one the peer refuses without rows, with the
+// ladder's tips setting (OrderSuccessTip) off, as shipped, and on: the refusal is in the ladder's log either way,
+// naming the order and the server's text; a box tells it only with the tips on.
+TEST_F(LadderTradeHubTest, RefusedCancelsAreToldInABoxOnlyWithTheTipsSettingOn) {
+  CString folder;
+  ASSERT_EQ(0, KR_OnGetConfigPath(folder));
+  const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
   const KRMD_struOptionBasicInfo call = Option(true);
   const std::string number = Field(call.szOptionCode, 16);
-  HWND w = OpenOn(call);
-  ASSERT_TRUE(w);
-  KR_PeerQuote q = {};
-  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
-  const long long buyAt = q.bid - 5 * q.tick;
-  const int row = RowOf(call, buyAt);
-  std::string orderNo;
-  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &orderNo));
-  CGridCtrl* g = GridOf(w);
-  ASSERT_TRUE(CellIs(g, row, 2, "2", 5000));
-  peer_.Hold(140304);  // the ladder still shows the order open
-  ASSERT_EQ(0, peer_.FillPart("10000003", orderNo.c_str(), 2));
-  const int cancels = KR_PeerTradeRequestCount(140201);
-  AnswerMessageBox("", IDOK);  // the cancel question
-  AnswerMessageBox("", IDOK);  // the refusal
-  Right(w, row, 2);
-  ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败"); }, 5000)) << "the refusal is said";
-  EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201));
-  EXPECT_EQ("合同号:[" + orderNo + "]撤单失败:委托已成交，不能撤单", ModalLog().back().text);
-  peer_.Release(140304);
+  for (const bool tips : {false, true}) {
+    SCOPED_TRACE(tips ? "tips on" : "tips off");
+    ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", tips ? "1" : nullptr, ini.c_str()));
+    HWND w = OpenOn(call);  // the window reads the setting as it opens
+    ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+    ASSERT_TRUE(w);
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+    const long long buyAt = q.bid - 5 * q.tick;
+    const int row = RowOf(call, buyAt);
+    CGridCtrl* g = GridOf(w);
+    const auto logged = [&](const std::string& piece) {
+      for (const LogLine& l : LogLines())
+        if (l.module == 40001 && l.text.find(piece) != std::string::npos) return true;
+      return false;
+    };
+    const auto refusalBoxes = [&] {
+      int n = 0;
+      for (const ModalRecord& m : ModalLog()) n += m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("撤单失败") != std::string::npos;
+      return n;
+    };
+
+    // Filled meanwhile: the peer refuses the cancel with a row.
+    std::string orderNo;
+    ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &orderNo));
+    ASSERT_TRUE(CellIs(g, row, 2, "2", 5000));
+    peer_.Hold(140304);  // the ladder still shows the order open
+    ASSERT_EQ(0, peer_.FillPart("10000003", orderNo.c_str(), 2));
+    const int cancels = KR_PeerTradeRequestCount(140201);
+    const int boxes = refusalBoxes();
+    AnswerMessageBox("", IDOK);  // the cancel question
+    if (tips) AnswerMessageBox("", IDOK);  // the refusal
+    Right(w, row, 2);
+    ASSERT_TRUE(PumpUntil([&] { return logged("撤单失败,合同号:" + orderNo + ","); }, 5000)) << "the refusal in the log";
+    EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201));
+    if (tips) {
+      ASSERT_TRUE(PumpUntil([&] { return refusalBoxes() == boxes + 1; }, 5000)) << "the refusal's box";
+      EXPECT_EQ("合同号:[" + orderNo + "]撤单失败:委托已成交，不能撤单", ModalLog().back().text);
+    }
+    peer_.Release(140304);
+
+    // Refused without rows.
+    ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 1, buyAt - q.tick, &orderNo));
+    ASSERT_TRUE(CellIs(g, row + 1, 2, "1", 5000));
+    peer_.FailNext(140201, -51, "撤单时间已过");
+    AnswerMessageBox("", IDOK);
+    if (tips) AnswerMessageBox("", IDOK);
+    Right(w, row + 1, 2);
+    ASSERT_TRUE(PumpUntil([&] { return logged("撤单失败:撤单时间已过"); }, 5000)) << "the refusal in the log";
+    if (tips) ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败:撤单时间已过"); }, 5000)) << "the refusal's box";
+    PumpFor(100);  // guards the check that no other box came
+    EXPECT_EQ(boxes + (tips ? 2 : 0), refusalBoxes()) << "a box for each refusal only with the tips on";
+    CloseHubWindows(40000, 40001);
+  }
 }
 
 // A buy condition set by a click fires once at the peer when the peer's price reaches its trigger, and leaves
