@@ -1635,7 +1635,8 @@ void ShownButtons(HWND parent, std::vector<HWND>& out) {
 
 // On a 1366 x 768 screen (the window as wide as the screen) and on a larger one, every button the window shows is
 // whole (inside each window that holds it) and nothing lies over it: a click at its middle or at any of its corners
-// reaches it. The basket panel's four buttons are among them; its 赎回篮子 was cut by the views' edge at 1366.
+// reaches it. The basket panel's four buttons are among them; its 赎回篮子 was cut by the views' edge at 1366. No
+// control of the window is cut or lies over another.
 TEST_F(EtfDeskWindowTest, EveryButtonIsWholeAndUncoveredOnA1366By768ScreenAndALargerOne) {
     CEtfDeskDlg* dlg = Open();
     ASSERT_NE(nullptr, dlg);
@@ -1677,7 +1678,8 @@ TEST_F(EtfDeskWindowTest, EveryButtonIsWholeAndUncoveredOnA1366By768ScreenAndALa
             }
         }
         EXPECT_EQ(4, basket) << "买入篮子, 申购ETF, 卖出篮子, 赎回篮子";
-        EXPECT_EQ("", KrLayoutFault(dlg->BasketView()->m_hWnd, 2));
+        // Nothing of the window cut off or lying over a sibling, down to the panels' controls.
+        EXPECT_EQ("", KrLayoutFault(dlg->m_hWnd, 8));
     }
     dlg->SetWindowPos(nullptr, 0, 0, 1366, 768, SWP_NOZORDER | SWP_NOACTIVATE);
     PumpFor(300);  // the screenshot's settling
