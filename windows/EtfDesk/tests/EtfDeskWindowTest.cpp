@@ -217,6 +217,13 @@ protected:
         });
     }
 
+    // The whole window painted afresh once it settled, as a PNG for people to look at.
+    bool SettledShot(CEtfDeskDlg* dlg, const char* name) {
+        PumpFor(300);  // the screenshot's settling
+        ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return SaveScreenshot(dlg->m_hWnd, ShotPath(name).c_str());
+    }
+
     std::unique_ptr<CWinApp> app_;
     int server_ = -1;
     std::string account_;
@@ -555,9 +562,7 @@ TEST_F(EtfDeskWindowTest, TheRightHandColumnShowsEveryControlAt1600By1000) {
     }
     EXPECT_GE(controls, 12) << "the picker, units, links and the two basket buttons";
     for (int id : {1005, 1018}) EXPECT_TRUE(IsVisible(dlg->m_SelectPanel.GetDlgItem(id)->m_hWnd)) << id;
-    PumpFor(300);  // the screenshot's settling
-    ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_1600x1000.png").c_str()));
+    EXPECT_TRUE(SettledShot(dlg, "etf_desk_1600x1000.png"));
 }
 
 TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
@@ -1682,9 +1687,7 @@ TEST_F(EtfDeskWindowTest, EveryButtonIsWholeAndUncoveredOnA1366By768ScreenAndALa
         EXPECT_EQ("", KrLayoutFault(dlg->m_hWnd, 8));
     }
     dlg->SetWindowPos(nullptr, 0, 0, 1366, 768, SWP_NOZORDER | SWP_NOACTIVATE);
-    PumpFor(300);  // the screenshot's settling
-    ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_1366x768.png").c_str()));
+    EXPECT_TRUE(SettledShot(dlg, "etf_desk_1366x768.png"));
 }
 
 // Tab from the window's first field (the ETF picker) reaches the single order's code, price and quantity and its

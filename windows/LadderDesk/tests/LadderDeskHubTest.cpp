@@ -639,6 +639,17 @@ class LadderAccountHubTest : public LadderHubTest {
     if (!w || HandCode(w, Field(o.szTradeCode, 24)) != 1 || !FollowsPeer(w, Field(o.szOptionCode, 16))) return nullptr;
     return w;
   }
+  // OpenOn with the ladder's tips setting (SYSTEM OrderSuccessTip of UserConfig.ini) on or off as the window opens,
+  // where it reads it; the setting is taken out of the file again (off, as shipped).
+  HWND OpenOnWithTips(const KRMD_struOptionBasicInfo& o, bool tips) {
+    CString folder;
+    if (KR_OnGetConfigPath(folder) != 0) return nullptr;
+    const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
+    if (!::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", tips ? "1" : nullptr, ini.c_str())) return nullptr;
+    HWND w = OpenOn(o);
+    ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+    return w;
+  }
   // The row of a price on the four-decimal ladder of the option.
   static int RowOf(const KRMD_struOptionBasicInfo& o, long long price) { return int(2 + (o.nHighLimitPrice - price)); }
   static std::string Cell(CGridCtrl* g, int r, int c) { return std::string(g->GetItemText(r, c)); }
@@ -1595,14 +1606,9 @@ TEST_F(LadderTradeHubTest, CoveredCancelLatestCloseAllAndMarketKeysAtThePeerAndW
 // (cancelled: nothing goes), cancels the peer refuses (a row's tip, and a refusal without rows), and an order
 // while the servers are down.
 TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServersDown) {
-  CString folder;
-  ASSERT_EQ(0, KR_OnGetConfigPath(folder));
-  const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
-  ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", "1", ini.c_str()));
   const KRMD_struOptionBasicInfo call = Option(true);
   const std::string number = Field(call.szOptionCode, 16);
-  HWND w = OpenOn(call);
-  ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+  HWND w = OpenOnWithTips(call, true);
   ASSERT_TRUE(w);
   KR_PeerQuote q = {};
   ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
@@ -1693,16 +1699,11 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
 // ladder's tips setting (OrderSuccessTip) off, as shipped, and on: the refusal is in the ladder's log either way,
 // naming the order and the server's text; a box tells it only with the tips on.
 TEST_F(LadderTradeHubTest, RefusedCancelsAreToldInABoxOnlyWithTheTipsSettingOn) {
-  CString folder;
-  ASSERT_EQ(0, KR_OnGetConfigPath(folder));
-  const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
   const KRMD_struOptionBasicInfo call = Option(true);
   const std::string number = Field(call.szOptionCode, 16);
   for (const bool tips : {false, true}) {
     SCOPED_TRACE(tips ? "tips on" : "tips off");
-    ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", tips ? "1" : nullptr, ini.c_str()));
-    HWND w = OpenOn(call);  // the window reads the setting as it opens
-    ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+    HWND w = OpenOnWithTips(call, tips);
     ASSERT_TRUE(w);
     KR_PeerQuote q = {};
     ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
