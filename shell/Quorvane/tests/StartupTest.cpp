@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "KrCondTrigger.h"
@@ -506,20 +507,21 @@ TEST_F(StartupTest, CornerTipShowsRiskAndLostServers) {
 }
 
 // Condition orders that fire while the option account is logged out tell the trader at once from the frame,
-// whatever window is open (none here): the condition engine posts each failure to the frame, which shows it in a
-// "提示" box; a failure that comes while the box is up follows in the next box.
+// whatever window is open (none here): the condition engine finds the program's main window from its worker thread
+// (no window named to it), posts each failure there, and the frame shows it in a "提示" box; a failure that comes
+// while the box is up follows in the next box. The program's road: an application object, as the program has, whose
+// main window the start-up makes the frame.
 TEST_F(StartupTest, ConditionsThatFireLoggedOutAreToldByTheFrameAtOnce) {
   StartPeerAndConfig();
+  std::unique_ptr<CWinApp> app;
+  if (AfxGetApp() == nullptr) app.reset(new CWinApp("QuorvaneFrameTests"));
   TestParts parts;
   OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    ASSERT_EQ(f, AfxGetMainWnd()) << "the frame is the program's main window";
     ASSERT_EQ(0, KR_SetCondTriggerRun());
     struct Engine {
-      explicit Engine(HWND frame) { KR_SetCondTriggerNotifyWindow(frame); }
-      ~Engine() {
-        KR_SetCondTriggerNotifyWindow(nullptr);
-        KR_ExitCondTriggerRun();
-      }
-    } engine(f->m_hWnd);  // the frame, as the program's main window is found in the program
+      ~Engine() { KR_ExitCondTriggerRun(); }
+    } engine;
     ASSERT_TRUE(PumpUntil([&] { return KrAllServersGood() == 1; }, 15000));
     // The option account logged out: its trade server ended, the market servers stay.
     CKRZIVeravServerAccountInfo* infos = nullptr;

@@ -118,6 +118,10 @@ public:
     // ---- trade grids
     void RefreshTradeKind(int kind);
 
+    // The stops of Tab in the window, in order: the ETF picker's controls, then the single order's fields and
+    // buttons (the controls its own walk skips left out); shown and enabled ones only.
+    std::vector<HWND> TabStops() const;
+
     // The ETF code the selection panel shows (selected item, else the pending code; before the blank).
     CString CurrentEtfCode();
 
@@ -161,6 +165,9 @@ protected:
     afx_msg LRESULT OnOrderUnsent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStockQuote(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnWndExit(WPARAM wParam, LPARAM lParam);
+    // Tab and Shift+Tab the dialog manager hands the window (the focus in the ETF picker, or anywhere the window's
+    // own walk takes the key): the next or previous stop of TabStops, the focus's own stop left behind.
+    afx_msg LRESULT OnNextDlgCtl(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // Order placement.

@@ -142,6 +142,9 @@ public:
     void ShowSellAmount(double v);
     void ShowDiscount(double v);
     static CString SubstitutionFlagText(char flag);
+    // How far the panel's controls reach from its left edge, with the template's right margin, in this
+    // display's font (its template measured in dialog units); 0 before the panel exists.
+    int ControlsWidth() const;
 
     std::map<CString, int> m_PriceModes;
     std::map<CString, int> m_PriceOffsets;
@@ -195,6 +198,9 @@ public:
     void RefreshStockInfo();
     void ShowStockInfo();
 
+    // Whether the arrows, Tab and Enter pass over the control (the amount links and the two check boxes).
+    bool IsSkipped(HWND h) const;
+
     StockInfo m_info;
     CEditNumber m_price;
     // The quantity: the shell kit's numeric edit, digits only, nine at most; a paste is taken whole or refused.
@@ -214,7 +220,6 @@ protected:
     void ClearLabels();
     void SetLabel(UINT id, const CString& text);
     CString Text(UINT id);
-    bool IsSkipped(HWND h) const;
     // The next (or previous) control of the tab order outside the skip list; its text selected for an edit.
     void MoveFocus(bool forward);
     bool m_bBound;

@@ -72,6 +72,7 @@ BEGIN_MESSAGE_MAP(CEtfDeskDlg, CKR_DialogExt)
     ON_MESSAGE(WM_ETF_ORDER_UNSENT, OnOrderUnsent)
     ON_MESSAGE(WM_ETF_STOCK_QUOTE, OnStockQuote)
     ON_MESSAGE(WM_KR_WNDEXIT, OnWndExit)
+    ON_MESSAGE(WM_NEXTDLGCTL, OnNextDlgCtl)
 END_MESSAGE_MAP()
 
 CEtfDeskDlg::CEtfDeskDlg()
@@ -335,6 +336,43 @@ LRESULT CEtfDeskDlg::OnGridRefresh(WPARAM wParam, LPARAM) {
     return 1;
 }
 
+std::vector<HWND> CEtfDeskDlg::TabStops() const {
+    std::vector<HWND> stops;
+    const auto take = [&](const CWnd* holder, const CSinglePenDlg* single) {
+        if (!holder || !holder->m_hWnd) return;
+        for (HWND c = ::GetWindow(holder->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            const LONG style = ::GetWindowLongA(c, GWL_STYLE);
+            if (!(style & WS_TABSTOP) || !::IsWindowVisible(c) || !::IsWindowEnabled(c)) continue;
+            if (single && single->IsSkipped(c)) continue;
+            stops.push_back(c);
+        }
+    };
+    take(&m_SelectPanel, nullptr);
+    const CSinglePenDlg* single = SinglePanel();
+    take(single, single);
+    return stops;
+}
+
+LRESULT CEtfDeskDlg::OnNextDlgCtl(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(lParam) != 0) return Default();  // a control named: the dialog manager's own move
+    const std::vector<HWND> stops = TabStops();
+    if (stops.empty()) return Default();
+    const bool back = wParam != 0;
+    const HWND focus = ::GetFocus();
+    int at = -1;
+    for (size_t i = 0; i < stops.size() && at < 0; ++i)
+        if (focus && (stops[i] == focus || ::IsChild(stops[i], focus))) at = int(i);
+    const int n = int(stops.size());
+    const int next = at < 0 ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
+    const HWND to = stops[size_t(next)];
+    ::SetFocus(to);
+    // An edit reached by the key shows its whole text selected, ready to be typed over.
+    char cls[16] = {};
+    ::GetClassNameA(to, cls, sizeof cls);
+    if (::lstrcmpiA(cls, "Edit") == 0) ::SendMessageA(to, EM_SETSEL, 0, -1);
+    return 0;
+}
+
 void CEtfDeskDlg::Layout() {
     CRect rc;
     GetClientRect(&rc);
@@ -349,7 +387,10 @@ void CEtfDeskDlg::Layout() {
 
 CSize CEtfDeskDlg::LeastClientSize() const {
     if (!m_SelectPanel.m_hWnd) return CSize(0, 0);
-    return CSize(MainLeastClientWidth(m_nColumnWidth), MainLeastClientHeight(m_nPanelHeight));
+    // The views never narrower than the basket order panel's controls: its four basket buttons stay whole.
+    const CBasketOderPanelDlg* basket = BasketPanel();
+    return CSize(MainLeastClientWidth(m_nColumnWidth, basket ? basket->ControlsWidth() : 0),
+                 MainLeastClientHeight(m_nPanelHeight));
 }
 
 void CEtfDeskDlg::OnSize(UINT nType, int cx, int cy) {

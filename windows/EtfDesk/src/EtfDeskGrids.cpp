@@ -8,7 +8,6 @@
 #include "KrEtfLogs.h"
 #include "KrEtfModuleState.h"
 #include "KrEtfSettingRules.h"
-#include "KrStockKitCore.h"
 
 using namespace etfdesk;
 
@@ -164,10 +163,9 @@ void RowColours(LMGGRID_DISPINFO* pdi, int32_t kind) {
 }
 void Put(LMGGRID_DISPINFO* pdi, const std::string& text) { pdi->item.varValue = COleVariant(text.c_str()); }
 std::string Quantity(int64_t v) { return std::to_string(v); }
-// A price of an order or a fill at its security's decimals: a fund's 3, a stock's 2.
-std::string PriceOf(int64_t value, const char* code, size_t size) {
-    return TradePriceText(value, krstock::CodePriceDecimals(Text(code, size)));
-}
+// The order and fill lists show their prices and average prices at three decimals whatever the security (a
+// stock's 12.34 as 12.340), the cancellable lists at four.
+const int kTradePriceDecimals = 3, kCancellablePriceDecimals = 4;
 
 BOOL CALLBACK FillOrders(LMGGRID_DISPINFO* pdi, LPARAM columns) {
     const std::vector<CKRStockAnsFun0303>& list = ModuleTradeLists().orders;
@@ -183,9 +181,9 @@ BOOL CALLBACK FillOrders(LMGGRID_DISPINFO* pdi, LPARAM columns) {
     else if (t == "证券名称") Put(pdi, Text(o.szSecName, sizeof o.szSecName));
     else if (t == "委托状态") Put(pdi, OrderStatusText(o.cOrderStatus));
     else if (t == "委托数量") Put(pdi, Quantity(o.llOrderQty));
-    else if (t == "委托价格") Put(pdi, PriceOf(o.llOrderPrice, o.szSecCode, sizeof o.szSecCode));
+    else if (t == "委托价格") Put(pdi, TradePriceText(o.llOrderPrice, kTradePriceDecimals));
     else if (t == "成交数量") Put(pdi, Quantity(o.llFilledQty));
-    else if (t == "成交均价") Put(pdi, PriceOf(o.llAvgPrice, o.szSecCode, sizeof o.szSecCode));
+    else if (t == "成交均价") Put(pdi, TradePriceText(o.llAvgPrice, kTradePriceDecimals));
     else if (t == "撤单数量") Put(pdi, Quantity(o.llCancelledQty));
     else if (t == "市场") Put(pdi, MarketText(o.nMarket));
     else if (t == "日期") Put(pdi, TradeDateText(o.nDate));
@@ -206,9 +204,9 @@ BOOL CALLBACK FillFills(LMGGRID_DISPINFO* pdi, LPARAM columns) {
     else if (t == "合同号") Put(pdi, Text(f.szOrderNo, sizeof f.szOrderNo));
     else if (t == "成交状态") Put(pdi, FillStatusText(f.cFillStatus));
     else if (t == "委托数量") Put(pdi, Quantity(f.llOrderQty));
-    else if (t == "委托价格") Put(pdi, PriceOf(f.llOrderPrice, f.szSecCode, sizeof f.szSecCode));
+    else if (t == "委托价格") Put(pdi, TradePriceText(f.llOrderPrice, kTradePriceDecimals));
     else if (t == "成交数量") Put(pdi, Quantity(f.llFillQty));
-    else if (t == "成交均价") Put(pdi, PriceOf(f.llFillPrice, f.szSecCode, sizeof f.szSecCode));
+    else if (t == "成交均价") Put(pdi, TradePriceText(f.llFillPrice, kTradePriceDecimals));
     else if (t == "撤单数量") Put(pdi, Quantity(f.llCancelledQty));
     else if (t == "市场") Put(pdi, MarketText(f.nMarket));
     else if (t == "日期") Put(pdi, TradeDateText(f.nDate));
@@ -228,9 +226,9 @@ BOOL FillCancellable(LMGGRID_DISPINFO* pdi, LPARAM columns, const std::vector<Et
     else if (t == "代码") Put(pdi, Text(o.szSecCode, sizeof o.szSecCode));
     else if (t == "证券名称") Put(pdi, Text(o.szSecName, sizeof o.szSecName));
     else if (t == "委托数量") Put(pdi, Quantity(o.llOrderQty));
-    else if (t == "委托价格") Put(pdi, PriceOf(o.llOrderPrice, o.szSecCode, sizeof o.szSecCode));
+    else if (t == "委托价格") Put(pdi, TradePriceText(o.llOrderPrice, kCancellablePriceDecimals));
     else if (t == "成交数量") Put(pdi, Quantity(o.llFilledQty));
-    else if (t == "成交价格") Put(pdi, PriceOf(o.llAvgPrice, o.szSecCode, sizeof o.szSecCode));
+    else if (t == "成交价格") Put(pdi, TradePriceText(o.llAvgPrice, kCancellablePriceDecimals));
     else if (t == "合同号") Put(pdi, Text(o.szOrderNo, sizeof o.szOrderNo));
     return TRUE;
 }

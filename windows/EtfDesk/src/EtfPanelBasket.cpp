@@ -207,14 +207,29 @@ int CBasketDetailGridView::OnCreate(LPCREATESTRUCTA lpcs) {
     return 0;
 }
 
+int CBasketOderPanelDlg::ControlsWidth() const {
+    if (!m_hWnd) return 0;
+    int reach = 0;
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        CRect r;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        if (r.right > reach) reach = r.right;
+    }
+    CRect margin(0, 0, 3, 0);  // the template's margin right of its last button, in dialog units
+    ::MapDialogRect(m_hWnd, &margin);
+    return reach + margin.right;
+}
+
 void CBasketDetailGridView::OnSize(UINT nType, int cx, int cy) {
     CView::OnSize(nType, cx, cy);
-    const DetailLayout d = DetailViewLayout(cx, cy);
+    const DetailLayout d = DetailViewLayout(cx, cy, m_Panel.ControlsWidth());
     if (!d.move) return;
     if (m_BasketDetailGrid.m_hWnd)
         m_BasketDetailGrid.SetWindowPos(nullptr, d.grid.left, d.grid.top, d.grid.right - d.grid.left,
                                         d.grid.bottom - d.grid.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (m_Panel.m_hWnd) m_Panel.SetWindowPos(nullptr, d.panelX, d.panelY, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_Panel.m_hWnd)
+        m_Panel.SetWindowPos(nullptr, d.panelX, d.panelY, d.panelWidth, d.panelHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CBasketDetailGridView::OnEraseBkgnd(CDC*) { return TRUE; }

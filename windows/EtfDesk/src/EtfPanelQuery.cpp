@@ -2,6 +2,8 @@
 // panel beside every tab), its trade bars and the view that hosts it in the main window's splitter.
 #include "KrEtfPanels.h"
 
+#include <algorithm>
+
 using namespace etfdesk;
 
 namespace {
@@ -48,6 +50,18 @@ void AddColumns(CVirtualGridCtrl& grid, const ColumnDef (&defs)[N], std::map<CSt
 void Place(CWnd& w, const Box& b) {
     if (w.m_hWnd)
         w.SetWindowPos(nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+// How far down a window's controls reach from its top edge, one pixel below its lowest control; 0 for none.
+int ControlsReach(const CWnd& w) {
+    if (!w.m_hWnd) return 0;
+    int reach = 0;
+    for (HWND c = ::GetWindow(w.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        CRect r;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, w.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        if (r.bottom + 1 > reach) reach = r.bottom + 1;
+    }
+    return reach;
 }
 }  // namespace
 
@@ -194,7 +208,9 @@ void CTradeQuerydlg::Layout() {
     if (!m_Tab.m_hWnd) return;
     CRect rc;
     GetClientRect(&rc);
-    const QueryLayout q = QueryWindowLayout(rc.left, rc.top, rc.right, rc.bottom, m_Tab.GetStripHeight());
+    // The bars as high as their buttons reach in this display's font, so that 追单 and 撤单 are whole.
+    const int bars = std::max(ControlsReach(m_BarS), ControlsReach(m_BarE));
+    const QueryLayout q = QueryWindowLayout(rc.left, rc.top, rc.right, rc.bottom, m_Tab.GetStripHeight(), bars);
     if (!q.valid) return;
     Place(m_Tab, q.tab);
     if (!m_EntrustGrid.m_hWnd) return;

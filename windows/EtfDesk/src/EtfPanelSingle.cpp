@@ -1,5 +1,5 @@
 // The single order panel: code, price and quantity with their up-downs and amount links, what the account
-// can buy, sell and holds, and the buy, sell and cross buttons; arrow keys, Tab and Enter walk the fields.
+// can buy, sell and holds, and the buy, sell and cross buttons; arrow keys, Tab, Shift+Tab and Enter walk the fields.
 #include "KrEtfPanels.h"
 
 #include "KrEtfWindowRules.h"
@@ -248,8 +248,10 @@ BOOL CSinglePenDlg::PreTranslateMessage(MSG* pMsg) {
             MoveFocus(false);
             return TRUE;
         case VK_DOWN:
-        case VK_TAB:
             MoveFocus(true);
+            return TRUE;
+        case VK_TAB:
+            MoveFocus(::GetKeyState(VK_SHIFT) >= 0);  // Shift+Tab goes back
             return TRUE;
         case VK_RETURN: {
             const HWND target = pMsg->hwnd;

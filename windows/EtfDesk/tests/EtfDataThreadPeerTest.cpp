@@ -6,6 +6,7 @@
 // redemption in the peer's books; the module's facade end to end; a 300-row basket as one request, timed.
 #include <winsock2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -107,9 +108,21 @@ protected:
             if (i++ % 2 == 0) out.insert(out.begin(), t);
         return out;
     }
+    // The lines written since the log held `texts` texts (two texts a line: its time and the line), oldest first.
+    std::vector<std::string> LinesSince(size_t texts) {
+        const std::vector<std::string> all = Lines();
+        return std::vector<std::string>(all.begin() + std::ptrdiff_t(std::min(all.size(), texts / 2)), all.end());
+    }
     int CountLines(const char* prefix) {
         int n = 0;
         for (const std::string& l : Lines()) n += StartsWith(l, prefix);
+        return n;
+    }
+    // The lines of one kind that hold a text, wherever they stand: the answer thread writes its own lines
+    // between the test's steps, so the last line need not be the one a step wrote.
+    int CountLines(const char* prefix, const std::string& text) {
+        int n = 0;
+        for (const std::string& l : Lines()) n += StartsWith(l, prefix) && l.find(text) != std::string::npos;
         return n;
     }
     long long Quote(const char* code, bool ask) {
@@ -126,7 +139,7 @@ protected:
         p.nPrice = int(Quote("600000", true));
         data_->PostOrderTask("600000", p);
         ASSERT_TRUE(PumpUntil([&] { return CountLines("[错误]") == 1; }, 5000));
-        EXPECT_NE(std::string::npos, Lines().back().find("600000"));
+        EXPECT_EQ(1, CountLines("[错误]", "600000"));
         // Timer 0 finds the account once it is logged in.
         ASSERT_NO_FATAL_FAILURE(Ready());
         ASSERT_TRUE(KR_PeerWaitTradeRequests(110301, 1, 5000)) << "the funds query of the start";
@@ -193,9 +206,10 @@ protected:
         p.nSide = kKindRedeem;
         p.nQuantity = 1;
         const int errors = CountLines("[错误]");
+        const int refusals = CountLines("[错误]", "错误的etf代码,Code: 600000");
         EXPECT_EQ(-1, data_->PlaceOrder("600000", p));
         EXPECT_EQ(errors + 1, CountLines("[错误]"));
-        EXPECT_NE(std::string::npos, Lines().back().find("错误的etf代码,Code: 600000"));
+        EXPECT_EQ(refusals + 1, CountLines("[错误]", "错误的etf代码,Code: 600000"));
         EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(110200));
 
         // A basket buy of one unit: every row with a quantity and a price, one request.
@@ -378,18 +392,25 @@ TEST_F(EtfDataThreadPeerTest, CreationAndRedemptionChangeThePeerBooks) {
         EXPECT_EQ("510051", o.code);
         const long long shares = (long long)c.units * rec.nCreationUnit;
         EXPECT_EQ(shares, o.quantity);
-        const std::string last = Lines().back();
+        // The answer's line among the lines this order wrote (other lines may follow it).
+        const std::vector<std::string> written = LinesSince(lines);
+        std::string told;
+        for (const std::string& l : written) told += l + "\n";
+        const auto hasLine = [&](const char* prefix, const char* text) {
+            for (const std::string& l : written)
+                if (StartsWith(l, prefix) && l.find(text) != std::string::npos) return true;
+            return false;
+        };
         if (c.refusal) {
             EXPECT_EQ(KR_ORDER_STATUS_INVALID, o.status);
-            EXPECT_TRUE(StartsWith(last, "[错误]")) << last;
-            EXPECT_NE(std::string::npos, last.find(c.refusal)) << last;
+            EXPECT_TRUE(hasLine("[错误]", c.refusal)) << told;
             EXPECT_EQ(Held(before, "510050"), Held(after, "510050"));
             EXPECT_EQ(Held(before, "600036"), Held(after, "600036"));
             EXPECT_DOUBLE_EQ(before.available, after.available);
             continue;
         }
         EXPECT_EQ(KR_ORDER_STATUS_FILLED, o.status);
-        EXPECT_TRUE(StartsWith(last, "[应答]")) << last;
+        EXPECT_TRUE(hasLine("[应答]", "")) << told;
         const long long sign = c.kind == kKindCreate ? 1 : -1;
         EXPECT_EQ(Held(before, "510050") + sign * shares, Held(after, "510050"));
         EXPECT_EQ(Held(before, "510050", true) + sign * shares, Held(after, "510050", true));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@
 #include "KrTradeWindowTest.h"
 #include "KrPlugin.h"
 #include "KrWindowHub.h"
+#include "KrLayoutFault.h"
 
 using namespace etfdesk;
 
@@ -213,6 +215,13 @@ protected:
             seen.kind = m->m_nKind;
             ClickButton(::GetDlgItem(m->m_hWnd, int(button)));
         });
+    }
+
+    // The whole window painted afresh once it settled, as a PNG for people to look at.
+    bool SettledShot(CEtfDeskDlg* dlg, const char* name) {
+        PumpFor(300);  // the screenshot's settling
+        ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return SaveScreenshot(dlg->m_hWnd, ShotPath(name).c_str());
     }
 
     std::unique_ptr<CWinApp> app_;
@@ -553,9 +562,7 @@ TEST_F(EtfDeskWindowTest, TheRightHandColumnShowsEveryControlAt1600By1000) {
     }
     EXPECT_GE(controls, 12) << "the picker, units, links and the two basket buttons";
     for (int id : {1005, 1018}) EXPECT_TRUE(IsVisible(dlg->m_SelectPanel.GetDlgItem(id)->m_hWnd)) << id;
-    PumpFor(300);  // the screenshot's settling
-    ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_1600x1000.png").c_str()));
+    EXPECT_TRUE(SettledShot(dlg, "etf_desk_1600x1000.png"));
 }
 
 TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
@@ -670,13 +677,11 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
             EXPECT_EQ(8u, time.size()) << time;
         }
         EXPECT_TRUE(kind == "买入" || kind == "卖出") << kind;
-        // A stock's prices at a stock's 2 decimals.
-        if (Cell(row, orderColumns.at("代码")) == "600000") {
-            ++stockRows;
-            for (const char* title : {"委托价格", "成交均价"})
-                EXPECT_EQ(2, DecimalsOf(Cell(row, orderColumns.at(title))))
-                    << title << " shows \"" << Cell(row, orderColumns.at(title)) << "\"";
-        }
+        // The order price and the average fill price at three decimals, a stock's (two of its own) too.
+        stockRows += Cell(row, orderColumns.at("代码")) == "600000";
+        for (const char* title : {"委托价格", "成交均价"})
+            EXPECT_EQ(3, DecimalsOf(Cell(row, orderColumns.at(title))))
+                << Cell(row, orderColumns.at("代码")) << " " << title << " shows \"" << Cell(row, orderColumns.at(title)) << "\"";
         if (kind == "买入") {
             EXPECT_EQ(RGB(255, 0, 0), row->GetItem(orderColumns.at("类别"))->GetTextColor());
         }
@@ -695,6 +700,24 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
         CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
         return PumpUntil([&] { return !ModuleTradeLists().ordinary.empty(); }, 500);
     }, 10000));
+    // Its prices at four decimals, a stock's too.
+    ASSERT_TRUE(PumpUntil([&] { return q->m_SGrid.GetTotalRowCount() > 0; }, 5000));
+    for (int i = 0; i < q->m_SGrid.GetTotalRowCount(); ++i)
+        for (const char* title : {"委托价格", "成交价格"}) {
+            const std::string cell = Cell(q->m_SGrid.GetRow(i), q->m_UnfinishedColumns.at(title));
+            EXPECT_EQ(4, DecimalsOf(cell)) << title << " shows \"" << cell << "\"";
+        }
+    // The fills grid: the order price and the average fill price at three decimals.
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 2, 0);
+        return PumpUntil([&] { return q->m_TransactionGrid.GetTotalRowCount() > 0; }, 500);
+    }, 10000)) << "the cross order's fills";
+    for (int i = 0; i < q->m_TransactionGrid.GetTotalRowCount(); ++i)
+        for (const char* title : {"委托价格", "成交均价"}) {
+            CLMGGridRow* row = q->m_TransactionGrid.GetRow(i);
+            const std::string cell = Cell(row, q->m_TransactionColumns.at(title));
+            EXPECT_EQ(3, DecimalsOf(cell)) << Cell(row, q->m_TransactionColumns.at("代码")) << " " << title << " shows \"" << cell << "\"";
+        }
     AnswerMessageBox("提示", IDOK);
     const size_t boxes = ModalLog().size();
     dlg->SendMessage(WM_ETF_BAR_COMMAND, 3, 0);
@@ -1575,4 +1598,163 @@ TEST_F(EtfDeskWindowTest, AChaseWhoseReOrderAnswerIsLostNamesTheReOrderToLookUp)
     EXPECT_EQ(0u, CDataUIThread::GetInstance()->Trade().ReOrderCount()) << "the chase ended";
     EXPECT_TRUE(PumpUntil([&] { int st = 0; return KR_ZIVeravGetServerState(server_, st) == 1; }, 15000))
         << "the link back";
+}
+
+
+namespace {
+
+// A key as a hand gives it: the chord in and taken, then the pause a hand leaves before the next key (20 to 60 ms,
+// varying), in which the window's timers and posted messages run.
+bool HandKey(UINT modifiers, UINT vk) {
+    static int n = 0;
+    const bool taken = KrWindowTest::SendKeyChordTaken(modifiers, vk);
+    KrWindowTest::PumpFor(DWORD(20 + (n++ * 17) % 41));
+    return taken;
+}
+bool HandType(const std::string& text) {
+    bool ok = true;
+    for (char c : text) ok = HandKey(0, c == '.' ? VK_OEM_PERIOD : UINT(c)) && ok;
+    return ok;
+}
+std::string FocusName() {
+    const HWND f = ::GetFocus();
+    if (!f) return "nothing";
+    char cls[32] = {};
+    ::GetClassNameA(f, cls, sizeof cls);
+    return std::string(cls) + " " + std::to_string(::GetDlgCtrlID(f)) + " in " + std::to_string(::GetDlgCtrlID(::GetParent(f)));
+}
+// The push buttons shown in a window's tree (the skinned ones are drawn by their owner).
+void ShownButtons(HWND parent, std::vector<HWND>& out) {
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c)) continue;
+        char cls[16] = {};
+        ::GetClassNameA(c, cls, sizeof cls);
+        const LONG type = ::GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK;
+        if (::lstrcmpiA(cls, "Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW))
+            out.push_back(c);
+        ShownButtons(c, out);
+    }
+}
+
+}  // namespace
+
+// On a 1366 x 768 screen (the window as wide as the screen) and on a larger one, every button the window shows is
+// whole (inside each window that holds it) and nothing lies over it: a click at its middle or at any of its corners
+// reaches it. The basket panel's four buttons are among them; its 赎回篮子 was cut by the views' edge at 1366. No
+// control of the window is cut or lies over another.
+TEST_F(EtfDeskWindowTest, EveryButtonIsWholeAndUncoveredOnA1366By768ScreenAndALargerOne) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    for (const CSize size : {CSize(1366, 768), CSize(1600, 1000)}) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        dlg->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        CRect outer;
+        dlg->GetWindowRect(&outer);
+        EXPECT_EQ(size, outer.Size()) << "the least size fits the screen";
+        PumpFor(0);
+        std::vector<HWND> buttons;
+        ShownButtons(dlg->m_hWnd, buttons);
+        int basket = 0;
+        for (HWND b : buttons) {
+            const std::string name = std::string((LPCSTR)TextOf(b)) + " (" + std::to_string(::GetDlgCtrlID(b)) + ")";
+            basket += ::GetParent(b) == dlg->BasketPanel()->m_hWnd;
+            CRect r;
+            ::GetWindowRect(b, &r);
+            for (HWND holder = ::GetParent(b); holder; holder = ::GetParent(holder)) {
+                CRect client;
+                ::GetClientRect(holder, &client);
+                ::MapWindowPoints(holder, nullptr, reinterpret_cast<POINT*>(&client), 2);
+                CRect both;
+                both.UnionRect(&client, &r);
+                EXPECT_EQ(client, both) << name << " at " << RectText(r) << " is cut by " << KrChildNamed(holder) << " at "
+                                        << RectText(client);
+                if (holder == dlg->m_hWnd) break;
+            }
+            if (!::IsWindowEnabled(b)) continue;  // a click passes over a greyed button (追单 with nothing ticked)
+            for (const CPoint p : {r.CenterPoint(), CPoint(r.left + 2, r.top + 2), CPoint(r.right - 3, r.top + 2),
+                                   CPoint(r.left + 2, r.bottom - 3), CPoint(r.right - 3, r.bottom - 3)}) {
+                // The system's own hit test, deepest window first as a click finds it (the bars stand on the tab
+                // strip, which lets the mouse through where it shows no tab). The test has the display to itself.
+                const HWND at = ::WindowFromPoint(p);
+                EXPECT_EQ(b, at) << name << " at " << RectText(r) << ": a click at " << p.x << "," << p.y << " reaches "
+                                 << KrChildNamed(at);
+            }
+        }
+        EXPECT_EQ(4, basket) << "买入篮子, 申购ETF, 卖出篮子, 赎回篮子";
+        // Nothing of the window cut off or lying over a sibling, down to the panels' controls.
+        EXPECT_EQ("", KrLayoutFault(dlg->m_hWnd, 8));
+    }
+    dlg->SetWindowPos(nullptr, 0, 0, 1366, 768, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(SettledShot(dlg, "etf_desk_1366x768.png"));
+}
+
+// Tab from the window's first field (the ETF picker) reaches the single order's code, price and quantity and its
+// buttons, Shift+Tab goes back (from 卖出 to 买入, never on to 对倒), and an order typed through the fields reached
+// so, keys given with a hand's pauses, reaches the peer as typed: one buy, nothing else.
+TEST_F(EtfDeskWindowTest, TabReachesTheSingleOrderShiftTabGoesBackAndTheTypedOrderReachesThePeer) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    CSinglePenDlg* single = dlg->SinglePanel();
+    ASSERT_NE(nullptr, single);
+    const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd,
+               quantity = single->GetDlgItem(1073)->m_hWnd, buy = single->GetDlgItem(1084)->m_hWnd,
+               sell = single->GetDlgItem(1085)->m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return ::IsChild(dlg->m_SelectPanel.m_hWnd, ::GetFocus()) != FALSE; }, 5000))
+        << "the focus in the picker, the window's first field: " << FocusName();
+
+    // Tab by Tab from the picker to the order's code, no stop met twice on the way.
+    std::vector<HWND> met;
+    std::string road;
+    while (::GetFocus() != code) {
+        const HWND f = ::GetFocus();
+        ASSERT_TRUE(std::find(met.begin(), met.end(), f) == met.end()) << "Tab came round to " << FocusName() << ": " << road;
+        ASSERT_LT(met.size(), 40u) << road;
+        met.push_back(f);
+        road += FocusName() + "; ";
+        ASSERT_TRUE(HandKey(0, VK_TAB));
+    }
+
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(Basket().etf, &q));
+    char typedPrice[32];
+    std::snprintf(typedPrice, sizeof typedPrice, "%.3f", (q.bid - 500) / 10000.0);  // rests in the book
+    ASSERT_TRUE(HandType(Basket().etf));
+    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_EQ(price, ::GetFocus()) << FocusName();
+    ASSERT_TRUE(HandType(typedPrice));
+    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_EQ(quantity, ::GetFocus()) << FocusName();
+    ASSERT_TRUE(HandType("100"));
+    EXPECT_EQ(std::string(Basket().etf), std::string((LPCSTR)TextOf(code)));
+    EXPECT_EQ(std::string(typedPrice), std::string((LPCSTR)TextOf(price)));
+    EXPECT_EQ("100", std::string((LPCSTR)TextOf(quantity)));
+    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_EQ(buy, ::GetFocus()) << FocusName();
+    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_EQ(sell, ::GetFocus()) << FocusName();
+    // Back, as a trader who went one too far.
+    ASSERT_TRUE(HandKey(MOD_SHIFT, VK_TAB));
+    ASSERT_EQ(buy, ::GetFocus()) << "Shift+Tab from 卖出: " << FocusName();
+    ASSERT_TRUE(HandKey(MOD_SHIFT, VK_TAB));
+    ASSERT_EQ(quantity, ::GetFocus()) << "Shift+Tab from 买入: " << FocusName();
+    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_EQ(buy, ::GetFocus()) << FocusName();
+
+    KR_PeerBooks before;
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+    Seen seen;
+    AnswerConfirmation(seen, IDOK);  // when 确认下单 asks
+    ASSERT_TRUE(HandKey(0, VK_SPACE));
+    ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() >= 1; }, 5000)) << "the buy at the peer";
+    PumpFor(300);  // guards the check that nothing else was sent
+    const std::vector<KR_PeerOrderInfo> orders = NewOrders(before);
+    ASSERT_EQ(1u, orders.size()) << "one order, the buy";
+    EXPECT_EQ(Basket().etf, orders[0].code);
+    EXPECT_EQ(kDirBuy, orders[0].tradeType);
+    EXPECT_EQ(100, orders[0].quantity);
+    EXPECT_EQ(krstock::OrderPrice(typedPrice, 4), orders[0].price) << typedPrice;
 }

@@ -278,13 +278,21 @@ TEST_F(EtfPanelsTest, DetailViewColumnsAndSizing) {
     EXPECT_EQ(1u, std::count(g.m_NoSortColumns.begin(), g.m_NoSortColumns.end(), 0));
     ASSERT_TRUE(view->m_Panel.m_hWnd);
 
-    // 1,200 wide: the panel at x 120 under the grid; then 180 high: nothing moves.
+    // 1,200 wide: the panel at x 120 under the grid, or as far left as its controls need to end inside the view
+    // (this display's font is wider than the template's); then 180 high: nothing moves.
+    const int reach = view->m_Panel.ControlsWidth();
+    EXPECT_GT(reach, 0);
+    const int x = std::min(120, 1200 - reach);
     view->SetWindowPos(nullptr, 0, 0, 1200, 400, SWP_NOZORDER | SWP_NOMOVE);
     EXPECT_EQ(CRect(0, 0, 1200, 310), ChildRect(*view, g));
-    EXPECT_EQ(CPoint(120, 310), ChildRect(*view, view->m_Panel).TopLeft());
+    EXPECT_EQ(CRect(x, 310, 1200, 400), ChildRect(*view, view->m_Panel)) << "what the view shows of it";
+    CRect last;
+    view->m_Panel.GetDlgItem(1017)->GetWindowRect(&last);
+    view->ScreenToClient(&last);
+    EXPECT_LE(last.right, 1200) << "赎回篮子 inside the view";
     view->SetWindowPos(nullptr, 0, 0, 800, 180, SWP_NOZORDER | SWP_NOMOVE);
     EXPECT_EQ(CRect(0, 0, 1200, 310), ChildRect(*view, g));
-    EXPECT_EQ(CPoint(120, 310), ChildRect(*view, view->m_Panel).TopLeft());
+    EXPECT_EQ(CPoint(x, 310), ChildRect(*view, view->m_Panel).TopLeft());
     view->SetWindowPos(nullptr, 0, 0, 800, 300, SWP_NOZORDER | SWP_NOMOVE);
     EXPECT_EQ(CPoint(0, 210), ChildRect(*view, view->m_Panel).TopLeft());
     view->DestroyWindow();
@@ -450,7 +458,16 @@ TEST_F(EtfPanelsTest, QueryWindowLayoutTabsAndBars) {
     // The rectangles of the layout rule for the window's client area.
     CRect client;
     dlg.GetClientRect(&client);
-    const QueryLayout q = QueryWindowLayout(client.left, client.top, client.right, client.bottom, 25);
+    // The bars as high as their buttons reach (one pixel below the lowest).
+    int barReach = 0;
+    for (CWnd* bar : {static_cast<CWnd*>(&dlg.m_BarS), static_cast<CWnd*>(&dlg.m_BarE)})
+        for (HWND c = ::GetWindow(bar->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            barReach = std::max<int>(barReach, ChildRect(*bar, *CWnd::FromHandle(c)).bottom + 1);
+    const QueryLayout q = QueryWindowLayout(client.left, client.top, client.right, client.bottom, 25, barReach);
+    CRect chase;
+    dlg.m_BarS.GetDlgItem(1027)->GetWindowRect(&chase);
+    dlg.m_BarS.ScreenToClient(&chase);
+    EXPECT_LE(chase.bottom, ChildRect(dlg.m_Tab, dlg.m_BarS).Height()) << "追单 whole";
     EXPECT_TRUE(SameBox(ChildRect(dlg.m_Tab, dlg.m_EntrustGrid), q.entrust));
     EXPECT_TRUE(SameBox(ChildRect(dlg.m_Tab, dlg.m_SGrid), q.sGrid));
     EXPECT_TRUE(SameBox(ChildRect(dlg.m_Tab, dlg.m_BarE), q.barE));

@@ -733,11 +733,12 @@ void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
   }
   if (!cancelRows) {
     m_nAns0201 = 0;
-    // A refusal without rows (a lost link, a server-side error) is not silent: its head's text once.
+    // A refusal without rows (a lost link, a server-side error): its head's text in the log, and in a box when
+    // the tips are on.
     const std::string text = KrCancelRefusalText(h.nResult, Field(h.szResult, sizeof h.szResult), nullptr, 0);
     if (!text.empty()) {
       KR_AddLogInfo(kModule, 7, "%s", text.c_str());
-      MessageBox(text.c_str(), "提示", MB_ICONERROR);
+      if (m_bOrderSuccessTip) MessageBox(text.c_str(), "提示", MB_ICONERROR);
     }
     return;
   }
@@ -746,11 +747,12 @@ void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
   const CKROptionAnsFun0201* rows = reinterpret_cast<const CKROptionAnsFun0201*>(m_pAns0201);
   for (const std::string& line : krquery::CancelAnswerLines(rows, m_nAns0201))
     KR_AddLogInfo(kModule, 7, "%s", line.c_str());
-  // A refusal (the order filled or cancelled meanwhile) is said whatever the success tips' setting; a cancel
-  // taken is told only when the tips are on.
+  // The cancel tips follow the ladder's tips setting (OrderSuccessTip): with it off the cancel log above is all,
+  // a refusal (the order filled or cancelled meanwhile) included; with it on a refusal is told in a box, and
+  // each cancel taken too.
+  if (!m_bOrderSuccessTip) return;
   const std::string refused = KrCancelRefusalText(h.nResult, Field(h.szResult, sizeof h.szResult), rows, m_nAns0201);
   if (!refused.empty()) MessageBox(refused.c_str(), "提示", MB_ICONERROR);
-  if (!m_bOrderSuccessTip) return;
   for (int i = 0; i < m_nAns0201; ++i) {
     if (rows[i].nResult != 0) continue;
     CString text;

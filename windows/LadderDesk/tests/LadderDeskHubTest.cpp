@@ -639,6 +639,17 @@ class LadderAccountHubTest : public LadderHubTest {
     if (!w || HandCode(w, Field(o.szTradeCode, 24)) != 1 || !FollowsPeer(w, Field(o.szOptionCode, 16))) return nullptr;
     return w;
   }
+  // OpenOn with the ladder's tips setting (SYSTEM OrderSuccessTip of UserConfig.ini) on or off as the window opens,
+  // where it reads it; the setting is taken out of the file again (off, as shipped).
+  HWND OpenOnWithTips(const KRMD_struOptionBasicInfo& o, bool tips) {
+    CString folder;
+    if (KR_OnGetConfigPath(folder) != 0) return nullptr;
+    const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
+    if (!::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", tips ? "1" : nullptr, ini.c_str())) return nullptr;
+    HWND w = OpenOn(o);
+    ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+    return w;
+  }
   // The row of a price on the four-decimal ladder of the option.
   static int RowOf(const KRMD_struOptionBasicInfo& o, long long price) { return int(2 + (o.nHighLimitPrice - price)); }
   static std::string Cell(CGridCtrl* g, int r, int c) { return std::string(g->GetItemText(r, c)); }
@@ -1595,14 +1606,9 @@ TEST_F(LadderTradeHubTest, CoveredCancelLatestCloseAllAndMarketKeysAtThePeerAndW
 // (cancelled: nothing goes), cancels the peer refuses (a row's tip, and a refusal without rows), and an order
 // while the servers are down.
 TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServersDown) {
-  CString folder;
-  ASSERT_EQ(0, KR_OnGetConfigPath(folder));
-  const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
-  ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", "1", ini.c_str()));
   const KRMD_struOptionBasicInfo call = Option(true);
   const std::string number = Field(call.szOptionCode, 16);
-  HWND w = OpenOn(call);
-  ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+  HWND w = OpenOnWithTips(call, true);
   ASSERT_TRUE(w);
   KR_PeerQuote q = {};
   ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
@@ -1689,31 +1695,64 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
 
-// A right-click cancel of an order the peer filled meanwhile, with the success tips off (as shipped): the
-// refusal is told all the same, naming the order, with the server's text.
-TEST_F(LadderTradeHubTest, ARefusedRightClickCancelIsToldWithTheSuccessTipsOff) {
+// A right-click cancel of an order the peer filled meanwhile, and one the peer refuses without rows, with the
+// ladder's tips setting (OrderSuccessTip) off, as shipped, and on: the refusal is in the ladder's log either way,
+// naming the order and the server's text; a box tells it only with the tips on.
+TEST_F(LadderTradeHubTest, RefusedCancelsAreToldInABoxOnlyWithTheTipsSettingOn) {
   const KRMD_struOptionBasicInfo call = Option(true);
   const std::string number = Field(call.szOptionCode, 16);
-  HWND w = OpenOn(call);
-  ASSERT_TRUE(w);
-  KR_PeerQuote q = {};
-  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
-  const long long buyAt = q.bid - 5 * q.tick;
-  const int row = RowOf(call, buyAt);
-  std::string orderNo;
-  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &orderNo));
-  CGridCtrl* g = GridOf(w);
-  ASSERT_TRUE(CellIs(g, row, 2, "2", 5000));
-  peer_.Hold(140304);  // the ladder still shows the order open
-  ASSERT_EQ(0, peer_.FillPart("10000003", orderNo.c_str(), 2));
-  const int cancels = KR_PeerTradeRequestCount(140201);
-  AnswerMessageBox("", IDOK);  // the cancel question
-  AnswerMessageBox("", IDOK);  // the refusal
-  Right(w, row, 2);
-  ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败"); }, 5000)) << "the refusal is said";
-  EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201));
-  EXPECT_EQ("合同号:[" + orderNo + "]撤单失败:委托已成交，不能撤单", ModalLog().back().text);
-  peer_.Release(140304);
+  for (const bool tips : {false, true}) {
+    SCOPED_TRACE(tips ? "tips on" : "tips off");
+    HWND w = OpenOnWithTips(call, tips);
+    ASSERT_TRUE(w);
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+    const long long buyAt = q.bid - 5 * q.tick;
+    const int row = RowOf(call, buyAt);
+    CGridCtrl* g = GridOf(w);
+    const auto logged = [&](const std::string& piece) {
+      for (const LogLine& l : LogLines())
+        if (l.module == 40001 && l.text.find(piece) != std::string::npos) return true;
+      return false;
+    };
+    const auto refusalBoxes = [&] {
+      int n = 0;
+      for (const ModalRecord& m : ModalLog()) n += m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("撤单失败") != std::string::npos;
+      return n;
+    };
+
+    // Filled meanwhile: the peer refuses the cancel with a row.
+    std::string orderNo;
+    ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &orderNo));
+    ASSERT_TRUE(CellIs(g, row, 2, "2", 5000));
+    peer_.Hold(140304);  // the ladder still shows the order open
+    ASSERT_EQ(0, peer_.FillPart("10000003", orderNo.c_str(), 2));
+    const int cancels = KR_PeerTradeRequestCount(140201);
+    const int boxes = refusalBoxes();
+    AnswerMessageBox("", IDOK);  // the cancel question
+    if (tips) AnswerMessageBox("", IDOK);  // the refusal
+    Right(w, row, 2);
+    ASSERT_TRUE(PumpUntil([&] { return logged("撤单失败,合同号:" + orderNo + ","); }, 5000)) << "the refusal in the log";
+    EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201));
+    if (tips) {
+      ASSERT_TRUE(PumpUntil([&] { return refusalBoxes() == boxes + 1; }, 5000)) << "the refusal's box";
+      EXPECT_EQ("合同号:[" + orderNo + "]撤单失败:委托已成交，不能撤单", ModalLog().back().text);
+    }
+    peer_.Release(140304);
+
+    // Refused without rows.
+    ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 1, buyAt - q.tick, &orderNo));
+    ASSERT_TRUE(CellIs(g, row + 1, 2, "1", 5000));
+    peer_.FailNext(140201, -51, "撤单时间已过");
+    AnswerMessageBox("", IDOK);
+    if (tips) AnswerMessageBox("", IDOK);
+    Right(w, row + 1, 2);
+    ASSERT_TRUE(PumpUntil([&] { return logged("撤单失败:撤单时间已过"); }, 5000)) << "the refusal in the log";
+    if (tips) ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败:撤单时间已过"); }, 5000)) << "the refusal's box";
+    PumpFor(100);  // guards the check that no other box came
+    EXPECT_EQ(boxes + (tips ? 2 : 0), refusalBoxes()) << "a box for each refusal only with the tips on";
+    CloseHubWindows(40000, 40001);
+  }
 }
 
 // A buy condition set by a click fires once at the peer when the peer's price reaches its trigger, and leaves

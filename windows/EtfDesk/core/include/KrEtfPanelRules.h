@@ -108,20 +108,28 @@ std::string SubstitutionFlagText(char flag);
 
 // ---- layouts ----------------------------------------------------------------------------------------
 // The basket detail view at a client size: move false when cy - 90 is 90 or less (nothing moves);
-// else the grid's box and the panel's top-left corner (the panel is cx by cy, clipped by the view).
+// else the grid's box and the panel's top-left corner and size. contentWidth is how far the panel's
+// controls reach from its left edge in this display's font (0: not known): the panel stands at half the
+// width less 480 (0 up to a view 900 wide), but never so far right that its right-hand controls (the
+// four basket buttons) would be cut by the view's edge while the view is wide enough for them all. The
+// panel takes what the view shows of it: from its corner to the view's right and bottom edges.
 struct DetailLayout {
     bool move = false;
     Box grid;
     int panelX = 0, panelY = 0;
+    int panelWidth = 0, panelHeight = 0;
 };
-DetailLayout DetailViewLayout(int cx, int cy);
+DetailLayout DetailViewLayout(int cx, int cy, int contentWidth = 0);
 // The query window's windows, in client coordinates of the tab strip's rectangle (L, T, R, B) with a
 // strip of height H. valid false when the rectangle leaves no room (nothing is moved then).
 struct QueryLayout {
     bool valid = false;
     Box tab, entrust, transaction, log, funds, position, sGrid, barS, eGrid, barE, panel;
 };
-QueryLayout QueryWindowLayout(int L, int T, int R, int B, int H);
+// barHeight: how high the trade bars' controls reach in this display's font (0: not known); the bars are 28
+// pixels high, or that high where their controls need more, standing on the same bottom edge, and the grids
+// above them end where they begin.
+QueryLayout QueryWindowLayout(int L, int T, int R, int B, int H, int barHeight = 0);
 // What each tab shows (bits of QueryPart); a tab outside 0..4 shows the order panel only.
 enum QueryPart {
     kQpSGrid = 1, kQpEGrid = 2, kQpBarS = 4, kQpBarE = 8, kQpEntrust = 16, kQpTransaction = 32,

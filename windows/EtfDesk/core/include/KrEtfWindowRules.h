@@ -117,9 +117,10 @@ struct MainLayout {
 };
 MainLayout MainWindowLayout(int L, int T, int R, int B, int W = 200, int H = 240);
 // The least client the main window takes: the column whole (the panel and the quote board at its least height)
-// beside views kLeastViewsWidth pixels wide.
+// beside views kLeastViewsWidth pixels wide, or as wide as views must be to show the basket order panel's
+// controls (viewsWidth, 0 when not known) where that is more.
 const int kLeastViewsWidth = 420;
-int MainLeastClientWidth(int W);
+int MainLeastClientWidth(int W, int viewsWidth = 0);
 int MainLeastClientHeight(int H);
 // The right-hand column's width and the panel's height for a panel whose template measures width x height
 // pixels: at least 200 and 240, more where the template needs it, so that none of its controls is cut off

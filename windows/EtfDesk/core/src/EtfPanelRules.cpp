@@ -276,17 +276,20 @@ Box At(int x, int y, int w, int h) {
 }
 }  // namespace
 
-DetailLayout DetailViewLayout(int cx, int cy) {
+DetailLayout DetailViewLayout(int cx, int cy, int contentWidth) {
     DetailLayout d;
     if (cy - 90 <= 90) return d;
     d.move = true;
     d.grid = At(0, 0, cx, cy - 90);
     d.panelX = cx <= 900 ? 0 : cx / 2 - 480;
+    if (contentWidth > 0 && d.panelX > cx - contentWidth) d.panelX = cx - contentWidth > 0 ? cx - contentWidth : 0;
     d.panelY = cy - 90;
+    d.panelWidth = cx - d.panelX;
+    d.panelHeight = cy - d.panelY;
     return d;
 }
 
-QueryLayout QueryWindowLayout(int L, int T, int R, int B, int H) {
+QueryLayout QueryWindowLayout(int L, int T, int R, int B, int H, int barHeight) {
     QueryLayout q;
     q.valid = R > L && B > T;
     if (!q.valid) return q;
@@ -297,10 +300,11 @@ QueryLayout QueryWindowLayout(int L, int T, int R, int B, int H) {
     q.log = q.entrust;
     q.funds = At(x0 + 50, top + 5, w - 50, 20);
     q.position = At(x0, top + 21, w + 15, bottom - top - 20);
-    q.sGrid = At(x0, top, half - 135, bottom - 25 - top);
-    q.barS = At(x0, bottom - 25, half - 135, 28);
-    q.eGrid = At(x0 + half - 117, top, half - 127, bottom - 25 - top);
-    q.barE = At(x0 + half - 117, bottom - 25, half - 127, 28);
+    const int barH = barHeight > 28 ? barHeight : 28, barTop = bottom - 25 - (barH - 28);
+    q.sGrid = At(x0, top, half - 135, barTop - top);
+    q.barS = At(x0, barTop, half - 135, barH);
+    q.eGrid = At(x0 + half - 117, top, half - 127, barTop - top);
+    q.barE = At(x0 + half - 117, barTop, half - 127, barH);
     q.panel = At(x0 + 2 * half - 244, top, 240, bottom - top);
     return q;
 }

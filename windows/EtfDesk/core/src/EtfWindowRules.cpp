@@ -244,7 +244,9 @@ MainLayout MainWindowLayout(int L, int T, int R, int B, int W, int H) {
     return m;
 }
 
-int MainLeastClientWidth(int W) { return 1 + kLeastViewsWidth + W + 1; }
+int MainLeastClientWidth(int W, int viewsWidth) {
+    return 1 + (viewsWidth > kLeastViewsWidth ? viewsWidth : kLeastViewsWidth) + W + 1;
+}
 int MainLeastClientHeight(int H) { return 1 + H + 370 + 1; }
 
 int RightColumnWidth(int panelWidth) { return panelWidth > 200 ? panelWidth : 200; }

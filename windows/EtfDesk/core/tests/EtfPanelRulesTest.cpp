@@ -256,6 +256,20 @@ TEST(EtfPanelRules, DetailViewLayout) {
     EXPECT_EQ(310, d.panelY);
     EXPECT_EQ((Box{0, 0, 1200, 310}), d.grid);
     EXPECT_EQ(0, DetailViewLayout(900, 400).panelX);
+    EXPECT_EQ(1080, d.panelWidth) << "what the view shows of the panel";
+    EXPECT_EQ(90, d.panelHeight);
+    // The panel's controls reach 1086 pixels (a larger font than the template's): at a view 1113 wide (a
+    // 1366 screen) it moves left so that its last button ends inside the view, never past the view's left.
+    const struct {
+        int cx, content, x;
+    } fits[] = {{1113, 1086, 27}, {1113, 900, 76}, {1200, 1086, 114}, {1600, 1086, 320}, {1000, 1086, 0},
+                {1113, 0, 76}};
+    for (const auto& f : fits) {
+        const DetailLayout at = DetailViewLayout(f.cx, 400, f.content);
+        EXPECT_EQ(f.x, at.panelX) << f.cx << " wide, controls " << f.content;
+        EXPECT_EQ(f.cx - f.x, at.panelWidth) << f.cx;
+        if (f.content && f.cx >= f.content) EXPECT_LE(at.panelX + f.content, f.cx) << f.cx;
+    }
 }
 
 TEST(EtfPanelRules, QueryWindowLayoutAndTabs) {
@@ -274,6 +288,13 @@ TEST(EtfPanelRules, QueryWindowLayoutAndTabs) {
     EXPECT_EQ((Box{387, 25, 760, 370}), q.eGrid);
     EXPECT_EQ((Box{387, 370, 760, 398}), q.barE);
     EXPECT_EQ((Box{760, 25, 1000, 395}), q.panel);
+    // Bars whose controls reach 31 pixels (a larger font): 31 high on the same bottom edge, the grids 3 shorter.
+    const QueryLayout tall = QueryWindowLayout(0, 0, 1000, 400, 25, 31);
+    EXPECT_EQ((Box{4, 367, 369, 398}), tall.barS);
+    EXPECT_EQ((Box{387, 367, 760, 398}), tall.barE);
+    EXPECT_EQ((Box{4, 25, 369, 367}), tall.sGrid);
+    EXPECT_EQ((Box{387, 25, 760, 367}), tall.eGrid);
+    EXPECT_EQ(q.barS, QueryWindowLayout(0, 0, 1000, 400, 25, 20).barS) << "never lower than 28";
     // Too narrow: sizes stop at zero.
     const QueryLayout n = QueryWindowLayout(0, 0, 100, 60, 25);
     EXPECT_EQ(n.sGrid.left, n.sGrid.right);

@@ -220,6 +220,10 @@ TEST(EtfWindowRules, MainWindowLayout) {
         EXPECT_EQ(kLeastViewsWidth, least.frame.width) << wh.first;
         EXPECT_GT(least.frame.height, 0) << wh.first;
     }
+    // Views that must show a basket panel's controls 1086 pixels wide are at least that wide.
+    const MainLayout wide = MainWindowLayout(0, 0, MainLeastClientWidth(243, 1086), 700, 243, 268);
+    EXPECT_EQ(1086, wide.frame.width);
+    EXPECT_EQ(MainLeastClientWidth(200), MainLeastClientWidth(200, 300)) << "never below the views' own least";
 }
 
 TEST(EtfWindowRules, SortDirectionsByGridAndColumn) {
