@@ -362,6 +362,15 @@ int KrWindowTest::CellPixelsOfColour(CListCtrl& list, int row, int col, COLORREF
 bool KrWindowTest::SaveScreenshot(HWND h, const char* path, bool redraw) {
     RECT rc;
     if (!GetWindowRect(h, &rc)) return false;
+    // The picture's folder is made first (each missing level in turn): a test run in a fresh build folder has
+    // none yet.
+    if (path != nullptr) {
+        const std::string file(path);
+        for (size_t cut = file.find_first_of("\\/", 1); cut != std::string::npos; cut = file.find_first_of("\\/", cut + 1)) {
+            const std::string folder = file.substr(0, cut);
+            if (folder != ".." && folder != "." && folder.back() != ':') ::CreateDirectoryA(folder.c_str(), nullptr);
+        }
+    }
     // A visible window is read from the screen, so only its part on the screen (a frame one pixel wider
     // than the screen would make the copy fail).
     const RECT screenRc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
