@@ -513,6 +513,66 @@ TEST_F(TradeFrameTest, OrdersTypedByHandAtOnceReachThePeerOpenedFreshAndPickedAg
   other.DestroyWindow();
 }
 
+// The other edition sends by Enter in its quantity, and the answer of an order gives the price the focus. Picked
+// again before that answer came (the peer holds it), the window starts the trader's next order in the contract
+// code, and the answer arriving while he types it leaves the focus there: the next contract, price and quantity,
+// typed by hand, leave as one order of exactly that.
+TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrdersKeys) {
+  ASSERT_TRUE(WriteEdition(1));
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                             WS_POPUP | WS_VISIBLE, 1320, 880, 200, 80, nullptr, nullptr, nullptr));
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  ASSERT_EQ(&f->BoxOld(), f->EditionBox());
+  CKR_OrderBoxOld& box = f->BoxOld();
+  ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd; }, 5000));
+  auto priceOf = [&](const char* code, long long* lower) {
+    KR_PeerQuote q{};
+    EXPECT_TRUE(peer_.Quote(code, &q));
+    *lower = q.lower;
+    char t[32];
+    std::snprintf(t, sizeof t, "%.4f", double(q.lower) / 10000.0);
+    return std::string(t);
+  };
+  long long lower = 0;
+  std::string price = priceOf(kLongCall, &lower);
+  peer_.Hold(140200);
+  const long sent = peer_.CountOf(140200);
+  const int answers = box.Entry().OrderAnswers();
+  ASSERT_TRUE(TypeByHand(std::string(kLongCall) + "\r" + price + "\r2\r"));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the first order at the peer";
+
+  // Picked again from the menu; the next contract typed; the first order's answer comes.
+  ASSERT_TRUE(BringToForeground(other.m_hWnd));
+  RECT rc = {20, 20, 1300, 860};
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40002, rc));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd; }, 5000));
+  const char kNext[] = "10000001";
+  ASSERT_TRUE(TypeByHand(kNext));
+  const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+  EXPECT_EQ(1, peer_.Release(140200));
+  ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+  EXPECT_EQ(box.CodeEdit().m_hWnd, ::GetFocus()) << "the answer took the focus from the code";
+  price = priceOf(kNext, &lower);
+  ASSERT_TRUE(TypeByHand("\r" + price + "\r3\r"));
+  std::vector<KR_PeerOrderInfo> placed;
+  ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
+      << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
+      << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(box.GetDlgItem(IDC_OO_QTY)->m_hWnd);
+  PumpFor(300);  // guards the check that no second order left
+  placed = KrPeerNewOrders(peer_, kAccount, known);
+  ASSERT_EQ(1u, placed.size());
+  EXPECT_EQ(kNext, placed[0].code);
+  EXPECT_EQ(lower, placed[0].price);
+  EXPECT_EQ(3, placed[0].quantity);
+  other.DestroyWindow();
+}
+
 // Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from the contract
 // code on, and from the price once a contract was typed. The walk sends no order and asks nothing.
 TEST_F(TradeFrameTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
