@@ -9,15 +9,13 @@
 
 #include "KrWindowTest.h"
 
-// A control for messages: its class and id, and those of its holders up to the window.
+// A control for messages: its class and id, and the ids of its holders up to the window.
 inline std::string KrWalkStop(HWND top, HWND h) {
   if (h == nullptr) return "(no focus)";
-  std::string text;
-  for (; h != nullptr && h != top; h = ::GetParent(h)) {
-    char cls[64] = {};
-    ::GetClassNameA(h, cls, sizeof cls);
-    text += std::string(text.empty() ? "" : " in ") + cls + "#" + std::to_string(::GetDlgCtrlID(h));
-  }
+  char cls[64] = {};
+  ::GetClassNameA(h, cls, sizeof cls);
+  std::string text = std::string(cls) + "#" + std::to_string(::GetDlgCtrlID(h));
+  for (h = ::GetParent(h); h != nullptr && h != top; h = ::GetParent(h)) text += " in #" + std::to_string(::GetDlgCtrlID(h));
   return h == top ? text : text + " (outside the window)";
 }
 
