@@ -186,6 +186,39 @@ TEST_F(FirstFocusTest, EnterAndTabSelectTheWholeTextOfTheFieldTheyMoveTo) {
   }
 }
 
+// Shift+Tab moves back: in each window of the table, from its first field Tab walks on twice (by hand, real keys;
+// a window's own rule may take the first step further than the next control), and Shift+Tab comes back from the
+// last field to the one the second Tab left.
+TEST_F(FirstFocusTest, ShiftTabWalksBackWhereTabCameFrom) {
+  for (const KrFirstField& row : KrFirstFields()) {
+    SCOPED_TRACE(row.caption);
+    CWnd* w = Open(row);
+    if (w == nullptr) continue;
+    if (!PumpUntil([&] { return FocusedField(w->m_hWnd, row.field, row.holder) != nullptr; }, 5000)) {
+      ADD_FAILURE() << "the focus is not in its first field; " << Describe(w->m_hWnd);
+      CloseHubWindows(row.group, row.wndId);
+      continue;
+    }
+    std::vector<HWND> path = {::GetFocus()};
+    for (int step = 0; step < 2; ++step) {
+      EXPECT_TRUE(TypeByHand("\t"));
+      if (!::IsChild(w->m_hWnd, ::GetFocus()) || ::GetFocus() == path.back()) break;
+      path.push_back(::GetFocus());
+    }
+    EXPECT_GT(path.size(), 1u) << "Tab moved nowhere; " << Describe(w->m_hWnd);
+    if (path.size() > 1) {
+      const std::string from = Describe(w->m_hWnd);
+      EXPECT_TRUE(TypeByHand(std::vector<Chord>{{MOD_SHIFT, VK_TAB}}));
+      const HWND want = path[path.size() - 2], now = ::GetFocus();
+      // A combo box's edit: the combo box itself stands in the path.
+      EXPECT_TRUE(now == want || ::IsChild(want, now) || ::IsChild(now, want))
+          << "Shift+Tab from " << from << " went to " << Describe(w->m_hWnd) << ", not back to " << ClassOf(want)
+          << "#" << ::GetDlgCtrlID(want);
+    }
+    CloseHubWindows(row.group, row.wndId);
+  }
+}
+
 // The orders a window of the table sends, placed by keys as a trader does: the contract typed into the first field,
 // Enter pressed until the quantity has the focus, the quantity typed, then Enter or a click on the send button; the
 // window's question answered yes. The order is checked at the peer (its contract and quantity).
