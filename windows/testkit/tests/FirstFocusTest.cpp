@@ -186,6 +186,39 @@ TEST_F(FirstFocusTest, EnterAndTabSelectTheWholeTextOfTheFieldTheyMoveTo) {
   }
 }
 
+// Shift+Tab moves back: in each window of the table, from its first field Tab walks on twice (by hand, real keys;
+// a window's own rule may take the first step further than the next control), and Shift+Tab comes back from the
+// last field to the one the second Tab left.
+TEST_F(FirstFocusTest, ShiftTabWalksBackWhereTabCameFrom) {
+  for (const KrFirstField& row : KrFirstFields()) {
+    SCOPED_TRACE(row.caption);
+    CWnd* w = Open(row);
+    if (w == nullptr) continue;
+    if (!PumpUntil([&] { return FocusedField(w->m_hWnd, row.field, row.holder) != nullptr; }, 5000)) {
+      ADD_FAILURE() << "the focus is not in its first field; " << Describe(w->m_hWnd);
+      CloseHubWindows(row.group, row.wndId);
+      continue;
+    }
+    std::vector<HWND> path = {::GetFocus()};
+    for (int step = 0; step < 2; ++step) {
+      EXPECT_TRUE(TypeByHand("\t"));
+      if (!::IsChild(w->m_hWnd, ::GetFocus()) || ::GetFocus() == path.back()) break;
+      path.push_back(::GetFocus());
+    }
+    EXPECT_GT(path.size(), 1u) << "Tab moved nowhere; " << Describe(w->m_hWnd);
+    if (path.size() > 1) {
+      const std::string from = Describe(w->m_hWnd);
+      EXPECT_TRUE(TypeByHand(std::vector<Chord>{{MOD_SHIFT, VK_TAB}}));
+      const HWND want = path[path.size() - 2], now = ::GetFocus();
+      // A combo box's edit: the combo box itself stands in the path.
+      EXPECT_TRUE(now == want || ::IsChild(want, now) || ::IsChild(now, want))
+          << "Shift+Tab from " << from << " went to " << Describe(w->m_hWnd) << ", not back to " << ClassOf(want)
+          << "#" << ::GetDlgCtrlID(want);
+    }
+    CloseHubWindows(row.group, row.wndId);
+  }
+}
+
 // The orders a window of the table sends, placed by keys as a trader does: the contract typed into the first field,
 // Enter pressed until the quantity has the focus, the quantity typed, then Enter or a click on the send button; the
 // window's question answered yes. The order is checked at the peer (its contract and quantity).
@@ -193,14 +226,19 @@ struct KrPickedOrder {
   int wndId;
   int qty;           // the quantity's control id
   int send;          // the button that sends (0: Enter in the quantity)
-  const char* account;
+  const char* account;   // the option account's, or null: the stock part's
   const char* codes[2];  // the first order's contract, the one typed after the window is picked again
+  const char* qtys[2];
+  const char* box;       // the caption of the order's question when it is a message box (null: a dialog)
+  const char* told;      // the caption of the box that tells the order's answer, or null
 };
 
 const std::vector<KrPickedOrder>& PickedOrders() {
   static const std::vector<KrPickedOrder> rows = {
-      {40002, 7085, 7013, "10000003", {"10000009", "10000001"}},  // 普通交易: 数量, 买入
-      {40005, 17015, 0, "10000003", {"10000009", "10000001"}},    // 热键交易: the active panel's quantity
+      {40002, 7085, 7013, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr},  // 普通交易: 数量, 买入
+      {40005, 17015, 0, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr},    // 热键交易: the active panel's quantity
+      {40008, 1063, 1065, nullptr, {"600000", "000001"}, {"100", "200"}, "普通买入", nullptr},  // 股票交易: 委托数量, 买入
+      {40012, 9054, 0, nullptr, {"600000", "000001"}, {"100", "200"}, "委托提示", "提示"},     // 股票热键: the active panel's quantity
   };
   return rows;
 }
@@ -241,7 +279,8 @@ class PickedAgainTest : public FirstFocusTest {
     return placed_;
   }
   void Place(const KrFirstField& row, const KrPickedOrder& order, CWnd* w, const char* code, const char* qty) {
-    const size_t before = Orders(order.account).size();
+    const std::string account = order.account != nullptr ? order.account : account_;
+    const size_t before = Orders(account).size();
     ASSERT_TRUE(TypeByHand(code));
     HWND field = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (field = FieldOf(w->m_hWnd, row)) != nullptr && TextOf(field) == code; }, 5000))
@@ -255,7 +294,13 @@ class PickedAgainTest : public FirstFocusTest {
     }
     ASSERT_EQ(order.qty, ::GetDlgCtrlID(::GetFocus())) << "Enter walked to " << Describe(w->m_hWnd);
     ASSERT_TRUE(TypeByHand(qty));
-    ASSERT_EQ(std::string(qty), std::string((LPCSTR)TextOf(::GetFocus()))) << Describe(w->m_hWnd);
+    // A quantity grouped as it is typed ("1,000") holds the same digits.
+    std::string shown = (LPCSTR)TextOf(::GetFocus());
+    shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
+    ASSERT_EQ(std::string(qty), shown) << Describe(w->m_hWnd);
+    const size_t told = ModalLog().size();
+    if (order.box != nullptr) AnswerMessageBox(order.box, IDOK);
+    if (order.told != nullptr) AnswerMessageBox(order.told, IDOK);
     if (order.send == 0) {
       ASSERT_TRUE(SendKeyChordTaken(0, VK_RETURN));
     } else {
@@ -267,9 +312,12 @@ class PickedAgainTest : public FirstFocusTest {
       ::GetWindowRect(send, &rc);
       ASSERT_TRUE(SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
     }
-    ASSERT_TRUE(PumpUntil([&] { return Orders(order.account).size() > before; }, 15000))
+    ASSERT_TRUE(PumpUntil([&] { return Orders(account).size() > before; }, 15000))
         << "no order at the peer; " << Describe(w->m_hWnd);
-    const KR_PeerOrderInfo placed = Orders(order.account).back();
+    const KR_PeerOrderInfo placed = Orders(account).back();
+    if (order.told != nullptr)
+      EXPECT_TRUE(PumpUntil([&] { return ModalLog().size() > told && ModalLog().back().caption == order.told; }, 10000))
+          << "the order's answer is not told";
     EXPECT_EQ(std::string(code), std::string(placed.code));
     EXPECT_EQ(atoll(qty), static_cast<long long>(placed.quantity));
     placed_ = true;
@@ -299,11 +347,11 @@ TEST_F(PickedAgainTest, AWindowPickedAgainTakesKeysTypedAtOnceInItsFirstFieldWho
       bool fresh = false;
       {
         SCOPED_TRACE("opened fresh");
-        fresh = PlaceOrder(row, *order, w, order->codes[0], "2");
+        fresh = PlaceOrder(row, *order, w, order->codes[0], order->qtys[0]);
       }
       if (fresh && PickAgain(row, w)) {
         SCOPED_TRACE("picked again after an order");
-        PlaceOrder(row, *order, w, order->codes[1], "3");
+        PlaceOrder(row, *order, w, order->codes[1], order->qtys[1]);
       }
     } else {
       EXPECT_TRUE(TypeByHand(row.typed));
