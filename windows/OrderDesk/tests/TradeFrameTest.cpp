@@ -440,7 +440,7 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
 // quantity land whole; once more picked by a linked window (the watch list's link: the hub brings it forward and
 // the link hands it a contract), where the trader takes the linked contract with Enter and types price and
 // quantity. Each order is checked at the peer: one new order, of the contract, price and quantity. A switch away
-// and back (no pick) leaves the focus where the order left it.
+// and back (no pick) leaves the focus where the order left it; a click back into the window, in the clicked field.
 TEST_F(TradeFrameTest, OrdersTypedByHandAtOnceReachThePeerOpenedFreshAndPickedAgain) {
   AllowReal(AFX_MODAL_DIALOG);
   OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
@@ -510,6 +510,13 @@ TEST_F(TradeFrameTest, OrdersTypedByHandAtOnceReachThePeerOpenedFreshAndPickedAg
   ASSERT_TRUE(BringToForeground(f->m_hWnd));
   PumpFor(0);
   EXPECT_EQ(f->Box().PriceEdit().m_hWnd, ::GetFocus());
+  // Switched away and back by a click into the quantity: the clicked field.
+  ASSERT_TRUE(BringToForeground(other.m_hWnd));
+  const HWND qty = f->Box().GetDlgItem(IDC_OB_QTY)->m_hWnd;
+  RECT rc;
+  ::GetWindowRect(qty, &rc);
+  ASSERT_TRUE(SendClick({rc.right - 6, (rc.top + rc.bottom) / 2}));
+  EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == qty; }, 5000));
   other.DestroyWindow();
 }
 
