@@ -588,11 +588,20 @@ TEST_F(TradeFrameTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
   CKR_OrderBox& box = f->Box();
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.CodeEdit().m_hWnd; }, 5000));
   const long orders = peer_.CountOf(140200);
-  EXPECT_TRUE(KrShiftTabWalksBack(f->m_hWnd, 12));
-  // A contract typed and taken, Enter on to the price; the walk again from there.
+  std::vector<HWND> stops;
+  EXPECT_TRUE(KrShiftTabWalksBack(f->m_hWnd, 12, &stops));
+  ASSERT_GE(stops.size(), 3u);
   ASSERT_EQ(box.CodeEdit().m_hWnd, ::GetFocus());
   ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
-  ASSERT_TRUE(TypeByHand(std::string(kLongCall) + "\r"));
+  // A contract typed, its search list up: Shift+Tab walks back from the code as from any field, to the stop
+  // before it; Tab walks on to the next.
+  ASSERT_TRUE(TypeByHand(kLongCall));
+  ASSERT_TRUE(TypeByHand(std::vector<Chord>{{MOD_SHIFT, VK_TAB}}));
+  EXPECT_EQ(stops[stops.size() - 2], ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+  ASSERT_TRUE(TypeByHand("\t"));
+  EXPECT_EQ(box.CodeEdit().m_hWnd, ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+  // The contract taken, Enter on to the price; the walk again from there.
+  ASSERT_TRUE(TypeByHand("\r"));
   ASSERT_TRUE(PumpUntil([&] { return box.Entry().ContractNo() == kLongCall; }, 5000));
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.PriceEdit().m_hWnd; }, 5000));
   EXPECT_TRUE(KrShiftTabWalksBack(f->m_hWnd, 12));
