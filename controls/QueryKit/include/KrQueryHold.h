@@ -65,10 +65,12 @@ class QUERYKIT_API CNumEditExt : public CNumEdit {
   CNumEditExt();
 };
 
-// The quantity edit: digits as typed (ES_NUMBER); a paste (Ctrl+V, Shift+Insert, the menu) goes in whole, less
-// the blanks and line ends around it (KrPasteTrim), and "平仓" refuses what is no whole number.
+// The quantity edit: digits as typed (ES_NUMBER; any other character is said under the field); a paste (Ctrl+V,
+// Shift+Insert, the menu) goes in whole, less the blanks and line ends around it (KrPasteTrim), and "平仓" refuses
+// what is no whole number.
 class QUERYKIT_API CKR_HoldQuantityEdit : public CEdit {
  protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()

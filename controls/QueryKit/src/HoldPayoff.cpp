@@ -28,6 +28,7 @@ bool KR_HoldPayoffTake(HWND owner, KrHoldPayoffPick* pick) {
 // ---- the quantity edit ------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CKR_HoldQuantityEdit, CEdit)
+  ON_WM_CHAR()
   ON_MESSAGE(WM_PASTE, OnPaste)
   ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
@@ -43,6 +44,21 @@ LRESULT CKR_HoldQuantityEdit::OnPaste(WPARAM, LPARAM) {
   };
   if (KrNumEditPasteInto(m_hWnd, whole, nullptr) < 0) ::MessageBeep(MB_OK);
   return 0;
+}
+
+// A character that is no digit is refused with its reason under the field (the edit's own control keys pass).
+void CKR_HoldQuantityEdit::OnChar(UINT nChar, UINT, UINT) {
+  if (nChar >= 0x20 && nChar != 0x7F && (nChar < '0' || nChar > '9')) {
+    KrRefuseKey(m_hWnd, "只能输入数字");
+    return;
+  }
+  const std::string full = KrEditLimitRefusal(m_hWnd, nChar);
+  if (!full.empty()) {
+    KrRefuseKey(m_hWnd, full);
+    return;
+  }
+  if (nChar >= 0x20 && !KrEditTipText(m_hWnd).empty()) KrHideEditTip();
+  Default();
 }
 
 // Shift+Insert pastes through WM_PASTE too.

@@ -51,6 +51,21 @@ struct KrNumEditRules {
 // Whether a typed character passes, for the text and selection it is typed into.
 SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch,
                                        const KrNumEditRules& rules);
+// Why KrNumEditAccepts refuses a typed character, as the tip under the field says it ("只能输入数字", "最多3位小数",
+// "整数部分最多4位", ...): the reason comes from the rule that refused it. Empty when the character passes. A
+// control character (a backspace passes) gives "只能输入数字" as any other character the field never takes.
+SHELLWIDGETS_API std::string KrNumEditKeyRefusal(const std::string& text, int selStart, int selEnd, unsigned char ch,
+                                                 const KrNumEditRules& rules);
+// The reason of KrNumEditKeyRefusal for a character a field of like digits refused by a rule of its own (the
+// settings' fields): what the character or the digits it would make break, without asking KrNumEditAccepts.
+SHELLWIDGETS_API std::string KrNumEditRefusalReason(const std::string& text, int selStart, int selEnd, unsigned char ch,
+                                                    const KrNumEditRules& rules);
+// What a number edit does with a key it refuses: the refusal beep, and the reason in the tip under the field
+// (KrShowEditTip), as a refused paste is said; never only a beep.
+SHELLWIDGETS_API void KrRefuseKey(HWND edit, const std::string& reason);
+// A printable character the edit's text limit (EM_LIMITTEXT) leaves no room for, typed over the selection: the
+// reason ("本栏最多N个字符"), else empty.
+SHELLWIDGETS_API std::string KrEditLimitRefusal(HWND edit, UINT ch);
 // Whether a pasted text passes as a whole, held to the typing rules: each of its characters, typed in turn from
 // the selection on (the first over the selection), passes KrNumEditAccepts, and the text that results is no
 // longer than limit characters (0: no limit). A backspace, a line break or any other refused character refuses
@@ -132,7 +147,8 @@ SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, const KrNumE
 // ladder's set starts with negatives allowed) and may be changed before the edit is used. Every paste (Ctrl+V,
 // Shift+Insert, the context menu's WM_PASTE) goes in only when KrNumEditPasteAccepts passes it, held to the edit's
 // text limit, else the edit keeps its text: a paste is never cut into another number. A refused typed character
-// or paste is not dropped silently: the edit beeps (MB_OK's sound), and a refused paste's tip says why.
+// or paste is not dropped silently: the edit beeps (MB_OK's sound), and a tip under the field says why
+// (KrNumEditKeyRefusal, KrEditLimitRefusal, KrNumEditPasteRefusal); a key taken afterwards takes the tip away.
 class SHELLWIDGETS_API CNumEdit : public CEdit {
  public:
   explicit CNumEdit(int ruleSet = KR_NUMEDIT_SHELL);
@@ -151,7 +167,7 @@ class SHELLWIDGETS_API CNumEdit : public CEdit {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
-  void Refuse();
+  void Refuse(const std::string& reason);
   int m_nRefusals = 0;
   DECLARE_MESSAGE_MAP()
 };

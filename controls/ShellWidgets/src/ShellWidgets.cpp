@@ -51,6 +51,67 @@ BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigne
   return prefix.empty() || KrNumEditPrefixOk(prefix, r);
 }
 
+std::string KrNumEditKeyRefusal(const std::string& text, int selStart, int selEnd, unsigned char ch,
+                                const KrNumEditRules& r) {
+  if (KrNumEditAccepts(text, selStart, selEnd, ch, r)) return std::string();
+  return KrNumEditRefusalReason(text, selStart, selEnd, ch, r);
+}
+
+std::string KrNumEditRefusalReason(const std::string& text, int selStart, int selEnd, unsigned char ch,
+                                   const KrNumEditRules& r) {
+  const bool builder = r.nSet == KR_NUMEDIT_BUILDER;
+  const bool stock = r.nSet == KR_NUMEDIT_STOCK;
+  const bool ladder = r.nSet == KR_NUMEDIT_LADDER || stock;
+  const std::string intDigits = "整数部分最多" + std::to_string(r.nIntDigits) + "位";
+  const std::string decDigits = "最多" + std::to_string(r.nDecDigits) + "位小数";
+  const bool digit = ch >= '0' && ch <= '9';
+  if (ch >= 0x80) return "只能输入半角数字";
+  if (!digit) {
+    if (!r.bDecimal) return "只能输入数字";
+    if (ch == '.') {
+      if (text.find('.') != std::string::npos) return "已有小数点";
+      return "小数点前须先输入数字";
+    }
+    if (ch == '-') {
+      if (!r.bNegative || r.nSet == KR_NUMEDIT_ORDER || r.nSet == KR_NUMEDIT_KEYDESK) return "不能输入负数";
+      return "负号只能在最前面";
+    }
+    return r.bNegative && r.nSet != KR_NUMEDIT_ORDER && r.nSet != KR_NUMEDIT_KEYDESK ? "只能输入数字、小数点和负号"
+                                                                                   : "只能输入数字和小数点";
+  }
+  if (!r.bDecimal) return "首位不能是0";
+  const int size = static_cast<int>(text.size());
+  const int start = selStart < 0 ? 0 : selStart > size ? size : selStart;
+  const size_t point = text.find('.');
+  if (selStart == selEnd) {
+    if (point == std::string::npos) {
+      if ((ladder || builder) && text == "0") return "0后面只能输入小数点";
+      return intDigits;
+    }
+    if (static_cast<int>(point) >= start) return intDigits;
+    return decDigits;
+  }
+  const std::string prefix = text.substr(0, static_cast<size_t>(start));
+  if (prefix.find('.') != std::string::npos && static_cast<int>(prefix.find('.')) < r.nIntDigits) return decDigits;
+  return intDigits;
+}
+
+void KrRefuseKey(HWND edit, const std::string& reason) {
+  ::MessageBeep(MB_OK);
+  KrShowEditTip(edit, reason);
+}
+
+std::string KrEditLimitRefusal(HWND edit, UINT ch) {
+  if (edit == nullptr || ch < 0x20) return std::string();
+  const int limit = static_cast<int>(::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
+  DWORD start = 0, end = 0;
+  ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  // The edit counts characters; a number field holds single-byte ones.
+  const int length = ::GetWindowTextLengthA(edit);
+  if (limit <= 0 || length - static_cast<int>(end - start) + 1 <= limit) return std::string();
+  return "本栏最多" + std::to_string(limit) + "个字符";
+}
+
 int KrPasteTypedInTurn(const std::string& text, int selStart, int selEnd, const std::string& pasted, int limit,
                        bool (*accepts)(const std::string&, int, int, unsigned char, const void*), const void* context) {
   const int size = static_cast<int>(text.size());
@@ -165,15 +226,23 @@ void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
   GetWindowText(text);
   int start = 0, end = 0;
   GetSel(start, end);
-  if (KrNumEditAccepts(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), Rules()))
+  const std::string refusal =
+      KrNumEditKeyRefusal(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), Rules());
+  const std::string full = refusal.empty() ? KrEditLimitRefusal(m_hWnd, nChar) : std::string();
+  if (refusal.empty() && full.empty()) {
+    if (!KrEditTipText(m_hWnd).empty()) KrHideEditTip();
     Default();
-  else if (nChar >= 0x20)  // a refused printable character (other control characters do nothing)
-    Refuse();
+  } else if (nChar >= 0x20) {  // a refused printable character (other control characters do nothing)
+    Refuse(refusal.empty() ? full : refusal);
+  }
 }
 
-void CNumEdit::Refuse() {
+void CNumEdit::Refuse(const std::string& reason) {
   ++m_nRefusals;
-  ::MessageBeep(MB_OK);
+  if (reason.empty())
+    ::MessageBeep(MB_OK);  // a refused paste: its tip is up already
+  else
+    KrRefuseKey(m_hWnd, reason);
 }
 
 std::string KrClipboardText(HWND owner) {
@@ -197,7 +266,7 @@ void CNumEdit::OnKeyDown(UINT nChar, UINT, UINT) {
 // A paste goes in whole or not at all: the clipboard's text, typed in turn over the selection, must pass the
 // typing rules and the edit's text limit; what was checked is what goes in.
 LRESULT CNumEdit::OnPaste(WPARAM, LPARAM) {
-  if (KrNumEditPasteInto(m_hWnd, Rules()) < 0) Refuse();
+  if (KrNumEditPasteInto(m_hWnd, Rules()) < 0) Refuse(std::string());
   return 0;
 }
 

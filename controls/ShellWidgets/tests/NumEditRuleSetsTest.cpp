@@ -191,6 +191,42 @@ TEST(NumEditRuleSets, PasteRefusalNamesWhy) {
       << "a two-byte character across the cut stays whole or goes whole";
 }
 
+// A refused key's reason, from the rule that refused it, in each set; a key that passes has none.
+TEST(NumEditRuleSets, KeyRefusalNamesWhy) {
+  KrNumEditRules price = SetRules(KR_NUMEDIT_ORDER, TRUE);
+  price.nDecDigits = 4;
+  const KrNumEditRules whole = SetRules(KR_NUMEDIT_ORDER, FALSE), ladder = SetRules(KR_NUMEDIT_LADDER, TRUE),
+                       stock = SetRules(KR_NUMEDIT_STOCK, FALSE), shell = SetRules(KR_NUMEDIT_SHELL, TRUE);
+  const struct {
+    const KrNumEditRules* rules;
+    const char* text;
+    int selStart, selEnd;
+    unsigned char ch;
+    const char* reason;  // "" when the key passes
+  } cases[] = {
+      {&price, "1.2", 3, 3, '5', ""},
+      {&price, "1.2345", 6, 6, '6', "最多4位小数"},
+      {&price, "1234", 4, 4, '5', "整数部分最多4位"},
+      {&price, "1234.5", 0, 0, '9', "整数部分最多4位"},
+      {&price, "1.5", 3, 3, '.', "已有小数点"},
+      {&price, "1.5", 0, 0, '-', "不能输入负数"},
+      {&price, "1", 1, 1, 'a', "只能输入数字和小数点"},
+      {&price, "1", 1, 1, 0xA3, "只能输入半角数字"},
+      {&whole, "12", 2, 2, '.', "只能输入数字"},
+      {&whole, "", 0, 0, '0', "首位不能是0"},
+      {&stock, "12", 0, 0, '0', "首位不能是0"},
+      {&ladder, "", 0, 0, '.', "小数点前须先输入数字"},
+      {&ladder, "0", 1, 1, '5', "0后面只能输入小数点"},
+      {&ladder, "1", 1, 1, '-', "负号只能在最前面"},
+      {&shell, "1", 1, 1, 'x', "只能输入数字和小数点"},
+      {&ladder, "1", 1, 1, 'x', "只能输入数字、小数点和负号"},
+      {&whole, "12", 2, 2, 8, ""},  // a backspace passes
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.reason, KrNumEditKeyRefusal(c.text, c.selStart, c.selEnd, c.ch, *c.rules))
+        << "\"" << c.text << "\" + " << c.ch;
+}
+
 TEST_F(NumEditWindows, PastesGoInWholeOrNotAtAll) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "数字编辑", WS_POPUP | WS_VISIBLE, 0, 0, 420, 140, nullptr, nullptr, nullptr));

@@ -926,7 +926,12 @@ LRESULT CXEdit::OnPaste(WPARAM, LPARAM) {
 
 void CXEdit::OnChar(UINT nChar, UINT, UINT) {
     if (nChar == VK_RETURN || nChar == VK_TAB || nChar == VK_ESCAPE) return;  // handled as keys
-    if (nChar >= 0x20 && !m_bEnding && !m_pList->IsEditCharAllowed(m_row, m_col, nChar)) return;
+    if (nChar >= 0x20 && !m_bEnding && !m_pList->IsEditCharAllowed(m_row, m_col, nChar)) {
+        // Said under the cell, never only dropped.
+        KrRefuseKey(m_hWnd, nChar >= 0x80 ? std::string("本栏不能输入该字符")
+                                          : "本栏不能输入“" + std::string(1, static_cast<char>(nChar)) + "”");
+        return;
+    }
     Default();
 }
 

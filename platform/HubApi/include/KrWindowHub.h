@@ -49,7 +49,8 @@ WINDOWHUB_API int KR_GetWnd(__int64 instance, int group, int wndId, void*& list,
 // The window object of a key: instance -1 any instance, 0 the default instance; null when none is open.
 WINDOWHUB_API int KR_GetWnd(__int64 instance, int group, int wndId, CObject*& wnd);
 // Creates the window at rc (only its top-left corner when right = bottom = 0), or brings the open one forward,
-// restored when minimised, where it stands (rc is not used then). 0 on success.
+// restored when minimised, where it stands (rc is not used then); an open window brought forward is picked again
+// (AfxPickAgain, KrAfxFields.h: its own rule, else its first field, takes the focus). 0 on success.
 WINDOWHUB_API int KR_ActivaWnd(__int64 instance, int group, int wndId, RECT rc);
 WINDOWHUB_API int KR_BeforExitSystem();   // -1: a plug-in refuses the exit
 WINDOWHUB_API int KR_ExitSystem();

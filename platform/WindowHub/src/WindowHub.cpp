@@ -427,8 +427,10 @@ int KR_ActivaWnd(__int64 instance, int group, int wndId, RECT rc) {
   if (!v.empty()) {
     // Picked again: forward where the trader left it. The rectangle places a window only when it opens; a
     // caller's rule (a centred window, a window at the point of a double click) does not move one that the
-    // trader has put somewhere since.
+    // trader has put somewhere since. A pick starts a new order: the focus goes where the window's own rule puts
+    // it, else to its first field with the text selected, as when it opened.
     BringForward(v.front().hwnd);
+    AfxPickAgain(v.front().hwnd);
     return 0;
   }
   return CreateWindowOf(reg, instance == -1 ? 0 : instance, rc);

@@ -7,9 +7,13 @@
 // Names the field a trader types into first in a top-level window (a code, a quantity). When the window is
 // next activated or given the focus (its first activation, as it opens from a menu, a hot key, the layout or
 // another window) the keyboard focus goes there with the field's text selected, so that keys typed the moment
-// the window shows land there; that happens once, and later activations give the focus back where the trader
-// left it. A field hidden or greyed then waits for the next activation. A press of a mouse button inside the window
-// before that ends the wait: the trader chose his field. Null: none.
+// the window shows land there; that happens once, and later activations (a click into the window, a switch from
+// another window) give the focus back where the trader left it; a pick of the open window gives it again
+// (AfxPickAgain). A field hidden or greyed then waits for the next activation. The wait ends without a move when,
+// before the field's turn, a press of a mouse button lands inside the window (the trader chose his field) or the
+// focus moves from one control of the window to another (the program chose one, a window handed a contract focusing
+// its price; or the trader's Tab did). Called again (a window that shows another panel) it names the field anew.
+// Null: none.
 KRAFX_API void AfxSetFirstField(CWnd* pWindow, CWnd* pField);
 // Gives the window's first field the focus soon (once the messages already queued are handled), when one waits
 // and the window is active then: for an opener that showed the window, which may have been active before its
@@ -17,6 +21,25 @@ KRAFX_API void AfxSetFirstField(CWnd* pWindow, CWnd* pField);
 KRAFX_API void AfxOfferFirstField(HWND hWindow);
 // The field AfxSetFirstField named that has not had the focus yet, or null.
 KRAFX_API HWND AfxPendingFirstField(HWND hWindow);
+// The field a pick gives the focus to: the one the window named last with AfxSetFirstField, while it is a shown
+// and enabled child, else AfxFirstTypedField's; null when the window has none.
+KRAFX_API HWND AfxFirstFieldOf(HWND hWindow);
+
+// "Picked again": an open top-level window brought forward by the trader's pick (its menu item, its hot key, a
+// window that links to it) starts a new order, as when it opened. The hub's KR_ActivaWnd calls AfxPickAgain on an
+// open window once it has brought it forward (shown, restored, on top and active); a click into a window or a
+// switch between windows is no pick and leaves the focus where the trader left it.
+//
+// AfxPickAgain sends the window AfxPickedAgainMessage() (a registered message, "KrAfx.PickedAgain"; wParam and
+// lParam 0), the window active by then. A window with a rule of its own for where the focus goes when it is
+// picked (a panel's control that takes the focus on a switch, with its own selection) handles the message
+// (ON_REGISTERED_MESSAGE), puts the focus and selection itself and answers nonzero: the layer then leaves the
+// focus alone (and drops a first field still waiting). Unhandled (answer 0, as DefWindowProc and the dialog
+// procedure answer), the layer gives the focus to AfxFirstFieldOf(window) with its whole text selected, at once
+// when the window is active, else at its next activation (the wait of AfxSetFirstField). A window whose first
+// field changes with what it shows may instead name it anew with AfxSetFirstField before it answers 0.
+KRAFX_API UINT AfxPickedAgainMessage();
+KRAFX_API void AfxPickAgain(HWND hWindow);
 // The first edit of a window a trader types into, in the order of its controls (children before the
 // controls after their holder): shown (by its style and its holders' styles: the window itself may not be
 // shown yet), enabled and not read-only, or null.

@@ -550,7 +550,18 @@ BOOL AfxPumpMessage() {
 
 namespace {
 const char kFirstFieldProp[] = "KrAfx.FirstField";
+// The field the window named (AfxSetFirstField), kept after it had the focus: a pick of the window gives it again.
+const char kNamedFieldProp[] = "KrAfx.NamedField";
+// Where the focus stood when the first field was last offered: moved since to another control of the window, the
+// program (or the trader's key) chose that field, and the offer gives way.
+const char kOfferFocusProp[] = "KrAfx.OfferFocus";
 const char kOwnSelectionProp[] = "KrAfx.OwnSelection";
+
+// The first field waits no more.
+void EndFirstFieldWait(HWND hWindow) {
+    ::RemovePropA(hWindow, kFirstFieldProp);
+    ::RemovePropA(hWindow, kOfferFocusProp);
+}
 
 // Selects the whole text of an edit (what answers as one).
 void SelectWhole(HWND h) {
@@ -565,10 +576,44 @@ UINT AfxEnterFirstFieldMessage() {
 
 void AfxSetFirstField(CWnd* pWindow, CWnd* pField) {
     if (pWindow == nullptr || !::IsWindow(pWindow->m_hWnd)) return;
-    if (pField != nullptr && ::IsWindow(pField->m_hWnd))
+    if (pField != nullptr && ::IsWindow(pField->m_hWnd)) {
         ::SetPropA(pWindow->m_hWnd, kFirstFieldProp, pField->m_hWnd);
-    else
-        ::RemovePropA(pWindow->m_hWnd, kFirstFieldProp);
+        ::SetPropA(pWindow->m_hWnd, kNamedFieldProp, pField->m_hWnd);
+        ::RemovePropA(pWindow->m_hWnd, kOfferFocusProp);
+    } else {
+        EndFirstFieldWait(pWindow->m_hWnd);
+        ::RemovePropA(pWindow->m_hWnd, kNamedFieldProp);
+    }
+}
+
+UINT AfxPickedAgainMessage() {
+    static const UINT message = ::RegisterWindowMessageA("KrAfx.PickedAgain");
+    return message;
+}
+
+HWND AfxFirstFieldOf(HWND hWindow) {
+    if (hWindow == nullptr || !::IsWindow(hWindow)) return nullptr;
+    const HWND named = static_cast<HWND>(::GetPropA(hWindow, kNamedFieldProp));
+    if (named != nullptr && ::IsWindow(named) && ::IsChild(hWindow, named) && ::IsWindowVisible(named) &&
+        ::IsWindowEnabled(named))
+        return named;
+    return AfxFirstTypedField(hWindow);
+}
+
+void AfxPickAgain(HWND hWindow) {
+    if (hWindow == nullptr || !::IsWindow(hWindow)) return;
+    // A window with a rule of its own puts the focus itself and answers nonzero.
+    if (::SendMessageA(hWindow, AfxPickedAgainMessage(), 0, 0) != 0 || !::IsWindow(hWindow)) {
+        EndFirstFieldWait(hWindow);
+        return;
+    }
+    const HWND field = AfxFirstFieldOf(hWindow);
+    if (field == nullptr) return;
+    ::SetPropA(hWindow, kFirstFieldProp, field);
+    ::RemovePropA(hWindow, kOfferFocusProp);
+    // Active now (the pick brought it forward on this thread): the field takes the focus at once, before any key
+    // typed after the pick is read; else at the window's next activation.
+    AfxEnterFirstField(hWindow);
 }
 
 void AfxSetOwnFieldSelection(HWND hHolder, BOOL bOwn) {
@@ -586,7 +631,13 @@ BOOL AfxFieldSelectsItself(HWND hField) {
 }
 
 void AfxOfferFirstField(HWND hWindow) {
-    if (AfxPendingFirstField(hWindow) != nullptr) ::PostMessageA(hWindow, AfxEnterFirstFieldMessage(), 0, 0);
+    if (AfxPendingFirstField(hWindow) == nullptr) return;
+    const HWND focus = ::GetFocus();
+    if (focus != nullptr && (focus == hWindow || ::IsChild(hWindow, focus)))
+        ::SetPropA(hWindow, kOfferFocusProp, focus);
+    else
+        ::RemovePropA(hWindow, kOfferFocusProp);
+    ::PostMessageA(hWindow, AfxEnterFirstFieldMessage(), 0, 0);
 }
 
 HWND AfxPendingFirstField(HWND hWindow) {
@@ -609,13 +660,22 @@ void AfxEnterFirstField(HWND hWindow) {
     const HWND field = AfxPendingFirstField(hWindow);
     if (field == nullptr || !::IsWindow(hWindow) || ::IsIconic(hWindow) || ::GetActiveWindow() != hWindow) return;
     if (!::IsWindow(field) || !::IsChild(hWindow, field)) {
-        ::RemovePropA(hWindow, kFirstFieldProp);
+        EndFirstFieldWait(hWindow);
+        return;
+    }
+    // Since the offer the focus went from one control of the window to another (the window handed a contract put
+    // it in its price, the trader's Tab walked on): that field was chosen, and stays.
+    const HWND offered = static_cast<HWND>(::GetPropA(hWindow, kOfferFocusProp));
+    const HWND now = ::GetFocus();
+    if (offered != nullptr && now != nullptr && now != offered && now != field && now != hWindow &&
+        ::IsChild(hWindow, now) && !::IsChild(field, now)) {
+        EndFirstFieldWait(hWindow);
         return;
     }
     if (!::IsWindowVisible(field) || !::IsWindowEnabled(field)) return;  // tried again at the next activation
-    if (::GetFocus() != field) ::SetFocus(field);
+    if (now != field) ::SetFocus(field);
     if (::GetFocus() != field) return;
-    ::RemovePropA(hWindow, kFirstFieldProp);
+    EndFirstFieldWait(hWindow);
     SelectWhole(field);
 }
 
@@ -632,7 +692,7 @@ CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_
     if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN) &&
         msg.hwnd != nullptr) {
         for (HWND h = msg.hwnd; h != nullptr; h = ::GetAncestor(h, GA_PARENT))
-            if (AfxPendingFirstField(h) != nullptr) ::RemovePropA(h, kFirstFieldProp);
+            if (AfxPendingFirstField(h) != nullptr) EndFirstFieldWait(h);
     }
 }
 

@@ -227,6 +227,45 @@ bool KrWindowTest::SendKeyChordTaken(UINT modifiers, UINT vk, DWORD timeoutMs) {
     return taken;
 }
 
+bool KrWindowTest::TypeByHand(const std::vector<Chord>& chords, DWORD timeoutMs) {
+    const HHOOK hook = ::SetWindowsHookExA(WH_GETMESSAGE, &CountKeyReleases, nullptr, ::GetCurrentThreadId());
+    if (hook == nullptr) return false;
+    const int before = t_keyReleasesTaken;
+    int releases = 0;
+    bool sent = true;
+    // A hand's rhythm, the same every run, between 20 and 60 ms.
+    DWORD gap = 20;
+    for (size_t i = 0; i < chords.size(); ++i) {
+        sent = SendKeyChord(chords[i].modifiers, chords[i].vk) && sent;
+        ++releases;
+        for (UINT m : {MOD_CONTROL, MOD_SHIFT, MOD_ALT})
+            if (chords[i].modifiers & m) ++releases;
+        if (i + 1 < chords.size()) PumpFor(gap);  // the gap between two keys of a hand, messages served
+        gap = 20 + (gap * 27 + 13) % 41;
+    }
+    const bool taken = sent && PumpUntil([&] { return t_keyReleasesTaken - before >= releases; }, timeoutMs);
+    ::UnhookWindowsHookEx(hook);
+    return taken;
+}
+
+UINT KrWindowTest::HandKeyOf(char c) {
+    switch (c) {
+        case '.': return VK_OEM_PERIOD;
+        case '-': return VK_OEM_MINUS;
+        case '\r': return VK_RETURN;
+        case '\t': return VK_TAB;
+        case '\b': return VK_BACK;
+        case ' ': return VK_SPACE;
+        default: return static_cast<UINT>(static_cast<unsigned char>(c));
+    }
+}
+
+bool KrWindowTest::TypeByHand(const std::string& keys, DWORD timeoutMs) {
+    std::vector<Chord> chords;
+    for (char c : keys) chords.push_back({0, HandKeyOf(c)});
+    return TypeByHand(chords, timeoutMs);
+}
+
 bool KrWindowTest::SendLeftButton(bool up) {
     INPUT i = {};
     i.type = INPUT_MOUSE;

@@ -103,3 +103,103 @@ TEST_F(KeyChordTest, AClickIntoAFieldOfAWindowJustOpenedKeepsTheFocusFromItsFirs
         other.DestroyWindow();
     }
 }
+
+namespace {
+
+// A top-level window of three edits: a code (its first field), a price, a quantity. ownRule: it answers the pick
+// message itself, putting the focus in the quantity with its first character selected.
+class CPickProbe : public CWnd {
+public:
+    CWnd code, price, qty;
+    bool ownRule = false;
+    int picks = 0;
+    bool Make(int x) {
+        if (!CreateEx(0, AfxRegisterWndClass(0), "picked", WS_POPUP | WS_VISIBLE, x, 10, 300, 160, nullptr, nullptr)) return false;
+        bool ok = code.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "10000009", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 120, 24, m_hWnd, (HMENU)101) != FALSE;
+        ok = price.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "0.3000", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 50, 120, 24, m_hWnd, (HMENU)102) && ok;
+        ok = qty.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "10", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 90, 120, 24, m_hWnd, (HMENU)103) && ok;
+        return ok;
+    }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == AfxPickedAgainMessage()) {
+            ++picks;
+            if (!ownRule) return CWnd::WindowProc(msg, wp, lp);
+            qty.SetFocus();
+            qty.SendMessage(EM_SETSEL, 0, 1);
+            return 1;
+        }
+        return CWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+}  // namespace
+
+// A window picked again (AfxPickAgain, as the hub calls it for an open window brought forward from a menu or a hot
+// key) starts a new order: without a rule of its own, its first field takes the focus with its whole text selected
+// and keys typed by hand at once replace it, after the focus was left in another field; with a rule of its own
+// (the pick message answered), the focus and the selection are the window's.
+TEST_F(KeyChordTest, AWindowPickedAgainStartsInItsFirstFieldOrWhereItsOwnRulePutsIt) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "a window with its own rule" : "a window without a rule");
+        CWnd other;
+        CPickProbe top;
+        top.ownRule = own;
+        ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 520, 10, 160, 80, nullptr, nullptr));
+        ASSERT_TRUE(top.Make(10));
+        AfxSetFirstField(&top, &top.code);
+        ASSERT_TRUE(BringToForeground(top.m_hWnd));
+        AfxOfferFirstField(top.m_hWnd);  // as the hub offers it once the window is made
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == top.code.m_hWnd && AfxPendingFirstField(top.m_hWnd) == nullptr; }, 5000));
+        // The trader walks to the price; another window; back by a pick.
+        top.price.SetFocus();
+        ASSERT_TRUE(BringToForeground(other.m_hWnd));
+        ::SetWindowPos(top.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ASSERT_EQ(top.m_hWnd, ::GetActiveWindow());
+        AfxPickAgain(top.m_hWnd);
+        EXPECT_EQ(1, top.picks);
+        ASSERT_TRUE(TypeByHand("10000001"));
+        if (own) {
+            EXPECT_EQ(top.qty.m_hWnd, ::GetFocus());
+            EXPECT_EQ("100000010", std::string((LPCSTR)TextOf(top.qty.m_hWnd))) << "typed over the first character";
+            EXPECT_EQ("10000009", std::string((LPCSTR)TextOf(top.code.m_hWnd)));
+        } else {
+            EXPECT_EQ(top.code.m_hWnd, ::GetFocus());
+            EXPECT_EQ("10000001", std::string((LPCSTR)TextOf(top.code.m_hWnd))) << "typed over the whole code";
+        }
+        top.DestroyWindow();
+        other.DestroyWindow();
+    }
+}
+
+// The first field's wait ends when the program itself moves the focus before the field's turn (a window handed a
+// contract focuses its price as it opens): the late offer leaves the price the program chose, and keys typed by
+// hand land there. Without that move the first field takes the focus.
+TEST_F(KeyChordTest, AFieldTheProgramFocusesBeforeTheFirstFieldsTurnKeepsTheFocus) {
+    for (bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "the program focuses the price" : "nothing moves the focus");
+        CWnd other;
+        CPickProbe top;
+        ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 520, 10, 160, 80, nullptr, nullptr));
+        ASSERT_TRUE(BringToForeground(other.m_hWnd));
+        ASSERT_TRUE(top.Make(10));
+        AfxSetFirstField(&top, &top.code);
+        // Opened as the hub opens a window: forward, and the first field offered once the queue is handled.
+        ::SetWindowPos(top.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        AfxOfferFirstField(top.m_hWnd);
+        ASSERT_EQ(top.m_hWnd, ::GetActiveWindow());
+        if (moved) {
+            // What its opener hands it then.
+            top.price.SetFocus();
+            top.price.SendMessage(EM_SETSEL, 0, -1);
+        }
+        ASSERT_TRUE(TypeByHand("77"));
+        const HWND expected = moved ? top.price.m_hWnd : top.code.m_hWnd;
+        EXPECT_EQ(expected, ::GetFocus());
+        EXPECT_EQ("77", std::string((LPCSTR)TextOf(expected)));
+        EXPECT_EQ(nullptr, AfxPendingFirstField(top.m_hWnd));
+        top.DestroyWindow();
+        other.DestroyWindow();
+    }
+}

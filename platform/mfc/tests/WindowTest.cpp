@@ -383,6 +383,48 @@ TEST_F(DialogTest, EnterAndEscapeEndTheModalLoop) {
     }
 }
 
+namespace {
+// A modal dialog that notes the text of the control with the focus when it is cancelled.
+class CEscDialog : public CDialog {
+public:
+    explicit CEscDialog(UINT id) : CDialog(id) {}
+    std::string typed;
+    HWND focus = nullptr;
+protected:
+    void OnCancel() override {
+        focus = ::GetFocus();
+        typed = (LPCSTR)KrWindowTest::TextOf(focus);
+        CDialog::OnCancel();
+    }
+};
+}  // namespace
+
+// A modal dialog opened from the trader's active window takes real keys at once, with nothing done to put the
+// focus in it (the keys go in before its loop runs): typed into its first field, and Esc closes it. One with no
+// field at all (a chooser whose board is drawn) closes on Esc too.
+TEST_F(DialogTest, AModalDialogTakesRealKeysAndClosesOnEscape) {
+    AllowReal(AFX_MODAL_DIALOG);
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(BringToForeground(owner.m_hWnd));
+    for (UINT id : {(UINT)IDD_TEST, (UINT)IDD_PROGRAM}) {
+        SCOPED_TRACE(id == IDD_TEST ? "a dialog with fields" : "a dialog without a field");
+        CEscDialog dlg(id);
+        dlg.m_pParentWnd = &owner;
+        OnModalShown([](CWnd* d) {
+            // Should the keys never be taken, the dialog ends by itself after a while and the result says so.
+            d->SetTimer(77, 5000, [](HWND h, UINT, UINT_PTR, DWORD) {
+                if (auto* self = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h))) self->EndDialog(-2);
+            });
+            KrWindowTest::SendKeyChord(0, '7');
+            KrWindowTest::SendKeyChord(0, VK_ESCAPE);
+        });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        if (id == IDD_TEST) EXPECT_EQ("7", dlg.typed);
+    }
+    owner.DestroyWindow();
+}
+
 TEST_F(DialogTest, ModelessDeletesItselfOnClose) {
     bool deleted = false;
     CSelfDeleting* dlg = new CSelfDeleting(&deleted);

@@ -534,6 +534,12 @@ BOOL CKR_HotkeyPageBase::PreTranslateMessage(MSG* pMsg) {
     }
     return ApplyCapture(this, m_fine, row, col, c) ? TRUE : CDialogEx::PreTranslateMessage(pMsg);
   }
+  // Tab and Shift+Tab walk the page, and the page's own fields (the largest order quantity, its checks) take
+  // their keys: only the lists outside a cell's editing drop what they are given.
+  const auto inList = [pMsg](const CWnd& list) {
+    return list.m_hWnd != nullptr && (pMsg->hwnd == list.m_hWnd || ::IsChild(list.m_hWnd, pMsg->hwnd));
+  };
+  if (vk == VK_TAB || (!inList(m_actions) && !inList(m_fine))) return CDialogEx::PreTranslateMessage(pMsg);
   KrCapture c = KrCaptureAction(vk, KrKeyMods(), false, -1, nullptr, 0);
   return c.outcome == KR_CAPTURE_PASS ? CDialogEx::PreTranslateMessage(pMsg) : TRUE;
 }

@@ -129,8 +129,19 @@ void CEditEx::OnChar(UINT nChar, UINT, UINT) {
     Default();
     return;
   }
-  if (v == KR_EDIT_REFUSE_TIP && m_bRangeTip && !m_pfnCharTest)
+  if (v == KR_EDIT_REFUSE_TIP && m_bRangeTip && !m_pfnCharTest) {
     KrShowSettingsTip(GetParent(), kKrEditTipTitle, KrEditRangeTip(m_nIntDigits).c_str());
+    return;
+  }
+  if (nChar < 0x20) return;
+  // Every other refused key is said under the field, with what the field's digits allow.
+  KrNumEditRules rules;
+  rules.bDecimal = m_nLimited ? TRUE : FALSE;
+  rules.nIntDigits = m_nLimited ? m_nIntDigits : 99;
+  rules.nDecDigits = m_nDecDigits;
+  const std::string typed(1, static_cast<char>(nChar));
+  KrRefuseKey(m_hWnd, m_pfnCharTest ? (nChar >= 0x80 ? std::string("本栏不能输入该字符") : "本栏不能输入“" + typed + "”")
+                                    : KrNumEditRefusalReason(std::string((LPCSTR)text), s, e, static_cast<unsigned char>(nChar), rules));
 }
 
 // The field's judge for the one paste rule: the pasted text typed in turn over the selection, each character

@@ -163,7 +163,8 @@ void CKR_FundTransferDlg::SetDlgPara(const CKRStockAnsFun0406* row) {
   const krservice::FundForm f = krservice::FundFormOf(row, SelectedCurrency());
   if (f.direction >= 0 && m_comboDirect.m_hWnd) m_comboDirect.SetCurSel(f.direction);
   SetDlgItemText(KR_IDC_FUND_AVAILABLE, f.available.c_str());
-  if (f.focusAmount && m_editAmount.m_hWnd) m_editAmount.SetFocus();
+  // Only on the page the trader sees (an answer to a hidden page's query never takes the focus).
+  if (f.focusAmount && m_editAmount.m_hWnd && m_editAmount.IsWindowVisible()) m_editAmount.SetFocus();
 }
 
 void CKR_FundTransferDlg::TakeListRow(CKRWnd_FundList& list, int row) {

@@ -303,6 +303,7 @@ class COMBOBUILDER_API CNumberEdit : public CInPlaceEdit {
 
  protected:
   afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()

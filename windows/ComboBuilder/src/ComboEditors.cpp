@@ -6,6 +6,7 @@
 // ---- quantity editor --------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CNumberEdit, CInPlaceEdit)
+ON_WM_CHAR()
 ON_WM_CTLCOLOR_REFLECT()
 ON_WM_KEYDOWN()
 ON_MESSAGE(WM_PASTE, OnPaste)
@@ -19,6 +20,22 @@ CNumberEdit::CNumberEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, in
 }
 
 CNumberEdit::~CNumberEdit() {}
+
+// A character the quantity never takes (not a digit) is said under the field; the editor's own keys pass.
+void CNumberEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar >= 0x20 && nChar != 0x7F && (nChar < '0' || nChar > '9')) {
+    KrRefuseKey(m_hWnd, "只能输入数字");
+    return;
+  }
+  if (nChar >= '0' && nChar <= '9') {
+    const std::string full = KrEditLimitRefusal(m_hWnd, nChar);
+    if (!full.empty()) {
+      KrRefuseKey(m_hWnd, full);
+      return;
+    }
+  }
+  CInPlaceEdit::OnChar(nChar, nRepCnt, nFlags);
+}
 
 // Shift+Insert pastes through WM_PASTE too, so it meets the same check.
 void CNumberEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -101,7 +118,16 @@ void CPriceEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   GetWindowText(text);
   int start = 0, end = 0;
   GetSel(start, end);
-  if (!PriceEditAccepts(std::string((LPCSTR)text), start, end, nChar, m_nIntDigits, m_nDecimals)) return;
+  if (!PriceEditAccepts(std::string((LPCSTR)text), start, end, nChar, m_nIntDigits, m_nDecimals)) {
+    if (nChar < 0x20) return;
+    // Said under the field, by the shell's decimal rules at the editor's digits.
+    KrNumEditRules rules;
+    rules.bDecimal = TRUE;
+    rules.nIntDigits = m_nIntDigits;
+    rules.nDecDigits = m_nDecimals;
+    KrRefuseKey(m_hWnd, KrNumEditRefusalReason(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), rules));
+    return;
+  }
   CInPlaceEdit::OnChar(nChar, nRepCnt, nFlags);  // typed, then widened to the text
 }
 

@@ -14,6 +14,7 @@
 
 #include "KrAccountServiceLayers.h"
 #include "KrComboMarginDesk.h"
+#include "KrFieldWalkTest.h"
 #include "KrLayoutFault.h"
 #include "KrNumberEntryTest.h"
 #include "KrAfxPlace.h"
@@ -550,6 +551,27 @@ TEST_F(ComboMarginWindowTest, FirstPaintShowsTheLayoutOnTheScreenItOpensOn) {
                        << ::GetSystemMetrics(SM_CXSCREEN) << "x" << ::GetSystemMetrics(SM_CYSCREEN);
   AfxReserveScreenStrip(bar.m_hWnd, FALSE);
   bar.DestroyWindow();
+}
+
+// Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from the first
+// leg's quantity as the window opens and again with both legs and a strategy in the box; the walk combines,
+// splits or converts nothing.
+TEST_F(ComboMarginWindowTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
+  CKR_CombineMarginDlg* w = OpenReady();
+  ASSERT_NE(nullptr, w);
+  CKR_TradeOrderBox& box = w->OrderBox();
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != nullptr && ::GetDlgCtrlID(::GetFocus()) == 11006; }, 5000));
+  const int orders = KR_PeerTradeRequestCount(140509);
+  EXPECT_TRUE(KrShiftTabWalksBack(w->m_hWnd, 30));
+  box.SetLeg(kLong, "", 12, 0, krcombo::kKeepQuantity, '0');
+  box.SetLeg(kShort, "", 12, 1, krcombo::kKeepQuantity, '1');
+  box.SelectStrategy("认购牛市价差");
+  ASSERT_TRUE(BringToForeground(w->m_hWnd));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != nullptr && ::IsChild(w->m_hWnd, ::GetFocus()); }, 5000));
+  EXPECT_TRUE(KrShiftTabWalksBack(w->m_hWnd, 30));
+  PumpFor(300);  // guards the check that nothing was sent
+  EXPECT_EQ(orders, KR_PeerTradeRequestCount(140509));
+  EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
 }
 
 }  // namespace

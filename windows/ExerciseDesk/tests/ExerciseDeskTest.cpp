@@ -14,6 +14,7 @@
 #include "KrAccountServiceKit.h"
 #include "KrDuringModal.h"
 #include "KrExerciseDesk.h"
+#include "KrFieldWalkTest.h"
 #include "KrNumberEntryTest.h"
 #include "KrServiceKitTestHooks.h"
 #include "KrSymbolPicker.h"
@@ -679,6 +680,31 @@ TEST_F(ExerciseDeskTest, TheContractChooserTakesKeysAndClosesOnEsc) {
   EXPECT_FALSE(chooserkeys::g_guardClosed) << "the keys took no contract (cell " << walked << ")";
   EXPECT_FALSE(Text(form, KR_IDC_EX_CONTRACT).empty()) << "cell " << walked;
   EXPECT_TRUE(form.TradeType() == 31 || form.TradeType() == 32) << form.TradeType();
+}
+
+// Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from 行权数量 as the
+// window opens and again with a contract in the form; the walk exercises nothing and asks nothing.
+TEST_F(ExerciseDeskTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_Exercise& form = dlg->Host().ExercisePage().m_form;
+  const HWND quantity = form.GetDlgItem(KR_IDC_EX_QUANTITY)->m_hWnd;
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == quantity; }, 5000));
+  const int funs[] = {krexercise::kFunOrder, krexercise::kFunCancel, krexercise::kFunQuantity,
+                      krautoex::kFunAdd, krautoex::kFunDelete};
+  std::vector<long> counts;
+  for (int fun : funs) counts.push_back(peer_.CountOf(fun));
+  EXPECT_TRUE(KrShiftTabWalksBack(dlg->m_hWnd, 12));
+  form.LookupContract(kCall);
+  ASSERT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT));
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "10"; }, 10000));
+  for (size_t i = 0; i < counts.size(); ++i) counts[i] = peer_.CountOf(funs[i]);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != nullptr && ::IsChild(dlg->m_hWnd, ::GetFocus()); }, 5000));
+  EXPECT_TRUE(KrShiftTabWalksBack(dlg->m_hWnd, 12));
+  PumpFor(300);  // guards the check that nothing was sent
+  for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], peer_.CountOf(funs[i])) << funs[i];
+  EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
 }
 
 }  // namespace

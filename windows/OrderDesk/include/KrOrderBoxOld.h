@@ -20,6 +20,9 @@ class CKR_OrderEntryOld : public CKR_OrderEntry {
   void StartOrder(int side) override;
   // "下单": the order entry's send of the form with the chosen side.
   void SendOrder();
+  // The window was picked again (its menu, its hot key, a link): a new order begins where the pick put the focus,
+  // and the answers of the orders sent before it no longer move the focus to the price.
+  void Picked() { m_bAnswerFocus = false; }
   LRESULT OnMarketAnswer(const __KR_AnsHead_Normal* head) override;
   LRESULT OnTradeAnswer(const __KR_AnsHead_Normal* head) override;
 
@@ -47,6 +50,7 @@ class CKR_OrderEntryOld : public CKR_OrderEntry {
  private:
   CWnd* m_held;
   bool m_bSending;
+  bool m_bAnswerFocus;  // an order sent since the last pick: its answer gives the price the focus
   int m_nFirstQuote;
   long long m_llAsk, m_llBid, m_llAskVol, m_llBidVol;
   char* m_pPositions;
@@ -67,6 +71,8 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   void SetBidAskWindow(CKRWnd_BSHQ* window) { m_pBidAsk = window; }
 
   CKR_OrderEntryOld& Entry() override { return *m_entry; }
+  // The frame was picked again (CKR_OrderEntryOld::Picked).
+  void Picked() { m_entry->Picked(); }
 
   BOOL OnInitDialog() override;
 

@@ -24,6 +24,7 @@ std::string FieldOf(const char* p, size_t n) { return std::string(p, strnlen(p, 
 CKR_OrderEntryOld::CKR_OrderEntryOld()
     : m_held(nullptr),
       m_bSending(false),
+      m_bAnswerFocus(false),
       m_nFirstQuote(0),
       m_llAsk(0),
       m_llBid(0),
@@ -62,6 +63,7 @@ void CKR_OrderEntryOld::StartOrder(int side) {
 }
 
 void CKR_OrderEntryOld::SendOrder() {
+  m_bAnswerFocus = true;
   m_bSending = true;
   CKR_OrderEntry::StartOrder(m_nSide);
   m_bSending = false;
@@ -130,7 +132,9 @@ LRESULT CKR_OrderEntryOld::OnTradeAnswer(const __KR_AnsHead_Normal* head) {
       text.Format("下单成功,合同号[%s]", FieldOf(first.szOrderNo, sizeof first.szOrderNo).c_str());
       Box(text, "提示", MB_OK | MB_ICONINFORMATION);
     }
-    if (m_c.price && m_c.price->m_hWnd) {
+    // Not once the window was picked again since the send: the trader is typing the next order where the pick
+    // put the focus.
+    if (m_bAnswerFocus && m_c.price && m_c.price->m_hWnd) {
       m_c.price->SetFocus();
       m_c.price->SetSel(0, -1);
     }

@@ -16,6 +16,7 @@ namespace {
 const int kFrameLogModule = 40002;
 const int kOptionTradeKind = 10114;
 const COLORREF kFrameBack = RGB(110, 110, 110);
+const UINT kPickedAgain = AfxPickedAgainMessage();
 
 std::mutex& EditionLock() {
   static std::mutex m;
@@ -102,6 +103,7 @@ BEGIN_MESSAGE_MAP(CKRDialog_StockTrade, CKR_DialogExt)
   ON_MESSAGE(WM_KR_TOGGLELAYOUT, OnToggleLayout)
   ON_MESSAGE(WM_KR_LOCKLAYOUT, OnLockLayout)
   ON_MESSAGE(WM_KR_SETTINGCHANGED, OnSettingChanged)
+  ON_REGISTERED_MESSAGE(kPickedAgain, OnPickedAgain)
 END_MESSAGE_MAP()
 
 CKRDialog_StockTrade::CKRDialog_StockTrade() : CKR_DialogExt(IDD, nullptr) {}
@@ -355,6 +357,13 @@ LRESULT CKRDialog_StockTrade::OnLockLayout(WPARAM wParam, LPARAM) {
   m_layout.lock = int(wParam);
   if (m_board.m_hWnd) m_board.m_nMainFrame = int(wParam);
   return 1;
+}
+
+// Picked again: a new order. The contract code takes the focus with its text selected (the layer's first field,
+// answered 0); the other edition's answers of the orders sent before leave the focus there.
+LRESULT CKRDialog_StockTrade::OnPickedAgain(WPARAM, LPARAM) {
+  if (m_boxOld.m_hWnd) m_boxOld.Picked();
+  return 0;
 }
 
 LRESULT CKRDialog_StockTrade::OnSettingChanged(WPARAM, LPARAM) {

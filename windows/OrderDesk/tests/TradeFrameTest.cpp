@@ -1,17 +1,21 @@
 // The ordinary trade window by its key through the hubs against the peer: every child in place in both
 // editions and in the board-only layout, F12, the lock and the toggle message, keys that never close it, a move
 // that closes the price list, the routing of contracts between the board, the trend chart, the deck's position
-// pane and the order box, an order end to end from a board click, the embedded variant, and the fund strip's
-// texts, estimate and risk tips. Screenshots of the full window in both editions and of the board alone.
+// pane and the order box, an order end to end from a board click, orders typed by hand at once into the window
+// opened fresh and picked again (its menu, a link), the walk back by Shift+Tab, the embedded variant, and the fund
+// strip's texts, estimate and risk tips. Screenshots of the full window in both editions and of the board alone.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GridBox.h"
+#include "KrFieldWalkTest.h"
+#include "KrPeerBooksTest.h"
 #include "KrPostedHeads.h"
 #include "KrQueryDeckPanes.h"
 #include "KrQueryHold.h"
@@ -426,6 +430,184 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
       if (c == contract) return true;
     return false;
   }, 15000)) << "the order in the deck's order pane";
+}
+
+// A trader's orders typed by hand (real keys, a hand's gaps, messages served between them) into whatever has the
+// focus the moment the window is forward: the contract, Enter, a limit price over the price kind the box shows,
+// Enter, a quantity over the default; 买入 clicked with the pointer and the question answered. Once with the window
+// opened fresh from its menu; once more with it picked again from its menu after that order (the send left the
+// focus in the price): the pick starts a new order in the contract code, so the second contract, price and
+// quantity land whole; once more picked by a linked window (the watch list's link: the hub brings it forward and
+// the link hands it a contract), where the trader takes the linked contract with Enter and types price and
+// quantity. Each order is checked at the peer: one new order, of the contract, price and quantity. A switch away
+// and back (no pick) leaves the focus where the order left it; a click back into the window, in the clicked field.
+TEST_F(TradeFrameTest, OrdersTypedByHandAtOnceReachThePeerOpenedFreshAndPickedAgain) {
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                             WS_POPUP | WS_VISIBLE, 1320, 880, 200, 80, nullptr, nullptr, nullptr));
+  struct Typed {
+    const char* how;
+    const char* code;
+    const char* qty;
+    bool linked;  // the contract comes with the pick; the trader's keys begin with Enter
+  };
+  const Typed rounds[] = {{"opened fresh", kLongCall, "2", false},
+                          {"picked again after an order", "10000001", "5", false},
+                          {"picked by a link after an order", "10000008", "3", true}};
+  CKRDialog_StockTrade* f = nullptr;
+  for (const Typed& t : rounds) {
+    SCOPED_TRACE(t.how);
+    KR_PeerQuote q{};
+    ASSERT_TRUE(peer_.Quote(t.code, &q));
+    ASSERT_GT(q.lower, 0);
+    char price[32];
+    std::snprintf(price, sizeof price, "%.4f", double(q.lower) / 10000.0);
+    const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+    if (f == nullptr) {
+      f = Open();
+      ASSERT_NE(nullptr, f);
+    } else {
+      // The trader was elsewhere; the menu or the link picks the open window again (the hub brings it forward).
+      ASSERT_TRUE(BringToForeground(other.m_hWnd));
+      RECT rc = {20, 20, 1300, 860};
+      ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40002, rc));
+      if (t.linked) {
+        CKRDCM_struOptionMarketCode row{};
+        ASSERT_TRUE(OptionCodeRow(t.code, &row));
+        const std::string trade = Field(row.szTradeCode, sizeof row.szTradeCode);
+        ASSERT_TRUE(KR_PostTexts(f->m_hWnd, WM_KR_SELECTCONTRACT, trade.c_str(), t.code));
+      }
+    }
+    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd; }, 5000));
+    CKR_OrderBox& box = f->Box();
+    ASSERT_TRUE(TypeByHand((t.linked ? std::string() : std::string(t.code)) + "\r" + price + "\r" + t.qty));
+    EXPECT_EQ(CString(t.code), TextOf(box.CodeEdit().m_hWnd));
+    EXPECT_EQ(CString(price), TextOf(box.PriceEdit().m_hWnd));
+    EXPECT_EQ(CString(t.qty), TextOf(box.GetDlgItem(IDC_OB_QTY)->m_hWnd));
+    RECT buy;
+    box.GetDlgItem(IDC_OB_BUY)->GetWindowRect(&buy);
+    ASSERT_TRUE(SendClick({(buy.left + buy.right) / 2, (buy.top + buy.bottom) / 2}));
+    std::vector<KR_PeerOrderInfo> placed;
+    ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
+        << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
+        << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(box.GetDlgItem(IDC_OB_QTY)->m_hWnd);
+    PumpFor(300);  // guards the check that no second order left
+    placed = KrPeerNewOrders(peer_, kAccount, known);
+    ASSERT_EQ(1u, placed.size());
+    EXPECT_EQ(t.code, placed[0].code);
+    EXPECT_EQ(q.lower, placed[0].price);
+    EXPECT_EQ(std::atoll(t.qty), placed[0].quantity);
+    EXPECT_EQ(1, placed[0].tradeType) << "a buy";
+    EXPECT_EQ('0', placed[0].openClose) << "to open";
+  }
+  // Switched away and back: no pick, the focus stays where the send put it (the price).
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == f->Box().PriceEdit().m_hWnd; }, 5000));
+  ASSERT_TRUE(BringToForeground(other.m_hWnd));
+  ASSERT_TRUE(BringToForeground(f->m_hWnd));
+  PumpFor(0);
+  EXPECT_EQ(f->Box().PriceEdit().m_hWnd, ::GetFocus());
+  // Switched away and back by a click into the quantity: the clicked field.
+  ASSERT_TRUE(BringToForeground(other.m_hWnd));
+  const HWND qty = f->Box().GetDlgItem(IDC_OB_QTY)->m_hWnd;
+  RECT rc;
+  ::GetWindowRect(qty, &rc);
+  ASSERT_TRUE(SendClick({rc.right - 6, (rc.top + rc.bottom) / 2}));
+  EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == qty; }, 5000));
+  other.DestroyWindow();
+}
+
+// The other edition sends by Enter in its quantity, and the answer of an order gives the price the focus. Picked
+// again before that answer came (the peer holds it), the window starts the trader's next order in the contract
+// code, and the answer arriving while he types it leaves the focus there: the next contract, price and quantity,
+// typed by hand, leave as one order of exactly that.
+TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrdersKeys) {
+  ASSERT_TRUE(WriteEdition(1));
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                             WS_POPUP | WS_VISIBLE, 1320, 880, 200, 80, nullptr, nullptr, nullptr));
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  ASSERT_EQ(&f->BoxOld(), f->EditionBox());
+  CKR_OrderBoxOld& box = f->BoxOld();
+  ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd; }, 5000));
+  auto priceOf = [&](const char* code, long long* lower) {
+    KR_PeerQuote q{};
+    EXPECT_TRUE(peer_.Quote(code, &q));
+    *lower = q.lower;
+    char t[32];
+    std::snprintf(t, sizeof t, "%.4f", double(q.lower) / 10000.0);
+    return std::string(t);
+  };
+  long long lower = 0;
+  std::string price = priceOf(kLongCall, &lower);
+  peer_.Hold(140200);
+  const long sent = peer_.CountOf(140200);
+  const int answers = box.Entry().OrderAnswers();
+  ASSERT_TRUE(TypeByHand(std::string(kLongCall) + "\r" + price + "\r2\r"));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the first order at the peer";
+
+  // Picked again from the menu; the next contract typed; the first order's answer comes.
+  ASSERT_TRUE(BringToForeground(other.m_hWnd));
+  RECT rc = {20, 20, 1300, 860};
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40002, rc));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd; }, 5000));
+  const char kNext[] = "10000001";
+  ASSERT_TRUE(TypeByHand(kNext));
+  const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+  EXPECT_EQ(1, peer_.Release(140200));
+  ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+  EXPECT_EQ(box.CodeEdit().m_hWnd, ::GetFocus()) << "the answer took the focus from the code";
+  price = priceOf(kNext, &lower);
+  ASSERT_TRUE(TypeByHand("\r" + price + "\r3\r"));
+  std::vector<KR_PeerOrderInfo> placed;
+  ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
+      << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
+      << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(box.GetDlgItem(IDC_OO_QTY)->m_hWnd);
+  PumpFor(300);  // guards the check that no second order left
+  placed = KrPeerNewOrders(peer_, kAccount, known);
+  ASSERT_EQ(1u, placed.size());
+  EXPECT_EQ(kNext, placed[0].code);
+  EXPECT_EQ(lower, placed[0].price);
+  EXPECT_EQ(3, placed[0].quantity);
+  other.DestroyWindow();
+}
+
+// Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from the contract
+// code on, and from the price once a contract was typed. The walk sends no order and asks nothing.
+TEST_F(TradeFrameTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  CKR_OrderBox& box = f->Box();
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.CodeEdit().m_hWnd; }, 5000));
+  const long orders = peer_.CountOf(140200);
+  std::vector<HWND> stops;
+  EXPECT_TRUE(KrShiftTabWalksBack(f->m_hWnd, 12, &stops));
+  ASSERT_GE(stops.size(), 3u);
+  ASSERT_EQ(box.CodeEdit().m_hWnd, ::GetFocus());
+  ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
+  // A contract typed, its search list up: Shift+Tab walks back from the code as from any field, to the stop
+  // before it; Tab walks on to the next.
+  ASSERT_TRUE(TypeByHand(kLongCall));
+  ASSERT_TRUE(TypeByHand(std::vector<Chord>{{MOD_SHIFT, VK_TAB}}));
+  EXPECT_EQ(stops[stops.size() - 2], ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+  ASSERT_TRUE(TypeByHand("\t"));
+  EXPECT_EQ(box.CodeEdit().m_hWnd, ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+  // The contract taken, Enter on to the price; the walk again from there.
+  ASSERT_TRUE(TypeByHand("\r"));
+  ASSERT_TRUE(PumpUntil([&] { return box.Entry().ContractNo() == kLongCall; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.PriceEdit().m_hWnd; }, 5000));
+  EXPECT_TRUE(KrShiftTabWalksBack(f->m_hWnd, 12));
+  PumpFor(300);  // guards the check that nothing was sent
+  EXPECT_EQ(orders, peer_.CountOf(140200));
+  EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
 }
 
 TEST_F(TradeFrameTest, TheEmbeddedVariantIsAChildWithoutCaptionDragOrBoardCaptionButtons) {

@@ -64,6 +64,7 @@ class CKRAmountEdit : public CEdit {
 
  protected:
   afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };

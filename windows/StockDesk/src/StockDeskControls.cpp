@@ -30,6 +30,7 @@ BOOL CKRDialog::PreTranslateMessage(MSG* pMsg) {
 }
 
 BEGIN_MESSAGE_MAP(CKRAmountEdit, CEdit)
+ON_WM_CHAR()
   ON_WM_KILLFOCUS()
   ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
@@ -57,6 +58,13 @@ BOOL CKRAmountEdit::PreTranslateMessage(MSG* pMsg) {
       if (k.action == AmountKey::kSet) {
         SetWindowText(k.text.c_str());
         SetSel(k.caret, k.caret);
+        if (!KrEditTipText(m_hWnd).empty()) KrHideEditTip();
+      } else {
+        // Said under the field: a leading zero, or a tenth digit.
+        const bool zero = pMsg->wParam == '0' || pMsg->wParam == VK_NUMPAD0;
+        KrRefuseKey(m_hWnd, zero && (start == 0 || end == 0)
+                                ? std::string("委托数量首位不能是0")
+                                : "委托数量最多" + std::to_string(int(krstockdesk::kAmountEditDigits)) + "位");
       }
       pMsg->wParam = 0;
       pMsg->lParam = 0;
@@ -88,6 +96,16 @@ KrPasteVerdict AmountJudge(const std::string& text, int start, int end, const st
   return v;
 }
 }  // namespace
+
+// A character the quantity never takes (the digits come as keys above) is said under the field; the edit's own
+// control keys and Ctrl+V's paste pass.
+void CKRAmountEdit::OnChar(UINT nChar, UINT, UINT) {
+  if (nChar >= 0x20 && nChar != ',' && (nChar < '0' || nChar > '9')) {
+    KrRefuseKey(m_hWnd, "委托数量只能输入数字");
+    return;
+  }
+  Default();
+}
 
 // Every paste (Ctrl+V, Shift+Insert, the context menu) goes through the one paste rule: a spreadsheet cell's
 // "1000\r\n" comes as 1000; a refused paste leaves the text as it was, beeps and shows its reason under the edit.

@@ -414,7 +414,9 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   ::SendMessageA(StripItem(strip, KR_IDC_STOCKDESK_TYPE), CB_SETCURSEL, 0, 0);
   ::SendMessageA(strip.m_hWnd, WM_COMMAND, MAKEWPARAM(KR_IDC_STOCKDESK_TYPE, CBN_SELCHANGE),
                  (LPARAM)StripItem(strip, KR_IDC_STOCKDESK_TYPE));
-  ASSERT_TRUE(Lists(list, 1));
+  // The one row left is b's: the filtered list's one row (e's, cancelled) may still stand until the list is read
+  // again, and a 全撤 then would cancel e a second time.
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 1 && RowOf(b) == 0; }, 15000));
   AnswerMessageBox("确认撤单", IDOK);
   ::PostMessageA(pane.m_hWnd, WM_KR_CANCEL_ALL, 1, 0);
   ASSERT_TRUE(PumpUntil([&] { return Cancelled(b) > 0; }, 15000));

@@ -1,6 +1,7 @@
 // The first focus of the windows a trader types into (KrFirstFocus.h): each opened as its menu opens it, through
-// the hub, the focus is in its first field, and real key strokes typed at once land there, replacing whatever the
-// field held. A window picked again keeps the focus where the trader left it.
+// the hub, the focus is in its first field, and real key strokes typed by hand at once land there, replacing
+// whatever the field held. A window picked again starts a new order there; a switch or a click keeps the field the
+// trader left or clicked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,28 @@ HWND FocusedField(HWND top, int id, int holder) {
   return nullptr;
 }
 
+// The row's field the keys went to: the one with the focus, else the shown one of the row's id (of its holder)
+// that comes first (a window with two panels has a field of that id in each; the hidden one is passed over).
+HWND FieldOf(HWND top, const KrFirstField& row) {
+  if (HWND f = FocusedField(top, row.field, row.holder)) return f;
+  HWND found = nullptr;
+  struct Look {
+    const KrFirstField* row;
+    HWND* found;
+  } look = {&row, &found};
+  ::EnumChildWindows(
+      top,
+      [](HWND h, LPARAM p) -> BOOL {
+        const Look& l = *reinterpret_cast<const Look*>(p);
+        if (::GetDlgCtrlID(h) != l.row->field || !::IsWindowVisible(h)) return TRUE;
+        if (l.row->holder != 0 && ::GetDlgCtrlID(::GetParent(h)) != l.row->holder) return TRUE;
+        *l.found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return found;
+}
+
 // The window with the focus and its parents (class and id), and the edits the window shows, for messages.
 std::string Describe(HWND top) {
   std::string text = "focus:";
@@ -55,13 +78,6 @@ std::string Describe(HWND top) {
             std::to_string(rc.left) + "," + std::to_string(rc.top) + (::IsWindowEnabled(e) ? "" : " disabled") + "]";
   }
   return text;
-}
-
-// Real key strokes for digits and the point.
-bool Type(const std::string& text) {
-  bool ok = true;
-  for (char c : text) ok = KrWindowTest::SendKeyChord(0, c == '.' ? VK_OEM_PERIOD : static_cast<UINT>(c)) && ok;
-  return ok;
 }
 
 class FirstFocusTest : public KrStockPartTest {
@@ -91,15 +107,17 @@ TEST_F(FirstFocusTest, EachWindowOpensWithTheFocusInItsFirstFieldAndTakesKeysTyp
     SCOPED_TRACE(row.caption);
     CWnd* w = Open(row);
     if (w == nullptr) continue;
+    // Typed by hand from the moment the window is there: what it does as it opens (its posted messages, its
+    // timers) runs between the keys.
+    EXPECT_TRUE(TypeByHand(row.typed));
     HWND field = nullptr;
-    const bool focused = PumpUntil([&] { return (field = FocusedField(w->m_hWnd, row.field, row.holder)) != nullptr; }, 5000);
-    EXPECT_TRUE(focused) << row.caption << ": the focus is not in field " << row.field << "; " << Describe(w->m_hWnd);
-    if (focused) {
-      EXPECT_TRUE(Type(row.typed));
-      // What the field held is replaced; a combo box completes a code to its item.
+    const bool focused = PumpUntil([&] { return (field = FieldOf(w->m_hWnd, row)) != nullptr; }, 5000);
+    EXPECT_TRUE(focused) << row.caption << ": no field " << row.field << " shown; " << Describe(w->m_hWnd);
+    // What the field held is replaced; a combo box completes a code to its item.
+    if (focused)
       EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)TextOf(field)).rfind(row.typed, 0) == 0; }, 5000))
-          << row.caption << ": typed " << row.typed << ", the field holds \"" << (LPCSTR)TextOf(field) << "\"";
-    }
+          << row.caption << ": typed " << row.typed << ", the field holds \"" << (LPCSTR)TextOf(field) << "\"; "
+          << Describe(w->m_hWnd);
     CloseHubWindows(row.group, row.wndId);
   }
 }
@@ -168,30 +186,229 @@ TEST_F(FirstFocusTest, EnterAndTabSelectTheWholeTextOfTheFieldTheyMoveTo) {
   }
 }
 
-// A window picked again from its menu keeps the focus where the trader left it: in 普通交易 and 股票交易, the
-// focus moved on by Tab, another window activated, the window picked again.
-TEST_F(FirstFocusTest, AWindowPickedAgainKeepsTheFocusWhereTheTraderLeftIt) {
-  CWnd other;
-  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
-                             WS_POPUP | WS_VISIBLE, 900, 600, 200, 80, nullptr, nullptr, nullptr));
+// Shift+Tab moves back: in each window of the table, from its first field Tab walks on twice (by hand, real keys;
+// a window's own rule may take the first step further than the next control), and Shift+Tab comes back from the
+// last field to the one the second Tab left.
+TEST_F(FirstFocusTest, ShiftTabWalksBackWhereTabCameFrom) {
+  for (const KrFirstField& row : KrFirstFields()) {
+    SCOPED_TRACE(row.caption);
+    CWnd* w = Open(row);
+    if (w == nullptr) continue;
+    if (!PumpUntil([&] { return FocusedField(w->m_hWnd, row.field, row.holder) != nullptr; }, 5000)) {
+      ADD_FAILURE() << "the focus is not in its first field; " << Describe(w->m_hWnd);
+      CloseHubWindows(row.group, row.wndId);
+      continue;
+    }
+    std::vector<HWND> path = {::GetFocus()};
+    for (int step = 0; step < 2; ++step) {
+      EXPECT_TRUE(TypeByHand("\t"));
+      if (!::IsChild(w->m_hWnd, ::GetFocus()) || ::GetFocus() == path.back()) break;
+      path.push_back(::GetFocus());
+    }
+    EXPECT_GT(path.size(), 1u) << "Tab moved nowhere; " << Describe(w->m_hWnd);
+    if (path.size() > 1) {
+      const std::string from = Describe(w->m_hWnd);
+      EXPECT_TRUE(TypeByHand(std::vector<Chord>{{MOD_SHIFT, VK_TAB}}));
+      const HWND want = path[path.size() - 2], now = ::GetFocus();
+      // A combo box's edit: the combo box itself stands in the path.
+      EXPECT_TRUE(now == want || ::IsChild(want, now) || ::IsChild(now, want))
+          << "Shift+Tab from " << from << " went to " << Describe(w->m_hWnd) << ", not back to " << ClassOf(want)
+          << "#" << ::GetDlgCtrlID(want);
+    }
+    CloseHubWindows(row.group, row.wndId);
+  }
+}
+
+// The orders a window of the table sends, placed by keys as a trader does: the contract typed into the first field,
+// Enter pressed until the quantity has the focus, the quantity typed, then Enter or a click on the send button; the
+// window's question answered yes. The order is checked at the peer (its contract and quantity).
+struct KrPickedOrder {
+  int wndId;
+  int qty;           // the quantity's control id
+  int send;          // the button that sends (0: Enter in the quantity)
+  const char* account;   // the option account's, or null: the stock part's
+  const char* codes[2];  // the first order's contract, the one typed after the window is picked again
+  const char* qtys[2];
+  const char* box;       // the caption of the order's question when it is a message box (null: a dialog)
+  const char* told;      // the caption of the box that tells the order's answer, or null
+};
+
+const std::vector<KrPickedOrder>& PickedOrders() {
+  static const std::vector<KrPickedOrder> rows = {
+      {40002, 7085, 7013, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr},  // 普通交易: 数量, 买入
+      {40005, 17015, 0, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr},    // 热键交易: the active panel's quantity
+      {40008, 1063, 1065, nullptr, {"600000", "000001"}, {"100", "200"}, "普通买入", nullptr},  // 股票交易: 委托数量, 买入
+      {40012, 9054, 0, nullptr, {"600000", "000001"}, {"100", "200"}, "委托提示", "提示"},     // 股票热键: the active panel's quantity
+  };
+  return rows;
+}
+
+// Switching away by activating another window: what a trader's click on another window does.
+class PickedAgainTest : public FirstFocusTest {
+ protected:
+  void SetUp() override {
+    FirstFocusTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(other_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                                WS_POPUP | WS_VISIBLE, 900, 600, 200, 80, nullptr, nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (other_.m_hWnd) other_.DestroyWindow();
+    FirstFocusTest::TearDown();
+  }
+
+  // Another window takes the foreground; the row's window is picked again from its menu (through the hub, as the
+  // menu, a hot key or a linked window brings it) and is the active window.
+  bool PickAgain(const KrFirstField& row, CWnd* w) {
+    if (!BringToForeground(other_.m_hWnd)) {
+      ADD_FAILURE() << "the other window did not come forward";
+      return false;
+    }
+    if (KrOpenHubWindow<CWnd>(row.group, row.wndId, {40, 40, 0, 0}) != w) {
+      ADD_FAILURE() << row.caption << " picked again is another window";
+      return false;
+    }
+    return PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd; }, 5000);
+  }
+
+  // One order by keys from the window's first field (typed at once by hand), checked at the peer. Whether every
+  // step was taken (a failed step is reported).
+  bool PlaceOrder(const KrFirstField& row, const KrPickedOrder& order, CWnd* w, const char* code, const char* qty) {
+    placed_ = false;
+    Place(row, order, w, code, qty);
+    return placed_;
+  }
+  void Place(const KrFirstField& row, const KrPickedOrder& order, CWnd* w, const char* code, const char* qty) {
+    const std::string account = order.account != nullptr ? order.account : account_;
+    const size_t before = Orders(account).size();
+    ASSERT_TRUE(TypeByHand(code));
+    HWND field = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (field = FieldOf(w->m_hWnd, row)) != nullptr && TextOf(field) == code; }, 5000))
+        << "typed " << code << ", the code holds \"" << (field ? (LPCSTR)TextOf(field) : "") << "\"; "
+        << Describe(w->m_hWnd);
+    for (int press = 0; press < 4 && ::GetDlgCtrlID(::GetFocus()) != order.qty; ++press) {
+      // The code's contract taken (its name, a price) before Enter walks on.
+      const HWND at = ::GetFocus();
+      ASSERT_TRUE(SendKeyChordTaken(0, VK_RETURN));
+      PumpUntil([&] { return ::GetFocus() != at; }, 3000);
+    }
+    ASSERT_EQ(order.qty, ::GetDlgCtrlID(::GetFocus())) << "Enter walked to " << Describe(w->m_hWnd);
+    ASSERT_TRUE(TypeByHand(qty));
+    // A quantity grouped as it is typed ("1,000") holds the same digits.
+    std::string shown = (LPCSTR)TextOf(::GetFocus());
+    shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
+    ASSERT_EQ(std::string(qty), shown) << Describe(w->m_hWnd);
+    const size_t told = ModalLog().size();
+    if (order.box != nullptr) AnswerMessageBox(order.box, IDOK);
+    if (order.told != nullptr) AnswerMessageBox(order.told, IDOK);
+    if (order.send == 0) {
+      ASSERT_TRUE(SendKeyChordTaken(0, VK_RETURN));
+    } else {
+      HWND send = nullptr;
+      for (HWND f = ::GetFocus(); f != nullptr && send == nullptr && f != w->m_hWnd; f = ::GetParent(f))
+        send = ::GetDlgItem(::GetParent(f), order.send);
+      ASSERT_NE(send, nullptr) << "no button " << order.send << " beside the quantity";
+      RECT rc;
+      ::GetWindowRect(send, &rc);
+      ASSERT_TRUE(SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Orders(account).size() > before; }, 15000))
+        << "no order at the peer; " << Describe(w->m_hWnd);
+    const KR_PeerOrderInfo placed = Orders(account).back();
+    if (order.told != nullptr)
+      EXPECT_TRUE(PumpUntil([&] { return ModalLog().size() > told && ModalLog().back().caption == order.told; }, 10000))
+          << "the order's answer is not told";
+    EXPECT_EQ(std::string(code), std::string(placed.code));
+    EXPECT_EQ(atoll(qty), static_cast<long long>(placed.quantity));
+    placed_ = true;
+  }
+
+  CWnd other_;
+  bool placed_ = false;
+};
+
+// A window picked again (from its menu, its hot key, a linked window: the hub's KR_ActivaWnd on the open window)
+// starts a new order: the focus goes to its first field with the text selected, as when it opened, and keys typed
+// by hand the moment it is forward replace what the field held. Each window of the table, after keys typed into it
+// and the focus walked on by Tab; the windows that send an order (KrPickedOrder) after an order placed by keys and
+// checked at the peer, then a second order for another contract typed at once after the pick.
+TEST_F(PickedAgainTest, AWindowPickedAgainTakesKeysTypedAtOnceInItsFirstFieldWhole) {
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) {  // the order's question answered yes
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  for (const KrFirstField& row : KrFirstFields()) {
+    SCOPED_TRACE(row.caption);
+    CWnd* w = Open(row);
+    if (w == nullptr) continue;
+    const auto order = std::find_if(PickedOrders().begin(), PickedOrders().end(),
+                                    [&](const KrPickedOrder& o) { return o.wndId == row.wndId; });
+    if (order != PickedOrders().end()) {
+      bool fresh = false;
+      {
+        SCOPED_TRACE("opened fresh");
+        fresh = PlaceOrder(row, *order, w, order->codes[0], order->qtys[0]);
+      }
+      if (fresh && PickAgain(row, w)) {
+        SCOPED_TRACE("picked again after an order");
+        PlaceOrder(row, *order, w, order->codes[1], order->qtys[1]);
+      }
+    } else {
+      EXPECT_TRUE(TypeByHand(row.typed));
+      HWND field = nullptr;
+      if (!PumpUntil([&] { return (field = FieldOf(w->m_hWnd, row)) != nullptr; }, 5000)) {
+        ADD_FAILURE() << "no field " << row.field << "; " << Describe(w->m_hWnd);
+        CloseHubWindows(row.group, row.wndId);
+        continue;
+      }
+      // The trader walks on; the window is left and picked again.
+      EXPECT_TRUE(TypeByHand("\t"));
+      const std::string held = (LPCSTR)TextOf(field);
+      if (PickAgain(row, w)) {
+        EXPECT_TRUE(TypeByHand(row.typed));
+        EXPECT_TRUE(PumpUntil([&] { return FocusedField(w->m_hWnd, row.field, row.holder) == field; }, 5000))
+            << "picked again, the focus went to " << Describe(w->m_hWnd);
+        // Typed over the whole text: the field begins with the keys and does not hold them twice.
+        const std::string now = (LPCSTR)TextOf(field);
+        EXPECT_TRUE(now.rfind(row.typed, 0) == 0 && now.find(row.typed, 1) == std::string::npos)
+            << "held \"" << held << "\", typed " << row.typed << " once more, the field holds \"" << now << "\"";
+      } else {
+        ADD_FAILURE() << row.caption << " is not the active window once picked again";
+      }
+    }
+    CloseHubWindows(row.group, row.wndId);
+  }
+}
+
+// Switching between windows is no pick: a window brought forward by the system's activation (a click on it, a switch
+// from another window) gives the focus back to the field the trader left, and a click into one of its fields keeps
+// that field. In 普通交易 and 股票交易.
+TEST_F(PickedAgainTest, ASwitchOrAClickKeepsTheFocusWhereTheTraderPutIt) {
   for (const KrFirstField& row : KrFirstFields()) {
     if (row.wndId != 40002 && row.wndId != 40008) continue;
     SCOPED_TRACE(row.caption);
     CWnd* w = Open(row);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return FocusedField(w->m_hWnd, row.field, row.holder) != nullptr; }, 5000)) << Describe(w->m_hWnd);
-    ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_TAB));
     const HWND first = ::GetFocus();
+    ASSERT_TRUE(TypeByHand(std::vector<Chord>{{MOD_SHIFT, VK_TAB}}));
     ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != first; }, 5000));
     const HWND left = ::GetFocus();
     ASSERT_TRUE(::IsChild(w->m_hWnd, left)) << Describe(w->m_hWnd);
-    ASSERT_TRUE(BringToForeground(other.m_hWnd));
-    ASSERT_EQ(w, KrOpenHubWindow<CWnd>(row.group, row.wndId, {40, 40, 0, 0}));
-    EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd && ::GetFocus() == left; }, 5000))
-        << "the focus went to " << Describe(w->m_hWnd);
+    // Switched away and back.
+    ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+    ASSERT_TRUE(BringToForeground(w->m_hWnd));
+    PumpFor(0);
+    EXPECT_EQ(left, ::GetFocus()) << "switched back, the focus went to " << Describe(w->m_hWnd);
+    // Switched away, and back by a click into the first field's right half: the click's field.
+    ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+    RECT rc;
+    ::GetWindowRect(first, &rc);
+    ASSERT_TRUE(SendClick({rc.right - 6, (rc.top + rc.bottom) / 2}));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd && ::GetFocus() == first; }, 5000))
+        << "clicked into the first field, the focus went to " << Describe(w->m_hWnd);
     CloseHubWindows(row.group, row.wndId);
   }
-  other.DestroyWindow();
 }
 
 }  // namespace firstfocustest

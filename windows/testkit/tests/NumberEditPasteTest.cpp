@@ -146,6 +146,51 @@ TEST_F(NumberEditPasteTest, ARefusalSaysWhyUnderTheField) {
   EXPECT_TRUE(PumpUntil([&] { return KrEditTipText(settingsDecimal_.m_hWnd).empty(); }, 5000));
 }
 
+// Every key a number field refuses is said under it, typed by hand: the reason comes from the field's own rule
+// (a character it never takes, a second point, too many decimals or digits, a leading zero), the text stays as it
+// was; a key the field takes next takes the tip away.
+TEST_F(NumberEditPasteTest, ARefusedKeySaysWhyUnderTheField) {
+  const struct {
+    CEdit* edit;
+    const char* held;
+    const char* typed;
+    const char* reason;
+  } cases[] = {
+      {&qty_, "12", "A", "只能输入数字"},
+      {&qty_, "12", ".", "只能输入数字"},
+      {&price_, "1.2345", "6", "最多4位小数"},
+      {&price_, "1.5", ".", "已有小数点"},
+      {&price_, "1.5", "-", "不能输入负数"},
+      {&ladder_, "123", "4", "本栏最多3个字符"},
+      {&amount_, "", "0", "委托数量首位不能是0"},
+      {&amount_, "123,456,789", "1", "委托数量最多9位"},
+      {&amount_, "12", "A", "委托数量只能输入数字"},
+      {&settingsDecimal_, "1.234", "5", "最多3位小数"},
+      {&settingsDecimal_, "1.2", ".", "已有小数点"},
+      {&settingsWhole_, "12", ".", "只能输入数字"},
+      {&settingsWhole_, "", "0", "首位不能是0"},
+      {&hold_, "12", "A", "只能输入数字"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.held) + " + " + c.typed);
+    KrHideEditTip();
+    c.edit->SetWindowText(c.held);
+    c.edit->SetFocus();
+    c.edit->SetSel(c.edit->GetWindowTextLength(), c.edit->GetWindowTextLength());
+    ASSERT_TRUE(TypeByHand(c.typed));
+    EXPECT_EQ(c.held, std::string(TextOf(c.edit->m_hWnd)));
+    const std::string tip = KrEditTipText(c.edit->m_hWnd);
+    EXPECT_NE(std::string::npos, tip.find(c.reason)) << "the tip says \"" << tip << "\"";
+  }
+  // A key taken next: the tip goes.
+  qty_.SetWindowText("12");
+  qty_.SetFocus();
+  qty_.SetSel(2, 2);
+  ASSERT_TRUE(TypeByHand("A3"));
+  EXPECT_EQ("123", std::string(TextOf(qty_.m_hWnd)));
+  EXPECT_EQ("", KrEditTipText(qty_.m_hWnd));
+}
+
 // Keyboard selection in every class and in a plain edit: click, End, Shift+Home, then the digits replace the text;
 // Shift+Left takes the last digit, Ctrl+A the whole text.
 TEST_F(NumberEditPasteTest, KeyboardSelectionReplacesTheTextInEveryNumberEditClass) {

@@ -64,6 +64,21 @@ public:
     // come before the input after them). For a key whose effect is checked, or whose lack of one is. Whether the
     // chord went in and was taken in time.
     static bool SendKeyChordTaken(UINT modifiers, UINT vk, DWORD timeoutMs = 5000);
+    // Keys typed by a hand: each chord (modifiers as SendKeyChord's, key) goes in as real input, and this thread's
+    // messages are served in the gap a hand leaves before the next (20-60 ms, varied), so that timers, posted
+    // messages and what each key starts run between the keys as they do for a trader. Once the last chord is in,
+    // messages are pumped until this thread has taken and handled every key release typed, at most timeoutMs.
+    // Whether every chord went in and was taken.
+    struct Chord {
+        UINT modifiers;
+        UINT vk;
+    };
+    static bool TypeByHand(const std::vector<Chord>& chords, DWORD timeoutMs = 5000);
+    // The same for a text of digits, '.', upper-case letters, '\r' (Enter), '\t' (Tab), '\b' (Backspace), '-' and
+    // ' ' (Space), each one key without modifiers.
+    static bool TypeByHand(const std::string& keys, DWORD timeoutMs = 5000);
+    // The key of one character of TypeByHand's text.
+    static UINT HandKeyOf(char c);
     // Real mouse input through SendInput, as a user's hand gives it: the pointer moved in one step to the
     // screen point, then the left button down and up. It reaches the window under the point, or the one
     // holding the capture. Tests using it are registered FOCUS. Whether every event was inserted.
