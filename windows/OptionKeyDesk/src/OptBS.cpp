@@ -64,8 +64,7 @@ void COkdNumEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
       const CKRDialog_OptBS::CharVerdict v = panel->FilterChar(nChar);
       if (v == CKRDialog_OptBS::kCharStepped) return;
       if (v == CKRDialog_OptBS::kCharRefused) {
-        Refuse();
-        KrShowEditTip(m_hWnd, panel->RefusalOf(m_hWnd));
+        Refuse(panel->RefusalOf(m_hWnd));
         return;
       }
     }
