@@ -31,10 +31,12 @@ KRAFX_API HWND AfxFirstFieldOf(HWND hWindow);
 // switch between windows is no pick and leaves the focus where the trader left it.
 //
 // AfxPickAgain sends the window AfxPickedAgainMessage() (a registered message, "KrAfx.PickedAgain"; wParam and
-// lParam 0), the window active by then. A window with a rule of its own for where the focus goes when it is
-// picked (a panel's control that takes the focus on a switch, with its own selection) handles the message
-// (ON_REGISTERED_MESSAGE), puts the focus and selection itself and answers nonzero: the layer then leaves the
-// focus alone (and drops a first field still waiting). Unhandled (answer 0, as DefWindowProc and the dialog
+// lParam 0; sent, so the handler runs before any key typed after the pick is read), the window normally active by
+// then. A window with a rule of its own for where the focus goes when it is picked (a panel's control that takes
+// the focus on a switch, with its own selection) handles the message (a static UINT set from
+// AfxPickedAgainMessage() in its message map's ON_REGISTERED_MESSAGE, a handler LRESULT (WPARAM, LPARAM)), puts the
+// focus and selection itself and answers nonzero: the layer then leaves the focus alone (and drops a first field
+// still waiting). Unhandled (answer 0, as DefWindowProc and the dialog
 // procedure answer), the layer gives the focus to AfxFirstFieldOf(window) with its whole text selected, at once
 // when the window is active, else at its next activation (the wait of AfxSetFirstField). A window whose first
 // field changes with what it shows may instead name it anew with AfxSetFirstField before it answers 0.
