@@ -21,6 +21,10 @@ KRAFX_API void AfxSetFirstField(CWnd* pWindow, CWnd* pField);
 KRAFX_API void AfxOfferFirstField(HWND hWindow);
 // The field AfxSetFirstField named that has not had the focus yet, or null.
 KRAFX_API HWND AfxPendingFirstField(HWND hWindow);
+// Names the field a later pick gives the focus to (AfxPickAgain), without arming it for the next activation as
+// AfxSetFirstField does: for a window that names another field as it shows another panel, while the trader works
+// in it. Null: the pick falls back on AfxFirstTypedField.
+KRAFX_API void AfxNameFirstField(HWND hWindow, HWND hField);
 // The field a pick gives the focus to: the one the window named last with AfxSetFirstField, while it is a shown
 // and enabled child, else AfxFirstTypedField's; null when the window has none.
 KRAFX_API HWND AfxFirstFieldOf(HWND hWindow);

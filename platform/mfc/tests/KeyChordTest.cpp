@@ -177,6 +177,18 @@ TEST_F(KeyChordTest, AWindowPickedAgainStartsInItsFirstFieldOrWhereItsOwnRulePut
             EXPECT_EQ(top.code.m_hWnd, ::GetFocus());
             EXPECT_EQ("10000001", std::string((LPCSTR)TextOf(top.code.m_hWnd))) << "typed over the whole code";
         }
+        if (!own) {
+            // The window names its quantity for the next pick while the trader works on: nothing waits for an
+            // activation, and the pick gives the quantity.
+            AfxNameFirstField(top.m_hWnd, top.qty.m_hWnd);
+            EXPECT_EQ(nullptr, AfxPendingFirstField(top.m_hWnd));
+            ASSERT_TRUE(BringToForeground(other.m_hWnd));
+            ::SetWindowPos(top.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            AfxPickAgain(top.m_hWnd);
+            ASSERT_TRUE(TypeByHand("5"));
+            EXPECT_EQ(top.qty.m_hWnd, ::GetFocus());
+            EXPECT_EQ("5", std::string((LPCSTR)TextOf(top.qty.m_hWnd)));
+        }
         top.DestroyWindow();
         other.DestroyWindow();
     }
