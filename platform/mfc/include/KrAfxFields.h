@@ -21,6 +21,10 @@ KRAFX_API void AfxSetFirstField(CWnd* pWindow, CWnd* pField);
 KRAFX_API void AfxOfferFirstField(HWND hWindow);
 // The field AfxSetFirstField named that has not had the focus yet, or null.
 KRAFX_API HWND AfxPendingFirstField(HWND hWindow);
+// Names the field a later pick gives the focus to (AfxPickAgain), without arming it for the next activation as
+// AfxSetFirstField does: for a window that names another field as it shows another panel, while the trader works
+// in it. Null: the pick falls back on AfxFirstTypedField.
+KRAFX_API void AfxNameFirstField(HWND hWindow, HWND hField);
 // The field a pick gives the focus to: the one the window named last with AfxSetFirstField, while it is a shown
 // and enabled child, else AfxFirstTypedField's; null when the window has none.
 KRAFX_API HWND AfxFirstFieldOf(HWND hWindow);
@@ -31,10 +35,12 @@ KRAFX_API HWND AfxFirstFieldOf(HWND hWindow);
 // switch between windows is no pick and leaves the focus where the trader left it.
 //
 // AfxPickAgain sends the window AfxPickedAgainMessage() (a registered message, "KrAfx.PickedAgain"; wParam and
-// lParam 0), the window active by then. A window with a rule of its own for where the focus goes when it is
-// picked (a panel's control that takes the focus on a switch, with its own selection) handles the message
-// (ON_REGISTERED_MESSAGE), puts the focus and selection itself and answers nonzero: the layer then leaves the
-// focus alone (and drops a first field still waiting). Unhandled (answer 0, as DefWindowProc and the dialog
+// lParam 0; sent, so the handler runs before any key typed after the pick is read), the window normally active by
+// then. A window with a rule of its own for where the focus goes when it is picked (a panel's control that takes
+// the focus on a switch, with its own selection) handles the message (a static UINT set from
+// AfxPickedAgainMessage() in its message map's ON_REGISTERED_MESSAGE, a handler LRESULT (WPARAM, LPARAM)), puts the
+// focus and selection itself and answers nonzero: the layer then leaves the focus alone (and drops a first field
+// still waiting). Unhandled (answer 0, as DefWindowProc and the dialog
 // procedure answer), the layer gives the focus to AfxFirstFieldOf(window) with its whole text selected, at once
 // when the window is active, else at its next activation (the wait of AfxSetFirstField). A window whose first
 // field changes with what it shows may instead name it anew with AfxSetFirstField before it answers 0.

@@ -586,6 +586,14 @@ void AfxSetFirstField(CWnd* pWindow, CWnd* pField) {
     }
 }
 
+void AfxNameFirstField(HWND hWindow, HWND hField) {
+    if (hWindow == nullptr || !::IsWindow(hWindow)) return;
+    if (hField != nullptr && ::IsWindow(hField))
+        ::SetPropA(hWindow, kNamedFieldProp, hField);
+    else
+        ::RemovePropA(hWindow, kNamedFieldProp);
+}
+
 UINT AfxPickedAgainMessage() {
     static const UINT message = ::RegisterWindowMessageA("KrAfx.PickedAgain");
     return message;

@@ -114,11 +114,20 @@ public:
     bool ownRule = false;
     int picks = 0;
     bool Make(int x) {
-        if (!CreateEx(0, AfxRegisterWndClass(0), "picked", WS_POPUP | WS_VISIBLE, x, 10, 300, 160, nullptr, nullptr)) return false;
-        bool ok = code.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "10000009", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 120, 24, m_hWnd, (HMENU)101) != FALSE;
-        ok = price.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "0.3000", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 50, 120, 24, m_hWnd, (HMENU)102) && ok;
-        ok = qty.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "10", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 90, 120, 24, m_hWnd, (HMENU)103) && ok;
-        return ok;
+        if (!CreateEx(0, AfxRegisterWndClass(0), "picked", WS_POPUP | WS_VISIBLE, x, 10, 300, 160, nullptr, nullptr))
+            return false;
+        const struct {
+            CWnd* edit;
+            const char* text;
+        } fields[] = {{&code, "10000009"}, {&price, "0.3000"}, {&qty, "10"}};
+        int y = 10, id = 101;
+        for (const auto& f : fields) {
+            if (!f.edit->CreateEx(WS_EX_CLIENTEDGE, "EDIT", f.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                                  10, y, 120, 24, m_hWnd, (HMENU)(INT_PTR)id++))
+                return false;
+            y += 40;
+        }
+        return true;
     }
 
 protected:
@@ -167,6 +176,18 @@ TEST_F(KeyChordTest, AWindowPickedAgainStartsInItsFirstFieldOrWhereItsOwnRulePut
         } else {
             EXPECT_EQ(top.code.m_hWnd, ::GetFocus());
             EXPECT_EQ("10000001", std::string((LPCSTR)TextOf(top.code.m_hWnd))) << "typed over the whole code";
+        }
+        if (!own) {
+            // The window names its quantity for the next pick while the trader works on: nothing waits for an
+            // activation, and the pick gives the quantity.
+            AfxNameFirstField(top.m_hWnd, top.qty.m_hWnd);
+            EXPECT_EQ(nullptr, AfxPendingFirstField(top.m_hWnd));
+            ASSERT_TRUE(BringToForeground(other.m_hWnd));
+            ::SetWindowPos(top.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            AfxPickAgain(top.m_hWnd);
+            ASSERT_TRUE(TypeByHand("5"));
+            EXPECT_EQ(top.qty.m_hWnd, ::GetFocus());
+            EXPECT_EQ("5", std::string((LPCSTR)TextOf(top.qty.m_hWnd)));
         }
         top.DestroyWindow();
         other.DestroyWindow();

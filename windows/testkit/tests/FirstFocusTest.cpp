@@ -231,14 +231,17 @@ struct KrPickedOrder {
   const char* qtys[2];
   const char* box;       // the caption of the order's question when it is a message box (null: a dialog)
   const char* told;      // the caption of the box that tells the order's answer, or null
+  bool toldByDialog;     // that box is a dialog (answered as the questions are), not a message box
+  bool lock;             // a lock of shares for covered calls (the peer's locked shares), not an order
 };
 
 const std::vector<KrPickedOrder>& PickedOrders() {
   static const std::vector<KrPickedOrder> rows = {
-      {40002, 7085, 7013, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr},  // 普通交易: 数量, 买入
-      {40005, 17015, 0, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr},    // 热键交易: the active panel's quantity
-      {40008, 1063, 1065, nullptr, {"600000", "000001"}, {"100", "200"}, "普通买入", nullptr},  // 股票交易: 委托数量, 买入
-      {40012, 9054, 0, nullptr, {"600000", "000001"}, {"100", "200"}, "委托提示", "提示"},     // 股票热键: the active panel's quantity
+      {40002, 7085, 7013, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr, false, false},  // 普通交易: 数量, 买入
+      {40005, 17015, 0, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr, false, false},    // 热键交易: the active panel's quantity
+      {40008, 1063, 1065, nullptr, {"600000", "000001"}, {"100", "200"}, "普通买入", nullptr, false, false},  // 股票交易: 委托数量, 买入
+      {40012, 9054, 0, nullptr, {"600000", "000001"}, {"100", "200"}, "委托提示", "提示", false, false},     // 股票热键: the active panel's quantity
+      {40007, 9005, 9009, "10000003", {"510050", "510050"}, {"1000", "2000"}, nullptr, "提示", true, true},  // 锁定/解锁
   };
   return rows;
 }
@@ -281,6 +284,7 @@ class PickedAgainTest : public FirstFocusTest {
   void Place(const KrFirstField& row, const KrPickedOrder& order, CWnd* w, const char* code, const char* qty) {
     const std::string account = order.account != nullptr ? order.account : account_;
     const size_t before = Orders(account).size();
+    const long long lockedBefore = Locked(account, code);
     ASSERT_TRUE(TypeByHand(code));
     HWND field = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (field = FieldOf(w->m_hWnd, row)) != nullptr && TextOf(field) == code; }, 5000))
@@ -300,7 +304,7 @@ class PickedAgainTest : public FirstFocusTest {
     ASSERT_EQ(std::string(qty), shown) << Describe(w->m_hWnd);
     const size_t told = ModalLog().size();
     if (order.box != nullptr) AnswerMessageBox(order.box, IDOK);
-    if (order.told != nullptr) AnswerMessageBox(order.told, IDOK);
+    if (order.told != nullptr && !order.toldByDialog) AnswerMessageBox(order.told, IDOK);
     if (order.send == 0) {
       ASSERT_TRUE(SendKeyChordTaken(0, VK_RETURN));
     } else {
@@ -312,15 +316,31 @@ class PickedAgainTest : public FirstFocusTest {
       ::GetWindowRect(send, &rc);
       ASSERT_TRUE(SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
     }
-    ASSERT_TRUE(PumpUntil([&] { return Orders(account).size() > before; }, 15000))
-        << "no order at the peer; " << Describe(w->m_hWnd);
-    const KR_PeerOrderInfo placed = Orders(account).back();
+    if (order.lock) {
+      ASSERT_TRUE(PumpUntil([&] { return Locked(account, code) != lockedBefore; }, 15000))
+          << "no lock at the peer; " << Describe(w->m_hWnd);
+      EXPECT_EQ(lockedBefore + atoll(qty), Locked(account, code));
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return Orders(account).size() > before; }, 15000))
+          << "no order at the peer; " << Describe(w->m_hWnd);
+      const KR_PeerOrderInfo placed = Orders(account).back();
+      EXPECT_EQ(std::string(code), std::string(placed.code));
+      EXPECT_EQ(atoll(qty), static_cast<long long>(placed.quantity));
+    }
     if (order.told != nullptr)
-      EXPECT_TRUE(PumpUntil([&] { return ModalLog().size() > told && ModalLog().back().caption == order.told; }, 10000))
-          << "the order's answer is not told";
-    EXPECT_EQ(std::string(code), std::string(placed.code));
-    EXPECT_EQ(atoll(qty), static_cast<long long>(placed.quantity));
+      EXPECT_TRUE(PumpUntil([&] {
+        for (size_t i = told; i < ModalLog().size(); ++i)
+          if (ModalLog()[i].caption == order.told) return true;
+        return false;
+      }, 10000)) << "the answer is not told";
     placed_ = true;
+  }
+
+  // The shares of the code the account has locked for covered calls at the peer.
+  long long Locked(const std::string& account, const std::string& code) const {
+    for (const auto& l : KrPeerBooksOf(peer_, account).locked)
+      if (l.first == code) return l.second;
+    return 0;
   }
 
   CWnd other_;
