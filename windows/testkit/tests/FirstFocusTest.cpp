@@ -132,20 +132,32 @@ HWND EditWithFocus() {
   return (::GetWindowLongA(f, GWL_STYLE) & ES_READONLY) ? nullptr : f;
 }
 
-// Whether the edit's whole text is selected (an empty edit has nothing to select).
-bool WholeSelected(HWND edit) {
-  DWORD from = 0, to = 0;
-  ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-  // The edit counts its text in characters (a price kind's are two bytes each).
-  const std::string text = (LPCSTR)KrWindowTest::TextOf(edit);
-  return from == 0 && static_cast<int>(to) == ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0) - 1;
+// The selection a field takes when the focus comes to it, as [from, to) in characters of its text. The hot-key
+// panels keep their own rule: a price selects its last two characters (its last one when only one follows the
+// point or the text is one character long), 股票热键's quantity its first character; every other field its whole
+// text.
+struct Selection {
+  int from, to;
+};
+Selection SelectionTaken(int wndId, int field, const std::string& text) {
+  const int length = static_cast<int>(text.size());  // the panels' prices and quantities are digits and a point
+  const bool price = (wndId == 40005 && field == 17017) || (wndId == 40012 && field == 9053);
+  if (price && length > 0) {
+    const size_t dot = text.find('.');
+    const int after = dot == std::string::npos ? length : length - static_cast<int>(dot) - 1;
+    if (after == 1 || length == 1) return {length - 1, length};
+    if (after >= 2) return {length - 2, length};
+  }
+  if (wndId == 40012 && field == 9054 && length > 0) return {0, 1};
+  return {0, ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0) - 1};
 }
 
 // In each window, from its first field with its keys typed, two steps of Enter (in the order windows whose Enter
 // walks the fields) and, in the window opened again, of Tab. Each edit the focus comes to (by the key, or on its
 // own as a code's last digit chooses the contract, 热键交易's price) has its whole text selected, a price kind
-// (对手价) or a default price or quantity included, and a 7 typed then replaces it. Each key is checked once the
-// window has taken it.
+// (对手价) or a default price or quantity included, and a 7 typed then replaces it; in the hot-key panels the
+// field takes the panel's own selection (SelectionTaken) and the 7 replaces just that. Each key is checked once
+// the window has taken it.
 TEST_F(FirstFocusTest, EnterAndTabSelectTheWholeTextOfTheFieldTheyMoveTo) {
   const std::set<int> enterWalks = {40002, 40005, 40008, 40012};  // 高频交易's Enter orders, ETF's picks the ETF
   for (const KrFirstField& row : KrFirstFields()) {
@@ -172,10 +184,17 @@ TEST_F(FirstFocusTest, EnterAndTabSelectTheWholeTextOfTheFieldTheyMoveTo) {
         const HWND edit = EditWithFocus();
         if (edit == nullptr || !checked.insert(edit).second) continue;  // a button, a kind's list, a field seen
         const std::string held = (LPCSTR)TextOf(edit);
-        EXPECT_TRUE(WholeSelected(edit)) << "step " << step << ": \"" << held << "\" in field " << ::GetDlgCtrlID(edit)
-                                         << " is not selected whole; " << Describe(w->m_hWnd);
+        const Selection want = SelectionTaken(row.wndId, ::GetDlgCtrlID(edit), held);
+        DWORD from = 0, to = 0;
+        ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_TRUE(static_cast<int>(from) == want.from && static_cast<int>(to) == want.to)
+            << "step " << step << ": \"" << held << "\" in field " << ::GetDlgCtrlID(edit) << " selects " << from << "-"
+            << to << ", not " << want.from << "-" << want.to << "; " << Describe(w->m_hWnd);
+        // The 7 replaces what the field selected (a whole field: its text; the panels' fields: ASCII digits).
+        const bool whole = want.from == 0 && want.to == ::MultiByteToWideChar(CP_ACP, 0, held.c_str(), -1, nullptr, 0) - 1;
+        const std::string expected = whole ? "7" : held.substr(0, want.from) + "7" + held.substr(want.to);
         ASSERT_TRUE(SendKeyChordTaken(0, '7'));
-        EXPECT_EQ("7", std::string((LPCSTR)TextOf(edit)))
+        EXPECT_EQ(expected, std::string((LPCSTR)TextOf(edit)))
             << "step " << step << ": 7 typed over \"" << held << "\" in field " << ::GetDlgCtrlID(edit) << "; "
             << Describe(w->m_hWnd);
       }
