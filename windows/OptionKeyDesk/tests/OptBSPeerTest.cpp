@@ -638,7 +638,8 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
       // no letters, no digit past the decimals
       {IDC_OPTBS_PRICE, "0.12345a", decimals == 4 ? "0.1234" : "0.123", "委托价格只能输入数字和小数点"},
       {IDC_OPTBS_PRICE, "12345", "1234", nullptr},          // four integer digits
-      {IDC_OPTBS_QTY, "0x12", "12", "委托数量只能输入数字"},  // no leading zero, no letters
+      {IDC_OPTBS_QTY, "0x12", "12", nullptr},  // no leading zero, no letters (a key taken after takes the tip away)
+      {IDC_OPTBS_QTY, "12x", "12", "委托数量只能输入数字"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -1028,6 +1029,8 @@ class OptBSAtOnceTest : public OptBSPeerTest {
     TypeText(qty, "3");
     PostKey(qty, VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000001", 3) == 1; }, 15000)) << "the book holds the order once";
+    // The peer counts a request once it has carried it out: the order is in its books a moment before.
+    EXPECT_TRUE(peer_.WaitCount(140200, before + 1, 5000));
     EXPECT_EQ(before + 1, peer_.CountOf(140200));
     KR_PeerBooks books;
     ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
