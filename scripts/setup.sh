@@ -8,7 +8,8 @@ want_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 
 for p in cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 fonts-wine xvfb xdotool imagemagick \
          fonts-wqy-microhei locales googletest libgcrypt-mingw-w64-dev libz-mingw-w64-dev \
-         clang lld libclang-rt-14-dev libbenchmark-dev pkg-config libfreexl-dev tzdata python3; do
+         clang lld libclang-rt-14-dev libbenchmark-dev pkg-config libfreexl-dev tzdata python3 \
+         python3-clang-14 libclang1-14; do
   want_pkg "$p"
 done
 

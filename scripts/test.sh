@@ -78,41 +78,13 @@ step() { echo "== $*"; }
 # or a skipped test, and a run that left out registered tests. Each of its faults counts as a failure.
 report_args=(--test-output-size-passed 262144 --test-output-truncation middle)
 
-# Includes run one way between the top-level folders; an upward one fails the run (after the tests).
-step "layout: includes between top-level folders"
-layout_rc=0
-bash scripts/check-layout.sh || layout_rc=1
-[ $layout_rc -eq 0 ] && echo "no upward include"
-# Every sender of an order-class request is named in scripts/order-senders.txt, and the files it names read no
-# trader's entry with a loose parse; the check is first fed a small tree it must refuse. A fault fails the run
-# (after the tests).
-step "order senders: every order path in one list"
-senders_rc=0
-python3 scripts/check-senders.py --self-test || senders_rc=1
-python3 scripts/check-senders.py || senders_rc=1
-# Every server id a window or an engine keeps across calls is looked up again by the one rule of
-# include/KrServerHeld.h (or taken anew before each use); the check is first fed a small tree it must refuse. A
-# fault fails the run (after the tests).
-step "kept servers: every one under the server rule"
-servers_rc=0
-python3 scripts/check-servers.py --self-test || servers_rc=1
-python3 scripts/check-servers.py || servers_rc=1
-# No text a window shows comes from a raw floating-point print (%g, %f without a precision, std::to_string of a
-# double...); the check is first fed hurried edits it must refuse. A fault fails the run (after the tests).
-step "number prints: every shown number at its unit"
-numbers_rc=0
-python3 scripts/check-number-prints.py --self-test || numbers_rc=1
-python3 scripts/check-number-prints.py || numbers_rc=1
-# Every edit that takes a number goes through the one paste rule (KrNumEditPasteInto); the check is first fed
-# small trees it must refuse. A fault fails the run (after the tests).
-step "number edits: every one under the paste rule"
-edits_rc=0
-python3 scripts/check-number-edits.py --self-test || edits_rc=1
-python3 scripts/check-number-edits.py || edits_rc=1
-# The run's own guards (the report check, the refusals of a narrowed run) fed what they must refuse.
-step "script checks: the run's guards"
-scripts_rc=0
-bash scripts/check-scripts.sh || scripts_rc=1
+# The rule checks, one entry (scripts/check-rules.sh): the order senders, the kept servers, the number prints and
+# the number edits on clang's reading of every unit of the Windows build, each first fed the hurried edits it must
+# refuse; the suite's sources; the run's own guards; the includes between the top-level folders. One line per
+# check; each check that fails counts as a failure and fails the run (after the tests).
+step "rule checks: senders, servers, number prints and edits, the suite, the guards, the layout"
+rules_failed=0
+bash scripts/check-rules.sh || rules_failed=$?
 
 step "configure and build: win"
 { cmake --preset win >"$log/configure-win.log" 2>&1 && cmake --build build/win -j"$jobs" >"$log/build-win.log" 2>&1; } || {
@@ -253,13 +225,8 @@ count() {  # adds a ctest log's counts to the totals
   failed=$((failed + f))
 }
 
-rc=$layout_rc
-[ $layout_rc -eq 0 ] || failed=$((failed + 1))
-[ $senders_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
-[ $servers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
-[ $numbers_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
-[ $edits_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
-[ $scripts_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
+rc=0
+[ $rules_failed -eq 0 ] || { failed=$((failed + rules_failed)); rc=1; }
 [ $sources_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 # A Windows test that fails is run once more: under Wine a window test can still lose a race with the display
 # or the Wine server. Every test that needed the second run is named below with its first failure and counted

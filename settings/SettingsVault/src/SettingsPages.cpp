@@ -6,6 +6,7 @@
 #include <set>
 
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "SettingsWindow.h"
 
 namespace {
@@ -725,8 +726,11 @@ bool CKR_ParamPageBase::CheckCodes() {
   int n = (int)m_codes.size();
   std::vector<std::string> texts(n);
   for (int i = 0; i < n; ++i) texts[i] = (LPCSTR)m_list.GetItemText(i, 0);
-  if (!m_serversAsked) {
+  // The market servers found are kept while the market data layer knows them: a switch of site or a new login
+  // ends them, and the codes are then checked against the new servers' lists.
+  if (!m_serversAsked || KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState)) {
     m_serversAsked = true;
+    m_optionServer = m_stockServer = -1;
     CKRRADorivuServerAccountInfo* servers = nullptr;
     int count = 0;
     if (KR_RADorivuGetServerAccoutInfo(servers, count, 0) == 0 && servers) {

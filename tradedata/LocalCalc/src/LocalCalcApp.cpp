@@ -19,6 +19,7 @@
 #include "KrLocalCalc.h"
 #include "KrPath.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrWindowHub.h"
 #include "LocalCalcCore.h"
 #include "LogSink.h"
@@ -73,10 +74,12 @@ Worker* WorkerOf(int kind) {
 }
 
 // The option code list of the option market server: name and code of a contract in a trade market.
-// The server is looked for until it is found.
+// The server is looked for until it is found, and kept while the market data layer knows it: a switch of site or
+// a new login ends it, and the new one is looked up.
 bool LookUpOption(const char* contractNo, int market, char name[40], char code[24]) {
   Library& lib = Lib();
-  if (lib.optionServer < 0) {
+  if (KrHeldServerStale(lib.optionServer, &KR_RADorivuGetServerState)) {
+    lib.optionServer = -1;
     CKRRADorivuServerAccountInfo* list = nullptr;
     int n = 0;
     if (KR_RADorivuGetServerAccoutInfo(list, n, 0) == 0 && list) {

@@ -312,6 +312,8 @@ LRESULT CEtfDeskDlg::OnShowQuoteCode(WPARAM wParam, LPARAM lParam) {
     const int server = ModuleData::GetSvrId();
     const char* code = reinterpret_cast<const char*>(wParam);
     std::string text(code ? code : "");
+    if (m_QuoteBoard.m_hWnd && server > 0)
+        m_QuoteBoard.OnSetMarketID(server);  // the board asks the server held now (a new one after a switch of site)
     if (m_QuoteBoard.m_hWnd)
         m_QuoteBoard.SetStockCode(&text[0], int(lParam), SinglePanel() ? SinglePanel()->m_hWnd : nullptr,
                                   WM_ETF_PRICE_PICK, server > 0 ? server : 0);

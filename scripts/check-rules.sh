@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The rule checks, one entry: run from a checkout's root (or anywhere: it finds its own), it configures what they
+# need (the Windows preset's compile commands, the sources the build writes), then runs
+#   - the code checks on clang's reading of every unit of the Windows build (scripts/rules/main.py: order
+#     senders, kept servers, number prints, number edits), each first fed its table of hurried edits it must
+#     refuse (KR_RULES_SELF_TEST=0 leaves them out);
+#   - the suite's source check (scripts/check-suite.py), the run's own guards (scripts/check-scripts.sh) and the
+#     includes between the top-level folders (scripts/check-layout.sh).
+# Prints one line per check (faults above it) and exits with the number of checks that failed (0 when all held).
+# KR_JOBS: the processes that read units (by default every core this runs on).
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+cd "$root"
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+failed=0
+mkdir -p build
+log=build/rules-configure.log
+# The compile commands are written by the configure (CMakePresets.json sets them for the win preset).
+if ! cmake --preset win >"$log" 2>&1 || [ ! -f build/win/compile_commands.json ]; then
+  tail -n 30 "$log"
+  echo "rules: FAILED: cmake --preset win did not write build/win/compile_commands.json"
+  exit 1
+fi
+self_test=--self-test
+[ "${KR_RULES_SELF_TEST:-1}" = 0 ] && self_test=
+n=0
+"$py" scripts/rules/main.py $self_test ${KR_JOBS:+--jobs "$KR_JOBS"} || {
+  n=$?
+  # main.py exits 1 on any fault; its lines name which.
+  failed=$((failed + n))
+}
+# A check whose module is not in scripts/rules yet runs as its older script did, with its self-test.
+for pair in servers:check-servers.py prints:check-number-prints.py edits:check-number-edits.py; do
+  m=${pair%%:*} old=${pair#*:}
+  if [ ! -f "scripts/rules/$m.py" ] && [ -f "scripts/$old" ]; then
+    { python3 "scripts/$old" --self-test >"build/rules-$m-self.log" 2>&1 || { cat "build/rules-$m-self.log"; false; }; } &&
+      python3 "scripts/$old" || failed=$((failed + 1))
+  fi
+done
+if [ -f scripts/check-suite.py ]; then
+  "$py" scripts/check-suite.py || failed=$((failed + 1))
+fi
+bash scripts/check-scripts.sh || failed=$((failed + 1))
+if bash scripts/check-layout.sh; then
+  echo "layout: no upward include"
+else
+  echo "layout: FAILED: upward includes above"
+  failed=$((failed + 1))
+fi
+exit "$failed"

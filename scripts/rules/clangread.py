@@ -1,0 +1,566 @@
+"""The rule checks' reading of the program: clang's own reading of every translation unit the Windows build
+compiles, through libclang's Python bindings (Debian's python3-clang-14 on libclang-14).
+
+Units are the compile commands CMake writes for the Windows preset (build/win/compile_commands.json). Each
+mingw-w64 g++ command becomes a clang command for the same target: the gcc-only options go, the precompiled
+header's source is included as text, and the search path is the cross compiler's own (its C++ library and the
+mingw-w64 headers). A unity batch of CMake's is read as one unit that includes its sources.
+
+run() parses every unit once (macro expansions kept in the record), hands the translation unit to each check's
+facts(tu, ctx) and returns {check.NAME: [facts of each unit]}. A unit clang reads with errors is a fault of the
+run (Results.faults): a check never passes on a unit it could not read.
+
+The facts are cached under build/rules-cache, per unit (its sources and arguments with the tree's root and the
+build folder as placeholders), per check (a hash of the check's source and of this file): with them the list of
+the tree's files the unit read and their content hashes. A unit is read again only when one of those changed.
+A copy of the tree (a self-test's) shares the cache: its units hit it wherever their files are the same.
+
+Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, details) and SELF_TESTS; a
+module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all".
+"""
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+
+sys.dont_write_bytecode = True
+
+try:
+    import clang.cindex as ci  # noqa: F401
+except ImportError:  # a Python other than Debian's: its packages hold the bindings
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import clang.cindex as ci
+
+
+def _libclang():
+    cands = []
+    try:
+        libdir = subprocess.run(["llvm-config-14", "--libdir"], capture_output=True, text=True).stdout.strip()
+        if libdir:
+            cands.append(os.path.join(libdir, "libclang-14.so.1"))
+            cands.append(os.path.join(libdir, "libclang.so.1"))
+    except OSError:
+        pass
+    cands += ["/usr/lib/x86_64-linux-gnu/libclang-14.so.1", "/usr/lib/llvm-14/lib/libclang-14.so.1",
+              "/usr/lib/llvm-14/lib/libclang.so.1"]
+    for c in cands:
+        if os.path.exists(c):
+            return c
+    raise SystemExit("rules: libclang-14 not found (scripts/setup.sh installs python3-clang-14 and libclang-14)")
+
+
+if not ci.Config.loaded:
+    ci.Config.set_library_file(_libclang())
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
+PARSE_OPTS = ci.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD
+CACHE_VERSION = "1"
+
+# Options of the g++ commands that clang does not take or that change nothing of the reading.
+_DROP = re.compile(r"^(-O\d?|-Os|-Og|-g\d?|-g0|-W.*|-finput-charset=.*|-fexec-charset=.*|-fpch-preprocess|"
+                   r"-fdiagnostics-.*|-fno-keep-inline-dllexport|-fmax-errors=.*|-pipe|-MD|-MMD)$")
+_DROP_WITH_ARG = {"-o", "-MF", "-MT", "-MQ", "-x"}
+
+
+class RulesFault(Exception):
+    pass
+
+
+@dataclass
+class Unit:
+    file: str                 # the file clang parses (a unity batch's wrapper under the build folder)
+    args: list                # clang's arguments, the file itself not among them
+    directory: str
+    is_test: bool
+    sources: list = field(default_factory=list)   # the tree's sources it compiles, relative to the root
+    key: str = ""             # the unit with the root and the build folder as placeholders
+
+    def remapped(self, old_root, new_root, build_dir):
+        """The unit as it reads a copy of the tree at new_root (the build folder stays the original one)."""
+        def m(s):
+            s = s.replace(build_dir, "\0B")
+            s = s.replace(old_root, new_root)
+            return s.replace("\0B", build_dir)
+        return Unit(m(self.file), [m(a) for a in self.args], self.directory, self.is_test, list(self.sources),
+                    self.key)
+
+
+_gcc_dirs = {}
+
+
+def _cross_includes(compiler):
+    """The cross compiler's own search path for C++ (its C++ library, the mingw-w64 headers), without gcc's
+    builtin headers (clang brings its own)."""
+    if compiler in _gcc_dirs:
+        return _gcc_dirs[compiler]
+    dirs = []
+    try:
+        p = subprocess.run([compiler, "-x", "c++", "-E", "-v", "-"], input="", capture_output=True, text=True)
+        on = False
+        for line in p.stderr.splitlines():
+            if line.startswith("#include <...> search starts here"):
+                on = True
+                continue
+            if line.startswith("End of search list"):
+                break
+            if on:
+                d = os.path.normpath(line.strip())
+                if re.search(r"/lib/gcc/[^/]+/[^/]+/include(-fixed)?$", d):
+                    continue
+                dirs.append(d)
+    except OSError:
+        pass
+    if not dirs:
+        gccs = sorted(d for d in os.listdir("/usr/lib/gcc/x86_64-w64-mingw32") if d.endswith("-posix"))
+        if not gccs:
+            raise RulesFault("no mingw-w64 g++ (posix) found for the search path")
+        g = "/usr/lib/gcc/x86_64-w64-mingw32/%s/include/c++" % gccs[-1]
+        dirs = [g, g + "/x86_64-w64-mingw32", g + "/backward", "/usr/x86_64-w64-mingw32/include"]
+    _gcc_dirs[compiler] = dirs
+    return dirs
+
+
+_res = []
+
+
+def _resource_dir():
+    """clang's own builtin headers (libclang does not always find them from where it is loaded)."""
+    if not _res:
+        d = ""
+        for c in ("clang-14", "clang"):
+            try:
+                d = subprocess.run([c, "-print-resource-dir"], capture_output=True, text=True).stdout.strip()
+            except OSError:
+                continue
+            if d and os.path.isdir(os.path.join(d, "include")):
+                break
+        if not d:
+            import glob
+            ds = sorted(glob.glob("/usr/lib/llvm-14/lib/clang/*"))
+            if not ds:
+                raise RulesFault("clang's resource folder not found (clang-14 is installed by scripts/setup.sh)")
+            d = ds[-1]
+        _res.append(d)
+    return _res[0]
+
+
+def _pch_copy(hxx, cache_dir):
+    """A copy of CMake's precompiled header source under a name no .gch stands beside."""
+    os.makedirs(os.path.join(cache_dir, "pch"), exist_ok=True)
+    name = hashlib.sha1(hxx.encode()).hexdigest()[:12] + "-" + os.path.basename(os.path.dirname(hxx)) + ".h"
+    dst = os.path.join(cache_dir, "pch", name)
+    text = open(hxx, encoding="utf-8", errors="replace").read()
+    text = text.replace("#pragma GCC system_header", "")
+    if not os.path.exists(dst) or open(dst, encoding="utf-8").read() != text:
+        with open(dst, "w", encoding="utf-8") as f:
+            f.write(text)
+    return dst
+
+
+def _is_test_path(rel):
+    return any(p in SKIP_DIRS for p in rel.split("/")[:-1])
+
+
+def _convert(cmd, root, build_dir, cache_dir):
+    argv = cmd["arguments"] if "arguments" in cmd else _split(cmd["command"])
+    compiler = argv[0]
+    src = os.path.normpath(os.path.join(cmd["directory"], cmd["file"]))
+    out = ["--target=x86_64-w64-mingw32", "-resource-dir", _resource_dir(), "-nostdinc++", "-nostdlibinc", "-w",
+           "-ferror-limit=50"]
+    i = 1
+    while i < len(argv):
+        a = argv[i]
+        if a in _DROP_WITH_ARG:
+            i += 2
+            continue
+        if a == "-c":
+            i += 2 if i + 1 < len(argv) and os.path.normpath(os.path.join(cmd["directory"], argv[i + 1])) == src \
+                else 1
+            continue
+        if os.path.normpath(os.path.join(cmd["directory"], a)) == src:
+            i += 1
+            continue
+        if a == "-include" and i + 1 < len(argv):
+            inc = argv[i + 1]
+            if inc.endswith("cmake_pch.hxx"):
+                out += ["-include", _pch_copy(inc, cache_dir)]
+            else:
+                out += ["-include", inc]
+            i += 2
+            continue
+        if _DROP.match(a):
+            i += 1
+            continue
+        if a in ("-I", "-isystem", "-D", "-U", "-iquote", "-idirafter"):
+            out += [a, argv[i + 1]]
+            i += 2
+            continue
+        out.append(a)
+        i += 1
+    for d in _cross_includes(compiler):
+        out += ["-isystem", d]
+    if src.endswith(".c"):
+        out = ["-x", "c"] + out
+    else:
+        out = ["-x", "c++"] + out
+    return src, out
+
+
+def _split(command):
+    import shlex
+    return shlex.split(command)
+
+
+def _placeholder(s, root, build_dir):
+    return s.replace(build_dir, "<build>").replace(root, "<root>")
+
+
+def units(root, build_dir):
+    """The translation units of the Windows build, from its compile commands (resource scripts left out)."""
+    root = os.path.realpath(root)
+    build_dir = os.path.realpath(build_dir)
+    cache_dir = os.path.join(root, "build", "rules-cache")
+    path = os.path.join(build_dir, "compile_commands.json")
+    if not os.path.exists(path):
+        raise RulesFault("%s missing: configure with cmake --preset win (it writes the compile commands)" % path)
+    cmds = json.load(open(path))
+    # A unit's target (CMakeFiles/<target>.dir of its object) is a test target when any of its sources is a
+    # test's (a tests, testkit, fuzz or bench folder): its generated sources are then test units too.
+    target_of = {}
+    test_targets = set()
+    for c in cmds:
+        m = re.search(r"CMakeFiles/([^/]+)\.dir/", c.get("output", "")) or \
+            re.search(r"(?:^|\s)-o\s+\S*CMakeFiles/([^/]+)\.dir/", c.get("command", ""))
+        t = m.group(1) if m else ""
+        target_of[id(c)] = t
+        f = os.path.normpath(os.path.join(c["directory"], c["file"]))
+        if f.startswith(root + "/") and not f.startswith(build_dir + "/") and _is_test_path(f[len(root) + 1:]):
+            test_targets.add(t)
+        if "/Unity/unity_" in f and os.path.exists(f):
+            for p in re.findall(r'#include "([^"]+)"', open(f, encoding="utf-8", errors="replace").read()):
+                if _is_test_path(os.path.relpath(os.path.realpath(p), root)):
+                    test_targets.add(t)
+    missing = []
+    res = []
+    for c in cmds:
+        f = os.path.normpath(os.path.join(c["directory"], c["file"]))
+        if not f.endswith((".c", ".cc", ".cpp", ".cxx")):
+            continue
+        if os.path.basename(os.path.dirname(f)) == "CMakeFiles" or "/CMakeFiles/KrPch" in f:
+            if "cmake_pch" in f:
+                continue
+        src, args = _convert(c, root, build_dir, cache_dir)
+        if "/Unity/unity_" in src:
+            text = open(src, encoding="utf-8", errors="replace").read()
+            sources = [os.path.relpath(os.path.realpath(p), root) for p in re.findall(r'#include "([^"]+)"', text)]
+        elif src.startswith(root + "/") and not src.startswith(build_dir + "/"):
+            sources = [os.path.relpath(src, root)]
+        else:
+            sources = []
+        is_test = any(_is_test_path(s) for s in sources) or target_of[id(c)] in test_targets
+        if not os.path.exists(src) and "/Unity/" not in src:
+            missing.append(src)
+        key = json.dumps([_placeholder(src, root, build_dir), sources,
+                          [_placeholder(a, root, build_dir) for a in args]])
+        res.append(Unit(src, args, c["directory"], is_test, sources, key))
+    if missing:
+        # Sources the build writes (embedded fixtures, configured files): made by their own rules.
+        subprocess.run(["cmake", "--build", build_dir, "--target"] + [os.path.relpath(m, build_dir) for m in missing],
+                       capture_output=True)
+    return res
+
+
+class Ctx:
+    """What a check's facts() and judge() see of the run."""
+
+    def __init__(self, root, build_dir, unit=None, driver=None):
+        self.root = os.path.realpath(root)
+        self.build_dir = os.path.realpath(build_dir)
+        self.unit = unit
+        self._driver = driver
+        self._rel = {}
+
+    def rel(self, path):
+        """A file's path relative to the tree's root, or None for a file outside it (a system header, the build
+        folder's files)."""
+        if path is None:
+            return None
+        path = str(path)
+        r = self._rel.get(path)
+        if r is not None or path in self._rel:
+            return r
+        p = os.path.normpath(path if os.path.isabs(path) else os.path.join(self.root, path))
+        if p.startswith(self.root + "/") and not p.startswith(self.build_dir + "/") \
+                and not p.startswith(self.root + "/build/"):
+            r = p[len(self.root) + 1:]
+        else:
+            r = None
+        self._rel[path] = r
+        return r
+
+    def in_tree(self, cursor):
+        loc = cursor.location
+        return loc.file is not None and self.rel(loc.file.name) is not None
+
+    def with_edits(self, edits, checks=None):
+        """The checks' facts (and judgements) on a copy of the tree with the edits applied: see Driver."""
+        return self._driver.with_edits(edits, checks)
+
+
+def tree_cursors(tu, ctx):
+    """The declarations of the tree's own files at the top of the unit, namespaces and linkage blocks opened
+    (the system headers' declarations, most of a unit, are never walked)."""
+    stack = list(tu.cursor.get_children())
+    stack.reverse()
+    while stack:
+        c = stack.pop()
+        f = c.location.file
+        if f is None or ctx.rel(f.name) is None:
+            continue
+        if c.kind in (ci.CursorKind.NAMESPACE, ci.CursorKind.UNEXPOSED_DECL, ci.CursorKind.LINKAGE_SPEC):
+            kids = list(c.get_children())
+            kids.reverse()
+            stack.extend(kids)
+            continue
+        yield c
+
+
+def _file_hash(path, memo):
+    h = memo.get(path)
+    if h is None:
+        try:
+            with open(path, "rb") as f:
+                h = hashlib.sha1(f.read()).hexdigest()
+        except OSError:
+            h = "missing"
+        memo[path] = h
+    return h
+
+
+def _module_hash(mod):
+    h = hashlib.sha1(CACHE_VERSION.encode())
+    for p in (mod.__file__, os.path.abspath(__file__)):
+        with open(p, "rb") as f:
+            h.update(f.read())
+    # A check may name files of its own (helpers) whose change must read the units again.
+    for p in getattr(mod, "CACHE_FILES", ()):
+        with open(p, "rb") as f:
+            h.update(f.read())
+    return h.hexdigest()[:16]
+
+
+def _load(names):
+    import importlib
+    if HERE not in sys.path:
+        sys.path.insert(0, os.path.dirname(HERE))
+    return [importlib.import_module("rules." + n) if "." not in n else importlib.import_module(n) for n in names]
+
+
+# ---- the worker side ------------------------------------------------------------------------------------------
+_W = {}
+
+
+def _worker_init(root, build_dir, mod_names):
+    _W["root"] = root
+    _W["build"] = build_dir
+    _W["mods"] = _load(mod_names)
+    _W["index"] = ci.Index.create()
+
+
+def _parse(unit, root, build_dir, mods, index=None):
+    index = index or ci.Index.create()
+    unsaved = []
+    if unit.sources and "/Unity/" in unit.file:
+        text = "".join('#include "%s"\n' % os.path.join(root, s) for s in unit.sources)
+        unsaved.append((unit.file, text))
+    t0 = time.time()
+    try:
+        tu = index.parse(unit.file, args=unit.args, unsaved_files=unsaved, options=PARSE_OPTS)
+    except ci.TranslationUnitLoadError as e:
+        return {"error": ["%s: clang could not read the unit (%s)" % (unit.file, e)]}
+    errors = []
+    for d in tu.diagnostics:
+        if d.severity >= ci.Diagnostic.Error:
+            loc = d.location
+            where = "%s:%s" % (loc.file.name if loc.file else unit.file, loc.line)
+            errors.append("%s: %s" % (where, d.spelling))
+    incs = set()
+    for inc in tu.get_includes():
+        if inc.include is not None:
+            incs.add(os.path.normpath(inc.include.name))
+    for s in unit.sources:
+        incs.add(os.path.join(root, s))
+    ctx = Ctx(root, build_dir, unit)
+    rels = sorted({r for r in (ctx.rel(p) for p in incs) if r is not None})
+    facts = {}
+    if not errors:
+        for m in mods:
+            facts[m.NAME] = m.facts(tu, ctx)
+    return {"error": errors[:10], "includes": rels, "facts": facts, "seconds": round(time.time() - t0, 2)}
+
+
+def _work(args):
+    unit, mod_names = args
+    mods = [m for m in _W["mods"] if m.__name__.split(".")[-1] in mod_names]
+    try:
+        return _parse(unit, _W["root"], _W["build"], mods, _W["index"])
+    except Exception as e:  # a check's fault on one unit is a fault of the run, never a pass
+        import traceback
+        return {"error": ["%s: the check failed reading it: %s\n%s" % (unit.file, e, traceback.format_exc())]}
+
+
+class Results(dict):
+    def __init__(self):
+        super().__init__()
+        self.faults = []
+        self.parsed = 0
+        self.cached = 0
+
+
+class Driver:
+    def __init__(self, root, build_dir, checks, jobs=None, cache=True, verbose=False):
+        self.root = os.path.realpath(root)
+        self.build_dir = os.path.realpath(build_dir)
+        self.checks = checks
+        self.jobs = jobs or os.cpu_count()
+        self.cache_dir = os.path.join(self.root, "build", "rules-cache")
+        self.use_cache = cache
+        self.verbose = verbose
+        self._units = None
+
+    def all_units(self):
+        if self._units is None:
+            self._units = units(self.root, self.build_dir)
+        return self._units
+
+    def ctx(self, root=None):
+        return Ctx(root or self.root, self.build_dir, None, self)
+
+    def _cache_path(self, unit):
+        return os.path.join(self.cache_dir, "units", hashlib.sha1(unit.key.encode()).hexdigest() + ".json")
+
+    def run(self, checks=None, root=None, write_cache=True):
+        checks = checks or self.checks
+        root = os.path.realpath(root or self.root)
+        res = Results()
+        for m in checks:
+            res[m.NAME] = []
+        hashes = {m.NAME: _module_hash(m) for m in checks}
+        memo = {}
+        todo = []
+        for u in self.all_units():
+            want = [m for m in checks if getattr(m, "UNITS", "program") == "all" or not u.is_test]
+            if not want:
+                continue
+            ur = u if root == self.root else u.remapped(self.root, root, self.build_dir)
+            entry = None
+            if self.use_cache:
+                try:
+                    entry = json.load(open(self._cache_path(u)))
+                except (OSError, ValueError):
+                    entry = None
+            if entry is not None:
+                ok = all(_file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items())
+                ok = ok and all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want)
+                if ok:
+                    for m in want:
+                        res[m.NAME].append(entry["facts"][m.NAME]["facts"])
+                    res.cached += 1
+                    continue
+            todo.append((u, ur, want, entry))
+        if todo:
+            import multiprocessing as mp
+            names = [m.__name__.split(".")[-1] for m in checks]
+            jobs = max(1, min(self.jobs, len(todo)))
+            # The heaviest units first, so that the last of them does not run alone.
+            ctxmp = mp.get_context("fork")
+            with ctxmp.Pool(jobs, _worker_init, (root, self.build_dir, [m.__name__ for m in checks])) as pool:
+                outs = pool.imap(_work, [(ur, [m.__name__.split(".")[-1] for m in want])
+                                         for (u, ur, want, e) in todo], chunksize=1)
+                for (u, ur, want, entry), out in zip(todo, outs):
+                    res.parsed += 1
+                    if out["error"]:
+                        res.faults.append("%s: clang read it with errors:\n    %s" % (
+                            ur.file, "\n    ".join(out["error"])))
+                        continue
+                    for m in want:
+                        res[m.NAME].append(out["facts"][m.NAME])
+                    if write_cache and self.use_cache:
+                        incs = {p: _file_hash(os.path.join(root, p), memo) for p in out["includes"]}
+                        old = entry if entry and entry.get("includes") == incs else {"facts": {}}
+                        newf = dict(old["facts"])
+                        for m in want:
+                            newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME]}
+                        os.makedirs(os.path.dirname(self._cache_path(u)), exist_ok=True)
+                        tmp = self._cache_path(u) + ".tmp%d" % os.getpid()
+                        with open(tmp, "w") as f:
+                            json.dump({"unit": u.key, "includes": incs, "facts": newf}, f)
+                        os.replace(tmp, self._cache_path(u))
+                    if self.verbose:
+                        print("  read %s in %.1f s" % (ur.sources[0] if ur.sources else ur.file, out["seconds"]),
+                              file=sys.stderr)
+        return res
+
+    def with_edits(self, edits, checks=None):
+        """Copies the tree (the files git knows, the build folder left out) to a temporary folder, applies the
+        edits ({relative path: (old text, new text)}, old None for a new file; or a callable given the copy's
+        root) and reads it: only the units that reach an edited file are read again. Returns (results, ctx);
+        raises RulesFault when an edit does not apply."""
+        checks = checks or self.checks
+        tmp = tempfile.mkdtemp(prefix="kr-rules-")
+        try:
+            files = subprocess.run(["git", "ls-files", "-z"], cwd=self.root, capture_output=True,
+                                   check=True).stdout.decode().split("\0")
+            for f in files:
+                if not f or f.startswith("build/"):
+                    continue
+                src = os.path.join(self.root, f)
+                if not os.path.isfile(src):
+                    continue
+                dst = os.path.join(tmp, f)
+                os.makedirs(os.path.dirname(dst), exist_ok=True)
+                try:
+                    os.link(src, dst)
+                except OSError:
+                    shutil.copy2(src, dst)
+            apply_edits(tmp, edits)
+            res = self.run(checks, root=tmp, write_cache=False)
+            return res, Ctx(tmp, self.build_dir, None, self), tmp
+        except BaseException:
+            shutil.rmtree(tmp, ignore_errors=True)
+            raise
+
+
+def apply_edits(root, edits):
+    if callable(edits):
+        edits(root)
+        return
+    for rel, (old, new) in edits.items():
+        p = os.path.join(root, rel)
+        if old is None:
+            os.makedirs(os.path.dirname(p), exist_ok=True)
+            text = new
+        else:
+            if not os.path.exists(p):
+                raise RulesFault("%s: no such file in the tree" % rel)
+            text = open(p, encoding="utf-8").read()
+            if old not in text:
+                raise RulesFault("%s: the text to replace is not there: %r" % (rel, old[:80]))
+            text = text.replace(old, new, 1)
+        # A new file, never the hard link to the tree's own.
+        if os.path.exists(p):
+            os.unlink(p)
+        with open(p, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def run(root, build_dir, checks, jobs=None):
+    """{check.NAME: [facts of each unit]} with the unreadable units in .faults."""
+    return Driver(root, build_dir, checks, jobs).run()

@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""The rule checks on clang's reading of the program (scripts/rules/clangread.py): each registered check module
+reads every unit of the Windows build and judges; prints one line per check and exits 1 on any fault.
+
+Usage: scripts/rules/main.py [--self-test] [--only NAME] [--jobs N] [--build DIR] [--verbose]
+  --self-test: besides the clean tree, each check's SELF_TESTS (hurried edits of real sources) on a copy of the
+  tree; an edit the check lets pass is a fault, printed with its description.
+"""
+import argparse
+import importlib
+import os
+import shutil
+import sys
+import time
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from rules import clangread  # noqa: E402
+
+# The check modules, in the order they print; one not yet in the tree is left out.
+CHECKS = ["senders", "servers", "prints", "edits"]
+
+
+def load_checks(only=None):
+    mods = []
+    for n in CHECKS:
+        if not os.path.exists(os.path.join(HERE, n + ".py")):
+            continue
+        m = importlib.import_module("rules." + n)
+        if only and only not in (n, m.NAME):
+            continue
+        mods.append(m)
+    return mods
+
+
+def self_test(driver, mod):
+    """Each hurried edit of the check's table must make it fail; returns (held, faults)."""
+    held, faults = 0, []
+    for desc, edits in mod.SELF_TESTS:
+        try:
+            res, ctx, tmp = driver.with_edits(edits, [mod])
+        except clangread.RulesFault as e:
+            faults.append("%s self-test does not apply: %s: %s" % (mod.NAME, desc, e))
+            continue
+        try:
+            if res.faults:
+                # A unit the edit left unreadable fails the run; the self-test wants the check itself to refuse.
+                faults.append("%s self-test left a unit clang cannot read: %s: %s" % (
+                    mod.NAME, desc, res.faults[0].splitlines()[0]))
+                continue
+            ok, line, details = mod.judge(res[mod.NAME], ctx)
+            if ok:
+                faults.append("%s self-test passed the check: %s" % (mod.NAME, desc))
+            else:
+                held += 1
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+    return held, faults
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", default=os.path.dirname(os.path.dirname(HERE)))
+    ap.add_argument("--build", default=None)
+    ap.add_argument("--only")
+    ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--jobs", type=int, default=int(os.environ.get("KR_JOBS", "0")) or len(os.sched_getaffinity(0)))
+    ap.add_argument("--verbose", action="store_true")
+    a = ap.parse_args()
+    root = os.path.realpath(a.root)
+    build = a.build or os.path.join(root, "build", "win")
+    mods = load_checks(a.only)
+    if not mods:
+        print("rules: no check named %s" % a.only)
+        return 1
+    t0 = time.time()
+    driver = clangread.Driver(root, build, mods, a.jobs, verbose=a.verbose)
+    try:
+        res = driver.run()
+    except clangread.RulesFault as e:
+        print("rules: FAILED: %s" % e)
+        return 1
+    rc = 0
+    print("compiler reading: %d units (%d read, %d from the cache) in %.0f s%s" % (
+        res.parsed + res.cached, res.parsed, res.cached, time.time() - t0,
+        ", %d unreadable" % len(res.faults) if res.faults else ""))
+    for f in res.faults:
+        print("  " + f)
+    if res.faults:
+        rc += 1
+    ctx = driver.ctx()
+    for m in mods:
+        ok, line, details = m.judge(res[m.NAME], ctx)
+        for d in details:
+            print("  " + d)
+        extra = ""
+        if a.self_test and not res.faults:
+            t1 = time.time()
+            held, faults = self_test(driver, m)
+            for f in faults:
+                print("  " + f)
+            extra = "; self-test: %d of %d hurried edits refused (%.0f s)" % (held, len(m.SELF_TESTS),
+                                                                                time.time() - t1)
+            ok = ok and not faults
+        print("%s%s" % (line, extra))
+        if not ok:
+            rc += 1
+    return rc
+
+
+if __name__ == "__main__":
+    sys.exit(main())

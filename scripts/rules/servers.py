@@ -1,0 +1,1131 @@
+"""The kept servers' check, on the compiler's reading: every server id of the data layers (a market server handle
+or a trade server id) that a window, a control, an engine, the shell, the settings or a library of the program
+keeps across calls goes through the one rule of include/KrServerHeld.h: looked up again when its layer no longer
+knows it or its account has no login.
+
+What it reads, per translation unit the Windows build compiles (test, fuzz and bench units and the test kits
+left out; the two layers that hand the servers out read only for their headers' inline routines): every
+function's body (lambdas' too), constructor initialisers, namespace-level and default member initialisers, as
+clang resolves them (macros expanded, overloads and operators resolved, types canonical), into flows of values
+between entities: a variable (local, parameter, static, global), a member of the tree's types (by its
+declaration, whatever object holds it), a function's result, its parameters (what callers hand in, what it writes
+back through a non-const reference or pointer), a reference a routine hands out to its storage, and a window's
+stores (item data, window properties, window and class longs) per library.
+
+Where a server comes from: a read of a server list row's id (CKRZIVeravServerAccountInfo::nServerId,
+CKRRADorivuServerAccountInfo::nHandle). A row or a list of rows (a value of a row type, a list a layer's call or a
+kit's bound copy of it writes into its argument) keeps servers when an id is read from it outside the function
+that filled it: a whole row or a list kept in a member is a kept server then. Servers made by the shell's logins
+(KR_ZIVeravCreateServer, KR_RADorivuCreateServer) are the logins' own, not looked up, and are not followed.
+
+How a value is followed: assignments (compound ones too) and initialisers, copies of structs (a local struct
+filled with a server carries it wherever the struct goes; a member of the tree's types written in storage is
+itself the place), lambdas (their captures), std::tie and std:: helpers (make_pair, move...), calls (argument
+to parameter, parameter written back to the caller's argument, result to the caller: a getter that returns a
+kept member hands a server out), a reference a routine returns to its storage, containers' stores (operator[],
+push_back, insert, emplace, ...), range-for and iterators over containers, and the window's stores (SetItemData,
+SetProp, SetWindowLongPtr; their readers GetItemData, GetProp, GetWindowLongPtr read the store back). A value
+of a type that cannot hold a server (bool, floating, characters and strings, enumerations, untyped pointers)
+carries none, so a comparison or a text made from a server is no copy.
+
+A kept server is a member, a static or a global (or a container, array, struct or lambda of one), or a window's
+store, that a server reaches. It is under the rule when handed to KrHeldServerStale, KrHeldServerEnded or
+KrMarketServersStale: directly, through a local or a parameter that copies it (a kit routine built on the rule is
+followed through its parameter to every caller's argument), a getter that returns it, an iterator or a loop over
+it. Beside it the rule is written once: a condition that puts two KrHeldServerStale calls together
+(KrMarketServersStale says it), or a guard of its own before one (KrServerIdHeld and KrHeldServerEnded say it),
+is a fault.
+
+Lists (text truths; an entry that matches no place found fails the check): NOT_KEPT names what the reading finds
+that keeps no server across calls, with the reason read from the code; FRESH names kept servers taken anew before
+each use; PENDING names places whose owners are still putting them under the rule (counted apart, never as under
+the rule). Places are named by their declaring source and name.
+
+Limits (named here, not passed silently): an assignment written inside a macro whose operands are the macro's
+arguments is read from the text between them (the expansion's operator is not in the source), so it can be taken
+for a comma and missed; a server sent in a window message (SendMessage with LB_SETITEMDATA and
+the like) is not followed; a virtual call is followed to the method it names, not to its overrides; a list read
+again in the function that reads an id from it counts as read anew for that use, whatever the order of the two.
+"""
+import os
+
+NAME = "kept servers"
+
+# The layers that hand the servers out: their own bookkeeping is what they hand out, not a kept copy.
+LAYERS = ("tradedata/AccountStore", "marketdata/QuoteStore")
+SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
+RULE_HEADER = "include/KrServerHeld.h"
+# The rule: which arguments are the held servers.
+RULE = {"KrHeldServerStale": (0,), "KrHeldServerEnded": (0,), "KrMarketServersStale": (0, 1)}
+# Server list rows and the fields of them that are servers.
+ROW_TYPES = ("CKRZIVeravServerAccountInfo", "CKRRADorivuServerAccountInfo")
+SERVER_FIELDS = {("CKRZIVeravServerAccountInfo", "nServerId"), ("CKRRADorivuServerAccountInfo", "nHandle")}
+# A window's stores: the call that keeps a value with a window, the calls that read it back (one store per kind and
+# library).
+STORES = {"SetItemData": "item data", "SetItemDataPtr": "item data", "SetPropA": "window property",
+          "SetPropW": "window property", "SetProp": "window property", "SetWindowLongPtrA": "window long",
+          "SetWindowLongPtrW": "window long", "SetWindowLongA": "window long", "SetWindowLongW": "window long",
+          "SetClassLongPtrA": "class long", "SetClassLongPtrW": "class long"}
+STORE_READS = {"GetItemData": "item data", "GetItemDataPtr": "item data", "GetPropA": "window property",
+               "GetPropW": "window property", "GetProp": "window property", "RemovePropA": "window property",
+               "RemovePropW": "window property", "GetWindowLongPtrA": "window long",
+               "GetWindowLongPtrW": "window long", "GetWindowLongA": "window long", "GetWindowLongW": "window long",
+               "GetClassLongPtrA": "class long", "GetClassLongPtrW": "class long"}
+# Calls that copy memory or a range: (source argument, destination argument).
+COPIES = {"memcpy": (1, 0), "memmove": (1, 0), "memcpy_s": (2, 0), "memmove_s": (2, 0), "RtlCopyMemory": (1, 0),
+          "RtlMoveMemory": (1, 0), "copy": (0, 2), "copy_n": (0, 2), "fill": (2, 0), "fill_n": (2, 0)}
+# Methods of a library's container or wrapper that keep their arguments in the object.
+CONTAINER_STORES = {"push_back", "emplace_back", "push_front", "emplace_front", "emplace", "emplace_hint",
+                    "try_emplace", "insert", "insert_or_assign", "assign", "push", "store", "exchange", "fill",
+                    "resize", "swap", "Add", "SetAt", "SetAtGrow", "InsertAt", "AddTail", "AddHead", "SetAt"}
+# Methods of a library's container that hand out no element.
+CONTAINER_COUNTS = {"size", "empty", "count", "length", "capacity", "max_size", "GetSize", "GetCount",
+                    "IsEmpty", "GetUpperBound", "clear", "erase", "reserve", "RemoveAll", "RemoveAt"}
+COMPARE_OPS = {"==", "!=", "<", ">", "<=", ">=", "&&", "||", "<=>"}
+ASSIGN_OPS = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="}
+
+# Written from a server but keeping none of the data layers' servers across calls: (source, name) -> why, read
+# from the code.
+NOT_KEPT = {
+    ("windows/OrderDesk/include/KrBidAskWnd.h", "m_nHandle"):
+        "a copy its order box hands in with the contract (OrderKit's entry, under the rule), handed again on the "
+        "box's timer once the entry holds another market server",
+    ("controls/DepthBoard/include/KrDepthBoard.h", "m_handle"):
+        "a copy its owner hands in with each code shown (OnSetMarketID, SetStockCode's handle): the stock desk's "
+        "frame after RefreshAccountBlock's lookup under the rule, the ETF desk from its market data (under the rule)",
+    ("engines/CondTrigger/src/CondTriggerEngine.h", "m_orders"):
+        "each fired order's record keeps the server it was sent to, read only to fetch that request's own answer "
+        "(GetAns by its pack id) from the server that holds it; no new request is addressed by it",
+    ("tradedata/TradePipe/src/TradePipe.cpp", "sent"):
+        "each sent request's record (by pack id) keeps the server it went to, read only to fetch that request's "
+        "answer and forgotten once the layer no longer keeps it; no new request is addressed by it",
+    ("windows/RiskNoticeBoard/include/KrRiskNoticeBoard.h", "m_nSubscribedOn"):
+        "the stock market server the underlyings' quotes were last asked of, compared with the held one "
+        "(m_nStockMarket, under the rule) to ask them again on a new one; no request is addressed by it",
+    ("windows/StrategyDesk/include/KrStrategyDesk.h", "m_nQuotesServer"):
+        "the option market server the window's quotes were last asked of, compared with the desk's held one "
+        "(optionMarketServer, under the rule) to ask them again on a new one",
+    ("shell/Quorvane/include/KrLoginDlg.h", "serverId"):
+        "the server the login's creation threads made for the account being logged in (the one the login owns and "
+        "ends before it makes the next), not one looked up from the lists and kept",
+    ("shell/Quorvane/include/KrLoginDlg.h", "m_nPrevServerId"):
+        "the login's own server before a switch of trade kind, compared with the new one to tell when the new "
+        "creation is ready; no request is addressed by it",
+    ("shell/LoginBatch/src/MultiLoginRules.h", "id"):
+        "the batch login's own connection of each row: it makes them (KR_ZIVeravCreateServer) and ends them, the "
+        "ones logged in already taken from the list as it opens; not a server a window looked up and kept",
+    ("shell/LoginBatch/src/MultiLoginDlg.h", "m_sent"):
+        "each batch login request with the row's own connection it went to, read only to match its answer",
+}
+# Kept servers taken anew from their layer's list before each use or on every tick of the window's timer: a
+# server that ended is never used past the next lookup. (source, name) -> where the lookups are.
+FRESH = {
+    ("windows/OptionKeyDesk/include/KrOkdQuery.h", "m_nStockMarket"):
+        "OkdQueryHold.cpp ReadPositions takes it anew (FindMarketServer) before each read of the positions",
+    ("windows/OptionKeyDesk/include/KrOkdQuery.h", "m_nMarket"):
+        "OkdQueryCancel.cpp takes it anew on every tick of the pane's timer, when shown, on a refresh, before "
+        "each cancel or chase and in MarketUp",
+    ("windows/QueryDeck/include/KrQueryCancelPane.h", "m_nMarket"):
+        "CancelPane.cpp FindMarket takes it anew on every tick of the pane's timer, when shown and in "
+        "MarketLinked",
+    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hOptionMarket"):
+        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
+    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hStockMarket"):
+        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
+    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hTrade"):
+        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer (the first option server with a login)",
+    ("engines/PlaybookStore/src/PlaybookMarket.h", "m_nHandle"):
+        "PlaybookStoreEngine.cpp makes one CKR_PlaybookMarket per exported call, a local that ends with it; its "
+        "constructor takes the handle anew from KrPlaybook_FindOptionMarketHandle (kept process-wide under "
+        "KrHeldServerStale, looked up again once it ended)",
+    ("controls/AccountServiceKit/include/KrAccountServiceKit.h", "m_entries"):
+        "ServiceKit.cpp: the trade servers' records the held server (m_nServer, under the rule) was taken from; Hold "
+        "releases them and reads them again with it (Rebind) once the rule finds it ended or without its login",
+    ("engines/LegBook/core/include/KrLegBookData.h", "account"):
+        "each position side's trade account, bound from the registry: LegBookFeed.cpp KR_RefreshTradeAccounts drops "
+        "every registered server the rule finds ended (KrHeldServerStale) and registers the list's new ones, and "
+        "KR_RegisterTradeAccount's Rebind sets the new server into every side of the same account",
+    ("engines/RiskGate/src/RiskGate.cpp", "account_"):
+        "RiskGate.cpp Begin sets it to none before each check (the order, price and contract-kind checks) and "
+        "HasAccount takes it anew (FirstOptionAccount, the first option server with a login) at the check's first "
+        "need",
+}
+# Kept servers whose owners are still putting them under the rule: (source, name) -> who.
+PENDING = {
+}
+
+
+def library_of(rel):
+    parts = rel.split("/")
+    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
+
+
+def _program_rel(ctx, path, headers=False):
+    """The relative path of a program source of the tree (None for system headers, tests and the layers; with
+    headers, the layers' own headers are read too, for the inline routines they hand their callers)."""
+    rel = ctx.rel(path)
+    if rel is None or rel.startswith("build/"):
+        return None
+    if any(p in SKIP_DIRS for p in rel.split("/")[:-1]):
+        return None
+    if rel.startswith(LAYERS) and not (headers and "/include/" in rel):
+        return None
+    return rel
+
+
+class _Reader:
+    """One translation unit read into flows."""
+
+    def __init__(self, ci, ctx):
+        self.ci = ci
+        self.K = ci.CursorKind
+        self.T = ci.TypeKind
+        self.ctx = ctx
+        self.edges = set()  # (from, to, rel, line)
+        self.places = {}  # entity -> [rel, line, name, what]
+        self.handed = set()  # (entity, rel, line)
+        self.by_hand = set()  # (rel, line, what)
+        self.texts = {}
+        self.rels = {}
+        self.fn = None  # the function being read (its USR) and its cursor
+        self.fn_ref = None
+        self.rel = None
+        self.seen = set()
+        self.conds = set()
+        self.callees = set()  # the callee expressions of calls (no address taken there)
+        self.addr = set()  # (routine, its type): routines whose address is taken
+        self.ptr_calls = set()  # (pointer entity, function type): calls through pointers
+        self.fills = set()  # (entity, function): rows written into an entity in a function
+        self.id_reads = set()  # (entity, rel, line): rows a server is read from
+
+    # -- where things are
+    def rel_of(self, cursor):
+        f = cursor.location.file
+        if f is None:
+            return None
+        name = f.name
+        if name not in self.rels:
+            self.rels[name] = _program_rel(self.ctx, name)
+        return self.rels[name]
+
+    def scope_rel(self, cursor):
+        f = cursor.location.file
+        if f is None:
+            return None
+        key = ("h", f.name)
+        if key not in self.rels:
+            self.rels[key] = _program_rel(self.ctx, f.name, headers=True)
+        return self.rels[key]
+
+    def text(self, path):
+        if path not in self.texts:
+            try:
+                with open(path, "rb") as fh:
+                    self.texts[path] = fh.read()
+            except OSError:
+                self.texts[path] = b""
+        return self.texts[path]
+
+    # -- types
+    def holdable(self, t):
+        """Whether a value of type t can hold a server."""
+        T = self.T
+        try:
+            t = t.get_canonical()
+            for _ in range(8):
+                if t.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+                    t = t.get_pointee().get_canonical()
+                elif t.kind in (T.CONSTANTARRAY, T.INCOMPLETEARRAY, T.VARIABLEARRAY, T.DEPENDENTSIZEDARRAY):
+                    t = t.element_type.get_canonical()
+                else:
+                    break
+            k = t.kind
+        except Exception:
+            return True
+        if k in (T.BOOL, T.FLOAT, T.DOUBLE, T.LONGDOUBLE, T.CHAR_S, T.CHAR_U, T.SCHAR, T.UCHAR, T.WCHAR, T.CHAR16,
+                 T.CHAR32, T.ENUM):
+            return False
+        if k == T.VOID:
+            return False  # an untyped pointer: a window's store is followed at its call, not through it
+        if k == T.RECORD:
+            s = t.spelling
+            if "basic_string" in s or "CString" in s or "stringstream" in s or "basic_ostream" in s:
+                return False
+        return True
+
+    def rows_type(self, t):
+        try:
+            s = t.get_canonical().spelling
+        except Exception:
+            return False
+        return any(r in s for r in ROW_TYPES)
+
+    # -- entities
+    def var_entity(self, ref, write=False):
+        """The entity of a variable or parameter declaration, recording a static or global as a place."""
+        K = self.K
+        usr = ref.get_usr()
+        if not usr:
+            return None
+        if ref.kind == K.PARM_DECL:
+            return ("w:" if write else "v:") + usr
+        parent = ref.semantic_parent
+        storage = parent is None or parent.kind in (K.TRANSLATION_UNIT, K.NAMESPACE, K.CLASS_DECL, K.STRUCT_DECL,
+                                                    K.UNION_DECL, K.LINKAGE_SPEC, K.CLASS_TEMPLATE)
+        if not storage:
+            try:
+                storage = ref.storage_class == self.ci.StorageClass.STATIC
+            except Exception:
+                storage = False
+        ent = "v:" + usr
+        if storage:
+            rel = self.rel_of(ref)
+            if rel is None:
+                return None
+            what = "a static member" if parent is not None and parent.kind in (
+                K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE) else \
+                "a global" if parent is None or parent.kind in (K.TRANSLATION_UNIT, K.NAMESPACE, K.LINKAGE_SPEC) \
+                else "a static local"
+            self.places.setdefault(ent, [rel, ref.location.line, ref.spelling, what])
+        return ent
+
+    def field_entity(self, ref):
+        """A member of the tree's own types (the layers' too, though they are no place a window keeps)."""
+        if ref.location.file is None or self.scope_rel(ref) is None:
+            return None
+        usr = ref.get_usr()
+        if not usr:
+            return None
+        ent = "f:" + usr
+        rel = self.rel_of(ref)
+        if rel is not None:
+            self.places.setdefault(ent, [rel, ref.location.line, ref.spelling, "a member"])
+        return ent
+
+    def store_entity(self, kind, cursor):
+        rel = self.rel
+        ent = "x:%s@%s" % (kind, library_of(rel))
+        self.places.setdefault(ent, [rel, cursor.location.line, kind, "a window's store"])
+        return ent
+
+    def fn_usr(self, ref):
+        if ref is None:
+            return None
+        usr = ref.get_usr()
+        return usr or None
+
+    # -- expressions
+    def exprs(self, cursor):
+        return [c for c in cursor.get_children() if c.kind.is_expression()]
+
+    def strip(self, c):
+        K = self.K
+        while c.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR) and len(self.exprs(c)) == 1:
+            c = self.exprs(c)[0]
+        return c
+
+    def uncast(self, c):
+        K = self.K
+        c = self.strip(c)
+        while c.kind in (K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR, K.CXX_REINTERPRET_CAST_EXPR,
+                         K.CXX_FUNCTIONAL_CAST_EXPR) and self.exprs(c):
+            c = self.strip(self.exprs(c)[-1])
+        return c
+
+    def op_of(self, c):
+        """The operator of a binary operator, read from the source between its operands."""
+        ch = self.exprs(c)
+        if len(ch) != 2:
+            return None
+        a, b = ch[0].extent.end, ch[1].extent.start
+        if a.file is None or b.file is None or a.file.name != b.file.name or b.offset < a.offset:
+            return None
+        t = self.text(a.file.name)[a.offset:b.offset].decode("utf-8", "replace")
+        t = t.replace("\\\n", "").strip()
+        return t or None
+
+    def val(self, c, depth=0):
+        """The entities whose value the expression c carries ('src' for a server itself)."""
+        K = self.K
+        if depth > 60:
+            return set()
+        out = set()
+        try:
+            t = c.type
+            if t.kind != self.T.INVALID and not self.holdable(t):
+                return out
+            if t.kind != self.T.INVALID and self.rows_type(t):
+                out.add("rows")
+        except Exception:
+            pass
+        k = c.kind
+        if k == K.DECL_REF_EXPR:
+            ref = c.referenced
+            if ref is None:
+                return out
+            if ref.kind in (K.VAR_DECL, K.PARM_DECL):
+                e = self.var_entity(ref)
+                if e:
+                    out.add(e)
+            return out
+        if k == K.MEMBER_REF_EXPR:
+            ref = c.referenced
+            base = self.exprs(c)
+            if ref is not None and ref.kind == K.FIELD_DECL:
+                parent = ref.semantic_parent
+                if parent is not None and (parent.spelling, ref.spelling) in SERVER_FIELDS:
+                    # A server read from a row: the rows it is read from keep servers.
+                    for b in base:
+                        for e in self.val(b, depth + 1) | self.dest(b, depth + 1):
+                            if e != "rows":
+                                self.id_reads.add((e, self.rel, c.location.line, self.fn or ""))
+                    out.discard("rows")
+                    out.add("src")
+                    return out
+                e = self.field_entity(ref)
+                if e:
+                    out.add(e)
+                    out.add("fp:" + e[2:])
+                    return out
+                for b in base:  # a library's field (a pair's second): the object's value
+                    out |= self.val(b, depth + 1)
+                return out
+            if ref is not None and ref.kind == K.VAR_DECL:
+                e = self.var_entity(ref)
+                if e:
+                    out.add(e)
+                return out
+            for b in base:
+                out |= self.val(b, depth + 1)
+            return out
+        if k == K.ARRAY_SUBSCRIPT_EXPR:
+            ch = self.exprs(c)
+            return out | (self.val(ch[0], depth + 1) if ch else set())
+        if k == K.CALL_EXPR:
+            return out | self.call_val(c, depth)
+        if k in (K.BINARY_OPERATOR, K.COMPOUND_ASSIGNMENT_OPERATOR):
+            ch = self.exprs(c)
+            op = self.op_of(c)
+            if op in COMPARE_OPS:
+                return out
+            if len(ch) == 2:
+                if op == "=":
+                    return out | self.val(ch[1], depth + 1)
+                if op in ASSIGN_OPS:
+                    return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
+                if op == ",":
+                    return out | self.val(ch[1], depth + 1)
+                return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
+            return out
+        if k == K.UNARY_OPERATOR:
+            toks = [x.spelling for x in c.get_tokens()][:1]
+            if toks and toks[0] in ("!", "sizeof", "alignof"):
+                return out
+        if k == K.CONDITIONAL_OPERATOR:
+            ch = self.exprs(c)
+            for x in ch[1:]:
+                out |= self.val(x, depth + 1)
+            return out
+        if k == K.LAMBDA_EXPR:
+            for x in c.get_children():
+                if x.kind == K.VARIABLE_REF and x.referenced is not None:
+                    e = self.var_entity(x.referenced)
+                    if e:
+                        out.add(e)
+                elif x.kind.is_expression() and x.kind != K.DECL_REF_EXPR:
+                    out |= self.val(x, depth + 1)
+                elif x.kind == K.VAR_DECL:  # an init-capture
+                    e = self.var_entity(x)
+                    if e:
+                        out.add(e)
+            return out
+        if k in (K.CXX_THIS_EXPR, K.INTEGER_LITERAL, K.FLOATING_LITERAL, K.STRING_LITERAL, K.CHARACTER_LITERAL,
+                 K.CXX_BOOL_LITERAL_EXPR, K.CXX_NULL_PTR_LITERAL_EXPR, K.CXX_TYPEID_EXPR, K.CXX_DELETE_EXPR,
+                 K.CXX_THROW_EXPR, K.OBJC_STRING_LITERAL):
+            return out
+        for x in self.exprs(c):
+            out |= self.val(x, depth + 1)
+        return out
+
+    def callee_parts(self, c):
+        """(callee declaration, object expression or None, argument expressions) of a call."""
+        K = self.K
+        ref = c.referenced
+        ch = self.exprs(c)
+        if c.spelling.startswith("operator") and ref is not None and ref.kind in (K.CXX_METHOD, K.FUNCTION_DECL):
+            ops = [x for x in ch if not (self.strip(x).kind == K.DECL_REF_EXPR and
+                                         self.strip(x).spelling.startswith("operator"))]
+            if ref.kind == K.CXX_METHOD and ops:
+                return ref, ops[0], ops[1:]
+            return ref, None, ops
+        args = list(c.get_arguments())
+        obj = None
+        if ch:
+            head = self.strip(ch[0])
+            if head.kind == K.MEMBER_REF_EXPR and ref is not None and ref.kind in (K.CXX_METHOD, K.FUNCTION_TEMPLATE):
+                sub = self.exprs(head)
+                obj = sub[0] if sub else None
+        return ref, obj, args
+
+    def in_tree_decl(self, ref):
+        return ref is not None and ref.location.file is not None and self.ctx.rel(ref.location.file.name) is not None
+
+    def call_val(self, c, depth):
+        K = self.K
+        ref, obj, args = self.callee_parts(c)
+        out = set()
+        if ref is None:
+            # A call through an expression the compiler leaves open (a template's dependent call): its arguments.
+            for a in args:
+                out |= self.val(a, depth + 1)
+            return out
+        name = ref.spelling
+        if name in STORE_READS:
+            out.add(self.store_entity(STORE_READS[name], c))
+            return out
+        if ref.kind in (K.FIELD_DECL, K.VAR_DECL, K.PARM_DECL):
+            # A call through a pointer: the results of what was bound to it.
+            e = self.field_entity(ref) if ref.kind == K.FIELD_DECL else self.var_entity(ref)
+            if e:
+                out.add("call:" + e)
+            return out
+        if ref.kind == K.CONSTRUCTOR:
+            usr = self.fn_usr(ref)
+            for a in args:
+                out |= self.val(a, depth + 1)
+            return out
+        if self.in_tree_decl(ref):
+            usr = self.fn_usr(ref)
+            if usr:
+                out.add("r:" + usr)
+            return out
+        # A library's function or method.
+        if obj is not None:
+            if name in CONTAINER_COUNTS:
+                return out
+            return out | self.val(obj, depth + 1)
+        qual = ref.semantic_parent
+        if qual is not None and qual.kind == K.NAMESPACE and qual.spelling == "std":
+            for a in args:
+                out |= self.val(a, depth + 1)
+        return out
+
+    def refers(self, c):
+        """Whether an object expression is a local reference or pointer: what it reaches is another object."""
+        K = self.K
+        c = self.strip(c)
+        while c.kind == K.UNARY_OPERATOR and self.exprs(c):
+            c = self.strip(self.exprs(c)[0])
+        if c.kind != K.DECL_REF_EXPR or c.referenced is None or c.referenced.kind != K.VAR_DECL:
+            return False
+        return c.referenced.type.kind in (self.T.LVALUEREFERENCE, self.T.RVALUEREFERENCE, self.T.POINTER)
+
+    def dest(self, c, depth=0):
+        """The entities an expression written to writes: a variable, a member and the object that holds it."""
+        K = self.K
+        out = set()
+        if depth > 40:
+            return out
+        c = self.strip(c)
+        k = c.kind
+        if k == K.DECL_REF_EXPR:
+            ref = c.referenced
+            if ref is not None and ref.kind in (K.VAR_DECL, K.PARM_DECL):
+                e = self.var_entity(ref, write=True)
+                if e:
+                    out.add(e)
+            return out
+        if k == K.MEMBER_REF_EXPR:
+            ref = c.referenced
+            if ref is not None and ref.kind == K.FIELD_DECL:
+                # A member of the tree's types kept in storage (a member's, a static's) is the place, whatever
+                # object holds it; one of a local or a parameter (a struct filled to be returned or handed on) is
+                # that local's, followed where it goes. A library's member (a pair's second) is its object's.
+                e = self.field_entity(ref)
+                if e:
+                    base = self.exprs(c)
+                    if not base:
+                        out.add(e)
+                        return out
+                    held = self.dest(base[0], depth + 1)
+                    if not held or any(h.startswith("f:") or h in self.places for h in held) or \
+                            self.refers(base[0]):
+                        out.add(e)
+                        return out
+                    return held | {"fp:" + e[2:]}
+            elif ref is not None and ref.kind == K.VAR_DECL:
+                e = self.var_entity(ref, write=True)
+                if e:
+                    out.add(e)
+                return out
+            for b in self.exprs(c):
+                out |= self.dest(b, depth + 1)
+            return out
+        if k in (K.ARRAY_SUBSCRIPT_EXPR, K.UNARY_OPERATOR, K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR,
+                 K.CXX_REINTERPRET_CAST_EXPR, K.CXX_CONST_CAST_EXPR, K.UNEXPOSED_EXPR, K.PAREN_EXPR):
+            ch = self.exprs(c)
+            return self.dest(ch[0], depth + 1) if ch else out
+        if k == K.CONDITIONAL_OPERATOR:
+            for x in self.exprs(c)[1:]:
+                out |= self.dest(x, depth + 1)
+            return out
+        if k == K.CALL_EXPR:
+            ref, obj, args = self.callee_parts(c)
+            if ref is not None and ref.spelling == "tie":
+                for a in args:
+                    out |= self.dest(a, depth + 1)
+                return out
+            if obj is not None:  # m[k], v.at(i), v.back(), *it
+                return self.dest(obj, depth + 1)
+            if ref is not None and self.in_tree_decl(ref) and ref.result_type.kind == self.T.LVALUEREFERENCE:
+                usr = self.fn_usr(ref)  # a routine handing out a reference to its storage (a static's)
+                if usr:
+                    out.add("rw:" + usr)
+                return out
+            if ref is not None and ref.spelling.startswith("operator") and args:
+                return self.dest(args[0], depth + 1)
+        return out
+
+    # -- recording
+    def flow(self, vals, dests, at):
+        line = at.location.line
+        if "rows" in vals:
+            for d in dests:
+                self.fills.add((d, self.fn or ""))
+        for v in vals:
+            for d in dests:
+                if v != d:
+                    self.edges.add((v, d, self.rel, line))
+
+    def hand(self, expr):
+        line = expr.location.line
+        for e in self.val(expr) | self.dest(expr) | self.all_refs(expr):
+            if e not in ("src", "rows"):
+                self.handed.add((e, self.rel, line))
+
+    def all_refs(self, c):
+        """Every variable and member an argument names (an index aside), read or not."""
+        K = self.K
+        out = set()
+        for x in c.walk_preorder():
+            if x.kind == K.DECL_REF_EXPR and x.referenced is not None and x.referenced.kind in (K.VAR_DECL,
+                                                                                                 K.PARM_DECL):
+                e = self.var_entity(x.referenced)
+                if e:
+                    out.add(e)
+            elif x.kind == K.MEMBER_REF_EXPR and x.referenced is not None and x.referenced.kind == K.FIELD_DECL:
+                e = self.field_entity(x.referenced)
+                if e:
+                    out.add(e)
+        return out
+
+    def read_function(self, fn):
+        """A function's definition: its parameters, its constructor's initialisers and its body."""
+        K = self.K
+        usr = fn.get_usr() or ("lambda@%s:%d" % (self.rel, fn.location.offset))
+        params = [c for c in fn.get_children() if c.kind == K.PARM_DECL]
+        for i, p in enumerate(params):
+            pu = p.get_usr()
+            if not pu:
+                continue
+            self.edges.add(("pi:%s#%d" % (usr, i), "v:" + pu, self.rel, p.location.line))
+            self.edges.add(("w:" + pu, "v:" + pu, self.rel, p.location.line))
+            t = p.type
+            if t.kind in (self.T.LVALUEREFERENCE, self.T.POINTER, self.T.RVALUEREFERENCE):
+                if not t.get_pointee().is_const_qualified():
+                    self.edges.add(("w:" + pu, "po:%s#%d" % (usr, i), self.rel, p.location.line))
+        saved = self.fn, self.fn_ref
+        self.fn = usr
+        self.fn_ref = fn if fn.kind != K.LAMBDA_EXPR else None
+        kids = list(fn.get_children())
+        for i, c in enumerate(kids):
+            if c.kind == K.MEMBER_REF and c.referenced is not None and c.referenced.kind == K.FIELD_DECL:
+                # A constructor's initialiser: the member, then its value.
+                if i + 1 < len(kids) and kids[i + 1].kind.is_expression():
+                    e = self.field_entity(c.referenced)
+                    if e:
+                        self.flow(self.val(kids[i + 1]), {e}, c)
+            if c.kind == K.COMPOUND_STMT or c.kind.is_expression():
+                self.walk(c)
+        self.fn, self.fn_ref = saved
+
+    def walk(self, c):
+        K = self.K
+        for x in c.get_children():
+            self.visit(x)
+
+    def visit(self, c):
+        K = self.K
+        k = c.kind
+        if k == K.DECL_REF_EXPR and c.hash not in self.callees and c.referenced is not None and \
+                c.referenced.kind in (K.FUNCTION_DECL, K.CXX_METHOD) and self.in_tree_decl(c.referenced):
+            # A routine's address taken: a call through a pointer of its type may call it.
+            usr = self.fn_usr(c.referenced)
+            if usr:
+                self.addr.add((usr, c.referenced.type.get_canonical().spelling))
+        if k == K.LAMBDA_EXPR:
+            self.read_function(c)
+            return
+        if k in (K.CLASS_DECL, K.STRUCT_DECL):
+            self.read_scope(c)
+            return
+        if k == K.VAR_DECL:
+            init = [x for x in c.get_children() if x.kind.is_expression()]
+            e = self.var_entity(c)
+            if e and init:
+                v = self.val(init[-1])
+                self.flow(v, {e}, c)
+                if c.type.kind == self.T.LVALUEREFERENCE or c.type.kind == self.T.RVALUEREFERENCE:
+                    self.flow({e, "w:" + e[2:]}, self.dest(init[-1]), c)
+            if e:
+                self.edges.add(("w:" + e[2:], e, self.rel, c.location.line))
+            self.walk(c)
+            return
+        if k == K.CXX_FOR_RANGE_STMT:
+            ch = list(c.get_children())
+            var = [x for x in ch if x.kind == K.VAR_DECL]
+            rng = [x for x in ch if x.kind.is_expression()]
+            if var and rng:
+                e = self.var_entity(var[0])
+                if e:
+                    self.flow(self.val(rng[0]), {e}, var[0])
+                    self.flow({"w:" + e[2:]}, {e}, var[0])
+                    if var[0].type.kind in (self.T.LVALUEREFERENCE, self.T.RVALUEREFERENCE):
+                        self.flow({e, "w:" + e[2:]}, self.dest(rng[0]), var[0])
+            for x in ch:
+                if x.kind != K.VAR_DECL:
+                    self.visit(x)
+            return
+        if k in (K.BINARY_OPERATOR, K.COMPOUND_ASSIGNMENT_OPERATOR):
+            ch = self.exprs(c)
+            op = self.op_of(c)
+            if len(ch) == 2:
+                if op in ASSIGN_OPS:
+                    self.flow(self.val(ch[1]), self.dest(ch[0]), c)
+                elif op in ("&&", "||"):
+                    self.condition(c)
+        elif k == K.RETURN_STMT:
+            ch = self.exprs(c)
+            if ch and self.fn:
+                self.flow(self.val(ch[0]), {"r:" + self.fn}, c)
+                if self.fn_ref is not None and self.fn_ref.result_type.kind == self.T.LVALUEREFERENCE:
+                    self.flow({"rw:" + self.fn}, self.dest(ch[0]), c)
+        elif k == K.CALL_EXPR:
+            self.call(c)
+        self.walk(c)
+
+    def call(self, c):
+        K = self.K
+        ch = self.exprs(c)
+        if ch and not c.spelling.startswith("operator"):
+            self.callees.add(self.strip(ch[0]).hash)
+        ref, obj, args = self.callee_parts(c)
+        if ref is None:
+            return
+        name = ref.spelling
+        if ref.kind in (K.FIELD_DECL, K.VAR_DECL, K.PARM_DECL):
+            # A call through a pointer: its arguments go to every routine of its type whose address is taken.
+            p = self.field_entity(ref) if ref.kind == K.FIELD_DECL else self.var_entity(ref)
+            t = ref.type.get_canonical()
+            if t.kind == self.T.POINTER:
+                t = t.get_pointee().get_canonical()
+            if p and t.kind == self.T.FUNCTIONPROTO:
+                self.ptr_calls.add((p, t.spelling))
+                ptypes = list(t.argument_types())
+                for i, a in enumerate(args):
+                    self.flow(self.val(a), {"pc:%s#%d" % (p, i)}, a)
+                    if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
+                            not ptypes[i].get_pointee().is_const_qualified():
+                        self.flow({"pco:%s#%d" % (p, i)}, self.dest(a), a)
+        rel = self.rel_of(ref)
+        if name in RULE and ref.location.file is not None and \
+                (self.ctx.rel(ref.location.file.name) or "").endswith(RULE_HEADER):
+            for i in RULE[name]:
+                if i < len(args):
+                    self.hand(args[i])
+            return
+        if name in STORES:
+            vals = set()
+            for a in args:
+                vals |= self.val(self.uncast(a))
+            self.flow(vals, {self.store_entity(STORES[name], c)}, c)
+        if name in COPIES and len(args) >= 2:
+            # A copy of memory or of a range: what the source holds, its destination holds.
+            src_i, dst_i = COPIES[name]
+            if max(src_i, dst_i) < len(args):
+                self.flow(self.val(self.uncast(args[src_i])), self.dest(self.uncast(args[dst_i])), c)
+        if name == "operator=" and len(args) >= 1 and obj is not None:
+            self.flow(self.val(args[0]), self.dest(obj), c)
+            return
+        if name == "operator=" and len(args) == 2:
+            self.flow(self.val(args[1]), self.dest(args[0]), c)
+            return
+        in_tree = self.in_tree_decl(ref)
+        if in_tree and ref.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.FUNCTION_TEMPLATE,
+                                    K.CONVERSION_FUNCTION):
+            usr = self.fn_usr(ref)
+            if usr:
+                ptypes = list(ref.type.argument_types()) if ref.type.kind == self.T.FUNCTIONPROTO else []
+                for i, a in enumerate(args):
+                    self.flow(self.val(a), {"pi:%s#%d" % (usr, i)}, a)
+                    if i < len(ptypes):
+                        t = ptypes[i]
+                        if t.kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
+                                not t.get_pointee().is_const_qualified():
+                            self.flow({"po:%s#%d" % (usr, i)}, self.dest(a), a)
+            lrel = self.ctx.rel(ref.location.file.name) or ""
+            if not (lrel.startswith(LAYERS) and ref.get_definition() is None):
+                return
+        # A library's container keeps what is stored in it; a call that writes rows into its argument (the
+        # layers' lists, a kit's bound copy of them) writes a server there.
+        if obj is not None and name in CONTAINER_STORES:
+            vals = set()
+            for a in args:
+                vals |= self.val(a)
+            self.flow(vals, self.dest(obj), c)
+        ptypes = []
+        try:
+            t = ref.type
+            if t.kind == self.T.POINTER:
+                t = t.get_pointee()
+            if t.kind == self.T.FUNCTIONPROTO:
+                ptypes = list(t.argument_types())
+        except Exception:
+            ptypes = []
+        for i, a in enumerate(args):
+            if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
+                    not ptypes[i].get_pointee().is_const_qualified() and self.rows_type(ptypes[i]):
+                self.flow({"rows"}, self.dest(a), a)
+
+    def condition(self, c):
+        """A condition of && and ||: the rule written out by hand (two ended-checks, or a guard before one)."""
+        K = self.K
+        if c.hash in self.conds:
+            return
+        stale, guards = [], []
+
+        def gather(x):
+            x = self.strip(x)
+            if x.kind == K.LAMBDA_EXPR:
+                return
+            if x.kind == K.CALL_EXPR and x.referenced is not None and x.referenced.spelling == "KrHeldServerStale":
+                a = list(x.get_arguments())
+                stale.append((x, self.tokens(a[0]) if a else ""))
+            if x.kind == K.BINARY_OPERATOR:
+                op = self.op_of(x)
+                ch = self.exprs(x)
+                if op in ("!=", ">", ">=") and len(ch) == 2:
+                    lit = "".join(self.tokens(ch[1]))
+                    if (op == "!=" and lit == "-1") or (op in (">", ">=") and lit == "0"):
+                        guards.append(self.tokens(ch[0]))
+                if op in ("&&", "||"):
+                    self.conds.add(x.hash)
+                if op not in ("&&", "||", "!=", ">", ">="):
+                    return
+            for y in x.get_children():
+                gather(y)
+        gather(c)
+        line = c.location.line
+        if len(stale) >= 2:
+            self.by_hand.add((self.rel, line, "two servers' ended-check written out: KrMarketServersStale"))
+        for g in guards:
+            for _, arg in stale:
+                if g and (g == arg or arg[-len(g) - 1:-1] == g and arg[-1] == ")"):
+                    self.by_hand.add((self.rel, line, "a guard of its own before the rule (%s): KrServerIdHeld or "
+                                      "KrHeldServerEnded" % "".join(g)))
+
+    def tokens(self, c):
+        K = self.K
+        c = self.strip(c)
+        while c.kind in (K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR) and self.exprs(c):
+            c = self.strip(self.exprs(c)[-1])
+        return tuple(t.spelling for t in c.get_tokens() if t.spelling != "this" and t.spelling != "->")
+
+    # -- scopes
+    def read_scope(self, scope):
+        K = self.K
+        for c in scope.get_children():
+            rel = self.scope_rel(c)
+            if rel is None or rel.endswith(RULE_HEADER):
+                continue
+            k = c.kind
+            saved = self.rel
+            self.rel = rel
+            try:
+                if k in (K.NAMESPACE, K.LINKAGE_SPEC, K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE,
+                         K.UNEXPOSED_DECL):
+                    self.read_scope(c)
+                elif k in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.FUNCTION_TEMPLATE,
+                           K.CONVERSION_FUNCTION):
+                    if c.is_definition():
+                        key = (c.get_usr(), rel, c.location.line)
+                        if key not in self.seen:
+                            self.seen.add(key)
+                            self.read_function(c)
+                elif k == K.VAR_DECL:
+                    self.fn = None
+                    self.visit(c)
+                elif k == K.FIELD_DECL:
+                    init = [x for x in c.get_children() if x.kind.is_expression()]
+                    e = self.field_entity(c)
+                    if e and init:
+                        self.fn = None
+                        self.flow(self.val(init[-1]), {e}, c)
+                        self.walk(c)
+            finally:
+                self.rel = saved
+
+
+def facts(tu, ctx):
+    """The flows of one translation unit's program sources."""
+    if getattr(ctx.unit, "is_test", False):
+        return {"edges": [], "places": {}, "handed": [], "by_hand": [], "id_reads": []}
+    import clang.cindex as ci
+    r = _Reader(ci, ctx)
+    r.read_scope(tu.cursor)
+    return {"edges": sorted(r.edges), "places": r.places, "handed": sorted(r.handed),
+            "by_hand": sorted(r.by_hand), "id_reads": sorted(r.id_reads), "fills": sorted(r.fills),
+            "addr": sorted(r.addr), "ptr_calls": sorted(r.ptr_calls)}
+
+
+STORAGE = ("f:", "x:")
+
+
+def _storage(ent, places):
+    return ent in places
+
+
+def judge(facts_list, ctx, lists=None):
+    not_kept, fresh, pending = lists if lists is not None else (NOT_KEPT, FRESH, PENDING)
+    edges, places, handed_roots, by_hand, id_reads, fills = set(), {}, set(), set(), set(), set()
+    addr, ptr_calls = set(), set()
+    for f in facts_list:
+        if not f:
+            continue
+        edges.update(tuple(e) for e in f["edges"])
+        for k, v in f["places"].items():
+            places.setdefault(k, v)
+        handed_roots.update(tuple(h) for h in f["handed"])
+        by_hand.update(tuple(b) for b in f["by_hand"])
+        id_reads.update(tuple(b) for b in f.get("id_reads", ()))
+        fills.update(tuple(b) for b in f.get("fills", ()))
+        addr.update(tuple(b) for b in f.get("addr", ()))
+        ptr_calls.update(tuple(b) for b in f.get("ptr_calls", ()))
+    # A call through a pointer reaches every routine of the pointer's type whose address the program takes.
+    by_type = {}
+    for usr, t in addr:
+        by_type.setdefault(t, set()).add(usr)
+    for p, t in ptr_calls:
+        for usr in by_type.get(t, ()):
+            edges.add(("r:" + usr, "call:" + p, "", 0))
+            for i in range(12):
+                edges.add(("pc:%s#%d" % (p, i), "pi:%s#%d" % (usr, i), "", 0))
+                edges.add(("po:%s#%d" % (usr, i), "pco:%s#%d" % (p, i), "", 0))
+    out_edges, in_edges = {}, {}
+    for a, b, rel, line in edges:
+        out_edges.setdefault(a, set()).add(b)
+        in_edges.setdefault(b, set()).add(a)
+
+    def reach(start):
+        seen = set(start)
+        todo = list(start)
+        while todo:
+            x = todo.pop()
+            for y in out_edges.get(x, ()):
+                if y not in seen:
+                    seen.add(y)
+                    todo.append(y)
+        return seen
+    def behind(roots):
+        """The places behind entities: themselves, or what flows into a local, parameter or result."""
+        found, seen, todo = set(), set(), list(roots)
+        while todo:
+            x = todo.pop()
+            if x in seen:
+                continue
+            seen.add(x)
+            if x in places:
+                found.add(x)
+                continue
+            todo.extend(in_edges.get(x, ()))
+        return found
+    kept = reach({"src"})
+    # A list of rows (or a whole row) kept is a kept server when a server is read from it.
+    # A list read again from its layer in the function that reads a server from it is taken anew for that use.
+    listed = set()
+    filled = {(e[2:] if e[:2] in ("v:", "w:") else e, fn) for e, fn in fills}
+    for e, rel, line, fn in id_reads:
+        if (e[2:] if e[:2] in ("v:", "w:") else e, fn) in filled:
+            continue
+        listed |= {p for p in behind([e]) if (p, fn) not in fills}
+    kept |= reach({"rows"}) & listed
+    # Under the rule: what is handed to it, and behind a handed local, parameter or result, what flows into it.
+    handed = behind(h[0] for h in handed_roots)
+    writers = {}
+    for a, b, rel, line in edges:
+        if b in places and (a in kept or a == "rows") and rel:
+            writers.setdefault(b, set()).add(rel)
+    found = []
+    for ent in kept:
+        if ent not in places:
+            continue
+        rel, line, name, what = places[ent]
+        found.append((library_of(rel), rel, line, name, what, ent))
+    found.sort()
+    keys = {(p[1], p[3]) for p in found}
+    listed_not = [p for p in found if (p[1], p[3]) in not_kept]
+    found = [p for p in found if (p[1], p[3]) not in not_kept]
+
+    def ruled(p):
+        return (p[1], p[3]) in fresh or p[5] in handed
+    pend = [p for p in found if not ruled(p) and (p[1], p[3]) in pending]
+    faults = [p for p in found if not ruled(p) and (p[1], p[3]) not in pending]
+    details = []
+    for p in faults:
+        details.append("%s:%d: %s (%s) is kept across calls and never handed to the rule (%s; written in %s)" % (
+            p[1], p[2], p[3], p[4], RULE_HEADER, ", ".join(sorted(writers.get(p[5], ())))))
+    for k in sorted(set(not_kept) | set(fresh) | set(pending)):
+        if k not in keys:
+            details.append("%s: %s is named in the check's lists but is no longer found there: drop or mend its "
+                           "entry" % k)
+    for p in found:
+        if ruled(p) and (p[1], p[3]) in pending:
+            details.append("%s:%d: %s is under the rule now: its pending entry can go" % (p[1], p[2], p[3]))
+    for rel, line, what in sorted(by_hand):
+        details.append("%s:%d: %s (%s)" % (rel, line, what, RULE_HEADER))
+    libs = {p[0] for p in found}
+    line = "kept servers: %d places in %d libraries, %d under the rule, %d pending, %d not, %d checks by hand" % (
+        len(found), len(libs), len(found) - len(faults) - len(pend), len(pend), len(faults), len(by_hand))
+    ok = not details
+    return ok, line, details
+
+
+def listing(facts_list, ctx):
+    """Every place found, for --list."""
+    ok, line, details = judge(facts_list, ctx)
+    return details + [line]
+
+
+# Hurried edits of real sources, each of which the check must refuse. The option calculator's page keeps its two
+# market servers under the rule (GetMarketAccountInfo); each edit keeps one more, or a copy, somewhere.
+_PC = "windows/PricingCalc/src/PricingCalc.cpp"
+_PH = "windows/PricingCalc/include/KrPricingCalc.h"
+_LOOP = "    if (list[i].nType == 10211 && m_stockServer == -1) m_stockServer = list[i].nHandle;\n"
+_PICK = "  m_combo.SetCurSel(at);\n"
+_MEMBERS = "  int m_optionServer = -1, m_stockServer = -1;\n"
+_BASIC = "  if (m_optionServer == -1 || !m_basic.empty()) return;\n"
+# From the option server's lookup to the read of the option list it serves.
+_SPAN = ("    if (list[i].nType == 10211 && m_stockServer == -1) m_stockServer = list[i].nHandle;\n  }\n  delete[] list;\n"
+         "  if (m_optionServer != oldOption) {\n    m_basic.clear();\n    m_codes.clear();\n    m_haveCodes = false;\n"
+         "  }\n}\n\nvoid CDlgTheoPrice::FetchBasicInfo() {\n  if (m_optionServer == -1 || !m_basic.empty()) return;\n"
+         "  char* rows = nullptr;\n  int count = 0;\n  if (KR_RADorivuGetMaintianData(m_optionServer, 1032, rows, count")
+SELF_TESTS = [
+    ("a server stored as a combo box item's data (SetItemData)",
+     {_PC: (_PICK, "  m_combo.SetItemData(at, static_cast<DWORD_PTR>(m_optionServer));\n" + _PICK)}),
+    ("a server stored as a window property (SetPropA)",
+     {_PC: (_PICK, _PICK + "  ::SetPropA(m_hWnd, \"KrOptionServer\", reinterpret_cast<HANDLE>(static_cast<INT_PTR>("
+            "m_optionServer)));\n")}),
+    ("a server handed to a child's setter, kept in a member not named like a server",
+     {_PH: ("  void GetMarketAccountInfo();\n",
+            "  void GetMarketAccountInfo();\n  void SetQuoteSource(int source) { m_source = source; }\n"),
+      _PC: ("  m_page.ShowWindow(SW_SHOW);\n",
+            "  m_page.ShowWindow(SW_SHOW);\n  CKRRADorivuServerAccountInfo* list = nullptr;\n  int count = 0;\n"
+            "  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list && count > 0)\n"
+            "    m_page.SetQuoteSource(list[0].nHandle);\n  delete[] list;\n")}),
+    ("a server copied from a getter into a member not named like a server",
+     {"windows/CoverLock/include/KrCoverLock.h": ("  bool m_bAsked;  // the queries went out once\n",
+                                                  "  bool m_bAsked;  // the queries went out once\n"
+                                                  "  int m_nAskedFrom = -1;  // the account the queries went to\n"),
+      "windows/CoverLock/src/LockPane.cpp": ("  m_bAsked = true;\n",
+                                             "  m_bAsked = true;\n  m_nAskedFrom = m_account.ServerId();\n")}),
+    ("a server captured by a lambda kept in a member",
+     {_PH: (_MEMBERS, _MEMBERS + "  std::function<void()> m_reload;\n"),
+      _PC: ("  delete[] list;\n  if (m_optionServer != oldOption) {\n",
+            "  delete[] list;\n  const int option = m_optionServer;\n  m_reload = [option]() {\n"
+            "    char* rows = nullptr;\n    int n = 0;\n"
+            "    KR_RADorivuGetMaintianData(option, 1032, rows, n, 0, nullptr, 0, KR_TICKDATA_ALL);\n"
+            "    delete[] rows;\n  };\n  if (m_optionServer != oldOption) {\n")}),
+    ("a server kept in a struct member (the picked contract's)",
+     {_PH: ("    int market = 0;     // 1 Shanghai, -1 otherwise\n",
+            "    int market = 0;     // 1 Shanghai, -1 otherwise\n    int quotes = -1;    // where its quotes come from\n"),
+      _PC: ("  m_picked.push_back(m_current);\n",
+            "  m_current.quotes = m_stockServer;\n  m_picked.push_back(m_current);\n")}),
+    ("a whole server list kept and a handle read from it later",
+     {_PH: (_MEMBERS, _MEMBERS + "  struct CKRRADorivuServerAccountInfo* m_rows = nullptr;\n"),
+      _PC: (_SPAN, _SPAN.replace("  delete[] list;\n", "  delete[] m_rows;\n  m_rows = list;\n").replace(
+          "KR_RADorivuGetMaintianData(m_optionServer, 1032", "KR_RADorivuGetMaintianData(m_rows[0].nHandle, 1032"))}),
+    ("servers kept through std::tie",
+     {_PH: (_MEMBERS, _MEMBERS + "  int m_underServer = -1, m_underKind = 0;\n"),
+      _PC: (_LOOP, _LOOP + "    if (list[i].nType == 10211) std::tie(m_underServer, m_underKind) = "
+            "std::make_pair(list[i].nHandle, list[i].nType);\n")}),
+    ("a registry map of servers by window",
+     {_PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n",
+            "namespace {\nstd::map<HWND, int> g_serverOf;  // the option server each page asked\n}  // namespace\n\n"
+            "void CDlgTheoPrice::FetchBasicInfo() {\n  g_serverOf[m_hWnd] = m_optionServer;\n")}),
+    ("servers kept in a std::map filled once",
+     {_PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n" + _BASIC,
+            "namespace {\nstd::map<int, int> ServersByKind() {\n  std::map<int, int> byKind;\n"
+            "  CKRRADorivuServerAccountInfo* list = nullptr;\n  int count = 0;\n"
+            "  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list)\n"
+            "    for (int i = 0; i < count; ++i) byKind.emplace(list[i].nType, list[i].nHandle);\n"
+            "  delete[] list;\n  return byKind;\n}\n}  // namespace\n\n"
+            "void CDlgTheoPrice::FetchBasicInfo() {\n  static const std::map<int, int> kServers = ServersByKind();\n"
+            "  if (kServers.count(10213)) m_optionServer = kServers.at(10213);\n" + _BASIC)}),
+    ("a settings page that finds its market servers once and keeps them",
+     {"settings/SettingsVault/src/SettingsPages.cpp": (
+         "  if (!m_serversAsked || KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState)) {\n",
+         "  if (!m_serversAsked) {\n")}),
+    ("a second server member found beside the held ones",
+     {_PH: (_MEMBERS, _MEMBERS + "  int m_futureServer = -1;\n"),
+      _PC: (_LOOP, _LOOP + "    if (list[i].nType == 10212 && m_futureServer == -1) m_futureServer = list[i].nHandle;\n")}),
+    ("a static local initialised from a kept server",
+     {_PC: (_BASIC, _BASIC + "  static const int kOption = m_optionServer;\n  if (kOption != m_optionServer) return;\n")}),
+    ("a namespace-level static without a prefix",
+     {_PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n",
+            "namespace {\nint server = -1;\n}  // namespace\n\nvoid CDlgTheoPrice::FetchBasicInfo() {\n"
+            "  server = m_optionServer;\n")}),
+    ("servers kept in a vector by emplace_back",
+     {_PH: (_MEMBERS, _MEMBERS + "  std::vector<long> m_seen;\n"),
+      _PC: (_LOOP, _LOOP + "    m_seen.emplace_back(list[i].nHandle);\n")}),
+    ("a member written through an out-parameter",
+     {_PH: (_MEMBERS, _MEMBERS + "  int m_nFirst = -1;\n"),
+      _PC: ("void CDlgTheoPrice::GetMarketAccountInfo() {\n",
+            "namespace {\nvoid FirstServer(int& out) {\n  CKRRADorivuServerAccountInfo* list = nullptr;\n"
+            "  int count = 0;\n  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list && count > 0) "
+            "out = list[0].nHandle;\n  delete[] list;\n}\n}  // namespace\n\n"
+            "void CDlgTheoPrice::GetMarketAccountInfo() {\n  FirstServer(m_nFirst);\n")}),
+    ("a UINT member and an array of servers",
+     {_PH: (_MEMBERS, _MEMBERS + "  UINT m_uMarket = 0;\n  int m_ids[2] = {-1, -1};\n"),
+      _PC: (_LOOP, _LOOP + "    m_uMarket = (UINT)list[i].nHandle;\n    m_ids[i % 2] = list[i].nHandle;\n")}),
+    ("a member set in a constructor's initialisers",
+     {_PH: (_MEMBERS, _MEMBERS + "  int m_underServer;\n"),
+      _PC: ("CDlgTheoPrice::CDlgTheoPrice(CWnd* pParent) : CDialogEx(IDD_THEOPRICE, pParent) {\n",
+            "namespace {\nint FirstStockServer() {\n  CKRRADorivuServerAccountInfo* list = nullptr;\n  int count = 0;\n"
+            "  int found = -1;\n  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list && count > 0) found = "
+            "list[0].nHandle;\n  delete[] list;\n  return found;\n}\n}  // namespace\n\n"
+            "CDlgTheoPrice::CDlgTheoPrice(CWnd* pParent) : CDialogEx(IDD_THEOPRICE, pParent), "
+            "m_underServer(FirstStockServer()) {\n")}),
+    ("a server copied by memcpy into a member",
+     {_PC: (_BASIC, _BASIC + "  std::memcpy(&m_count, &m_optionServer, sizeof m_count);\n")}),
+    ("a server kept as a window long (SetWindowLongPtrA)",
+     {_PC: (_PICK, _PICK + "  ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, m_stockServer);\n")}),
+    ("a server stored into an atomic member",
+     {_PH: (_MEMBERS, _MEMBERS + "  std::atomic<int> m_live{-1};\n"),
+      _PC: (_BASIC, _BASIC + "  m_live.store(m_optionServer);\n")}),
+    ("a server kept in a static data member",
+     {_PH: (_MEMBERS, _MEMBERS + "  static int s_shared;\n"),
+      _PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n",
+            "int CDlgTheoPrice::s_shared = -1;\n\nvoid CDlgTheoPrice::FetchBasicInfo() {\n  s_shared = m_optionServer;\n")}),
+    ("two servers' ended-check written out",
+     {_PC: ("  if (!KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState, "
+            "KrMarketLookUp::kEndedOrNone))\n",
+            "  if (!KrHeldServerStale(m_optionServer, &KR_RADorivuGetServerState) && m_stockServer != -1 &&\n"
+            "      !KrHeldServerStale(m_stockServer, &KR_RADorivuGetServerState))\n")}),
+    ("a guard of its own before the rule",
+     {_PC: ("  if (!KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState, "
+            "KrMarketLookUp::kEndedOrNone))\n",
+            "  if (m_optionServer != -1 && !KrHeldServerStale(m_optionServer, &KR_RADorivuGetServerState))\n")}),
+    ("a listed place no longer found leaves its entry stale",
+     {"windows/RiskNoticeBoard/src/RiskPointOut.cpp": ("    m_nSubscribedOn = m_nStockMarket;\n",
+                                                       "    m_nSubscribedOn = 1;\n")}),
+]
