@@ -22,10 +22,12 @@ reached. A number class is one over a reached class, one whose name says so, or 
 an edit class that is neither is named in NOT_NUMBER with its reason.
 
 A number control is an edit with ES_NUMBER (in its template, at its creation or set later), an edit before an
-up-down control or made a spin's buddy in code, an edit bound to a number class, an edit whose text DDX_Text moves
-into an integer or floating member, and an editable combo box (CBS_DROPDOWN or CBS_SIMPLE). Each must be bound to a
-reached class (resolved per template: the bindings of the classes that show that template) or named in BARE_OK with
-its reason. Prints one line per fault and "number edits: N classes (N reached, N not), N controls (N bound, N bare),
+up-down control or made a spin's buddy in code, an edit bound to a number class or to a member or through an id
+named as a number (m_limitPrice, KR_IDC_BOX_PRICE: a price edit carries no ES_NUMBER), an edit whose text DDX_Text
+moves into an integer or floating member, and an editable combo box (CBS_DROPDOWN or CBS_SIMPLE). Each must be bound
+to a reached class (resolved per template: the bindings of the classes that show that template, or of the classes
+of the template's library that show none) or named in BARE_OK with its reason. Limits: a control id held at run time (a table of ids in a struct) is named in BOUND; a raw window's handle is
+followed within its expression only. Prints one line per fault and "number edits: N classes (N reached, N not), N controls (N bound, N bare),
 N named no number".
 """
 import json
@@ -359,7 +361,6 @@ def facts(tu, ctx):
         if ctx.rel(loc.file.name) is None:
             continue
         stack.append((top, None, None))
-    mfc_edit = []
     while stack:
         c, fn, cls = stack.pop()
         k = _kind(c)
