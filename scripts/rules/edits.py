@@ -1143,6 +1143,13 @@ SELF_TESTS = [
                              "  switch (m) {\n    case WM_PASTE:\n      return 0;\n  }\n"
                              "  return ::DefWindowProcA(h, m, w, l);\n}\n"
                              "static const WNDPROC kLotsProc = &LotsProc;\n")}),
+    ("DDX_Text into a long long through an id written as a sum", {
+        _AX_H: _after(_AX_MEMBER, "  long long m_lots = 0;\n"),
+        _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_NAME + 1, m_lots);\n")}),
+    ("ES_NUMBER set by SetWindowLongPtr on a member's window", {
+        _AX_H: _after(_AX_MEMBER, "  CEdit m_lotsEdit;\n"),
+        _AX: _after(_AX_INIT, "  ::SetWindowLongPtrA(m_lotsEdit.m_hWnd, GWL_STYLE,\n"
+                              "                      ::GetWindowLongPtrA(m_lotsEdit.m_hWnd, GWL_STYLE) | ES_NUMBER);\n")}),
     ("a new number class without the rule", {
         _AX: _after(_AX_TOP, "class CAxQtyEdit : public CEdit {};\n")}),
     ("an edit class of unknown use", {

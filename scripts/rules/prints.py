@@ -358,6 +358,8 @@ SELF_TESTS = [
                               "    os << total / lines << \"\\r\\n\";\n")}),
     ("a stream's << with std::fixed and no precision", {
         _FEE: _after(_FEE_OS, "    os << std::fixed << markets[1][0];\n")}),
+    ("a stream's << through a macro of the file", {
+        _FEE: _after(_FEE_OS, "#define KR_PUT_FEE(v) os << (v) << ' '\n    KR_PUT_FEE(markets[1][1] * 2);\n")}),
     ("DDX_Text of a double", {
         _AX: _after(_AX_DDX, "  double rate = m_nStrategy / 4.0;\n  DDX_Text(pDX, KR_IDC_AX_NAME, rate);\n")}),
     ("std::to_wstring of a double", {
