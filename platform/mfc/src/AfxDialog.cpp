@@ -352,6 +352,7 @@ void DdxFloat(CDataExchange* pDX, int nIDC, double& value, int digits) {
         value = v;
     } else {
         CString s;
+        // raw-number: DDX_Text of a double or a float; the number prints' check refuses every such call in a window
         s.Format("%.*g", digits, value);
         ::SetWindowTextA(h, s);
     }
@@ -470,6 +471,7 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal) {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
         CString msg;
+        // raw-number: the bounds have no unit here; no window calls DDV_MinMaxDouble (one that did would show them so)
         msg.Format("请输入一个介于 %g 和 %g 之间的数字。", minVal, maxVal);
         FailWith(pDX, msg);
     }

@@ -244,6 +244,7 @@ CDialog_TradeSet::~CDialog_TradeSet() {}
 void CDialog_TradeSet::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
   for (int i = 0; i < 4; ++i) DDX_Control(pDX, kQuickIds[i], m_quick[i]);
+  DDX_Control(pDX, 14046, m_maxEdit);
   DDX_Control(pDX, 14005, m_buyMarket);
   DDX_Control(pDX, 14007, m_buyLimit);
   DDX_Control(pDX, 14009, m_sellMarket);
@@ -298,6 +299,7 @@ BOOL CDialog_TradeSet::OnInitDialog() {
   UpdateData(FALSE);
   UpdateModes();
   for (CEditEx& e : m_quick) e.SetLimits(1, 3, 0);
+  m_maxEdit.SetLimits(1, 7, 0);
   return TRUE;
 }
 

@@ -77,6 +77,7 @@ class CDialog_TradeSet : public CDialogEx {
   KR_struDefaultParam m_record;
   KrOrderForm m_form;
   CEditEx m_quick[4];
+  CEditEx m_maxEdit;  // the largest amount of one order: a paste goes through the one paste rule
   CComboBox m_buyMarket, m_buyLimit, m_sellMarket, m_sellLimit;
 
  protected:

@@ -543,6 +543,22 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
   ExpectRefused(d, "热键交易", "最大单笔委托数量张数不能超过9999999", writes);
   d->m_hotkey.SetDlgItemText(14046, "100");
 
+  // The trade page's largest amount (the same id on another page) pastes through the same rule: 400 nines are
+  // refused whole with the field's reason, a spreadsheet cell's "2000\r\n" goes in as its number.
+  d->m_order.m_maxEdit.SetWindowText("100");
+  ASSERT_TRUE(PutOnClipboard(d->m_hWnd, std::string(400, '9').c_str()));
+  d->m_order.m_maxEdit.SetSel(0, -1);
+  d->m_order.m_maxEdit.SendMessage(WM_PASTE);
+  EXPECT_EQ("100", std::string(TextOf(d->m_order.m_maxEdit.m_hWnd)));
+  EXPECT_NE(std::string::npos, KrEditTipText(d->m_order.m_maxEdit.m_hWnd).find("整数最多7位"))
+      << KrEditTipText(d->m_order.m_maxEdit.m_hWnd);
+  KrHideEditTip();
+  ASSERT_TRUE(PutOnClipboard(d->m_hWnd, "2000\r\n"));
+  d->m_order.m_maxEdit.SetSel(0, -1);
+  d->m_order.m_maxEdit.SendMessage(WM_PASTE);
+  EXPECT_EQ("2000", std::string(TextOf(d->m_order.m_maxEdit.m_hWnd)));
+  d->m_order.SetDlgItemText(14046, "100");
+
   // WM_USER+259 closes without saving.
   ::PostMessageA(d->m_hWnd, WM_KR_WNDEXIT, 0, 0);
   PumpUntil([] { return !IsOpen(); }, 2000);

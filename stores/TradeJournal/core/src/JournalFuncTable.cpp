@@ -236,10 +236,11 @@ void AppendField(std::string& out, const char* record, int size, char type, int 
             double v = 0;
             if (offset + 8 <= size) std::memcpy(&v, record + offset, 8);
             // A double may print hundreds of digits: format into a string sized for it.
+            // raw-number: a journal record's detail (the exported detail of a request), never shown in a window
             const int n = std::snprintf(nullptr, 0, "%f", v);
             if (n > 0) {
                 std::string big(static_cast<size_t>(n) + 1, 0);
-                std::snprintf(&big[0], big.size(), "%f", v);
+                std::snprintf(&big[0], big.size(), "%f", v);  // raw-number: the same record's detail
                 out.append(big.c_str(), static_cast<size_t>(n));
             }
             return;

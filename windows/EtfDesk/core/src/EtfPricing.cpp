@@ -610,6 +610,7 @@ std::string WriteBenefitText(const float (&markets)[2][kFeeCount]) {
     std::ostringstream os;
     os.imbue(std::locale::classic());
     for (int m = 0; m < 2; ++m) {
+        // raw-number: the fee file's record, read back by ReadBenefitText
         for (int i = 0; i < kFeeCount; ++i) os << markets[m][kBenefitOrder[i]] << ' ';
         os << "\r\n";
     }

@@ -1,0 +1,1166 @@
+"""The number edits' check: every edit that takes a number goes through the one paste rule (KrNumEditPasteInto of
+ShellWidgets), so a spreadsheet cell pasted by Ctrl+V, Shift+Insert or the context menu is taken as its number or
+refused whole with its reason shown.
+
+From clang's reading of every translation unit the Windows build compiles (tests, test kits, fuzz targets and
+benchmarks left out) it takes
+- the classes and their bases (the edit classes are those over the dialog layer's CEdit), each class's message-map
+  entries for WM_PASTE and every function that handles WM_PASTE itself (a case or a comparison: WindowProc, a
+  subclass procedure), and the calls of every function (an address taken counts as a call);
+- the bindings of controls: DDX_Control, SubclassDlgItem, SubclassWindow, DDX_Text (with the type of its member),
+  edits created in code (Create, CreateEx, CreateWindowEx with the edit class, a style held in a local), styles set
+  later (ModifyStyle, SetWindowLong) and spins' buddies set in code (SetBuddy, UDM_SETBUDDY), every id and style
+  as the compiler evaluates it;
+- which template each dialog class shows (its IDD, its base constructor's template, a Create with a template).
+The .rc templates are read as text after the C preprocessor (the windres command's own -D and -I), statement by
+statement whatever the line layout.
+
+A class is under the paste rule (reached) when its own paste handling (a WM_PASTE entry, or WM_PASTE handled in a
+function of its own) reaches KrNumEditPasteInto and Shift+Insert comes to it (a function of the class or its bases
+reaches KrShiftInsertPastes, or sends WM_PASTE and reads VK_INSERT), or when it handles no paste and its base is
+reached. A number class is one over a reached class, one whose name says so, or one a number control is bound to;
+an edit class that is neither is named in NOT_NUMBER with its reason.
+
+A number control is an edit with ES_NUMBER (in its template, at its creation or set later), an edit before an
+up-down control or made a spin's buddy in code, an edit bound to a number class or to a member or through an id
+named as a number (m_limitPrice, KR_IDC_BOX_PRICE: a price edit carries no ES_NUMBER), an edit whose text DDX_Text
+moves into an integer or floating member, and an editable combo box (CBS_DROPDOWN or CBS_SIMPLE). Each must be bound
+to a reached class (resolved per template: the bindings of the classes that show that template, or of the classes
+of the template's library that show none) or named in BARE_OK with its reason. Limits: a control id held at run time (a table of ids in a struct) is named in BOUND; a raw window's handle is
+followed within its expression only. Prints one line per fault and "number edits: N classes (N reached, N not), N controls (N bound, N bare),
+N named no number".
+"""
+import json
+import os
+import re
+import subprocess
+
+NAME = "number edits"
+
+SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
+WM_PASTE, VK_INSERT, ES_NUMBER, UDM_SETBUDDY, GWL_STYLE = 0x302, 0x2D, 0x2000, 0x469, -16
+RULE, SHIFT_RULE = "KrNumEditPasteInto", "KrShiftInsertPastes"
+NUMBER_NAME = re.compile(r"(Num|Amount|Price|Qty|Quantity|Number|Digit|Money|Volume|Step)", re.I)
+FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "CONVERSION_FUNCTION", "FUNCTION_TEMPLATE"}
+CLASSES = {"CLASS_DECL", "STRUCT_DECL", "CLASS_TEMPLATE"}
+
+# Edit classes that take no number: (class, the folder of its library) -> why.
+NOT_NUMBER = {
+    ("CKR_SmartSearchEdit", "controls/QuickFind"): "the search box: codes and names, found as typed",
+    ("CKRStockCodeEdit", "windows/StockKit"): "a stock code (six characters), pasted whole by the kit's code rule",
+    ("CKRStockCodeEdit", "windows/StockDesk"): "the stock window's code edit over the kit's",
+    ("CKREditForList", "controls/WidgetKit"): "a report list's cell editor; its number modes serve columns made "
+                                              "editable by SetCanEditColumn, which no window calls (WidgetKit lies "
+                                              "below ShellWidgets: such a column would need the rule handed down)",
+    ("CInPlaceEdit", "controls/GridBox"): "a grid cell's text editor; a number cell's editor is its own subclass "
+                                          "(the strategy builder's CNumberEdit and CPriceEdit)",
+    ("CLMGEdit", "controls/LumeGrid"): "the grid kit's plain edit; its number subclass (the ETF panels' CEditNumber) "
+                                       "has its own paste handler",
+    ("CLMGInplaceEdit", "controls/LumeGrid"): "the grid's in-place editor of item labels (the ETF grids, the one "
+                                              "program grid of this kit, open none)",
+}
+# Number controls bound to their class through a table of control ids held at run time, which no constant shows:
+# (template source, control id) -> (class, library, where it is bound). The class must be reached.
+BOUND = {
+    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OB_PRICE"):
+        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price: CKR_OrderBoxBase::DoDataExchange, *m_pPrice"),
+    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OB_QTY"):
+        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity: CKR_OrderBoxBase::DoDataExchange, m_qty"),
+    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_PRICE"):
+        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price: CKR_OrderBoxBase::DoDataExchange, *m_pPrice"),
+    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_QTY"):
+        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity: CKR_OrderBoxBase::DoDataExchange, m_qty"),
+    ("windows/ComboBuilder/src/ComboBuilder.rc", "7087"):
+        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price of the combination box (KR_IDC_CBOX_PRICE)"),
+    ("windows/ComboBuilder/src/ComboBuilder.rc", "7085"):
+        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity of the combination box (KR_IDC_CBOX_QTY)"),
+    ("settings/SettingsVault/res/SettingsVault.rc", "14064"):
+        ("CEditEx", "settings/SettingsVault", "KrParamPageIds .fixedEdit: CKR_ParamPageBase::DoDataExchange"),
+    ("settings/SettingsVault/res/SettingsVault.rc", "14080"):
+        ("CEditEx", "settings/SettingsVault", "KrParamPageIds .fixedEdit: CKR_ParamPageBase::DoDataExchange"),
+}
+# Number-style controls and editable combo boxes that take no number: (template source, control id as the
+# template writes it) -> why.
+BARE_OK = {
+    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_CODE"): "a contract code (digits, not a number)",
+    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11006"): "a leg's contract code (kLegCodeIds)",
+    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11016"): "a leg's contract code (kLegCodeIds)",
+    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11031"): "a leg's contract code (kLegCodeIds)",
+    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11036"): "a leg's contract code (kLegCodeIds)",
+    ("windows/BreadthView/src/BreadthView.rc", "13002"): "an editable combo box of underlyings: a code or a name",
+    ("windows/LadderDesk/src/LadderDesk.rc", "20001"): "an editable combo box of contract codes",
+    ("windows/StockDesk/src/StockDeskTrade.rc", "KR_IDC_BOX_MODE"): "an editable combo box of order modes "
+                                                                   "(限价委托, 市价委托): names",
+    ("windows/StockDesk/src/StockDeskTrade.rc", "KR_IDC_BOX_MARKETTYPE"): "an editable combo box of market order "
+                                                                         "types: names",
+}
+
+
+def program_file(rel):
+    return bool(rel) and not any(p in SKIP_DIRS for p in rel.split("/")[:-1]) and not rel.startswith("build/")
+
+
+def library_of(rel):
+    parts = rel.split("/")
+    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# libclang helpers
+_LIB = {}
+
+
+def _lib():
+    if not _LIB:
+        import ctypes
+        from clang.cindex import Cursor, SourceLocation, conf
+        lib = conf.lib
+        for name, args, res in (("clang_Location_isInSystemHeader", [SourceLocation], ctypes.c_int),
+                                ("clang_Cursor_Evaluate", [Cursor], ctypes.c_void_p),
+                                ("clang_EvalResult_getKind", [ctypes.c_void_p], ctypes.c_int),
+                                ("clang_EvalResult_getAsLongLong", [ctypes.c_void_p], ctypes.c_longlong),
+                                ("clang_EvalResult_getAsStr", [ctypes.c_void_p], ctypes.c_char_p),
+                                ("clang_EvalResult_dispose", [ctypes.c_void_p], None)):
+            f = getattr(lib, name)
+            f.argtypes, f.restype = args, res
+            _LIB[name] = f
+    return _LIB
+
+
+def _kind(c):
+    try:
+        return c.kind.name
+    except ValueError:
+        return ""
+
+
+def _strip(c):
+    while _kind(c) in ("UNEXPOSED_EXPR", "PAREN_EXPR", "CSTYLE_CAST_EXPR", "CXX_STATIC_CAST_EXPR",
+                       "CXX_FUNCTIONAL_CAST_EXPR", "CXX_REINTERPRET_CAST_EXPR"):
+        kids = [k for k in c.get_children() if _kind(k) != "TYPE_REF"]
+        if len(kids) != 1:
+            break
+        c = kids[0]
+    return c
+
+
+def _eval(c):
+    """The compiler's value of a constant expression: an int, a str (a string literal) or None."""
+    lib = _lib()
+    r = lib["clang_Cursor_Evaluate"](c)
+    if not r:
+        return None
+    try:
+        k = lib["clang_EvalResult_getKind"](r)
+        if k == 1:
+            return lib["clang_EvalResult_getAsLongLong"](r)
+        if k in (3, 4, 5):
+            s = lib["clang_EvalResult_getAsStr"](r)
+            return s.decode("utf-8", "replace") if s is not None else None
+        return None
+    finally:
+        lib["clang_EvalResult_dispose"](r)
+
+
+def _values(c, depth=0):
+    """The values an expression can take as far as the code shows them: a constant's value, a local's initialiser
+    and what is or-ed or assigned into it in its function, both arms of a conditional. None: unreadable."""
+    v = _eval(c)
+    if v is not None:
+        return {v}
+    s = _strip(c)
+    k = _kind(s)
+    if s is not c:
+        v = _eval(s)
+        if v is not None:
+            return {v}
+    if depth > 4:
+        return None
+    if k == "CONDITIONAL_OPERATOR":
+        kids = list(s.get_children())
+        a, b = _values(kids[1], depth + 1), _values(kids[2], depth + 1)
+        return (a or set()) | (b or set()) if (a or b) else None
+    if k == "BINARY_OPERATOR":
+        kids = list(s.get_children())
+        if len(kids) == 2:
+            op = _operator(s, kids[0])
+            a, b = _values(kids[0], depth + 1), _values(kids[1], depth + 1)
+            ints = lambda v: {x for x in (v or set()) if isinstance(x, int)}  # noqa: E731
+            a, b = ints(a), ints(b)
+            if op == "|":  # styles are or-ed: an unknown side adds no bit the code shows
+                return {x | y for x in a for y in b} if a and b else (a or b or None)
+            if op == "&" and a and b:
+                return {x & y for x in a for y in b}
+            if op == "+" and a and b:
+                return {x + y for x in a for y in b}
+            return None
+    if k == "ARRAY_SUBSCRIPT_EXPR":  # a table of constants indexed: any of its values
+        kids = list(s.get_children())
+        base = _strip(kids[0]) if kids else None
+        if base is not None and _kind(base) == "DECL_REF_EXPR" and base.referenced is not None:
+            out = set()
+            for init in base.referenced.get_children():
+                if _kind(init) == "INIT_LIST_EXPR":
+                    for e in init.get_children():
+                        v = _eval(e)
+                        if isinstance(v, int):
+                            out.add(v)
+            return out or None
+    if k == "DECL_REF_EXPR":
+        ref = s.referenced
+        if ref is not None and _kind(ref) == "VAR_DECL":
+            out = set()
+            for kid in ref.get_children():
+                if _kind(kid) not in ("TYPE_REF", "NAMESPACE_REF"):
+                    v = _values(kid, depth + 1)
+                    if v:
+                        out |= v
+            for w in _WRITES.get(_key(ref), []):
+                out |= w
+            if out:
+                acc = 0
+                for x in out:
+                    if isinstance(x, int):
+                        acc |= x
+                return out | ({acc} if any(isinstance(x, int) for x in out) else set())
+    return None
+
+
+def _operator(c, left):
+    """The spelling of a binary operator: the token after its left operand's."""
+    try:
+        n = len(list(left.get_tokens()))
+        toks = list(c.get_tokens())
+        return toks[n].spelling if n < len(toks) else None
+    except Exception:
+        return None
+
+
+_WRITES = {}  # a local's key -> values assigned or or-ed into it (filled as the walk meets them)
+
+
+def _key(c):
+    loc = c.location
+    return "%s:%d:%s" % (loc.file.name if loc.file else "", loc.offset, c.spelling)
+
+
+def _class_of_type(t):
+    """The class declaration a type names (through pointers, references and typedefs)."""
+    try:
+        t = t.get_canonical()
+        while t.kind.name in ("POINTER", "LVALUEREFERENCE", "RVALUEREFERENCE"):
+            t = t.get_pointee().get_canonical()
+        d = t.get_declaration()
+        if d is None or _kind(d) not in CLASSES:
+            return None
+        dd = d.get_definition()
+        return dd if dd is not None else d
+    except ValueError:
+        return None
+
+
+def _arith(t):
+    try:
+        t = t.get_canonical()
+        if t.kind.name in ("LVALUEREFERENCE", "RVALUEREFERENCE"):
+            t = t.get_pointee().get_canonical()
+        return t.kind.name in ("INT", "UINT", "LONG", "ULONG", "LONGLONG", "ULONGLONG", "SHORT", "USHORT", "FLOAT",
+                               "DOUBLE", "LONGDOUBLE", "INT128", "UINT128")
+    except ValueError:
+        return False
+
+
+def _object(call):
+    """The object a member call is made on (its expression), or None."""
+    kids = list(call.get_children())
+    if kids and _kind(kids[0]) == "MEMBER_REF_EXPR":
+        obj = list(kids[0].get_children())
+        return _strip(obj[0]) if obj else None
+    return None
+
+
+def _param_index(call, names):
+    ref = call.referenced
+    if ref is None:
+        return None
+    for i, p in enumerate(ref.get_arguments() or []):
+        if p.spelling in names:
+            return i
+    return None
+
+
+def _ids_in(c):
+    """The control ids named in an expression: the constant ids of GetDlgItem calls within it."""
+    out = set()
+    for x in c.walk_preorder():
+        if _kind(x) == "CALL_EXPR" and x.spelling in ("GetDlgItem", "GetDlgItemA", "GetDlgItemW"):
+            args = list(x.get_arguments())
+            for a in args[-1:]:
+                v = _eval(a)
+                if isinstance(v, int):
+                    out.add(v)
+    return out
+
+
+def _members_in(c):
+    """The objects (their classes) named in an expression: &m_edit, m_edit.m_hWnd, m_edit.GetSafeHwnd()..."""
+    out = []
+    for x in c.walk_preorder():
+        if _kind(x) in ("MEMBER_REF_EXPR", "DECL_REF_EXPR"):
+            cls = _class_of_type(x.type)
+            if cls is not None and all(cls != o for o in out):
+                out.append(cls)
+    return out
+
+
+class _Facts:
+    def __init__(self, ctx):
+        self.ctx = ctx
+        self.rel_cache = {}
+        self.classes = {}
+        self.funcs = {}
+        self.paste_entries = []
+        self.bindings = []
+        self.numbers = []
+        self.templates = []
+
+    def rel(self, f):
+        name = f.name if f is not None else None
+        if name not in self.rel_cache:
+            r = self.ctx.rel(name) if name else None
+            self.rel_cache[name] = r if program_file(r) else None
+        return self.rel_cache[name]
+
+    def ckey(self, cls):
+        """A class's key: its qualified name and the file and line of its definition."""
+        if cls is None:
+            return None
+        d = cls.get_definition() or cls
+        loc = d.location
+        rel = self.ctx.rel(loc.file.name) if loc.file else None
+        names, p = [], d
+        while p is not None and _kind(p) in CLASSES | {"NAMESPACE"}:
+            names.append(p.spelling)
+            p = p.semantic_parent
+        return "%s@%s:%d" % ("::".join(reversed(names)), rel or "?", loc.line)
+
+    def where(self, c):
+        loc = c.location
+        return "%s:%d" % (self.rel(loc.file) or "?", loc.line)
+
+
+def facts(tu, ctx):
+    F = _Facts(ctx)
+    _WRITES.clear()
+    in_sys = _lib()["clang_Location_isInSystemHeader"]
+    stack = []
+    for top in tu.cursor.get_children():
+        loc = top.location
+        if in_sys(loc) or loc.file is None:
+            continue
+        if ctx.rel(loc.file.name) is None:
+            continue
+        stack.append((top, None, None))
+    while stack:
+        c, fn, cls = stack.pop()
+        k = _kind(c)
+        if k in CLASSES and c.is_definition():
+            rel = ctx.rel(c.location.file.name) if c.location.file else None
+            key = F.ckey(c)
+            bases = []
+            for b in c.get_children():
+                if _kind(b) == "CXX_BASE_SPECIFIER":
+                    bc = _class_of_type(b.type)
+                    if bc is not None:
+                        bases.append(F.ckey(bc))
+            idd = None
+            for e in c.get_children():
+                if _kind(e) == "ENUM_DECL":
+                    for ec in e.get_children():
+                        if ec.spelling == "IDD":
+                            idd = ec.enum_value
+            F.classes[key] = {"name": c.spelling, "bases": bases, "file": rel, "line": c.location.line,
+                              "program": program_file(rel), "idd": idd}
+            cls = key
+        elif k in FUNCS and c.is_definition():
+            fn = c.get_usr() or _key(c)
+            parent = c.semantic_parent
+            owner = F.ckey(parent) if parent is not None and _kind(parent) in CLASSES else None
+            rel = F.rel(c.location.file)
+            F.funcs.setdefault(fn, {"name": c.spelling, "class": owner, "calls": set(), "paste": [],
+                                    "sends_paste": False, "insert": False, "where": F.where(c), "program": bool(rel)})
+            if _kind(c) == "CONSTRUCTOR" and owner:
+                _constructor_template(c, owner, F)
+            cls = owner
+        if fn is not None and k in ("CALL_EXPR", "DECL_REF_EXPR", "MEMBER_REF_EXPR"):
+            ref = c.referenced
+            if ref is not None and _kind(ref) in FUNCS:
+                F.funcs[fn]["calls"].add(ref.get_usr())
+                if ref.spelling in (RULE, SHIFT_RULE):
+                    F.funcs[fn]["calls"].add(ref.spelling)
+            if k == "CALL_EXPR":
+                rel = F.rel(c.location.file)
+                if rel and not rel.startswith("platform/mfc/"):  # the dialog layer's own wrappers are no binding
+                    _call(c, fn, cls, F)
+        elif fn is not None and k == "CASE_STMT":
+            kids = list(c.get_children())
+            if kids:
+                v = _eval(kids[0])
+                if v == WM_PASTE:
+                    F.funcs[fn]["paste"].append(F.where(c))
+                elif v == VK_INSERT:
+                    F.funcs[fn]["insert"] = True
+        elif fn is not None and k == "BINARY_OPERATOR":
+            kids = list(c.get_children())
+            if len(kids) == 2:
+                for side in kids:
+                    if _kind(_strip(side)) == "INTEGER_LITERAL":
+                        v = _eval(side)
+                        if v == WM_PASTE and any(t.spelling in ("==", "!=") for t in c.get_tokens()):
+                            F.funcs[fn]["paste"].append(F.where(c))
+                        elif v == VK_INSERT:
+                            F.funcs[fn]["insert"] = True
+                if _kind(_strip(kids[0])) == "DECL_REF_EXPR":
+                    ref = _strip(kids[0]).referenced
+                    if ref is not None and _kind(ref) == "VAR_DECL":
+                        if _operator(c, kids[0]) == "=":
+                            v = _values(kids[1])
+                            if v:
+                                _WRITES.setdefault(_key(ref), []).append(v)
+        elif fn is not None and k == "COMPOUND_ASSIGNMENT_OPERATOR":
+            kids = list(c.get_children())
+            if len(kids) == 2 and _kind(_strip(kids[0])) == "DECL_REF_EXPR" and _operator(c, kids[0]) == "|=":
+                ref = _strip(kids[0]).referenced
+                v = _values(kids[1])
+                if ref is not None and v:
+                    _WRITES.setdefault(_key(ref), []).append(v)
+        elif k == "INIT_LIST_EXPR" and fn is not None:
+            kids = list(c.get_children())
+            if kids and any(_kind(x) == "LAMBDA_EXPR" for x in kids) and _eval(kids[0]) == WM_PASTE:
+                lam = [x for x in kids if _kind(x) == "LAMBDA_EXPR"][0]
+                calls = set()
+                for x in lam.walk_preorder():
+                    if _kind(x) in ("CALL_EXPR", "MEMBER_REF_EXPR", "DECL_REF_EXPR") and x.referenced is not None \
+                            and _kind(x.referenced) in FUNCS:
+                        calls.add(x.referenced.get_usr())
+                F.paste_entries.append({"class": cls, "calls": sorted(calls), "where": F.where(c)})
+                continue
+        for kid in reversed(list(c.get_children())):
+            stack.append((kid, fn, cls))
+    funcs = {}
+    for u, f in F.funcs.items():
+        f = dict(f)
+        f["calls"] = sorted(x for x in f["calls"] if x)
+        funcs[u] = f
+    return {"classes": F.classes, "funcs": funcs, "paste_entries": F.paste_entries, "bindings": F.bindings,
+            "numbers": F.numbers, "templates": F.templates}
+
+
+def _constructor_template(c, owner, F):
+    """A dialog's base constructor given its template: CDialogEx(KR_IDD_X, parent), CKR_DialogExt(IDD, ...)."""
+    prev = None
+    for kid in c.get_children():
+        if _kind(kid) == "CALL_EXPR" and prev is not None and _kind(prev) == "TYPE_REF" and \
+                kid.referenced is not None and _kind(kid.referenced) == "CONSTRUCTOR":
+            args = list(kid.get_arguments())
+            if args:
+                v = _eval(args[0])
+                if isinstance(v, int) and not isinstance(v, bool):
+                    F.templates.append({"class": owner, "id": v})
+        prev = kid
+
+
+def _call(c, fn, cls, F):
+    name = c.spelling
+    args = list(c.get_arguments())
+    where = F.where(c)
+    if name in ("SendMessage", "SendMessageA", "SendMessageW", "PostMessage", "PostMessageA", "PostMessageW",
+                "SendMessageTimeoutA", "SendMessageTimeoutW"):
+        vals = [_eval(a) for a in args[:3]]
+        if WM_PASTE in vals:
+            F.funcs[fn]["sends_paste"] = True
+        if UDM_SETBUDDY in vals:
+            i = vals.index(UDM_SETBUDDY)
+            if i + 1 < len(args):
+                _buddy(args[i + 1], cls, where, F)
+        return
+    if name == "SetBuddy" and args:
+        _buddy(args[0], cls, where, F)
+        return
+    if name == "DDX_Control" and len(args) >= 3:
+        target = _class_of_type(_strip(args[2]).type)
+        for v in _id_values(args[1]):
+            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": "DDX_Control",
+                               "member": _member_name(args[2]), "id_name": _member_name(args[1])})
+        return
+    if name == "DDX_Text" and len(args) >= 3:
+        if _arith(args[2].type):
+            for v in _id_values(args[1]):
+                F.numbers.append({"by": cls, "id": v, "where": where, "what": "DDX_Text of the number %s (%s)" % (
+                    _member_name(args[2]), _strip(args[2]).type.spelling)})
+        return
+    if name == "SubclassDlgItem" and args:
+        obj = _object(c)
+        target = _class_of_type(obj.type) if obj is not None else None
+        for v in _id_values(args[0]):
+            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": "SubclassDlgItem",
+                               "member": _member_name(obj) if obj is not None else "",
+                               "id_name": _member_name(args[0])})
+        return
+    if name in ("SubclassWindow", "Attach") and args:
+        obj = _object(c)
+        target = _class_of_type(obj.type) if obj is not None else None
+        for v in _ids_in(args[0]):
+            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": name,
+                               "member": _member_name(obj) if obj is not None else ""})
+        return
+    if name in ("ModifyStyle",) and len(args) >= 2:
+        add = _values(args[-2] if len(args) >= 3 and _param_index(c, ("hWnd",)) == 0 else args[1])
+        if add and any(isinstance(x, int) and x & ES_NUMBER for x in add):
+            _number_target(c, args, cls, where, F, "ES_NUMBER set by ModifyStyle")
+        return
+    if name in ("SetWindowLong", "SetWindowLongA", "SetWindowLongW", "SetWindowLongPtrA", "SetWindowLongPtrW") \
+            and len(args) >= 3 and _eval(args[1]) == GWL_STYLE:
+        vals = _values(args[2])
+        if vals and any(isinstance(x, int) and x & ES_NUMBER for x in vals):
+            _number_target(c, args, cls, where, F, "ES_NUMBER set by " + name)
+        return
+    if name in ("Create", "CreateEx", "CreateWindowExA", "CreateWindowExW", "CreateWindowA", "CreateWindowW"):
+        si = _param_index(c, ("dwStyle",))
+        ci = _param_index(c, ("lpszClassName", "lpClassName"))
+        if si is None or si >= len(args):
+            return
+        obj = _object(c)
+        target = _class_of_type(obj.type) if obj is not None else None
+        edit = False
+        if ci is not None and ci < len(args):
+            # the literal as the compiler joined it (L"EDIT", WC_EDIT's "Edit"), else the evaluated constant
+            lits = [x.spelling for x in args[ci].walk_preorder() if _kind(x) == "STRING_LITERAL"]
+            cname = re.sub(r'^(?:u8|[LuU])?"|"$', "", lits[0]) if lits else _eval(args[ci])
+            edit = isinstance(cname, str) and cname.lower() == "edit"
+        elif c.referenced is not None:
+            owner = c.referenced.semantic_parent
+            edit = owner is not None and owner.spelling == "CEdit"
+            if not edit and target is not None:
+                edit = "EDIT" in _chain_names(target)
+        if not edit:
+            return
+        styles = _values(args[si])
+        number = bool(styles) and any(isinstance(x, int) and x & ES_NUMBER for x in styles)
+        F.numbers.append({"by": cls, "id": None, "class": F.ckey(target) if target is not None else None,
+                          "where": where, "created": True, "number": number,
+                          "what": "an edit created by %s%s" % (name, " with ES_NUMBER" if number else ""),
+                          "member": _member_name(obj) if obj is not None else ""})
+        return
+
+
+def _id_values(c):
+    v = _values(c)
+    return sorted(x for x in (v or set()) if isinstance(x, int) and not isinstance(x, bool)) or [None]
+
+
+def _chain_names(cls):
+    out, c, n = set(), cls, 0
+    while c is not None and n < 20:
+        if c.spelling == "CEdit":
+            out.add("EDIT")
+        nxt = None
+        for b in c.get_children():
+            if _kind(b) == "CXX_BASE_SPECIFIER":
+                nxt = _class_of_type(b.type)
+                break
+        c, n = nxt, n + 1
+    return out
+
+
+def _member_name(e):
+    if e is None:
+        return ""
+    toks = [t.spelling for t in e.get_tokens()]
+    return "".join(toks)[:40]
+
+
+def _number_target(c, args, cls, where, F, what):
+    obj = _object(c)
+    ids = set()
+    for a in ([obj] if obj is not None else []) + list(args[:1]):
+        ids |= _ids_in(a)
+    for v in ids:
+        F.numbers.append({"by": cls, "id": v, "where": where, "what": what})
+    if not ids:
+        target = None
+        if obj is not None:
+            target = _class_of_type(obj.type)
+        if target is None and args:
+            ms = _members_in(args[0])
+            target = next(iter(ms), None)
+        F.numbers.append({"by": cls, "id": None, "class": F.ckey(target) if target is not None else None,
+                          "where": where, "what": what, "created": True, "number": True,
+                          "member": _member_name(obj) if obj is not None else ""})
+
+
+def _buddy(arg, cls, where, F):
+    ids = _ids_in(arg)
+    for v in ids:
+        F.numbers.append({"by": cls, "id": v, "where": where, "what": "a spin's buddy set in code"})
+    if not ids:
+        ms = _members_in(arg)
+        for m in ms:
+            F.numbers.append({"by": cls, "id": None, "class": F.ckey(m), "where": where, "created": True,
+                              "number": True, "what": "a spin's buddy set in code", "member": m.spelling})
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# The .rc templates: text after the C preprocessor, as windres reads them.
+RC_KEYWORDS = {"EDITTEXT", "CONTROL", "LTEXT", "RTEXT", "CTEXT", "PUSHBUTTON", "DEFPUSHBUTTON", "GROUPBOX", "COMBOBOX",
+               "LISTBOX", "SCROLLBAR", "ICON", "CHECKBOX", "AUTOCHECKBOX", "RADIOBUTTON", "AUTORADIOBUTTON", "STATE3",
+               "AUTO3STATE", "PUSHBOX", "STYLE", "EXSTYLE", "CAPTION", "FONT", "MENU", "CLASS", "LANGUAGE",
+               "CHARACTERISTICS", "VERSION", "HEDIT", "IEDIT", "BEDIT"}
+TOKEN = re.compile(r'L?"(?:[^"]|"")*"|0[xX][0-9a-fA-F]+[uUlL]*|\d+[uUlL]*|[A-Za-z_]\w*|\S')
+LINE_MARK = re.compile(r'^#\s*(\d+)\s+"([^"]*)"')
+
+
+def _rc_commands(ctx):
+    for path in (os.path.join(getattr(ctx, "build_dir", "") or "", "compile_commands.json"),
+                 os.path.join(ctx.root, "build", "win", "compile_commands.json")):
+        if path and os.path.isfile(str(path)):
+            with open(path) as f:
+                return [e for e in json.load(f) if e["file"].endswith(".rc")]
+    return []
+
+
+def _rc_flags(command):
+    import shlex
+    a, out, i = shlex.split(command), [], 0
+    while i < len(a):
+        x = a[i]
+        if x in ("-I", "-D", "--include-dir", "--define") and i + 1 < len(a):
+            out.append(("-I" if x in ("-I", "--include-dir") else "-D") + a[i + 1])
+            i += 2
+            continue
+        if x.startswith(("-I", "-D")):
+            out.append(x)
+        i += 1
+    return out
+
+
+def _rc_eval(tokens):
+    """The value of an id or a style as the template writes it after the preprocessor ("NOT x" clears x)."""
+    val, term, clear = 0, [], False
+    parts = []
+    for t in tokens + ["|"]:
+        if t == "|":
+            parts.append((clear, term))
+            term, clear = [], False
+        elif t == "NOT":
+            clear = True
+        else:
+            term.append(re.sub(r"(?<=[0-9a-fA-F])[uUlL]+$", "", t) if re.match(r"\d|0[xX]", t) else t)
+    for clear, term in parts:
+        if not term:
+            continue
+        expr = " ".join(term)
+        if not re.fullmatch(r"[\s0-9a-fA-FxX()+\-*~&<>]*", expr):
+            return None
+        try:
+            v = int(eval(expr, {"__builtins__": {}}))  # noqa: S307 (digits and operators only)
+        except Exception:
+            return None
+        val = val & ~v if clear else val | v
+    return val
+
+
+def read_templates(ctx, wanted_names):
+    """Every dialog template of the program's .rc files: {rc: [{"id", "line", "controls": [...]}]}, and the
+    values of the written control ids the lists name ({(rc, name): value})."""
+    out, names = {}, {}
+    for e in _rc_commands(ctx):
+        src_root = os.path.dirname(os.path.dirname(os.path.normpath(e.get("directory") or "")))
+        if src_root and os.path.normpath(ctx.root) != src_root:  # a copy of the tree: its own files, the build's
+            def moved(s):
+                s = s.replace(src_root + "/build/", "\0")
+                return s.replace(src_root, ctx.root).replace("\0", src_root + "/build/")
+            e = {"file": moved(e["file"]), "command": moved(e["command"]), "directory": ctx.root}
+        rel = ctx.rel(e["file"])
+        if not rel or not program_file(rel) or rel in out:
+            continue
+        extra = sorted(n for (r, n) in wanted_names if r == rel and not n.isdigit())
+        src = '#include "%s"\n' % e["file"] + "".join('__KR_ID__ "%s" __KR_ID__ %s\n' % (n, n) for n in extra)
+        cmd = ["x86_64-w64-mingw32-gcc", "-E", "-xc", "-DRC_INVOKED", "-I" + os.path.dirname(e["file"])] + \
+            _rc_flags(e["command"]) + ["-"]
+        try:
+            text = subprocess.run(cmd, input=src.encode(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  cwd=e.get("directory") or ctx.root, check=False).stdout.decode("utf-8", "replace")
+        except OSError:
+            continue
+        for m in re.finditer(r'__KR_ID__ "(\S+)" __KR_ID__ ([^\n]*)', text):
+            v = _rc_eval(TOKEN.findall(m.group(2)))
+            if v is not None:
+                names[(rel, m.group(1))] = v
+        out[rel] = _dialogs(text, e["file"])
+    return out, names
+
+
+def _dialogs(text, path):
+    """The dialogs of the preprocessed text of one .rc (lines of that file only), their controls in order."""
+    toks, cur, line = [], None, 0
+    for raw in text.split("\n"):
+        m = LINE_MARK.match(raw)
+        if m:
+            cur, line = m.group(2), int(m.group(1)) - 1
+            continue
+        line += 1
+        if cur is None or os.path.realpath(cur) != os.path.realpath(path):
+            continue
+        for t in TOKEN.findall(raw):
+            toks.append((t, line))
+    dialogs, i = [], 0
+    while i < len(toks):
+        if toks[i][0] in ("DIALOG", "DIALOGEX") and i > 0:
+            ident = toks[i - 1][0]
+            j = i
+            while j < len(toks) and toks[j][0] not in ("BEGIN", "{"):
+                j += 1
+            k, body = j + 1, []
+            while k < len(toks) and toks[k][0] not in ("END", "}"):
+                body.append(toks[k])
+                k += 1
+            v = _rc_eval([ident])
+            dialogs.append({"id": v if v is not None else ident, "line": toks[i][1], "controls": _controls(body)})
+            i = k
+        i += 1
+    return dialogs
+
+
+def _controls(body):
+    stmts, cur = [], None
+    for t, ln in body:
+        if t in RC_KEYWORDS:
+            cur = [t, ln, []]
+            stmts.append(cur)
+        elif cur is not None:
+            cur[2].append(t)
+    controls = []
+    for kw, ln, toks in stmts:
+        args, a, depth = [], [], 0
+        for t in toks:
+            if t == "," and depth == 0:
+                args.append(a)
+                a = []
+                continue
+            depth += t == "("
+            depth -= t == ")"
+            a.append(t)
+        args.append(a)
+        c = {"kw": kw, "line": ln, "kind": "other", "id": None, "style": 0}
+        if kw in ("EDITTEXT", "COMBOBOX") and len(args) >= 1:
+            c["id"] = _rc_eval(args[0])
+            c["kind"] = "edit" if kw == "EDITTEXT" else "combo"
+            c["style"] = _rc_eval(args[5]) if len(args) > 5 else 0
+        elif kw == "CONTROL" and len(args) >= 4:
+            c["id"] = _rc_eval(args[1])
+            cls = "".join(args[2]).strip('L"').lower()
+            c["kind"] = {"edit": "edit", "combobox": "combo", "msctls_updown32": "updown"}.get(cls, "other")
+            c["style"] = _rc_eval(args[3])
+        elif kw in ("LTEXT", "RTEXT", "CTEXT", "PUSHBUTTON", "DEFPUSHBUTTON", "GROUPBOX", "CHECKBOX", "AUTOCHECKBOX",
+                    "RADIOBUTTON", "AUTORADIOBUTTON", "STATE3", "AUTO3STATE", "PUSHBOX", "ICON") and len(args) >= 2:
+            c["id"] = _rc_eval(args[1])
+        elif kw in ("LISTBOX", "SCROLLBAR") and args:
+            c["id"] = _rc_eval(args[0])
+        else:
+            continue
+        c["style"] = c["style"] or 0
+        controls.append(c)
+    return controls
+
+
+# ---------------------------------------------------------------------------------------------------------------
+ROWS = []  # the controls of the last judgement (where, what, class, how, ok, why), for a listing
+
+
+def _plain(member):
+    """A member's own name (m_editPrice of p->m_editPrice), its prefix dropped."""
+    name = re.split(r"\.|->|::", (member or "").lstrip("*&("))[-1].rstrip(")")
+    return re.sub(r"^(?:m_|g_|s_)?(?:(?:ed(?:it)?|edt|ctl|wnd|p)(?=[A-Z_]))?_?", "", name) or name
+
+
+def judge(facts_list, ctx):
+    classes, funcs, entries, bindings, numbers, ties = {}, {}, [], [], [], {}
+    seen = set()
+    for f in facts_list:
+        classes.update(f["classes"])
+        for u, fn in f["funcs"].items():
+            if u in funcs:
+                funcs[u]["calls"] = sorted(set(funcs[u]["calls"]) | set(fn["calls"]))
+                funcs[u]["paste"] = sorted(set(funcs[u]["paste"]) | set(fn["paste"]))
+                funcs[u]["sends_paste"] |= fn["sends_paste"]
+                funcs[u]["insert"] |= fn["insert"]
+            else:
+                funcs[u] = dict(fn)
+        for kind, src, dst in (("e", f["paste_entries"], entries), ("b", f["bindings"], bindings),
+                               ("n", f["numbers"], numbers)):
+            for x in src:
+                k = (kind, json.dumps(x, sort_keys=True))
+                if k not in seen:
+                    seen.add(k)
+                    dst.append(x)
+        for t in f["templates"]:
+            ties.setdefault(t["class"], set()).add(t["id"])
+    for u, fn in funcs.items():
+        if fn["sends_paste"] and fn["insert"]:  # sends WM_PASTE on VK_INSERT: Shift+Insert's own paste
+            fn["calls"] = sorted(set(fn["calls"]) | {SHIFT_RULE})
+    for key, c in classes.items():
+        if c.get("idd") is not None:
+            ties.setdefault(key, set()).add(c["idd"])
+    by_name = {}
+    for key, c in classes.items():
+        by_name.setdefault(c["name"], []).append(key)
+
+    def chain(key):
+        out, todo = [], [key]
+        while todo:
+            k = todo.pop(0)
+            if k in out or k not in classes:
+                continue
+            out.append(k)
+            todo.extend(classes[k]["bases"])
+        return out
+
+    def is_a(key, base_name):
+        return any(classes[k]["name"] == base_name and (classes[k]["file"] or "").startswith("platform/mfc/")
+                   for k in chain(key))
+
+    def lib(key):
+        return library_of(classes[key]["file"] or "") if key in classes else ""
+
+    # ---- what reaches the rule
+    memo = {}
+
+    def reaches(usr, target, depth=0):
+        k = (usr, target)
+        if k in memo:
+            return memo[k]
+        memo[k] = False
+        f = funcs.get(usr)
+        r = False
+        if usr == target:
+            r = True
+        elif f is not None:
+            r = target in f["calls"] or any(reaches(c, target, depth + 1) for c in f["calls"] if c in funcs)
+        memo[k] = r
+        return r
+
+    def own_paste(key):
+        """(handles the paste itself, every handler reaches the rule, Shift+Insert comes, where)"""
+        handlers = [e for e in entries if e["class"] == key]
+        procs = [(u, f) for u, f in funcs.items() if f["class"] == key and f["paste"]]
+        if not handlers and not procs:
+            return False, False, False, ""
+        rule = all(any(reaches(c, RULE) for c in e["calls"]) for e in handlers) and \
+            all(reaches(u, RULE) for u, _ in procs)
+        ch = [k for k in chain(key) if not (classes[k]["file"] or "").startswith("platform/mfc/")]
+        shift = any(f["class"] in ch and (reaches(u, SHIFT_RULE) or (f["sends_paste"] and f["insert"]))
+                    for u, f in funcs.items())
+        where = (handlers[0]["where"] if handlers else procs[0][1]["paste"][0])
+        return True, rule, shift, where
+
+    reached_memo = {}
+
+    def reached(key):
+        if key in reached_memo:
+            return reached_memo[key]
+        reached_memo[key] = (False, "")
+        overrides, rule, shift, where = own_paste(key)
+        if overrides:
+            if not rule:
+                r = (False, "handles the paste (%s) without KrNumEditPasteInto" % where)
+            elif not shift:
+                r = (False, "Shift+Insert never comes to its paste handler (the edit would paste by itself)")
+            else:
+                r = (True, "its own paste handler")
+        else:
+            bases = [b for b in classes[key]["bases"] if b in classes and (is_a(b, "CEdit") or is_a(b, "CComboBox"))]
+            if bases and not (classes[bases[0]]["file"] or "").startswith("platform/mfc/"):
+                ok, _ = reached(bases[0])
+                r = (ok, "through " + classes[bases[0]]["name"] if ok else
+                     "its base %s is not reached" % classes[bases[0]]["name"])
+            else:
+                r = (False, "no paste handler: a bare edit's paste")
+        reached_memo[key] = r
+        return r
+
+    def named_no_number(key):
+        return (classes[key]["name"], lib(key)) in NOT_NUMBER
+
+    def no_number(key):
+        if named_no_number(key):
+            return True
+        if NUMBER_NAME.search(classes[key]["name"]) or own_paste(key)[0]:
+            return False
+        bases = [b for b in classes[key]["bases"] if b in classes and is_a(b, "CEdit")]
+        return bool(bases) and no_number(bases[0])
+
+    program = {k for k, c in classes.items() if c["program"] and not (c["file"] or "").startswith("platform/mfc/")}
+    edits = sorted(k for k in program if is_a(k, "CEdit"))
+    faults = []
+
+    # ---- paste handled outside any class (a subclass procedure) without the rule
+    for u, f in sorted(funcs.items()):
+        if f["paste"] and f["class"] is None and f["program"] and not reaches(u, RULE):
+            faults.append("%s: %s handles WM_PASTE without KrNumEditPasteInto: a number field's paste would miss "
+                          "the paste rule" % (f["paste"][0], f["name"]))
+
+    # ---- templates and per-template bindings
+    wanted = set(BOUND) | set(BARE_OK)
+    templates, written = read_templates(ctx, wanted)
+    derived_ties = {}
+    for key in classes:
+        for k in chain(key):
+            derived_ties.setdefault(k, set()).update((t, lib(key)) for t in ties.get(key, set()))
+
+    def applies(by, rc, tid):
+        """Bindings made by class `by` hold for template tid of rc: the class (or one over it, in the template's
+        library) shows that template, or shows none and lies in the template's library."""
+        if by is None or by not in classes:
+            return False
+        t = derived_ties.get(by, set())
+        if t:
+            return (tid, library_of(rc)) in t
+        return lib(by) == library_of(rc)
+
+    listed = {}
+    for (rc, name), v in list(BOUND.items()):
+        listed[(rc, name)] = v
+    control_rows = []  # (where, what, class key or None, how, ok, why)
+    number_classes = set()
+    found_listed = set()
+
+    def listed_key(rc, cid, table):
+        for (r, n) in table:
+            if r == rc and (n == str(cid) or written.get((r, n)) == cid):
+                return (r, n)
+        return None
+
+    for rc, dialogs in sorted(templates.items()):
+        for d in dialogs:
+            ctls = d["controls"]
+            for i, c in enumerate(ctls):
+                if c["kind"] not in ("edit", "combo") or c["id"] is None:
+                    continue
+                if c["kind"] == "combo" and (c["style"] & 3) not in (1, 2):
+                    continue  # a drop-down list: nothing is typed or pasted into it
+                whats = []
+                if c["kind"] == "edit" and c["style"] & ES_NUMBER:
+                    whats.append("ES_NUMBER edit")
+                if c["kind"] == "combo" and (c["style"] & 3) in (1, 2):
+                    whats.append("editable combo box")
+                if c["kind"] == "edit" and i + 1 < len(ctls) and ctls[i + 1]["kind"] == "updown":
+                    whats.append("an up-down's buddy edit")
+                for n in numbers:
+                    if n.get("id") == c["id"] and applies(n["by"], rc, d["id"]):
+                        whats.append(n["what"] + " at " + n["where"])
+                binds = [b for b in bindings if b["id"] == c["id"] and applies(b["by"], rc, d["id"])]
+                bound = [b for b in binds if b["class"] in classes]
+                for b in bound:
+                    if is_a(b["class"], "CEdit") and not no_number(b["class"]) and (
+                            NUMBER_NAME.search(classes[b["class"]]["name"]) or reached(b["class"])[0]):
+                        whats.append("bound to the number class %s" % classes[b["class"]]["name"])
+                    elif NUMBER_NAME.search(_plain(b["member"])) and not no_number(b["class"]):
+                        whats.append("bound to %s, named as a number" % b["member"])
+                    elif NUMBER_NAME.search(b.get("id_name") or "") and not no_number(b["class"]):
+                        whats.append("its id %s named as a number" % b["id_name"])
+                if not whats:
+                    continue
+                where = "%s:%d" % (rc, c["line"])
+                what = "%s %s" % (whats[0], c["id"]) + (" (%s)" % "; ".join(whats[1:]) if whats[1:] else "")
+                lk = listed_key(rc, c["id"], BOUND)
+                if lk:
+                    found_listed.add(lk)
+                    cname, clib, how = BOUND[lk]
+                    keys = [k for k in by_name.get(cname, []) if lib(k) == clib]
+                    if keys:
+                        number_classes.add(keys[0])
+                        ok, why = reached(keys[0])
+                        control_rows.append((where, what, keys[0], how, ok, why))
+                    else:
+                        control_rows.append((where, what, None, "", False, "BOUND names %s of %s, which is no "
+                                             "class of the tree" % (cname, clib)))
+                    continue
+                lk = listed_key(rc, c["id"], BARE_OK)
+                target = bound[0] if bound else None
+                if lk:  # named as taking no number, with its reason
+                    found_listed.add(lk)
+                    control_rows.append((where, what, None, "", True, "named: " + BARE_OK[lk]))
+                    continue
+                if target is None:
+                    control_rows.append((where, what, None, "", False, "bound to no edit class: a bare %s, which "
+                                         "the paste rule never reaches" % c["kind"]))
+                    continue
+                key = target["class"]
+                how = "%s %s at %s" % (target["how"], target["member"], target["where"])
+                if no_number(key):
+                    control_rows.append((where, what, key, how, True, "no number"))
+                else:
+                    number_classes.add(key)
+                    ok, why = reached(key)
+                    control_rows.append((where, what, key, how, ok, why))
+
+    # ---- edits created or restyled in code on an object
+    for n in numbers:
+        if not n.get("created"):
+            continue
+        key = n.get("class")
+        number = n.get("number") or (key in classes and is_a(key, "CEdit") and not no_number(key) and
+                                     NUMBER_NAME.search(classes[key]["name"]))
+        if not number:
+            continue
+        what = "%s (%s)" % (n["what"], n.get("member") or "?")
+        if key in classes and (is_a(key, "CEdit") or is_a(key, "CComboBox")) and \
+                not (classes[key]["file"] or "").startswith("platform/mfc/"):
+            if no_number(key):
+                control_rows.append((n["where"], what, key, "", True, "no number"))
+                continue
+            number_classes.add(key)
+            ok, why = reached(key)
+            control_rows.append((n["where"], what, key, n.get("member", ""), ok, why))
+        else:
+            control_rows.append((n["where"], what, key if key in classes else None, "", False,
+                                 "bound to no edit class under the rule (%s): a bare edit, which the paste rule never "
+                                 "reaches" % (classes[key]["name"] if key in classes else "a raw window")))
+
+    # ---- the classes
+    for key in edits:
+        if no_number(key):
+            continue
+        if NUMBER_NAME.search(classes[key]["name"]) or any(k in number_classes for k in chain(key)[1:]) or \
+                any(reached(k)[0] for k in chain(key) if k in program):
+            number_classes.add(key)
+    unclassified = [k for k in edits if k not in number_classes and not no_number(k)]
+    for key in sorted(number_classes):
+        if key not in classes or named_no_number(key) or (classes[key]["file"] or "").startswith("platform/mfc/"):
+            continue
+        ok, why = reached(key)
+        if not ok:
+            faults.append("%s:%d: %s takes a number and the paste rule does not reach it: %s (KrNumEditPasteInto)" %
+                          (classes[key]["file"], classes[key]["line"], classes[key]["name"], why))
+    for key in unclassified:
+        faults.append("%s:%d: edit class %s: takes it a number? put its paste through KrNumEditPasteInto, or name it "
+                      "in NOT_NUMBER of scripts/rules/edits.py with the reason" % (
+                          classes[key]["file"], classes[key]["line"], classes[key]["name"]))
+    for where, what, kind, how, ok, why in control_rows:
+        if not ok:
+            faults.append("%s: %s%s: %s" % (where, what, (" (%s, %s)" % (classes[kind]["name"], how))
+                                            if kind in classes else "", why))
+    lib_names = {(c["name"], library_of(c["file"] or "")) for k, c in classes.items() if k in edits}
+    for k in sorted(NOT_NUMBER):
+        if k not in lib_names:
+            faults.append("%s: named in NOT_NUMBER but no edit class of the tree: drop or mend its entry" % (k,))
+    for k in sorted(set(BOUND) | set(BARE_OK)):
+        if k not in found_listed:
+            faults.append("%s: named in BOUND or BARE_OK but no number control of its template: drop or mend its "
+                          "entry" % (k,))
+    ROWS[:] = control_rows
+    shown = sorted(k for k in number_classes if k in classes and not named_no_number(k) and
+                   not (classes[k]["file"] or "").startswith("platform/mfc/"))
+    n_reached = sum(1 for k in shown if reached(k)[0])
+    n_bound = sum(1 for r in control_rows if r[2] is not None)
+    summary = ("number edits: %d classes (%d reached, %d not), %d controls (%d bound, %d bare), %d named no number" %
+               (len(shown), n_reached, len(shown) - n_reached + len(unclassified), len(control_rows), n_bound,
+                len(control_rows) - n_bound, len(NOT_NUMBER)))
+    return not faults, summary, faults
+
+
+# Hurried edits of real sources the check must refuse.
+_AX = "windows/ExerciseDesk/src/AutoExercisePage.cpp"
+_AX_H = "windows/ExerciseDesk/include/KrExerciseDesk.h"
+_AX_RC = "windows/ExerciseDesk/src/ExerciseDesk.rc"
+_AX_INIT = "  m_nStrategy = 1;\n"
+_AX_MEMBER = "  int m_nStrategy = 1;\n"
+_AX_DDX = "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_strAgreement);\n"
+_AX_NAME = "    EDITTEXT 1030, 44, 70, 80, 13, ES_AUTOHSCROLL | ES_READONLY\n"
+_AX_TOP = "CKR_AutoExerciseDlg::~CKR_AutoExerciseDlg() = default;\n"
+
+
+def _after(anchor, text):
+    return (anchor, anchor + text)
+
+
+SELF_TESTS = [
+    ("a price edit bound to a plain CEdit", {
+        "windows/StockDesk/include/KrStockDeskTrade.h": ("  CNumEdit m_price;\n", "  CNumEdit m_price;\n  CEdit m_limitPrice;\n"),
+        "windows/StockDesk/src/StockDeskBox.cpp": ("DDX_Control(pDX, KR_IDC_BOX_PRICE, m_price);",
+                                                   "DDX_Control(pDX, KR_IDC_BOX_PRICE, m_limitPrice);")}),
+    ("a price edit's template control bound to a plain CEdit of any name", {
+        "windows/StockDesk/include/KrStockDeskTrade.h": ("  CNumEdit m_price;\n", "  CNumEdit m_price;\n  CEdit m_edit2;\n"),
+        "windows/StockDesk/src/StockDeskBox.cpp": ("DDX_Control(pDX, KR_IDC_BOX_PRICE, m_price);",
+                                                   "DDX_Control(pDX, KR_IDC_BOX_PRICE, m_edit2);")}),
+    ("DDX_Text into a double with an initializer", {
+        _AX_H: _after(_AX_MEMBER, "  double m_fRatio = 1.0;\n"),
+        _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_fRatio);\n")}),
+    ("DDX_Text into an __int64", {
+        _AX_H: _after(_AX_MEMBER, "  __int64 m_llLots;\n"),
+        _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_llLots);\n")}),
+    ("ES_NUMBER on a wrapped .rc line", {
+        _AX_RC: (_AX_NAME, "    EDITTEXT 1030, 44, 70, 80, 13,\n             ES_AUTOHSCROLL |\n             ES_NUMBER\n")}),
+    ("ES_NUMBER in a CONTROL \"Edit\"", {
+        _AX_RC: (_AX_NAME, "    CONTROL \"\", 1030, \"Edit\", ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER, 44, 70, 80, 13\n")}),
+    ("ES_NUMBER set by ModifyStyle", {
+        _AX: _after(_AX_INIT, "  GetDlgItem(KR_IDC_AX_NAME)->ModifyStyle(ES_READONLY, ES_NUMBER);\n")}),
+    ("ES_NUMBER set by SetWindowLong", {
+        _AX: _after(_AX_INIT, "  HWND nameEdit = ::GetDlgItem(m_hWnd, KR_IDC_AX_NAME);\n"
+                              "  ::SetWindowLongA(nameEdit, GWL_STYLE, ::GetWindowLongA(nameEdit, GWL_STYLE) | ES_NUMBER);\n")}),
+    ("an ES_NUMBER edit made by CreateEx", {
+        _AX: _after(_AX_INIT, "  CEdit* lots = new CEdit;\n  lots->CreateEx(WS_EX_CLIENTEDGE, \"EDIT\", nullptr, WS_CHILD | ES_NUMBER,"
+                              " CRect(0, 0, 60, 20), this, 1099);\n")}),
+    ("an ES_NUMBER edit made by CreateWindowExW(L\"EDIT\")", {
+        _AX: _after(_AX_INIT, "  ::CreateWindowExW(0, L\"EDIT\", L\"\", WS_CHILD | ES_NUMBER, 0, 0, 60, 20, m_hWnd, (HMENU)1099,"
+                              " nullptr, nullptr);\n")}),
+    ("an ES_NUMBER edit made with WC_EDIT", {
+        _AX: _after(_AX_INIT, "  ::CreateWindowExA(0, WC_EDITA, \"\", WS_CHILD | ES_NUMBER, 0, 0, 60, 20, m_hWnd, (HMENU)1099,"
+                              " nullptr, nullptr);\n")}),
+    ("an ES_NUMBER edit whose style is held in a local", {
+        _AX: _after(_AX_INIT, "  DWORD style = WS_CHILD | WS_VISIBLE;\n  if (m_nStrategy > 0) style |= ES_NUMBER;\n"
+                              "  CEdit* lots = new CEdit;\n  lots->Create(style, CRect(0, 0, 60, 20), this, 1099);\n")}),
+    ("an id reused in another template", {
+        _AX_RC: _after("    EDITTEXT 1031, 44, 90, 80, 13, ES_AUTOHSCROLL | ES_READONLY\n",
+                       "    EDITTEXT 1004, 44, 150, 80, 13, ES_AUTOHSCROLL | ES_NUMBER | WS_TABSTOP\n")}),
+    ("a spin's buddy set in code (SetBuddy)", {
+        _AX: _after(_AX_INIT, "  CSpinButtonCtrl* spin = new CSpinButtonCtrl;\n"
+                              "  spin->Create(WS_CHILD | UDS_ARROWKEYS, CRect(0, 0, 10, 20), this, 1098);\n"
+                              "  spin->SetBuddy(GetDlgItem(KR_IDC_AX_NAME));\n")}),
+    ("a spin's buddy set in code (UDM_SETBUDDY)", {
+        _AX: _after(_AX_INIT, "  ::SendMessageA(::GetDlgItem(m_hWnd, 1098), UDM_SETBUDDY,"
+                              " (WPARAM)::GetDlgItem(m_hWnd, KR_IDC_AX_NAME), 0);\n")}),
+    ("an editable combo box", {
+        _AX_RC: ("COMBOBOX 1025, 44, 110, 98, 80, CBS_DROPDOWNLIST |", "COMBOBOX 1025, 44, 110, 98, 80, CBS_DROPDOWN |")}),
+    ("a paste handled in WindowProc of a number edit", {
+        "windows/OptionKeyDesk/include/KrOptionKeyDesk.h": _after(
+            "  COkdNumEdit() : CNumEdit(KR_NUMEDIT_KEYDESK) {}\n",
+            "  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {\n"
+            "    if (message == WM_PASTE) return 0;\n    return CNumEdit::WindowProc(message, wParam, lParam);\n  }\n")}),
+    ("a paste handled in a subclass procedure", {
+        _AX: _after(_AX_TOP, "static LRESULT CALLBACK LotsProc(HWND h, UINT m, WPARAM w, LPARAM l) {\n"
+                             "  switch (m) {\n    case WM_PASTE:\n      return 0;\n  }\n"
+                             "  return ::DefWindowProcA(h, m, w, l);\n}\n"
+                             "static const WNDPROC kLotsProc = &LotsProc;\n")}),
+    ("DDX_Text into a long long through an id written as a sum", {
+        _AX_H: _after(_AX_MEMBER, "  long long m_lots = 0;\n"),
+        _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_NAME + 1, m_lots);\n")}),
+    ("ES_NUMBER set by SetWindowLongPtr on a member's window", {
+        _AX_H: _after(_AX_MEMBER, "  CEdit m_lotsEdit;\n"),
+        _AX: _after(_AX_INIT, "  ::SetWindowLongPtrA(m_lotsEdit.m_hWnd, GWL_STYLE,\n"
+                              "                      ::GetWindowLongPtrA(m_lotsEdit.m_hWnd, GWL_STYLE) | ES_NUMBER);\n")}),
+    ("a new number class without the rule", {
+        _AX: _after(_AX_TOP, "class CAxQtyEdit : public CEdit {};\n")}),
+    ("an edit class of unknown use", {
+        _AX: _after(_AX_TOP, "class CAxNoteEdit : public CEdit {};\n")}),
+    ("a number edit's subclass overriding the paste without the rule", {
+        _AX: _after(_AX_TOP, "class CAxLotsEdit : public CNumEdit {\n protected:\n"
+                             "  LRESULT OnPaste(WPARAM, LPARAM) { return 0; }\n  DECLARE_MESSAGE_MAP()\n};\n"
+                             "BEGIN_MESSAGE_MAP(CAxLotsEdit, CNumEdit)\nON_MESSAGE(WM_PASTE, OnPaste)\nEND_MESSAGE_MAP()\n")}),
+    ("a paste handler under the rule that Shift+Insert never reaches", {
+        _AX: _after(_AX_TOP, "class CAxAmountEdit : public CEdit {\n protected:\n"
+                             "  LRESULT OnPaste(WPARAM, LPARAM) { return KrNumEditPasteInto(m_hWnd, KrNumEditRules()); }\n"
+                             "  DECLARE_MESSAGE_MAP()\n};\n"
+                             "BEGIN_MESSAGE_MAP(CAxAmountEdit, CEdit)\nON_MESSAGE(WM_PASTE, OnPaste)\nEND_MESSAGE_MAP()\n")}),
+]

@@ -1,0 +1,401 @@
+"""The number prints' check: no text a window shows comes from a raw floating-point print. It reads every program
+source the Windows build compiles (tests, test kits, fuzz targets and benchmarks left out) as clang reads it, and
+fails on
+    a stream's << of a value whose type is floating (a double local, an auto local of a double, a call returning
+        one, a division that gives one: the type of the expression, whatever its spelling), unless the same
+        function set std::fixed and a precision on that stream before it;
+    DDX_Text of a double or a float (the dialog layer shows it with "%.*g": its decimals vary with the value);
+    to_string / to_wstring of a floating value (six decimals), to_chars of one without a fixed precision;
+    _gcvt, _fcvt, _ecvt and their kin;
+    a printf-style format fed a floating argument by a conversion that carries no precision ("%f", "%lf", "%e",
+        "%10f") or by any "%g"/"%G": the format is the string the compiler sees, split literals joined and macros
+        expanded, also when it is held in a variable the call names.
+A number is shown at its unit: a price with its instrument's decimals, a percentage with 2, an amount as its
+window's format. A print that is never shown (a log line, a file record, a key) is accepted when the line of the
+fault, the first line of its statement, or the line above either carries the marker "raw-number: <why>" with a
+reason (a text rule: the marker is read from the source's text).
+
+Limits: a template's body is read as written, not per instantiation (a print of a dependent type is not judged);
+a format built at run time is not read.
+"""
+import os
+import re
+
+NAME = "number prints"
+
+SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
+MARKER = re.compile(r"raw-number:\s*\S")
+CONVERSION = re.compile(r"%([-+ #0']*)(\*|\d+)?(\.(\*|\d*))?(hh|h|ll|l|L|q|j|z|t|I64|I32|I)?([diouxXfFeEgGaAcspnSC%])")
+CVT = {"_gcvt", "gcvt", "_fcvt", "fcvt", "_ecvt", "ecvt", "_gcvt_s", "_fcvt_s", "_ecvt_s", "_wgcvt", "qgcvt", "qfcvt",
+       "qecvt"}
+FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "LAMBDA_EXPR", "FUNCTION_TEMPLATE",
+         "CONVERSION_FUNCTION"}
+
+
+_SYSTEM = []
+
+
+def _in_system(loc):
+    """A location in a system header (the compiler's and the Windows SDK's): one call, no file name."""
+    if not _SYSTEM:
+        import ctypes
+        from clang.cindex import SourceLocation, conf
+        f = conf.lib.clang_Location_isInSystemHeader
+        f.argtypes, f.restype = [SourceLocation], ctypes.c_int
+        _SYSTEM.append(f)
+    return bool(_SYSTEM[0](loc))
+
+
+def program_file(rel):
+    """A program source of the tree (not a test's, a test kit's, a fuzz target's or a benchmark's)."""
+    return bool(rel) and not any(p in SKIP_DIRS for p in rel.split("/")[:-1]) and not rel.startswith("build/")
+
+
+def _kind_name(c):
+    try:
+        return c.kind.name
+    except ValueError:  # a cursor kind the bindings do not know
+        return ""
+
+
+def _strip(c):
+    """The expression under its implicit conversions (an implicit cast is an unexposed expression of one child)."""
+    while _kind_name(c) in ("UNEXPOSED_EXPR", "PAREN_EXPR"):
+        kids = list(c.get_children())
+        if len(kids) != 1:
+            break
+        c = kids[0]
+    return c
+
+
+FLOATING = None
+
+
+def _floating(c):
+    global FLOATING
+    if FLOATING is None:
+        from clang.cindex import TypeKind
+        FLOATING = {TypeKind.FLOAT, TypeKind.DOUBLE, TypeKind.LONGDOUBLE}
+        for extra in ("FLOAT128", "HALF", "FLOAT16", "IBM128"):
+            if hasattr(TypeKind, extra):
+                FLOATING.add(getattr(TypeKind, extra))
+    try:
+        t = c.type.get_canonical()
+        if t.kind.name in ("LVALUEREFERENCE", "RVALUEREFERENCE"):
+            t = t.get_pointee().get_canonical()
+        return t.kind in FLOATING
+    except ValueError:
+        return False
+
+
+def _float_operand(arg):
+    """The operand is floating as the source wrote it (before a conversion the call makes)."""
+    return _floating(_strip(arg))
+
+
+def _literals(c, depth=0):
+    """The string literals an argument can hand as a format: its own, and those of the variables it names (their
+    initialisers: a format held in a local, a table of formats)."""
+    found = []
+    stack = [c]
+    while stack:
+        x = stack.pop()
+        k = _kind_name(x)
+        if k == "STRING_LITERAL":
+            found.append(x.spelling)
+            continue
+        if k == "DECL_REF_EXPR" and depth < 2:
+            ref = x.referenced
+            if ref is not None and _kind_name(ref) == "VAR_DECL":
+                for kid in ref.get_children():
+                    if _kind_name(kid) not in ("TYPE_REF", "NAMESPACE_REF", "TEMPLATE_REF"):
+                        found.extend(_literals(kid, depth + 1))
+            continue
+        stack.extend(x.get_children())
+    return found
+
+
+def _format_text(spelling):
+    """A string literal's text without its prefix and quotes."""
+    q = spelling.find('"')
+    return spelling[q + 1:-1] if q >= 0 and spelling.endswith('"') else spelling
+
+
+def _raw_conversions(fmt):
+    """(conversion, raw, the index of the argument it takes) for each conversion of the format, the arguments
+    counted from the first after the format."""
+    out, at = [], 0
+    for m in CONVERSION.finditer(fmt):
+        kind = m.group(6)
+        if kind == "%":
+            continue
+        if m.group(2) == "*":
+            at += 1
+        if m.group(4) == "*":
+            at += 1
+        raw = kind in "gG" or (kind in "fFeEaA" and not m.group(3))
+        out.append((m.group(0), raw, at))
+        at += 1
+    return out
+
+
+def _decl_name(c):
+    ref = c.referenced
+    return ref.spelling if ref is not None else c.spelling
+
+
+def _root(c):
+    """The stream a chain of << starts from: the variable's or member's declaration, as a key."""
+    c = _strip(c)
+    while _kind_name(c) == "CALL_EXPR" and c.spelling == "operator<<":
+        args = list(c.get_arguments())
+        if not args:
+            break
+        c = _strip(args[0])
+    if _kind_name(c) in ("DECL_REF_EXPR", "MEMBER_REF_EXPR") and c.referenced is not None:
+        r = c.referenced
+        return "%s@%s" % (r.spelling, r.location.offset if r.location else 0)
+    return None
+
+
+def _setting(c):
+    """What a << operand or a stream member call sets: "fixed", "precision" or None."""
+    c = _strip(c)
+    k = _kind_name(c)
+    if k == "DECL_REF_EXPR" and c.spelling == "fixed":
+        return "fixed"
+    if k == "CALL_EXPR" and c.spelling == "setprecision":
+        return "precision"
+    return None
+
+
+def facts(tu, ctx):
+    prints = []
+    settings = []  # (function key, stream key, offset, what)
+    files = set()
+    rel_cache = {}
+
+    def rel_of(f):
+        name = f.name if f is not None else None
+        if name not in rel_cache:
+            r = ctx.rel(name) if name else None
+            rel_cache[name] = r if program_file(r) else None
+        return rel_cache[name]
+
+    for inc in tu.get_includes():
+        r = rel_of(inc.include)
+        if r:
+            files.add(r)
+    if ctx.rel(tu.spelling) and program_file(ctx.rel(tu.spelling)):
+        files.add(ctx.rel(tu.spelling))
+
+    def add(c, line, what, stmt=None, stream=None):
+        loc = c.location
+        rel = rel_of(loc.file)
+        if not rel:
+            return
+        lines = sorted({line or loc.line, stmt.location.line if stmt is not None else loc.line})
+        prints.append({"file": rel, "line": line or loc.line, "lines": lines, "what": what, "func": func_key[0],
+                       "offset": loc.offset, "stream": stream})
+
+    func_key = [None]
+    stack = []
+    for top in tu.cursor.get_children():
+        loc = top.location
+        if _in_system(loc) or loc.file is None or not rel_of(loc.file):
+            continue
+        stack.append((top, None, None))
+    while stack:
+        c, fkey, stmt = stack.pop()
+        k = _kind_name(c)
+        if k in FUNCS:
+            fkey = "%s:%d" % (c.spelling, c.location.offset)
+        elif k == "CALL_EXPR":
+            func_key[0] = fkey
+            _call(c, add, settings, fkey, stmt)
+        statement = k.endswith("_STMT")  # each child of a statement starts one (or is its condition)
+        for kid in reversed(list(c.get_children())):
+            stack.append((kid, fkey, kid if statement else stmt))
+    # A stream print is accepted when the same function set std::fixed and a precision on that stream before it
+    # (in the same chain or in an earlier statement).
+    kept = []
+    for p in prints:
+        if p["stream"]:
+            set_before = {s[3] for s in settings if s[0] == p["func"] and s[1] == p["stream"] and s[2] < p["offset"]}
+            if set_before >= {"fixed", "precision"}:
+                continue
+        kept.append({k: p[k] for k in ("file", "line", "lines", "what")})
+    return {"files": sorted(files), "prints": kept}
+
+
+def _call(c, add, settings, fkey, stmt):
+    name = c.spelling
+    args = list(c.get_arguments())
+    if name == "operator<<" and len(args) == 2:
+        s = _setting(args[1])
+        root = _root(args[0])
+        if s and root:
+            settings.append([fkey, root, c.location.offset, s])
+        if _float_operand(args[1]):
+            operand = _strip(args[1])
+            # the chain before this operand set fixed and a precision (os << std::fixed << std::setprecision(2) << v)
+            chain, x = set(), _strip(args[0])
+            while _kind_name(x) == "CALL_EXPR" and x.spelling == "operator<<":
+                xa = list(x.get_arguments())
+                if len(xa) != 2:
+                    break
+                st = _setting(xa[1])
+                if st:
+                    chain.add(st)
+                x = _strip(xa[0])
+            if chain >= {"fixed", "precision"}:
+                return
+            what = "a stream's << of a floating value (%s, %s)" % (_text(operand), operand.type.spelling)
+            add(operand, operand.location.line, what, stmt, root)
+        return
+    if name in ("precision", "setf", "flags") and _kind_name(c) == "CALL_EXPR":
+        # os.precision(2), os.setf(std::ios::fixed, ...)
+        kids = list(c.get_children())
+        if kids and _kind_name(kids[0]) == "MEMBER_REF_EXPR":
+            obj = list(kids[0].get_children())
+            root = _root(obj[0]) if obj else None
+            if root:
+                if name == "precision" and args:
+                    settings.append([fkey, root, c.location.offset, "precision"])
+                elif name in ("setf", "flags") and "fixed" in _tokens(c):
+                    settings.append([fkey, root, c.location.offset, "fixed"])
+        return
+    if name == "DDX_Text" and len(args) >= 3 and _float_operand(args[2]):
+        add(c, None, "DDX_Text of the floating %s (shown as \"%%.*g\": its decimals vary with the value)" %
+            _text(_strip(args[2])), stmt)
+        return
+    if name in ("to_string", "to_wstring") and len(args) == 1 and _float_operand(args[0]):
+        add(c, None, "%s(%s) of a floating value (six decimals)" % (name, _text(_strip(args[0]))), stmt)
+        return
+    if name == "to_chars" and len(args) >= 3 and _float_operand(args[2]):
+        if not (len(args) == 5 and "fixed" in _tokens(args[3])):
+            add(c, None, "to_chars of the floating %s without a fixed precision" % _text(_strip(args[2])), stmt)
+        return
+    if name in CVT:
+        add(c, None, "a floating conversion routine (%s)" % name, stmt)
+        return
+    for i, arg in enumerate(args):
+        lits = _literals(arg)
+        if not lits:
+            continue
+        rest = args[i + 1:]
+        for lit in lits:
+            for conv, raw, at in _raw_conversions(_format_text(lit)):
+                if raw and at < len(rest) and _float_operand(rest[at]):
+                    kind = conv[-1]
+                    why = "its decimals vary with the value" if kind in "gG" else "without a precision"
+                    add(c, None, "format \"%s\" fed the floating %s (%s)" % (conv, _text(_strip(rest[at])), why), stmt)
+
+
+def _tokens(c):
+    try:
+        return {t.spelling for t in c.get_tokens()}
+    except Exception:
+        return set()
+
+
+def _text(c):
+    try:
+        toks = [t.spelling for t in c.get_tokens()]
+    except Exception:
+        toks = []
+    s = " ".join(toks) if toks else c.spelling
+    return s if len(s) <= 60 else s[:57] + "..."
+
+
+def _marked(lines, at):
+    return any(MARKER.search(lines[n - 1]) for n in (at, at - 1) if 0 < n <= len(lines))
+
+
+def judge(facts_list, ctx):
+    files, found = set(), {}
+    for f in facts_list:
+        files.update(f["files"])
+        for p in f["prints"]:
+            found.setdefault((p["file"], p["line"], p["what"]), set()).update(p["lines"])
+    texts, details, marked = {}, [], 0
+    for (rel, line, what), lines in sorted(found.items()):
+        if rel not in texts:
+            try:
+                with open(os.path.join(ctx.root, rel), encoding="utf-8", errors="replace") as fh:
+                    texts[rel] = fh.read().split("\n")
+            except OSError:
+                texts[rel] = []
+        src = texts[rel]
+        if any(_marked(src, n) for n in lines | {line}):
+            marked += 1
+            continue
+        shown = src[line - 1].strip() if 0 < line <= len(src) else ""
+        details.append("%s:%d: %s: %s" % (rel, line, what, shown))
+    summary = "number prints: %d files, %d faults, %d marked" % (len(files), len(details), marked)
+    return not details, summary, details
+
+
+# Hurried edits of real sources the check must refuse, one fault each.
+_AX = "windows/ExerciseDesk/src/AutoExercisePage.cpp"
+_AX_DDX = "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_strAgreement);\n"
+_AX_INIT = "  m_nStrategy = 1;\n"
+_FEE = "windows/EtfDesk/core/src/EtfPricing.cpp"
+_FEE_OS = "std::string WriteBenefitText(const float (&markets)[2][kFeeCount]) {\n    std::ostringstream os;\n"
+
+
+def _after(anchor, text):
+    return (anchor, anchor + text)
+
+
+SELF_TESTS = [
+    ("a stream's << of an auto local holding a double", {
+        _FEE: _after(_FEE_OS, "    auto perLot = markets[0][1] * 100.0;\n    os << perLot;\n")}),
+    ("a stream's << of a call returning a double", {
+        _FEE: _after(_FEE_OS, "    os << \"fee \" << LineTransferFee(100, markets[0][0]);\n")}),
+    ("a stream's << of total / lines (a double over an int)", {
+        _FEE: _after(_FEE_OS, "    const double total = markets[0][0];\n    const int lines = kFeeCount;\n"
+                              "    os << total / lines << \"\\r\\n\";\n")}),
+    ("a stream's << with std::fixed and no precision", {
+        _FEE: _after(_FEE_OS, "    os << std::fixed << markets[1][0];\n")}),
+    ("a stream's << through a macro of the file", {
+        _FEE: _after(_FEE_OS, "#define KR_PUT_FEE(v) os << (v) << ' '\n    KR_PUT_FEE(markets[1][1] * 2);\n")}),
+    ("DDX_Text of a double", {
+        _AX: _after(_AX_DDX, "  double rate = m_nStrategy / 4.0;\n  DDX_Text(pDX, KR_IDC_AX_NAME, rate);\n")}),
+    ("std::to_wstring of a double", {
+        _AX: _after(_AX_INIT, "  const std::wstring half = std::to_wstring(m_nStrategy * 0.5);\n"
+                              "  (void)half;\n")}),
+    ("an unqualified to_string of a double", {
+        _AX: _after(_AX_INIT, "  using namespace std;\n  const string half = to_string(m_nStrategy * 0.5);\n"
+                              "  SetDlgItemText(KR_IDC_AX_NAME, half.c_str());\n")}),
+    ("std::to_chars of a double without a precision", {
+        _FEE: ("#include <sstream>\n", "#include <sstream>\n#include <charconv>\n\nstatic int FeeChars(char* b, "
+                                     "double v) { return int(std::to_chars(b, b + 32, v).ptr - b); }\n")}),
+    ("a split format literal (\"%\" \"g\")", {
+        _AX: _after(_AX_INIT, "  CString rate;\n  rate.Format(\"%\" \"g\", m_nStrategy / 4.0);\n"
+                              "  SetDlgItemText(KR_IDC_AX_NAME, rate);\n")}),
+    ("a format held in a macro", {
+        _AX: _after(_AX_INIT, "#define KR_RATE_FORMAT \"%\" \"f\"\n  CString rate;\n"
+                              "  rate.Format(KR_RATE_FORMAT, m_nStrategy / 4.0);\n")}),
+    ("a format held in a local", {
+        _AX: _after(_AX_INIT, "  const char* fmt = m_nStrategy > 1 ? \"%.2f\" : \"%f\";\n  CString rate;\n"
+                              "  rate.Format(fmt, m_nStrategy / 4.0);\n")}),
+    ("\"%g\" in settings/", {
+        "settings/SettingsVault/src/SettingsFormCore.cpp": ('snprintf(buf, sizeof buf, "%.2f", v);',
+                                                             'snprintf(buf, sizeof buf, "%g", v);')}),
+    ("\"%g\" in engines/", {
+        "engines/EtfLedger/src/EtfPosBase.cpp": _after(
+            "int CKRETFPosBase::MakeFileNames(const char* folder, const char* extension) {\n",
+            "  char rate[32];\n  std::snprintf(rate, sizeof rate, \"%g\", m_info.nCreateTime / 100.0);\n")}),
+    ("\"%e\" in a platform helper", {
+        "platform/SheetBook/src/NumberText.cpp": ('snprintf(buf, sizeof buf, "%.9e", v);',
+                                                  'snprintf(buf, sizeof buf, "%e", v);')}),
+    ("\"%.4g\", \"%10f\" and \"%lf\" (a precision on %g, a width without one)", {
+        _AX: _after(_AX_INIT, "  char text[64];\n  std::snprintf(text, sizeof text, \"%.4g|%10f|%lf\", m_nStrategy / 4.0, "
+                              "m_nStrategy / 3.0, m_nStrategy / 2.0);\n")}),
+    ("_gcvt", {
+        _AX: _after(_AX_INIT, "  char half[32];\n  _gcvt(m_nStrategy * 0.5, 6, half);\n")}),
+    ("a marker two lines above the print", {
+        _AX: _after(_AX_INIT, "  // raw-number: a log line\n  char text[64];\n"
+                              "  std::snprintf(text, sizeof text, \"%f\", m_nStrategy / 4.0);\n")}),
+]
