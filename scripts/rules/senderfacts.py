@@ -138,8 +138,8 @@ def strip(c):
 class LazyLocals:
     """A function's locals, read once a kind needs them."""
 
-    def __init__(self, reader, fn, pidx):
-        self.reader, self.fn, self.pidx, self.d = reader, fn, pidx, None
+    def __init__(self, reader, fn, pidx, usr=None):
+        self.reader, self.fn, self.pidx, self.d, self.usr = reader, fn, pidx, None, usr
 
     def get(self, key, default=None):
         if key == "__params__":
@@ -261,7 +261,7 @@ class Reader:
         if (rel, qual_name(c)) in EXEMPT_FUNCTIONS or (rel or "").startswith(EXEMPT_FOLDERS):
             return
         pidx = {a.get_usr(): i for i, a in enumerate(params)}
-        locs = LazyLocals(self, c, pidx)
+        locs = LazyLocals(self, c, pidx, u)
         msgmap = c.spelling == "GetThisMessageMap"
         for ch in c.get_children():
             if ch.kind == K.PARM_DECL:
@@ -369,7 +369,7 @@ class Reader:
             if r.kind == K.PARM_DECL:
                 i = locs.get("__params__", {}).get(r.get_usr())
                 if i is not None and fn is not None:
-                    return [["p", fn, i]]
+                    return [["p", getattr(locs, "usr", None) or fn, i]]
                 return [["u", "%s (a parameter of another function)" % r.spelling]]
             if r.kind == K.VAR_DECL:
                 ru = r.get_usr()
@@ -409,12 +409,27 @@ class Reader:
         """Walks an expression or statement of the function fn (lambdas included)."""
         consumed = set()
         callables = set()
-        lambdas = False
-        for d in c.walk_preorder():
+        lambdas = []
+        stack = [(c, fn)]
+        while stack:
+            d, fn = stack.pop()
             k = d.kind
             if k == K.LAMBDA_EXPR:
-                lambdas = True
-            elif k == K.MEMBER_REF_EXPR and d.referenced is not None and d.referenced.kind == K.FIELD_DECL:
+                # A lambda is a function of its own that its definer reaches: its calls are its definer's, and
+                # a stored lambda's call (of the member that holds it) reaches its body.
+                rel, line = self.where(d)
+                lam = "%s@lambda:%s:%d:%d" % (fn, rel, line, d.location.column)
+                self.funcs.setdefault(lam, [rel, "<lambda>", line, None, "<lambda>", False, 0, "lambda"])
+                self.calls.append([fn, lam, line, rel, [], "lambda", [], None])
+                lambdas.append(lam)
+                kids = list(d.get_children())
+                kids.reverse()
+                stack.extend((x, lam) for x in kids)
+                continue
+            kids = list(d.get_children())
+            kids.reverse()
+            stack.extend((x, fn) for x in kids)
+            if k == K.MEMBER_REF_EXPR and d.referenced is not None and d.referenced.kind == K.FIELD_DECL:
                 ts = d.referenced.type.get_canonical().spelling
                 if "function<" in ts or "lambda" in ts:
                     callables.add(usr_of(d.referenced))
@@ -441,7 +456,7 @@ class Reader:
                 if lhs.referenced.spelling == "nFunNo":
                     self.heads.setdefault(fn, []).extend(t)
                 self.fields.setdefault(usr_of(lhs.referenced), []).append([fn, t])
-            elif k in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR):
+            if k in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR):
                 r = d.referenced
                 if r is None or d.hash in consumed:
                     continue
@@ -455,9 +470,9 @@ class Reader:
                                            r.spelling])
                     elif r.kind in FUNC_KINDS:
                         self.calls.append([fn, usr_of(r), line, rel, [], "addr", [], None])
-        if lambdas:
+        for lam in lambdas:
             for u in sorted(callables):
-                self.stores.append([fn, u])
+                self.stores.append([lam, u])
 
     def send_field(self, r):
         p = r.semantic_parent

@@ -47,6 +47,9 @@ NAME = "order senders"
 # The window framework (the MFC-like layer): its calls of a window's virtual methods are its message dispatch,
 # which ends at the handlers (the roots of the senders' paths), and are not followed into the windows.
 FRAMEWORK_FOLDERS = ("platform/mfc/",)
+# A virtual method with more overrides than this in the classes an object can be is a hook of a framework's
+# dispatch (every window overrides it), not one call: such a call is not followed into each override.
+MAX_OVERRIDES = 8
 TABLE = "scripts/order-senders.txt"
 # The facts are read by senderfacts.py: a change of the judgement below reads no unit again.
 FACTS_SOURCES = (senderfacts.__file__,)
@@ -57,7 +60,7 @@ def facts(tu, ctx):
 
 
 # ---- the list ---------------------------------------------------------------------------------------------------
-ENTRY_KINDS = ("sender", "queries", "worker", "table")
+ENTRY_KINDS = ("sender", "queries", "worker", "table", "route")
 SENDER_FIELDS = ("window", "kinds", "rows", "question", "parse", "test")
 FIELDS = SENDER_FIELDS + ("callers", "files", "why", "queue")
 CALLER_FILE_RE = re.compile(r"^[\w.+-]+(?:/[\w.+-]+)+\.(?:c|cc|cpp|cxx|h|hh|hpp|inl|inc)$")
@@ -110,7 +113,7 @@ def read_table(path):
 def entry_faults(e, tests):
     out = []
     where = "%s:%d" % (TABLE, e.lineno)
-    if e.kind in ("queries", "worker", "table"):
+    if e.kind in ("queries", "worker", "table", "route"):
         if len(e.fields.get("why", "").split()) < 4:
             out.append("%s: %s entry %s without a why that says what it is" % (where, e.kind, e.func))
         return out
@@ -260,21 +263,26 @@ class Graph:
                     subs = None
                 if cinfo is not None and (cinfo[0] or "").startswith(FRAMEWORK_FOLDERS):
                     continue  # the window framework's own dispatch: its handlers are where a trader's input lands
-                if obj == "this" and cinfo is not None and cinfo[3]:
-                    subs = {cinfo[3]} | self.subclasses(cinfo[3])
-                elif callee in self.pure:
+                if callee in self.pure:
                     subs = self.subclasses(pure_class(callee))
+                elif info is not None and info[5] and obj == "this" and cinfo is not None and cinfo[3] == info[3]:
+                    # a class calling its own virtual method: the overrides of the classes derived from it
+                    subs = self.subclasses(cinfo[3])
+                elif info is not None and info[5] and obj not in (None, "this"):
+                    subs = self.subclasses(obj)
                 if not subs:
                     continue
-                for m in self.methods_by_name.get(name, ()):
-                    mi = self.funcs[m]
-                    if m != callee and mi[3] in subs and (nparams is None or mi[6] == nparams):
-                        self.add_call(caller, m, "virtual", line, rel, terms)
-        # A stored lambda's call is a call of the function that defined it.
+                targets = [m for m in self.methods_by_name.get(name, ()) if m != callee and
+                           self.funcs[m][3] in subs and (nparams is None or self.funcs[m][6] == nparams)]
+                if len(targets) > MAX_OVERRIDES:
+                    continue  # a hook every window overrides: the framework's dispatch, not a call of one
+                for m in targets:
+                    self.add_call(caller, m, "virtual", line, rel, terms)
+        # A stored lambda's call (of the member that holds it) reaches the lambdas stored there.
         for fn, u, line, rel in self.fcalls:
             for d in self.stores.get(u, ()):
                 if d != fn:
-                    self.add_call(fn, d, "lambda", line, rel)
+                    self.add_call(fn, d, "stored", line, rel)
         # A template's call on a value of its type parameter reaches that method of each class it is called with.
         for fn, name, line, rel in self.dep:
             classes = set()
@@ -414,7 +422,7 @@ def analyse(g, entries):
     tables = {(e.path, e.func) for e in entries if e.kind == "table"}
     queues = {(e.path, e.func): e for e in entries if e.kind == "sender" and "queue" in e.fields}
     workers = {(e.path, e.func) for e in entries if e.kind == "worker"}
-    queries = {(e.path, e.func) for e in entries if e.kind == "queries"}
+    queries = {(e.path, e.func) for e in entries if e.kind in ("queries", "route")}
     senders = {(e.path, e.func): e for e in entries if e.kind == "sender"}
     for u, info in g.funcs.items():
         q = queues.get((info[0], info[1]))
@@ -481,6 +489,14 @@ def analyse(g, entries):
                 mine[1].add(g.name(callee)[1])
                 if (len(mine[0].kinds), len(mine[0].params), len(mine[0].unread), len(mine[1])) != before:
                     changed = True
+    # A function that sends the kind it is given sends what each of its callers gives it.
+    for u, (k, _) in result.items():
+        for p in sorted(k.params):
+            got = s.param(u, p, ())
+            k.kinds |= got.kinds
+            for x in got.unread:
+                if x not in k.unread:
+                    k.unread.append(x)
     return result
 
 
@@ -530,8 +546,8 @@ def judge(facts_list, ctx):
     by_key = {}
     for u, (k, through) in result.items():
         info = g.funcs.get(u)
-        if info is None or info[0] is None:
-            continue
+        if info is None or info[0] is None or info[7] == "lambda":
+            continue  # a lambda is read as part of the function that defines it
         key = (info[0], info[1])
         if key in EXEMPT_FUNCTIONS or info[0].startswith(EXEMPT_FOLDERS):
             continue
