@@ -85,10 +85,13 @@ class Unit:
 
     def remapped(self, old_root, new_root, build_dir):
         """The unit as it reads a copy of the tree at new_root (the build folder stays the original one)."""
+        keep = old_root + "/build/"
+
         def m(s):
-            s = s.replace(build_dir, "\0B")
+            # the build folder's files (generated headers, the precompiled headers' copies) stay the original's
+            s = s.replace(build_dir, "\0B").replace(keep, "\0K")
             s = s.replace(old_root, new_root)
-            return s.replace("\0B", build_dir)
+            return s.replace("\0B", build_dir).replace("\0K", keep)
         return Unit(m(self.file), [m(a) for a in self.args], self.directory, self.is_test, list(self.sources),
                     self.key)
 

@@ -680,4 +680,92 @@ def marked_line(root, rel, line):
     return ""
 
 
-SELF_TESTS = []
+# ---- hurried edits the check must refuse (scripts/rules/main.py --self-test runs each on a copy of the tree) ----
+BOX = "windows/StockDesk/src/StockDeskBox.cpp"
+BOX_END = "void CKRDialog_NormalTrade::EntrustOrder(int side) {"
+
+
+def _append(path, text, anchor=None):
+    """An edit that puts text before the anchor of the file (a helper added above the order routine)."""
+    anchor = anchor or BOX_END
+    return {path: (anchor, text + "\n" + anchor)}
+
+
+SELF_TESTS = [
+    ("a macro that calls the order box's listed EntrustOrder, its question off, from a new helper",
+     _append(BOX, "#define KR_SELL_AT_ONCE(box) ((box)->m_bTenLevel = 0, (box)->EntrustOrder(2))\n"
+                  "void KrStockSellAtOnce(CKRDialog_NormalTrade* box) { KR_SELL_AT_ONCE(box); }")),
+    ("SendMessage(WM_COMMAND, MAKEWPARAM(<the sell button>, BN_CLICKED)) from a new key in a mouse handler",
+     {BOX: ("void CKRDialog_NormalTrade::OnLButtonDown(UINT nFlags, CPoint point) {",
+            "void CKRDialog_NormalTrade::OnLButtonDown(UINT nFlags, CPoint point) {\n"
+            "  if (nFlags & MK_CONTROL) SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_BOX_SELL, BN_CLICKED), 0);")}),
+    ("a send in an #included .inc file",
+     dict(_append(BOX, '#include "StockQuickKeys.inc"'), **{
+         "windows/StockDesk/src/StockQuickKeys.inc": (None, "void KrStockQuickBuy(CKRDialog_NormalTrade* box) { "
+                                                            "box->EntrustOrder(1); }\n")})),
+    ("a helper added under engines/EngineKit that orders through the kit's table",
+     {"engines/EngineKit/src/EngineKitLayers.cpp": ("void KR_BindEngineKitToLayers() {",
+      "int KrKitQuickOrder(HWND w, char* row) {\n"
+      "  return KR_Kit().SendRequest(w, 110200, 0, 1, row, 1, nullptr, 0, nullptr, 0);\n}\n\n"
+      "void KR_BindEngineKitToLayers() {")}),
+    ("a file-level static decltype(&KR_SendRequest) g_send = &KR_SendRequest;",
+     _append(BOX, "static decltype(&KR_SendRequest) g_send = &KR_SendRequest;")),
+    ("a template helper in another library taking the box as a type parameter",
+     dict(_append(BOX, '#include "KrQuickSell.h"\n'
+                       "void KrStockQuickSell(CKRDialog_NormalTrade& box) { KrQuickSell(box); }"), **{
+         "controls/QueryKit/include/KrQuickSell.h": (None, "#pragma once\n"
+                                                           "template <class Box> void KrQuickSell(Box& box) { "
+                                                           "box.EntrustOrder(2); }\n")})),
+    ("a kind written kBase + kOffset",
+     _append(BOX, "enum { kQuickBase = 110000, kQuickOffset = 200 };\n"
+                  "int KrQuickSend(HWND w, char* r) {\n"
+                  "  return KR_SendRequest(w, kQuickBase + kQuickOffset, 0, 1, r, 1, nullptr, 0, nullptr, 0);\n}")),
+    ("a kind set through an out-parameter",
+     _append(BOX, "static void KrQuickKind(int& k) { k = 110200; }\n"
+                  "int KrQuickSend2(HWND w, char* r) {\n  int kind = 0;\n  KrQuickKind(kind);\n"
+                  "  return KR_SendRequest(w, kind, 0, 1, r, 1, nullptr, 0, nullptr, 0);\n}")),
+    ("an order queued to the ETF desk's worker from a new handler",
+     {"windows/EtfDesk/src/EtfDeskOrders.cpp": ("LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {",
+      "void KrEtfQuickOrder(const CString& code, const PriceParam& p) { ModuleData::Trade(code, p, nullptr, 0); }\n\n"
+      "LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {")}),
+    ("a quantity read by GetDlgItemInt in the order box's library",
+     _append(BOX, "int KrQuickQty(HWND w) { return (int)::GetDlgItemInt(w, KR_IDC_BOX_SELL, nullptr, FALSE); }")),
+    ("a #define alias of _ttoi",
+     _append(BOX, "#define KR_READ_NUM _ttoi\nint KrQuickNum(const TCHAR* t) { return KR_READ_NUM(t); }")),
+    ("a basic_istringstream<TCHAR> typedef read with >>",
+     _append(BOX, "typedef std::basic_istringstream<TCHAR> KrTStream;\n"
+                  "int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }",
+             anchor=BOX_END) if False else
+     {BOX: ('#include <algorithm>', '#include <algorithm>\n#include <sstream>\n'
+            'typedef std::basic_istringstream<TCHAR> KrTStream;\n'
+            'int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }')}),
+    ("a loose reader in a library that holds no sender, called from the order box",
+     {BOX: ("#include <algorithm>", "#include <algorithm>\nint KrLooseQty(const char* s);\n"
+                                    "int KrQuickQty2(const char* t) { return KrLooseQty(t); }"),
+      "platform/ToolBox/src/DateTime.cpp": ("#include <mutex>", "#include <mutex>\n"
+                                            "int KrLooseQty(const char* s) { return atoi(s); }")}),
+    ("a send moved into a lambda a new function keeps and calls",
+     _append(BOX, "void KrQuickLater(HWND w, char* r) {\n"
+                  "  auto send = [=] { KR_SendRequest(w, 110200, 0, 1, r, 1, nullptr, 0, nullptr, 0); };\n"
+                  "  send();\n}")),
+    ("a cancel pane reusing the query pane's send through its base constructor",
+     _append(BOX, "class CKrQuickCancelPane : public CKR_QueryPaneBase {\n public:\n"
+                  "  explicit CKrQuickCancelPane(int fun) : m_nFun(fun) {}\n"
+                  "  bool Go(char* rows) { return SendTradeRequest(m_nFun, rows, 1); }\n  int m_nFun;\n};\n"
+                  "class CKrQuickCancelAll : public CKrQuickCancelPane {\n public:\n"
+                  "  CKrQuickCancelAll() : CKrQuickCancelPane(110201) {}\n};")),
+    ("a handler through a member-function pointer",
+     _append(BOX, "void KrQuickHotKey(CKRDialog_NormalTrade* box) {\n"
+                  "  void (CKRDialog_NormalTrade::*pf)(int) = &CKRDialog_NormalTrade::EntrustOrder;\n"
+                  "  (box->*pf)(1);\n}")),
+    ("a handler through a std::function bound to the sender",
+     _append(BOX, "void KrQuickTimer(CKRDialog_NormalTrade* box) {\n"
+                  "  std::function<void()> f = std::bind(&CKRDialog_NormalTrade::EntrustOrder, box, 2);\n  f();\n}")),
+    ("a listed sender given a kind its entry does not name",
+     {"controls/QueryKit/src/QueryPane.cpp": ("int CKR_QueryPaneBase::ReadKeptRows(int funNo) {",
+      "struct CKrQuickCover : CKR_QueryPaneBase {\n"
+      "  bool Go(char* r) { return SendTradeRequest(140203, r, 1); }\n};\n\n"
+      "int CKR_QueryPaneBase::ReadKeptRows(int funNo) {")}),
+    ("a BM_CLICK sent to the sell button from a new helper",
+     _append(BOX, "void KrQuickClick(HWND box) { ::SendDlgItemMessage(box, KR_IDC_BOX_SELL, BM_CLICK, 0, 0); }")),
+]
