@@ -16,7 +16,8 @@ the tree's files the unit read and their content hashes. A unit is read again on
 A copy of the tree (a self-test's) shares the cache: its units hit it wherever their files are the same.
 
 Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, details) and SELF_TESTS; a
-module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all".
+module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all", and FACTS_SOURCES
+(the files its facts() reads from, by default its own file: the cache is kept per hash of them).
 """
 import hashlib
 import json
@@ -84,10 +85,13 @@ class Unit:
 
     def remapped(self, old_root, new_root, build_dir):
         """The unit as it reads a copy of the tree at new_root (the build folder stays the original one)."""
+        keep = old_root + "/build/"
+
         def m(s):
-            s = s.replace(build_dir, "\0B")
+            # the build folder's files (generated headers, the precompiled headers' copies) stay the original's
+            s = s.replace(build_dir, "\0B").replace(keep, "\0K")
             s = s.replace(old_root, new_root)
-            return s.replace("\0B", build_dir)
+            return s.replace("\0B", build_dir).replace("\0K", keep)
         return Unit(m(self.file), [m(a) for a in self.args], self.directory, self.is_test, list(self.sources),
                     self.key)
 
@@ -346,11 +350,9 @@ def _file_hash(path, memo):
 
 def _module_hash(mod):
     h = hashlib.sha1(CACHE_VERSION.encode())
-    for p in (mod.__file__, os.path.abspath(__file__)):
-        with open(p, "rb") as f:
-            h.update(f.read())
-    # A check may name files of its own (helpers) whose change must read the units again.
-    for p in getattr(mod, "CACHE_FILES", ()):
+    # A check whose facts() is read from other files names them (FACTS_SOURCES): a change of its judgement alone
+    # then reads no unit again.
+    for p in tuple(getattr(mod, "FACTS_SOURCES", (mod.__file__,))) + (os.path.abspath(__file__),):
         with open(p, "rb") as f:
             h.update(f.read())
     return h.hexdigest()[:16]
@@ -477,14 +479,18 @@ class Driver:
             todo.append((u, ur, want, entry))
         if todo:
             import multiprocessing as mp
-            names = [m.__name__.split(".")[-1] for m in checks]
+            from concurrent.futures import ProcessPoolExecutor
             jobs = max(1, min(self.jobs, len(todo)))
-            # The heaviest units first, so that the last of them does not run alone.
-            ctxmp = mp.get_context("fork")
-            with ctxmp.Pool(jobs, _worker_init, (root, self.build_dir, [m.__name__ for m in checks])) as pool:
-                outs = pool.imap(_work, [(ur, [m.__name__.split(".")[-1] for m in want])
-                                         for (u, ur, want, e) in todo], chunksize=1)
-                for (u, ur, want, entry), out in zip(todo, outs):
+            # A worker that dies (libclang can fall over) fails its unit, never the wait of the whole run.
+            with ProcessPoolExecutor(jobs, mp.get_context("fork"), _worker_init,
+                                     (root, self.build_dir, [m.__name__ for m in checks])) as pool:
+                futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want]))
+                        for (u, ur, want, e) in todo]
+                for (u, ur, want, entry), fut in zip(todo, futs):
+                    try:
+                        out = fut.result()
+                    except Exception as e:  # the worker died under it
+                        out = {"error": ["%s: reading it ended the reader (%s)" % (ur.file, type(e).__name__)]}
                     res.parsed += 1
                     if out["error"]:
                         res.faults.append("%s: clang read it with errors:\n    %s" % (

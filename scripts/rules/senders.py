@@ -1,18 +1,771 @@
-"""Order senders (first cut: reads the calls; the judgement follows)."""
-from rules.clangread import ci, tree_cursors
+"""The order senders' check on clang's reading of the program: every function that sends an order-class request,
+or reaches one that does, is named in scripts/order-senders.txt; and no library holding a sender reads a number
+with a loose parse.
+
+A send is a call of the trade layer's routines, as the compiler resolves it (macros expanded, any included file):
+KR_SendRequest(wnd, kind, ...) and the engines' kit table's SendRequest field (the kind is the second argument),
+KR_ZIVeravSendReqData and the kit's ZIVeravSendReqData, CKR_ReqDataApi::OnReqData (the kind is the head's nFunNo,
+written in the same function or given to a head builder). A routine or a kit field named without a call (a
+pointer taken of it, kept anywhere, a namespace-level variable too) sends a kind that cannot be read.
+
+The check then follows the calls back: a call the compiler resolved (a member's, a constructor's, a base
+constructor's in an initializer list, an operator's, a template's instantiation), a virtual call (to each
+override in the tree), a call inside a lambda (it belongs to the function that defines the lambda, wherever the
+lambda is stored and called), a call a template makes on a value of its type parameter (to the method of each
+class the template is called with), a function whose address is taken (by the function or the namespace-level
+variable that takes it), and a WM_COMMAND sent or posted with an id (MAKEWPARAM(id, BN_CLICKED), a bare id, or a
+BM_CLICK to a dialog item) to the handler a message map binds to that id (ON_BN_CLICKED, ON_COMMAND...).
+
+A kind is the value the compiler computes for the argument (a sum of constants is its sum; an enumerator, a
+constant); a parameter passes on what each caller gives it; a member is what every write of it gives (a
+constructor's initializer list and a base constructor's included); a local is what its initializer and
+assignments give, and cannot be read once its address is taken or it is handed to a reference or pointer
+parameter (an out-parameter); anything else cannot be read.
+
+Every function that sends an order-class kind must be a "sender" entry with every field, or named on a sender's
+callers line; every function whose kind cannot be read must be listed (a sender, or "queries" with a why). An entry
+that sends nothing is stale. A sender entry with a "queue:" field is a worker queue's entry point: the code shows
+no call from it to the send (a task goes to a worker), so it sends its kinds line's kinds and its callers must be
+listed like any sender's. A "worker" entry names a queue routine: every function that calls it must be listed (a
+queue sender, or queries). A "table" entry names a function that points a table at the send routines (the
+engines' kit): the calls through the table are read where they are made.
+
+In every source and header of a library that holds a sender, a loose number parse (the ato*/_tto*/_wto* families,
+the str/wcs/_tcs to* conversions, every *scanf*, std::sto*, from_chars, StrToInt*, GetDlgItemInt, a number read
+by an input stream's >>), resolved by the compiler whatever macro or typedef names it, and a call of a function of
+another library that makes such a parse, fails unless the line, or the comment line above it, says
+"reads-no-entry: <why>".
+"""
+import os
+import re
+
+from rules import senderfacts
+from rules.senderfacts import (EXEMPT_FOLDERS, EXEMPT_FUNCTIONS, JOURNAL_ROW_RE, JOURNAL_TABLE, MARKER,
+                               ORDER_KINDS, WM_COMMAND)
 
 NAME = "order senders"
-SELF_TESTS = []
+# The window framework (the MFC-like layer): its calls of a window's virtual methods are its message dispatch,
+# which ends at the handlers (the roots of the senders' paths), and are not followed into the windows.
+FRAMEWORK_FOLDERS = ("platform/mfc/",)
+# A virtual method with more overrides than this in the classes an object can be is a hook of a framework's
+# dispatch (every window overrides it), not one call: such a call is not followed into each override.
+MAX_OVERRIDES = 8
+TABLE = "scripts/order-senders.txt"
+# The facts are read by senderfacts.py: a change of the judgement below reads no unit again.
+FACTS_SOURCES = (senderfacts.__file__,)
 
 
 def facts(tu, ctx):
-    n = 0
-    for c in tree_cursors(tu, ctx):
-        for d in c.walk_preorder():
-            if d.kind == ci.CursorKind.CALL_EXPR:
-                n += 1
-    return {"calls": n}
+    return senderfacts.facts(tu, ctx)
+
+
+# ---- the list ---------------------------------------------------------------------------------------------------
+ENTRY_KINDS = ("sender", "queries", "worker", "table", "route")
+SENDER_FIELDS = ("window", "kinds", "rows", "question", "parse", "test")
+FIELDS = SENDER_FIELDS + ("callers", "files", "why", "queue")
+CALLER_FILE_RE = re.compile(r"^[\w.+-]+(?:/[\w.+-]+)+\.(?:c|cc|cpp|cxx|h|hh|hpp|inl|inc)$")
+DEFERRING_RE = re.compile(r"^\W*(?:none\s+of\s+its\s+own|(?:its|the|their)\s+callers?'?s?'?|(?:as|see)\s+(?:its|the)\s+"
+                          r"callers?'?s?'?|callers?'?s?'?|n/?a|-+|\?+|tbd|todo)\W*$", re.I)
+TEST_RE = re.compile(r"\bTEST(?:_F|_P)?\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)")
+TEST_NAME_RE = re.compile(r"\b([A-Z]\w*)\.([A-Z]\w*)\b")
+
+
+class Entry:
+    def __init__(self, kind, path, func, lineno):
+        self.kind, self.path, self.func, self.lineno = kind, path, func, lineno
+        self.fields = {}
+        self.used = False
+        self.chain = []
+        self.chain_used = set()
+
+
+def read_table(path):
+    """The list's entries: a block starts with its kind ("sender", "queries", "worker", "table"), a file and a
+    function; its other lines are "key: text" fields (a field goes on over lines that start with spaces)."""
+    entries, errors = [], []
+    cur, key = None, None
+    with open(path, encoding="utf-8") as fh:
+        for lineno, line in enumerate(fh, 1):
+            s = line.rstrip("\n")
+            if not s.strip() or s.lstrip().startswith("#"):
+                key = None if not s.strip() else key
+                continue
+            m = re.match(r"^(%s)\s+(\S+)\s+(\S+)\s*$" % "|".join(ENTRY_KINDS), s)
+            if m:
+                cur = Entry(m.group(1), m.group(2), m.group(3), lineno)
+                entries.append(cur)
+                key = None
+                continue
+            m = re.match(r"^\s{0,3}([a-z][a-z-]*):\s?(.*)$", s)
+            if m and cur is not None:
+                key = m.group(1)
+                if key not in FIELDS:
+                    errors.append("%s:%d: %s is no field of an entry (%s)" % (TABLE, lineno, key, ", ".join(FIELDS)))
+                cur.fields[key] = (cur.fields.get(key, "") + "\n" + m.group(2)).strip()
+                continue
+            if s.startswith(" ") and cur is not None and key is not None:
+                cur.fields[key] = cur.fields[key] + " " + s.strip()
+                continue
+            errors.append("%s:%d: not an entry line: %s" % (TABLE, lineno, s.strip()))
+    return entries, errors
+
+
+def entry_faults(e, tests):
+    out = []
+    where = "%s:%d" % (TABLE, e.lineno)
+    if e.kind in ("queries", "worker", "table", "route"):
+        if len(e.fields.get("why", "").split()) < 4:
+            out.append("%s: %s entry %s without a why that says what it is" % (where, e.kind, e.func))
+        return out
+    for key in SENDER_FIELDS:
+        text = e.fields.get(key, "")
+        if not text:
+            out.append("%s: sender %s without its %s line" % (where, e.func, key))
+        elif DEFERRING_RE.match(text) or (key == "rows" and len(text.split()) < 2):
+            out.append("%s: sender %s: its %s line (\"%s\") says nothing of its own" % (where, e.func, key, text))
+    names = TEST_NAME_RE.findall(e.fields.get("test", ""))
+    if e.fields.get("test") and not names:
+        out.append("%s: sender %s names no test (Suite.Name)" % (where, e.func))
+    for suite, name in names:
+        if "%s.%s" % (suite, name) not in tests:
+            out.append("%s: %s %s names the test %s.%s, which the tree does not hold" % (
+                where, e.kind, e.func, suite, name))
+    if not re.search(r"\b\d{6}\b", e.fields.get("kinds", "")):
+        out.append("%s: sender %s: its kinds line names no kind" % (where, e.func))
+    if "queue" in e.fields and len(e.fields["queue"].split()) < 4:
+        out.append("%s: sender %s: its queue line does not say which worker takes the task" % (where, e.func))
+    return out
+
+
+def known_tests(root):
+    names = set()
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and d != "build"]
+        if "/tests/" not in dirpath.replace(os.sep, "/") + "/":
+            continue
+        for f in filenames:
+            if f.endswith((".cpp", ".cc", ".h", ".hpp", ".inc", ".inl")):
+                text = open(os.path.join(dirpath, f), encoding="utf-8", errors="replace").read()
+                names.update("%s.%s" % m.groups() for m in TEST_RE.finditer(text))
+    return names
+
+
+def library_of(path):
+    parts = path.split("/")
+    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
+
+
+# ---- the judgement ----------------------------------------------------------------------------------------------
+class Graph:
+    def __init__(self, facts_list):
+        self.funcs = {}
+        self.calls = {}       # caller -> [(callee, terms, via, line, file)]
+        self.callers = {}     # callee -> [(caller, terms)]
+        self.sites = {}       # fn -> [terms, line, file, what]
+        self.fields = {}
+        self.classes = {}
+        self.heads = {}
+        self.parses = []
+        self.routes = []
+        self.handlers = []
+        self.dep = []
+        self.argcls = {}      # callee -> class usrs passed to it
+        self.objs = {}        # (caller, callee, line, file) -> "this" or the class of the object called on
+        self.pure = set()
+        self.stores = {}      # callable member -> functions that define lambdas and name it
+        self.fcalls = []
+        seen_calls = set()
+        for fl in facts_list:
+            for u, info in fl["funcs"].items():
+                self.funcs.setdefault(u, info)
+            for u, c in fl["classes"].items():
+                self.classes.setdefault(u, c)
+            for caller, callee, line, rel, terms, via, argcls, obj in fl["calls"]:
+                key = (caller, callee, line, rel, via)
+                if key in seen_calls:
+                    continue
+                seen_calls.add(key)
+                self.calls.setdefault(caller, []).append((callee, terms, via, line, rel))
+                self.objs[(caller, callee, line, rel)] = obj
+                self.callers.setdefault(callee, []).append((caller, terms))
+                if argcls:
+                    self.argcls.setdefault(callee, set()).update(argcls)
+            for fn, terms, line, rel, what in fl["sites"]:
+                key = (fn, line, rel, what)
+                if key in seen_calls:
+                    continue
+                seen_calls.add(key)
+                self.sites.setdefault(fn, []).append((terms, line, rel, what))
+            for u, ws in fl["fields"].items():
+                for w in ws:
+                    if w not in self.fields.setdefault(u, []):
+                        self.fields[u].append(w)
+            for fn, ts in fl["heads"].items():
+                for t in ts:
+                    if t not in self.heads.setdefault(fn, []):
+                        self.heads[fn].append(t)
+            self.parses += [tuple(p) for p in fl["parses"]]
+            self.routes += [tuple(r) for r in fl["routes"]]
+            self.handlers += [tuple(h) for h in fl["handlers"]]
+            self.dep += [tuple(d) for d in fl["dep"]]
+            self.pure.update(fl["pure"])
+            for fn, u in fl["stores"]:
+                self.stores.setdefault(u, set()).add(fn)
+            self.fcalls += [tuple(x) for x in fl["fcalls"]]
+        self.parses = sorted(set(self.parses), key=lambda p: (p[1], p[2], p[3], p[0] or ""))
+        self.routes = sorted(set(self.routes), key=lambda r: (r[3] or "", r[2]))
+        self.handlers = sorted(set(self.handlers), key=str)
+        self.dep = sorted(set(self.dep), key=str)
+        self.derived = {}
+        for u, (name, bases) in self.classes.items():
+            for b in bases:
+                self.derived.setdefault(b, set()).add(u)
+        self.methods_by_name = {}
+        for u, info in self.funcs.items():
+            if info[3]:
+                self.methods_by_name.setdefault(info[4], []).append(u)
+        self._extra_edges()
+
+    def subclasses(self, cls):
+        out, todo = set(), [cls]
+        while todo:
+            c = todo.pop()
+            for d in self.derived.get(c, ()):
+                if d not in out:
+                    out.add(d)
+                    todo.append(d)
+        return out
+
+    def add_call(self, caller, callee, via, line, rel, terms=None):
+        self.calls.setdefault(caller, []).append((callee, terms or [], via, line, rel))
+        self.callers.setdefault(callee, []).append((caller, terms or []))
+
+    def _extra_edges(self):
+        # A virtual call reaches the overrides the object can hold: on the caller's own object, those of the
+        # caller's class and the classes derived from it; on an interface's pure method, every override.
+        for caller, cs in list(self.calls.items()):
+            cinfo = self.funcs.get(caller)
+            for callee, terms, via, line, rel in list(cs):
+                info = self.funcs.get(callee)
+                if via != "call":
+                    continue
+                obj = self.objs.get((caller, callee, line, rel))
+                if info is None:
+                    if callee not in self.pure:
+                        continue
+                    name = callee_spelling(callee)
+                    nparams = None
+                    subs = None
+                else:
+                    if not info[3]:
+                        continue
+                    name, nparams = info[4], info[6]
+                    subs = None
+                if cinfo is not None and (cinfo[0] or "").startswith(FRAMEWORK_FOLDERS):
+                    continue  # the window framework's own dispatch: its handlers are where a trader's input lands
+                if callee in self.pure:
+                    subs = self.subclasses(pure_class(callee))
+                elif info is not None and info[5] and obj == "this" and cinfo is not None and cinfo[3] == info[3]:
+                    # a class calling its own virtual method: the overrides of the classes derived from it
+                    subs = self.subclasses(cinfo[3])
+                elif info is not None and info[5] and obj not in (None, "this"):
+                    subs = self.subclasses(obj)
+                if not subs:
+                    continue
+                targets = [m for m in self.methods_by_name.get(name, ()) if m != callee and
+                           self.funcs[m][3] in subs and (nparams is None or self.funcs[m][6] == nparams)]
+                if len(targets) > MAX_OVERRIDES:
+                    continue  # a hook every window overrides: the framework's dispatch, not a call of one
+                for m in targets:
+                    self.add_call(caller, m, "virtual", line, rel, terms)
+        # A stored lambda's call (of the member that holds it) reaches the lambdas stored there.
+        for fn, u, line, rel in self.fcalls:
+            for d in self.stores.get(u, ()):
+                if d != fn:
+                    self.add_call(fn, d, "stored", line, rel)
+        # A template's call on a value of its type parameter reaches that method of each class it is called with.
+        for fn, name, line, rel in self.dep:
+            classes = set()
+            for c in self.argcls.get(fn, ()):
+                classes |= {c} | self.subclasses(c)
+            for m in self.methods_by_name.get(name, ()):
+                if not classes or self.funcs[m][3] in classes:
+                    self.add_call(fn, m, "template", line, rel)
+        # A WM_COMMAND or BM_CLICK with a control's id reaches the handlers message maps bind to that id.
+        for fn, cid, line, rel, what in self.routes:
+            info = self.funcs.get(fn)
+            if info is not None and (info[0] or "").startswith(FRAMEWORK_FOLDERS):
+                continue
+            if cid in (None, "click"):
+                # a message built at run time: the function is listed, or it fails
+                self.sites.setdefault(fn, []).append((
+                    [["u", "a %s whose control id the check cannot read" % what]], line, rel, what))
+                continue
+            for cls, msg, code, lo, hi, h in self.handlers:
+                if msg != WM_COMMAND or code not in (0, None):
+                    continue
+                if lo is not None and hi is not None and lo <= cid <= hi:
+                    self.add_call(fn, h, "message", line, rel)
+
+    def name(self, u):
+        info = self.funcs.get(u)
+        return (info[0], info[1], info[2]) if info else (None, u, 0)
+
+
+def callee_spelling(usr):
+    """A method's name from its USR (c:@S@Class@F@Name#...)."""
+    m = re.search(r"@F@([^#@]+)", usr or "")
+    return m.group(1) if m else ""
+
+
+def pure_class(usr):
+    return (usr or "").rsplit("@F@", 1)[0]
+
+
+class Kinds:
+    def __init__(self):
+        self.kinds, self.params, self.unread = set(), set(), []
+
+    def add(self, o):
+        self.kinds |= o.kinds
+        self.params |= o.params
+        for u in o.unread:
+            if u not in self.unread:
+                self.unread.append(u)
+
+
+class Solver:
+    def __init__(self, g):
+        self.g = g
+        self.field_memo = {}
+        self.param_memo = {}
+
+    def terms(self, terms, fn, stack=()):
+        out = Kinds()
+        for t in terms:
+            if t[0] == "c":
+                out.kinds.add(t[1])
+            elif t[0] == "p":
+                if t[1] == fn:
+                    out.params.add(t[2])
+                else:
+                    out.add(self.param(t[1], t[2], stack))
+            elif t[0] == "f":
+                out.add(self.field(t[1], t[2] if len(t) > 2 else t[1], stack))
+            elif t[0] == "h":
+                hs = self.g.heads.get(t[1], [])
+                if not hs:
+                    out.unread.append("the head's nFunNo, which %s does not set" % self.g.name(t[1])[1])
+                out.add(self.terms(hs, fn, stack))
+            else:
+                out.unread.append(t[1])
+        return out
+
+    def field(self, u, name, stack):
+        if u in self.field_memo:
+            return self.field_memo[u]
+        if ("f", u) in stack:
+            return Kinds()
+        out = Kinds()
+        ws = self.g.fields.get(u, [])
+        if not ws:
+            out.unread.append("%s (a member or variable no write gives)" % name)
+        for wfn, terms in ws:
+            k = self.terms(terms, wfn, stack + (("f", u),))
+            for p in k.params:
+                k2 = self.param(wfn, p, stack + (("f", u),))
+                k.add(k2)
+            k.params = set()
+            out.add(k)
+        self.field_memo[u] = out
+        return out
+
+    def param(self, fn, i, stack):
+        """What every caller of fn gives its parameter i."""
+        key = (fn, i)
+        if key in self.param_memo:
+            return self.param_memo[key]
+        if key in stack:
+            return Kinds()
+        out = Kinds()
+        callers = self.g.callers.get(fn, [])
+        if not callers:
+            out.unread.append("%s's parameter %d, which no caller the check finds passes" % (self.g.name(fn)[1], i))
+        for caller, terms in callers:
+            if i < len(terms) and terms[i] is not None:
+                k = self.terms(terms[i], caller, stack + (key,))
+                for p in k.params:
+                    k.add(self.param(caller, p, stack + (key,)))
+                k.params = set()
+                out.add(k)
+            elif not terms:
+                out.unread.append("%s taken without a call" % self.g.name(fn)[1])
+            else:
+                out.unread.append("%s's parameter %d from a value that is not a number" % (self.g.name(fn)[1], i))
+        self.param_memo[key] = out
+        return out
+
+
+def analyse(g, entries):
+    """{function: (Kinds, [what it reaches])} for every function that sends, directly or through others."""
+    s = Solver(g)
+    own = {}
+    tables = {(e.path, e.func) for e in entries if e.kind == "table"}
+    for fn, sites in g.sites.items():
+        info = g.funcs.get(fn)
+        if info and (info[0], info[1]) in tables:
+            continue
+        k = Kinds()
+        for terms, line, rel, what in sites:
+            k.add(s.terms(terms, fn))
+        own[fn] = (k, {what for _, _, _, what in sites})
+    tables = {(e.path, e.func) for e in entries if e.kind == "table"}
+    queues = {(e.path, e.func): e for e in entries if e.kind == "sender" and "queue" in e.fields}
+    workers = {(e.path, e.func) for e in entries if e.kind == "worker"}
+    queries = {(e.path, e.func) for e in entries if e.kind in ("queries", "route")}
+    senders = {(e.path, e.func): e for e in entries if e.kind == "sender"}
+    for u, info in g.funcs.items():
+        q = queues.get((info[0], info[1]))
+        if q is not None:
+            k = Kinds()
+            k.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", q.fields.get("kinds", ""))}
+            own[u] = (k, {"the worker's queue"})
+        elif (info[0], info[1]) in workers:
+            k = Kinds()
+            k.unread.append("the worker's queue %s (a task's kind is the worker's to read)" % info[1])
+            own[u] = (k, {"the worker's queue"})
+    result = {fn: (Kinds(), set()) for fn in own}
+    for fn, (k, w) in own.items():
+        result[fn][0].add(k)
+        result[fn][1].update(w)
+    # Propagate to callers until nothing changes.
+    changed = True
+    rounds = 0
+    while changed and rounds < 60:
+        changed = False
+        rounds += 1
+        for caller, cs in g.calls.items():
+            info = g.funcs.get(caller)
+            if info and ((info[0], info[1]) in EXEMPT_FUNCTIONS or (info[0] or "").startswith(EXEMPT_FOLDERS)):
+                continue
+            if info and (info[0], info[1]) in tables:
+                continue
+            if info and (info[0], info[1]) in workers:
+                continue
+            for callee, terms, via, line, rel in cs:
+                if callee not in result or callee == caller:
+                    continue
+                cinfo = g.funcs.get(callee)
+                ckey = (cinfo[0], cinfo[1]) if cinfo else None
+                if ckey in queries:
+                    continue  # a listed query sends no order to its callers
+                ck, cw = result[callee]
+                if cinfo is not None and cinfo[7] == "ctor" and callee not in own and \
+                        all(v == "addr" for _, _, v, _, _ in g.calls.get(callee, []) if v and
+                            _ in result) and via == "call":
+                    # making an object whose constructor only binds its handlers (a worker's task, a thread's
+                    # procedure) arms them: the constructor is listed, what makes the object sends nothing by it
+                    if not any(c2 in result and v2 != "addr" for c2, _, v2, _, _ in g.calls.get(callee, [])):
+                        continue
+                add = Kinds()
+                add.kinds |= ck.kinds
+                add.unread = list(ck.unread)
+                if ckey in senders and ck.unread and not ck.params:
+                    # a listed sender whose kind cannot be read sends what its entry names
+                    add.unread = []
+                    add.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", senders[ckey].fields.get("kinds", ""))}
+                for p in ck.params:
+                    if via in ("call", "virtual") and p < len(terms) and terms[p] is not None:
+                        k = s.terms(terms[p], caller)
+                        add.add(k)
+                    elif via in ("call", "virtual"):
+                        add.unread.append("%s's parameter %d from a value that is not a number" % (
+                            g.name(callee)[1], p))
+                    else:
+                        add.add(s.param(callee, p, ()))
+                mine = result.setdefault(caller, (Kinds(), set()))
+                before = (len(mine[0].kinds), len(mine[0].params), len(mine[0].unread), len(mine[1]))
+                mine[0].add(add)
+                mine[1].add(g.name(callee)[1])
+                if (len(mine[0].kinds), len(mine[0].params), len(mine[0].unread), len(mine[1])) != before:
+                    changed = True
+    # A function that sends the kind it is given sends what each of its callers gives it.
+    for u, (k, _) in result.items():
+        for p in sorted(k.params):
+            got = s.param(u, p, ())
+            k.kinds |= got.kinds
+            for x in got.unread:
+                if x not in k.unread:
+                    k.unread.append(x)
+    return result
+
+
+def order_kinds(root):
+    kinds = dict(ORDER_KINDS)
+    path = os.path.join(root, JOURNAL_TABLE)
+    if os.path.isfile(path):
+        for m in JOURNAL_ROW_RE.finditer(open(path, encoding="utf-8", errors="replace").read()):
+            kinds.setdefault(int(m.group(1)), m.group(2))
+    return kinds
 
 
 def judge(facts_list, ctx):
-    return True, "order senders: %d calls read" % sum(f["calls"] for f in facts_list), []
+    root = ctx.root
+    faults, unlisted = [], []
+    table = os.path.join(root, TABLE)
+    if not os.path.isfile(table):
+        return False, "order senders: FAILED, no list at %s" % TABLE, []
+    entries, faults = read_table(table)
+    tests = known_tests(root)
+    kinds_of = order_kinds(root)
+    named, chained = {}, {}
+    for e in entries:
+        if not os.path.isfile(os.path.join(root, e.path)):
+            faults.append("%s:%d: %s names %s, which is not in the tree" % (TABLE, e.lineno, e.kind, e.path))
+        faults.extend(entry_faults(e, tests))
+        tokens = e.fields.get("callers", "").split()
+        if len(tokens) % 2 or any(not CALLER_FILE_RE.match(t) for t in tokens[0::2]):
+            faults.append("%s:%d: %s %s: its callers line is not pairs of \"<file> <function>\"" % (
+                TABLE, e.lineno, e.kind, e.func))
+            tokens = []
+        if tokens and e.kind != "sender":
+            faults.append("%s:%d: %s %s names callers: only a sender entry names the path that reaches it" % (
+                TABLE, e.lineno, e.kind, e.func))
+        e.chain = list(zip(tokens[0::2], tokens[1::2]))
+        for key in [(e.path, e.func)] + e.chain:
+            if key in named:
+                faults.append("%s:%d: %s %s is named twice (its first at line %d)" % (
+                    TABLE, e.lineno, key[0], key[1], named[key].lineno))
+                continue
+            named[key] = e
+            if key != (e.path, e.func):
+                chained[key] = e
+    g = Graph(facts_list)
+    result = analyse(g, entries)
+    listed = {(e.path, e.func): e for e in entries}
+    by_key = {}
+    for u, (k, through) in result.items():
+        info = g.funcs.get(u)
+        if info is None or info[0] is None or info[7] == "lambda":
+            continue  # a lambda is read as part of the function that defines it
+        key = (info[0], info[1])
+        if key in EXEMPT_FUNCTIONS or info[0].startswith(EXEMPT_FOLDERS):
+            continue
+        cur = by_key.setdefault(key, [Kinds(), set(), info[2]])
+        cur[0].add(k)
+        cur[1].update(through)
+    for key in sorted(by_key):
+        k, through, line = by_key[key]
+        path, name = key
+        order = sorted(x for x in k.kinds if x in kinds_of)
+        e = listed.get(key)
+        via = None
+        if e is not None:
+            e.used = True
+        elif key in chained:
+            via = chained[key]
+            if order or k.unread:
+                via.chain_used.add(key)
+            e = via
+        if e is not None and e.kind == "table":
+            continue
+        if order:
+            if e is not None and e.kind == "sender":
+                ek = {int(x) for x in re.findall(r"\b\d{6}\b", e.fields.get("kinds", ""))}
+                if set(order) - ek:
+                    faults.append("%s:%d: %s %s sends %s, which the kinds line of %s does not name" % (
+                        path, line, "caller" if via else "sender", name,
+                        ", ".join(str(x) for x in sorted(set(order) - ek)),
+                        "the sender %s it reaches (%s:%d)" % (via.func, TABLE, via.lineno) if via else "its entry"))
+                continue
+            why = "sends %s" % ", ".join("%d %s" % (x, kinds_of[x]) for x in order)
+            if e is not None:
+                why += " (its entry is a %s entry: a function that sends orders is a sender, with every field)" % e.kind
+        elif k.unread:
+            if e is not None:
+                continue
+            why = "sends a kind the check cannot read (%s)" % "; ".join(k.unread[:3])
+        else:
+            continue
+        unlisted.append("%s:%d: unlisted sender %s: %s through %s; name it in %s" % (
+            path, line, name, why, ", ".join(sorted(through))[:300], TABLE))
+    for e in entries:
+        if e.kind == "table":
+            e.used = any((i[0], i[1]) == (e.path, e.func) for i in g.funcs.values())
+        if not e.used:
+            faults.append("%s:%d: %s %s %s sends nothing the check finds: a stale entry" % (
+                TABLE, e.lineno, e.kind, e.path, e.func))
+        for path, func in e.chain:
+            if (path, func) not in e.chain_used:
+                faults.append("%s:%d: sender %s names the caller %s %s, which sends no order the check finds: "
+                              "a stale caller" % (TABLE, e.lineno, e.func, path, func))
+    # The parse rule: every source and header of a library that holds a sender.
+    libs = set()
+    for e in entries:
+        if e.kind == "sender":
+            libs.add(library_of(e.path))
+            libs.update(library_of(p) for p, _ in e.chain)
+            libs.update(library_of(f) for f in re.split(r"[\s,]+", e.fields.get("files", "")) if f)
+    for key, (k, _, _) in by_key.items():
+        if any(x in kinds_of for x in k.kinds):
+            libs.add(library_of(key[0]))
+    parses = []
+    loose_fns = {}
+    for fn, rel, line, what, marked in g.parses:
+        if marked == "why":
+            continue
+        if library_of(rel) in libs:
+            parses.append("%s:%d: %s in a library that sends orders, %s" % (
+                rel, line, what, "the marker says no why" if marked == "empty" else
+                "without \"// %s <why>\"" % MARKER))
+        if fn:
+            loose_fns.setdefault(fn, (rel, line, what))
+    # A loose reader of another library: every function that reaches an unmarked loose parse.
+    # (a function with an unmarked loose parse, and the wrappers of its own library around it)
+    reach = dict(loose_fns)
+    changed = True
+    while changed:
+        changed = False
+        for caller, cs in g.calls.items():
+            cinfo = g.funcs.get(caller)
+            if caller in reach or cinfo is None or cinfo[0] is None:
+                continue
+            for callee, terms, via, line, rel in cs:
+                if callee in reach and via == "call" and library_of(reach[callee][0]) == library_of(cinfo[0]):
+                    reach[caller] = reach[callee]
+                    changed = True
+                    break
+    marks = {}
+    for caller, cs in g.calls.items():
+        info = g.funcs.get(caller)
+        if info is None:
+            continue
+        for callee, terms, via, line, rel in cs:
+            if callee not in reach or rel is None or library_of(rel) not in libs:
+                continue
+            cinfo = g.funcs.get(callee)
+            if cinfo is None or cinfo[0] is None or library_of(cinfo[0]) == library_of(rel):
+                continue
+            m = marks.get((rel, line))
+            if m is None:
+                m = marked_line(root, rel, line)
+                marks[(rel, line)] = m
+            if m == "why":
+                continue
+            src = reach[callee]
+            parses.append("%s:%d: %s reads a number loosely (%s at %s:%d) for a library that sends orders, "
+                          "without \"// %s <why>\"" % (rel, line, cinfo[1], src[2], src[0], src[1], MARKER))
+    parses = sorted(set(parses))
+    nsend = sum(1 for e in entries if e.kind == "sender")
+    details = unlisted + faults + parses
+    ok = not details
+    line = "order senders: %d listed, %d unlisted, %d unmarked parses%s (%d functions send, %d libraries under " \
+           "the parse rule)" % (nsend, len(unlisted), len(parses), ", %d list faults" % len(faults) if faults else "",
+                                len(by_key), len(libs))
+    if not ok:
+        line = line.replace("order senders:", "order senders: FAILED:", 1)
+    return ok, line, details
+
+
+def marked_line(root, rel, line):
+    try:
+        ls = open(os.path.join(root, rel), encoding="utf-8", errors="replace").read().split("\n")
+    except OSError:
+        return ""
+    here = ls[line - 1] if 0 < line <= len(ls) else ""
+    above = ls[line - 2] if 1 < line <= len(ls) else ""
+    for t in (here, above if above.strip().startswith("//") else ""):
+        if MARKER in t:
+            return "why" if t.split(MARKER, 1)[1].strip() else "empty"
+    return ""
+
+
+# ---- hurried edits the check must refuse (scripts/rules/main.py --self-test runs each on a copy of the tree) ----
+BOX = "windows/StockDesk/src/StockDeskBox.cpp"
+BOX_END = "void CKRDialog_NormalTrade::EntrustOrder(int side) {"
+
+
+def _append(path, text, anchor=None):
+    """An edit that puts text before the anchor of the file (a helper added above the order routine)."""
+    anchor = anchor or BOX_END
+    return {path: (anchor, text + "\n" + anchor)}
+
+
+SELF_TESTS = [
+    ("a macro that calls the order box's listed EntrustOrder, its question off, from a new helper",
+     _append(BOX, "#define KR_SELL_AT_ONCE(box) ((box)->m_bTenLevel = 0, (box)->EntrustOrder(2))\n"
+                  "void KrStockSellAtOnce(CKRDialog_NormalTrade* box) { KR_SELL_AT_ONCE(box); }")),
+    ("SendMessage(WM_COMMAND, MAKEWPARAM(<the sell button>, BN_CLICKED)) from a new key in a mouse handler",
+     {BOX: ("void CKRDialog_NormalTrade::OnLButtonDown(UINT nFlags, CPoint point) {",
+            "void CKRDialog_NormalTrade::OnLButtonDown(UINT nFlags, CPoint point) {\n"
+            "  if (nFlags & MK_CONTROL) SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_BOX_SELL, BN_CLICKED), 0);")}),
+    ("a send in an #included .inc file",
+     dict(_append(BOX, '#include "StockQuickKeys.inc"'), **{
+         "windows/StockDesk/src/StockQuickKeys.inc": (None, "void KrStockQuickBuy(CKRDialog_NormalTrade* box) { "
+                                                            "box->EntrustOrder(1); }\n")})),
+    ("a helper added under engines/EngineKit that orders through the kit's table",
+     {"engines/EngineKit/src/EngineKitLayers.cpp": ("void KR_BindEngineKitToLayers() {",
+      "int KrKitQuickOrder(HWND w, char* row) {\n"
+      "  return KR_Kit().SendRequest(w, 110200, 0, 1, row, 1, nullptr, 0, nullptr, 0);\n}\n\n"
+      "void KR_BindEngineKitToLayers() {")}),
+    ("a file-level static decltype(&KR_SendRequest) g_send = &KR_SendRequest;",
+     _append(BOX, "static decltype(&KR_SendRequest) g_send = &KR_SendRequest;")),
+    ("a template helper in another library taking the box as a type parameter",
+     dict(_append(BOX, '#include "KrQuickSell.h"\n'
+                       "void KrStockQuickSell(CKRDialog_NormalTrade& box) { KrQuickSell(box); }"), **{
+         "controls/QueryKit/include/KrQuickSell.h": (None, "#pragma once\n"
+                                                           "template <class Box> void KrQuickSell(Box& box) { "
+                                                           "box.EntrustOrder(2); }\n")})),
+    ("a kind written kBase + kOffset",
+     _append(BOX, "enum { kQuickBase = 110000, kQuickOffset = 200 };\n"
+                  "int KrQuickSend(HWND w, char* r) {\n"
+                  "  return KR_SendRequest(w, kQuickBase + kQuickOffset, 0, 1, r, 1, nullptr, 0, nullptr, 0);\n}")),
+    ("a kind set through an out-parameter",
+     _append(BOX, "static void KrQuickKind(int& k) { k = 110200; }\n"
+                  "int KrQuickSend2(HWND w, char* r) {\n  int kind = 0;\n  KrQuickKind(kind);\n"
+                  "  return KR_SendRequest(w, kind, 0, 1, r, 1, nullptr, 0, nullptr, 0);\n}")),
+    ("an order queued to the ETF desk's worker from a new handler",
+     {"windows/EtfDesk/src/EtfDeskOrders.cpp": ("LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {",
+      "void KrEtfQuickOrder(const CString& code, const PriceParam& p) { ModuleData::Trade(code, p, nullptr, 0); }\n\n"
+      "LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {")}),
+    ("a quantity read by GetDlgItemInt in the order box's library",
+     _append(BOX, "int KrQuickQty(HWND w) { return (int)::GetDlgItemInt(w, KR_IDC_BOX_SELL, nullptr, FALSE); }")),
+    ("a #define alias of _ttoi",
+     _append(BOX, "#define KR_READ_NUM _ttoi\nint KrQuickNum(const TCHAR* t) { return KR_READ_NUM(t); }")),
+    ("a basic_istringstream<TCHAR> typedef read with >>",
+     _append(BOX, "typedef std::basic_istringstream<TCHAR> KrTStream;\n"
+                  "int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }",
+             anchor=BOX_END) if False else
+     {BOX: ('#include <algorithm>', '#include <algorithm>\n#include <sstream>\n'
+            'typedef std::basic_istringstream<TCHAR> KrTStream;\n'
+            'int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }')}),
+    ("a loose reader in a library that holds no sender, called from the order box",
+     {BOX: ("#include <algorithm>", "#include <algorithm>\nint KrLooseQty(const char* s);\n"
+                                    "int KrQuickQty2(const char* t) { return KrLooseQty(t); }"),
+      "platform/ToolBox/src/DateTime.cpp": ("#include <mutex>", "#include <mutex>\n"
+                                            "int KrLooseQty(const char* s) { return atoi(s); }")}),
+    ("a send moved into a lambda a new function keeps and calls",
+     _append(BOX, "void KrQuickLater(HWND w, char* r) {\n"
+                  "  auto send = [=] { KR_SendRequest(w, 110200, 0, 1, r, 1, nullptr, 0, nullptr, 0); };\n"
+                  "  send();\n}")),
+    ("a cancel pane reusing the query pane's send through its base constructor",
+     _append(BOX, "class CKrQuickCancelPane : public CKR_QueryPaneBase {\n public:\n"
+                  "  explicit CKrQuickCancelPane(int fun) : m_nFun(fun) {}\n"
+                  "  bool Go(char* rows) { return SendTradeRequest(m_nFun, rows, 1); }\n  int m_nFun;\n};\n"
+                  "class CKrQuickCancelAll : public CKrQuickCancelPane {\n public:\n"
+                  "  CKrQuickCancelAll() : CKrQuickCancelPane(110201) {}\n};")),
+    ("a handler through a member-function pointer",
+     _append(BOX, "void KrQuickHotKey(CKRDialog_NormalTrade* box) {\n"
+                  "  void (CKRDialog_NormalTrade::*pf)(int) = &CKRDialog_NormalTrade::EntrustOrder;\n"
+                  "  (box->*pf)(1);\n}")),
+    ("a handler through a std::function bound to the sender",
+     _append(BOX, "void KrQuickTimer(CKRDialog_NormalTrade* box) {\n"
+                  "  std::function<void()> f = std::bind(&CKRDialog_NormalTrade::EntrustOrder, box, 2);\n  f();\n}")),
+    ("a listed sender given a kind its entry does not name",
+     {"controls/QueryKit/src/QueryPane.cpp": ("int CKR_QueryPaneBase::ReadKeptRows(int funNo) {",
+      "struct CKrQuickCover : CKR_QueryPaneBase {\n"
+      "  bool Go(char* r) { return SendTradeRequest(140203, r, 1); }\n};\n\n"
+      "int CKR_QueryPaneBase::ReadKeptRows(int funNo) {")}),
+    ("a BM_CLICK sent to the sell button from a new helper",
+     _append(BOX, "void KrQuickClick(HWND box) { ::SendDlgItemMessage(box, KR_IDC_BOX_SELL, BM_CLICK, 0, 0); }")),
+]

@@ -126,6 +126,7 @@ void CKRDialog_HoldPayoff::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kChoice, m_comboChoice);
   DDX_Control(pDX, kSteps, m_comboSteps);
   DDX_Control(pDX, kMarketType, m_comboMarketType);
+  // reads-no-entry: the payoff view's quantity for its chart; it sends nothing
   if (!m_nAllMode) DDX_Text(pDX, kQuantity, m_llEntered);
 }
 

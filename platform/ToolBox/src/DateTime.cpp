@@ -64,6 +64,7 @@ bool ParseClock(const char* text, TestClock* out) {
   const size_t n = std::strlen(text);
   if (n >= 2 && (text[0] == '+' || text[0] == '-')) {
     char* end = nullptr;
+    // reads-no-entry: the test clock's KR_CLOCK text (seconds to shift), checked to its end
     const double s = std::strtod(text + 1, &end);
     if (end == text + 1 || *end || !(s >= 0) || s > 100.0 * 366 * 86400) return false;
     c.mode = 2;

@@ -602,6 +602,7 @@ double CountOf(const char* text) {
   if (!text) return 0;
   char* end = nullptr;
   errno = 0;
+  // reads-no-entry: a settings form's count, checked to its end; no order field
   double v = strtod(text, &end);
   if (end == text || isnan(v)) return 0;
   if (isinf(v) && errno != ERANGE) return 0;  // "inf" spelled out is no number

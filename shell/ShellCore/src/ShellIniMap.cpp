@@ -45,6 +45,7 @@ CString CKR_IniFile::GetString(LPCSTR section, LPCSTR key) {
   return CString(value);
 }
 
+// reads-no-entry: the profile file's own numbers, written by WriteInt
 int CKR_IniFile::GetInt(LPCSTR section, LPCSTR key) { return atoi(GetString(section, key)); }
 
 BOOL CKR_IniFile::WriteInt(LPCSTR section, LPCSTR key, int value) {

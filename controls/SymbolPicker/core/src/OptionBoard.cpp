@@ -64,6 +64,7 @@ bool WipeOffRepeatAndSort(const std::vector<KR_struExercisePrice>& rows, std::ve
   for (const KR_struExercisePrice& r : work)
     if (r.nRepeat == 0) out.push_back(r);
   std::stable_sort(out.begin(), out.end(), [](const KR_struExercisePrice& a, const KR_struExercisePrice& b) {
+    // reads-no-entry: the board's own strike texts, only to sort them
     return strtod(PriceText(a).c_str(), nullptr) < strtod(PriceText(b).c_str(), nullptr);
   });
   return true;
