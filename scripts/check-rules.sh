@@ -32,16 +32,18 @@ n=0
   # main.py exits 1 on any fault; its lines name which.
   failed=$((failed + n))
 }
-# A check whose module is not in scripts/rules yet runs as its older script did, with its self-test.
-for pair in servers:check-servers.py prints:check-number-prints.py edits:check-number-edits.py; do
-  m=${pair%%:*} old=${pair#*:}
-  if [ ! -f "scripts/rules/$m.py" ] && [ -f "scripts/$old" ]; then
-    { python3 "scripts/$old" --self-test >"build/rules-$m-self.log" 2>&1 || { cat "build/rules-$m-self.log"; false; }; } &&
-      python3 "scripts/$old" || failed=$((failed + 1))
-  fi
-done
 if [ -f scripts/check-suite.py ]; then
-  "$py" scripts/check-suite.py || failed=$((failed + 1))
+  # The suite's hurried edits first (their own line), then the tree itself.
+  if [ -n "$self_test" ]; then
+    "$py" scripts/check-suite.py --self-test ${KR_JOBS:+--jobs "$KR_JOBS"} >build/rules-suite-self.log 2>&1 ||
+      failed=$((failed + 1))
+    head -n -1 build/rules-suite-self.log | sed 's/^/  /'
+    tail -n 1 build/rules-suite-self.log
+  fi
+  "$py" scripts/check-suite.py ${KR_JOBS:+--jobs "$KR_JOBS"} || failed=$((failed + 1))
+else
+  echo "suite: FAILED: scripts/check-suite.py is missing"
+  failed=$((failed + 1))
 fi
 bash scripts/check-scripts.sh || failed=$((failed + 1))
 if bash scripts/check-layout.sh; then

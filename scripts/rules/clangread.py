@@ -409,10 +409,11 @@ def _parse(unit, root, build_dir, mods, index=None):
 
 
 def _work(args):
-    unit, mod_names = args
+    unit, mod_names = args[:2]
+    root = args[2] if len(args) > 2 else _W["root"]  # a batch of runs names each unit's tree
     mods = [m for m in _W["mods"] if m.__name__.split(".")[-1] in mod_names]
     try:
-        return _parse(unit, _W["root"], _W["build"], mods, _W["index"])
+        return _parse(unit, root, _W["build"], mods, _W["index"])
     except Exception as e:  # a check's fault on one unit is a fault of the run, never a pass
         import traceback
         return {"error": ["%s: the check failed reading it: %s\n%s" % (unit.file, e, traceback.format_exc())]}
@@ -448,14 +449,12 @@ class Driver:
     def _cache_path(self, unit):
         return os.path.join(self.cache_dir, "units", hashlib.sha1(unit.key.encode()).hexdigest() + ".json")
 
-    def run(self, checks=None, root=None, write_cache=True):
-        checks = checks or self.checks
-        root = os.path.realpath(root or self.root)
+    def _plan(self, checks, root, memo, entries):
+        """What a run over the tree at root takes from the cache (its Results) and what it must read (todo)."""
         res = Results()
         for m in checks:
             res[m.NAME] = []
         hashes = {m.NAME: _module_hash(m) for m in checks}
-        memo = {}
         todo = []
         for u in self.all_units():
             want = [m for m in checks if getattr(m, "UNITS", "program") == "all" or not u.is_test]
@@ -464,10 +463,14 @@ class Driver:
             ur = u if root == self.root else u.remapped(self.root, root, self.build_dir)
             entry = None
             if self.use_cache:
-                try:
-                    entry = json.load(open(self._cache_path(u)))
-                except (OSError, ValueError):
-                    entry = None
+                if u.key in entries:
+                    entry = entries[u.key]
+                else:
+                    try:
+                        entry = json.load(open(self._cache_path(u)))
+                    except (OSError, ValueError):
+                        entry = None
+                    entries[u.key] = entry
             if entry is not None:
                 ok = all(_file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items())
                 ok = ok and all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want)
@@ -477,6 +480,49 @@ class Driver:
                     res.cached += 1
                     continue
             todo.append((u, ur, want, entry))
+        return res, todo, hashes
+
+    def run_batch(self, runs):
+        """Several runs at once, each (checks, root) over a copy of the tree, none writing the cache: the units
+        each must read go to one pool, so that the self-tests' edits, each of which reads a unit or two, keep
+        every core busy. A list of Results in the order of runs."""
+        memo, entries, plans, work = {}, {}, [], []
+        for checks, root in runs:
+            root = os.path.realpath(root)
+            # A file of a copy that is still the tree's own (a hard link) has the tree's hash.
+            rmemo = _CopyHashes(self.root, root, memo)
+            res, todo, hashes = self._plan(checks, root, rmemo, entries)
+            plans.append(res)
+            for (u, ur, want, entry) in todo:
+                work.append((len(plans) - 1, root, ur, want))
+        if work:
+            import multiprocessing as mp
+            from concurrent.futures import ProcessPoolExecutor
+            names = sorted({m.__name__ for checks, _ in runs for m in checks})
+            with ProcessPoolExecutor(max(1, min(self.jobs, len(work))), mp.get_context("fork"), _worker_init,
+                                     (self.root, self.build_dir, names)) as pool:
+                futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want], root))
+                        for (i, root, ur, want) in work]
+                for (i, root, ur, want), fut in zip(work, futs):
+                    res = plans[i]
+                    try:
+                        out = fut.result()
+                    except Exception as e:  # the worker died under it
+                        out = {"error": ["%s: reading it ended the reader (%s)" % (ur.file, type(e).__name__)]}
+                    res.parsed += 1
+                    if out["error"]:
+                        res.faults.append("%s: clang read it with errors:\n    %s" % (
+                            ur.file, "\n    ".join(out["error"])))
+                        continue
+                    for m in want:
+                        res[m.NAME].append(out["facts"][m.NAME])
+        return plans
+
+    def run(self, checks=None, root=None, write_cache=True):
+        checks = checks or self.checks
+        root = os.path.realpath(root or self.root)
+        memo = {}
+        res, todo, hashes = self._plan(checks, root, memo, {})
         if todo:
             import multiprocessing as mp
             from concurrent.futures import ProcessPoolExecutor
@@ -517,31 +563,64 @@ class Driver:
     def with_edits(self, edits, checks=None):
         """Copies the tree (the files git knows, the build folder left out) to a temporary folder, applies the
         edits ({relative path: (old text, new text)}, old None for a new file; or a callable given the copy's
-        root) and reads it: only the units that reach an edited file are read again. Returns (results, ctx);
-        raises RulesFault when an edit does not apply."""
+        root) and reads it: only the units that reach an edited file are read again. Returns (results, ctx,
+        folder); raises RulesFault when an edit does not apply."""
         checks = checks or self.checks
-        tmp = tempfile.mkdtemp(prefix="kr-rules-")
+        tmp = prepare_copy(self.root, edits)
         try:
-            files = subprocess.run(["git", "ls-files", "-z"], cwd=self.root, capture_output=True,
-                                   check=True).stdout.decode().split("\0")
-            for f in files:
-                if not f or f.startswith("build/"):
-                    continue
-                src = os.path.join(self.root, f)
-                if not os.path.isfile(src):
-                    continue
-                dst = os.path.join(tmp, f)
-                os.makedirs(os.path.dirname(dst), exist_ok=True)
-                try:
-                    os.link(src, dst)
-                except OSError:
-                    shutil.copy2(src, dst)
-            apply_edits(tmp, edits)
-            res = self.run(checks, root=tmp, write_cache=False)
+            res = self.run_batch([(checks, tmp)])[0]
             return res, Ctx(tmp, self.build_dir, None, self), tmp
         except BaseException:
             shutil.rmtree(tmp, ignore_errors=True)
             raise
+
+
+class _CopyHashes(dict):
+    """The file hashes of a copy of the tree: a file still hard-linked to the tree's own has the tree's hash (read
+    once for every copy), an edited one its own."""
+
+    def __init__(self, tree, copy, tree_memo):
+        super().__init__()
+        self.tree, self.copy, self.tree_memo = tree, copy, tree_memo
+
+    def get(self, path, default=None):
+        if path in self:
+            return self[path]
+        if path.startswith(self.copy + "/"):
+            own = self.tree + path[len(self.copy):]
+            try:
+                if os.path.samefile(path, own):
+                    self[path] = _file_hash(own, self.tree_memo)
+                    return self[path]
+            except OSError:
+                pass
+        return default
+
+
+def prepare_copy(root, edits):
+    """A copy of the tree at root (the files git knows, the build folder left out, hard links) with the edits
+    applied; its folder. Raises RulesFault when an edit does not apply (the folder is then gone)."""
+    tmp = tempfile.mkdtemp(prefix="kr-rules-")
+    try:
+        files = subprocess.run(["git", "ls-files", "-z"], cwd=root, capture_output=True,
+                               check=True).stdout.decode().split("\0")
+        for f in files:
+            if not f or f.startswith("build/"):
+                continue
+            src = os.path.join(root, f)
+            if not os.path.isfile(src):
+                continue
+            dst = os.path.join(tmp, f)
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            try:
+                os.link(src, dst)
+            except OSError:
+                shutil.copy2(src, dst)
+        apply_edits(tmp, edits)
+        return tmp
+    except BaseException:
+        shutil.rmtree(tmp, ignore_errors=True)
+        raise
 
 
 def apply_edits(root, edits):

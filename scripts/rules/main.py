@@ -34,29 +34,37 @@ def load_checks(only=None):
     return mods
 
 
-def self_test(driver, mod):
-    """Each hurried edit of the check's table must make it fail; returns (held, faults)."""
-    held, faults = 0, []
-    for desc, edits in mod.SELF_TESTS:
-        try:
-            res, ctx, tmp = driver.with_edits(edits, [mod])
-        except clangread.RulesFault as e:
-            faults.append("%s self-test does not apply: %s: %s" % (mod.NAME, desc, e))
-            continue
-        try:
+def self_test(driver, mods):
+    """Each hurried edit of each check's table must make that check fail. The edits' copies of the tree are read
+    in one batch (one pool for the units they read again). Returns {check name: (held, faults, seconds)}."""
+    out = {m.NAME: [0, [], 0.0] for m in mods}
+    t0 = time.time()
+    cases = []
+    for m in mods:
+        for desc, edits in m.SELF_TESTS:
+            try:
+                cases.append((m, desc, clangread.prepare_copy(driver.root, edits)))
+            except clangread.RulesFault as e:
+                out[m.NAME][1].append("%s self-test does not apply: %s: %s" % (m.NAME, desc, e))
+    try:
+        results = driver.run_batch([([m], tmp) for (m, desc, tmp) in cases])
+        for (m, desc, tmp), res in zip(cases, results):
             if res.faults:
                 # A unit the edit left unreadable fails the run; the self-test wants the check itself to refuse.
-                faults.append("%s self-test left a unit clang cannot read: %s: %s" % (
-                    mod.NAME, desc, res.faults[0].splitlines()[0]))
+                out[m.NAME][1].append("%s self-test left a unit clang cannot read: %s: %s" % (
+                    m.NAME, desc, res.faults[0].splitlines()[0]))
                 continue
-            ok, line, details = mod.judge(res[mod.NAME], ctx)
+            ok, line, details = m.judge(res[m.NAME], clangread.Ctx(tmp, driver.build_dir, None, driver))
             if ok:
-                faults.append("%s self-test passed the check: %s" % (mod.NAME, desc))
+                out[m.NAME][1].append("%s self-test passed the check: %s" % (m.NAME, desc))
             else:
-                held += 1
-        finally:
+                out[m.NAME][0] += 1
+    finally:
+        for (m, desc, tmp) in cases:
             shutil.rmtree(tmp, ignore_errors=True)
-    return held, faults
+    for m in mods:
+        out[m.NAME][2] = time.time() - t0
+    return out
 
 
 def main():
@@ -90,18 +98,20 @@ def main():
     if res.faults:
         rc += 1
     ctx = driver.ctx()
+    tests = self_test(driver, mods) if a.self_test and not res.faults else {}
+    if tests:
+        print("self-tests: %d hurried edits read in one batch in %.0f s" % (
+            sum(len(m.SELF_TESTS) for m in mods), max(t[2] for t in tests.values())))
     for m in mods:
         ok, line, details = m.judge(res[m.NAME], ctx)
         for d in details:
             print("  " + d)
         extra = ""
-        if a.self_test and not res.faults:
-            t1 = time.time()
-            held, faults = self_test(driver, m)
+        if m.NAME in tests:
+            held, faults, _ = tests[m.NAME]
             for f in faults:
                 print("  " + f)
-            extra = "; self-test: %d of %d hurried edits refused (%.0f s)" % (held, len(m.SELF_TESTS),
-                                                                                time.time() - t1)
+            extra = "; self-test: %d of %d hurried edits refused" % (held, len(m.SELF_TESTS))
             ok = ok and not faults
         print("%s%s" % (line, extra))
         if not ok:
