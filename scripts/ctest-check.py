@@ -105,6 +105,20 @@ def written_faults(out, written):
     return faults
 
 
+# A binary run again under another name: the whole binary on a screen of another size (<binary>_<W>x<H>,
+# scripts/screen-run.sh).
+SCREEN_RUN = re.compile(r"^(.+)_[0-9]+x[0-9]+$")
+
+
+def binary_of(name, written):
+    """The test binary a ctest entry runs: its own name, or the binary a screen-size run names; None when the
+    source check knows neither."""
+    if name in written:
+        return name
+    m = SCREEN_RUN.match(name)
+    return m.group(1) if m and m.group(1) in written else None
+
+
 def faults_of(report, registered, written=None):
     """The faults of one report: (test name or None, text). written: the source check's list (None: not
     compared)."""
@@ -151,11 +165,12 @@ def faults_of(report, registered, written=None):
             faults.append((name, "exited 0 although GoogleTest reported a failed test"))
             continue
         if written is not None:
-            if name not in written:
+            binary = binary_of(name, written)
+            if binary is None:
                 faults.append((name, "is a test binary none of whose units the source check read: what it should "
                                      "run is not known"))
                 continue
-            faults.extend((name, text) for text in written_faults(out, written[name]))
+            faults.extend((name, text) for text in written_faults(out, written[binary]))
     return faults
 
 

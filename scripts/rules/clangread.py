@@ -586,15 +586,16 @@ class _CopyHashes(dict):
     def get(self, path, default=None):
         if path in self:
             return self[path]
-        if path.startswith(self.copy + "/"):
-            own = self.tree + path[len(self.copy):]
-            try:
-                if os.path.samefile(path, own):
-                    self[path] = _file_hash(own, self.tree_memo)
-                    return self[path]
-            except OSError:
-                pass
+        edited = _EDITED.get(self.copy)
+        if path.startswith(self.copy + "/") and edited is not None and path[len(self.copy) + 1:] not in edited:
+            self[path] = _file_hash(self.tree + path[len(self.copy):], self.tree_memo)
+            return self[path]
         return default
+
+
+# The files each copy of the tree (prepare_copy) holds of its own, relative to its root: every other file is a
+# hard link to the tree's.
+_EDITED = {}
 
 
 def prepare_copy(root, edits):
@@ -617,6 +618,13 @@ def prepare_copy(root, edits):
             except OSError:
                 shutil.copy2(src, dst)
         apply_edits(tmp, edits)
+        own = set()
+        for folder, _dirs, names in os.walk(tmp):
+            for n in names:
+                p = os.path.join(folder, n)
+                if os.stat(p).st_nlink == 1:
+                    own.add(os.path.relpath(p, tmp))
+        _EDITED[os.path.realpath(tmp)] = own
         return tmp
     except BaseException:
         shutil.rmtree(tmp, ignore_errors=True)
