@@ -348,7 +348,18 @@ def _file_hash(path, memo):
     return h
 
 
+_MODULE_HASHES = {}
+
+
 def _module_hash(mod):
+    """A check's hash: its facts' sources and this file as they were when the run first asked (an edit of them
+    during a run must not make its later reads miss the cache it wrote)."""
+    if mod.__name__ not in _MODULE_HASHES:
+        _MODULE_HASHES[mod.__name__] = _module_hash_now(mod)
+    return _MODULE_HASHES[mod.__name__]
+
+
+def _module_hash_now(mod):
     h = hashlib.sha1(CACHE_VERSION.encode())
     # A check whose facts() is read from other files names them (FACTS_SOURCES): a change of its judgement alone
     # then reads no unit again.
@@ -490,32 +501,10 @@ class Driver:
         for checks, root in runs:
             root = os.path.realpath(root)
             # A file of a copy that is still the tree's own (a hard link) has the tree's hash.
-            rmemo = _CopyHashes(self.root, root, memo)
-            res, todo, hashes = self._plan(checks, root, rmemo, entries)
+            res, todo, hashes = self._plan(checks, root, _CopyHashes(self.root, root, memo), entries)
             plans.append(res)
-            for (u, ur, want, entry) in todo:
-                work.append((len(plans) - 1, root, ur, want))
-        if work:
-            import multiprocessing as mp
-            from concurrent.futures import ProcessPoolExecutor
-            names = sorted({m.__name__ for checks, _ in runs for m in checks})
-            with ProcessPoolExecutor(max(1, min(self.jobs, len(work))), mp.get_context("fork"), _worker_init,
-                                     (self.root, self.build_dir, names)) as pool:
-                futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want], root))
-                        for (i, root, ur, want) in work]
-                for (i, root, ur, want), fut in zip(work, futs):
-                    res = plans[i]
-                    try:
-                        out = fut.result()
-                    except Exception as e:  # the worker died under it
-                        out = {"error": ["%s: reading it ended the reader (%s)" % (ur.file, type(e).__name__)]}
-                    res.parsed += 1
-                    if out["error"]:
-                        res.faults.append("%s: clang read it with errors:\n    %s" % (
-                            ur.file, "\n    ".join(out["error"])))
-                        continue
-                    for m in want:
-                        res[m.NAME].append(out["facts"][m.NAME])
+            work.extend((res, root, None, u, ur, want, entry) for (u, ur, want, entry) in todo)
+        self._read(work, sorted({m.__name__ for checks, _ in runs for m in checks}))
         return plans
 
     def run(self, checks=None, root=None, write_cache=True):
@@ -523,42 +512,53 @@ class Driver:
         root = os.path.realpath(root or self.root)
         memo = {}
         res, todo, hashes = self._plan(checks, root, memo, {})
-        if todo:
-            import multiprocessing as mp
-            from concurrent.futures import ProcessPoolExecutor
-            jobs = max(1, min(self.jobs, len(todo)))
-            # A worker that dies (libclang can fall over) fails its unit, never the wait of the whole run.
-            with ProcessPoolExecutor(jobs, mp.get_context("fork"), _worker_init,
-                                     (root, self.build_dir, [m.__name__ for m in checks])) as pool:
-                futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want]))
-                        for (u, ur, want, e) in todo]
-                for (u, ur, want, entry), fut in zip(todo, futs):
-                    try:
-                        out = fut.result()
-                    except Exception as e:  # the worker died under it
-                        out = {"error": ["%s: reading it ended the reader (%s)" % (ur.file, type(e).__name__)]}
-                    res.parsed += 1
-                    if out["error"]:
-                        res.faults.append("%s: clang read it with errors:\n    %s" % (
-                            ur.file, "\n    ".join(out["error"])))
-                        continue
-                    for m in want:
-                        res[m.NAME].append(out["facts"][m.NAME])
-                    if write_cache and self.use_cache:
-                        incs = {p: _file_hash(os.path.join(root, p), memo) for p in out["includes"]}
-                        old = entry if entry and entry.get("includes") == incs else {"facts": {}}
-                        newf = dict(old["facts"])
-                        for m in want:
-                            newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME]}
-                        os.makedirs(os.path.dirname(self._cache_path(u)), exist_ok=True)
-                        tmp = self._cache_path(u) + ".tmp%d" % os.getpid()
-                        with open(tmp, "w") as f:
-                            json.dump({"unit": u.key, "includes": incs, "facts": newf}, f)
-                        os.replace(tmp, self._cache_path(u))
-                    if self.verbose:
-                        print("  read %s in %.1f s" % (ur.sources[0] if ur.sources else ur.file, out["seconds"]),
-                              file=sys.stderr)
+        keep = (memo, hashes) if write_cache and self.use_cache else None
+        self._read([(res, root, keep, u, ur, want, entry) for (u, ur, want, entry) in todo],
+                   [m.__name__ for m in checks])
         return res
+
+    def _read(self, work, mod_names):
+        """Reads the units of work, each (its run's Results, the tree's root, (file hashes, check hashes) to
+        write the cache with or None, unit, unit as read, checks wanted, its old cache entry), in one pool;
+        their facts go to their run's Results."""
+        if not work:
+            return
+        import multiprocessing as mp
+        from concurrent.futures import ProcessPoolExecutor
+        # A worker that dies (libclang can fall over) fails its unit, never the wait of the whole run.
+        with ProcessPoolExecutor(max(1, min(self.jobs, len(work))), mp.get_context("fork"), _worker_init,
+                                 (self.root, self.build_dir, mod_names)) as pool:
+            futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want], root))
+                    for (res, root, keep, u, ur, want, entry) in work]
+            for (res, root, keep, u, ur, want, entry), fut in zip(work, futs):
+                try:
+                    out = fut.result()
+                except Exception as e:  # the worker died under it
+                    out = {"error": ["%s: reading it ended the reader (%s)" % (ur.file, type(e).__name__)]}
+                res.parsed += 1
+                if out["error"]:
+                    res.faults.append("%s: clang read it with errors:\n    %s" % (
+                        ur.file, "\n    ".join(out["error"])))
+                    continue
+                for m in want:
+                    res[m.NAME].append(out["facts"][m.NAME])
+                if keep is not None:
+                    self._write_cache(u, root, out, want, entry, *keep)
+                if self.verbose:
+                    print("  read %s in %.1f s" % (ur.sources[0] if ur.sources else ur.file, out["seconds"]),
+                          file=sys.stderr)
+
+    def _write_cache(self, u, root, out, want, entry, memo, hashes):
+        incs = {p: _file_hash(os.path.join(root, p), memo) for p in out["includes"]}
+        old = entry if entry and entry.get("includes") == incs else {"facts": {}}
+        newf = dict(old["facts"])
+        for m in want:
+            newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME]}
+        os.makedirs(os.path.dirname(self._cache_path(u)), exist_ok=True)
+        tmp = self._cache_path(u) + ".tmp%d" % os.getpid()
+        with open(tmp, "w") as f:
+            json.dump({"unit": u.key, "includes": incs, "facts": newf}, f)
+        os.replace(tmp, self._cache_path(u))
 
     def with_edits(self, edits, checks=None):
         """Copies the tree (the files git knows, the build folder left out) to a temporary folder, applies the

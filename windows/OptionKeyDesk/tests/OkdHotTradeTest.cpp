@@ -95,28 +95,16 @@ class OkdHotTradeTest : public KrTradeWindowTest {
   }
   static std::string Text(HWND h) { return std::string((LPCSTR)TextOf(h)); }
 
-  // Key strokes as a trader's hand gives them: each a real key, the next one 20 to 60 ms later, the window's
-  // messages handled in between (its timers, what it posted), so nothing it does by itself waits until the keys
-  // are all in. '.' is the point, '\r' Enter, '\x1b' Escape, '\b' Backspace; chords as (modifiers, key) pairs.
-  struct Stroke {
-    UINT modifiers, vk;
-  };
+  // Key strokes as a trader's hand gives them, so nothing the window does by itself waits until the keys are all
+  // in: keys by hand through the window test kit's typing (KrWindowTest::TypeByHand: the gaps a hand leaves, the
+  // window's messages served between them); a text's characters each one key ('\x1b' is Escape).
+  using Stroke = KrWindowTest::Chord;
   static std::vector<Stroke> Strokes(const std::string& text) {
     std::vector<Stroke> v;
-    for (char c : text)
-      v.push_back({0, c == '.' ? (UINT)VK_OEM_PERIOD : c == '\r' ? (UINT)VK_RETURN : c == '\x1b' ? (UINT)VK_ESCAPE
-                                                     : c == '\b' ? (UINT)VK_BACK : (UINT)(unsigned char)c});
+    for (char c : text) v.push_back({0, HandKeyOf(c)});
     return v;
   }
-  static bool ByHand(const std::vector<Stroke>& strokes) {
-    static unsigned seed = 20261217u;
-    for (const Stroke& k : strokes) {
-      if (!SendKeyChord(k.modifiers, k.vk)) return false;
-      seed = seed * 1103515245u + 12345u;
-      PumpFor(20 + (seed >> 16) % 41);  // the gap a hand leaves between two keys
-    }
-    return true;
-  }
+  static bool ByHand(const std::vector<Stroke>& strokes) { return KrWindowTest::TypeByHand(strokes); }
   static bool TypeByHand(const std::string& text) { return ByHand(Strokes(text)); }
   // The field's whole text taken away by keys (End, Shift+Home, Delete), as a trader empties a price to type it whole.
   static bool EmptyByHand() { return ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}); }

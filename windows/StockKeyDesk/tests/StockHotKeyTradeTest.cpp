@@ -153,27 +153,16 @@ class StockHotKeyTradeTest : public KrStockPartTest {
     return orders.empty() ? "" : orders.back().orderNo;
   }
 
-  // Key strokes as a trader's hand gives them: each a real key, the next one 20 to 60 ms later, the window's
-  // messages handled in between (its timers, what it posted). '.' is the point, '\r' Enter; chords as
-  // (modifiers, key) pairs.
-  struct Stroke {
-    UINT modifiers, vk;
-  };
+  // Key strokes as a trader's hand gives them: keys by hand through the window test kit's typing
+  // (KrWindowTest::TypeByHand: the gaps a hand leaves, the window's messages served between them); a text's
+  // characters each one key.
+  using Stroke = KrWindowTest::Chord;
   static std::vector<Stroke> Strokes(const std::string& text) {
     std::vector<Stroke> v;
-    for (char c : text)
-      v.push_back({0, c == '.' ? (UINT)VK_OEM_PERIOD : c == '\r' ? (UINT)VK_RETURN : (UINT)(unsigned char)c});
+    for (char c : text) v.push_back({0, HandKeyOf(c)});
     return v;
   }
-  static bool ByHand(const std::vector<Stroke>& strokes) {
-    static unsigned seed = 20261218u;
-    for (const Stroke& k : strokes) {
-      if (!SendKeyChord(k.modifiers, k.vk)) return false;
-      seed = seed * 1103515245u + 12345u;
-      PumpFor(20 + (seed >> 16) % 41);  // the gap a hand leaves between two keys
-    }
-    return true;
-  }
+  static bool ByHand(const std::vector<Stroke>& strokes) { return KrWindowTest::TypeByHand(strokes); }
   static bool TypeByHand(const std::string& text) { return ByHand(Strokes(text)); }
   static std::pair<int, int> Selection(HWND edit) {
     DWORD s = 0, e = 0;
