@@ -24,6 +24,13 @@ if ! cmake --preset win >"$log" 2>&1 || [ ! -f build/win/compile_commands.json ]
   echo "rules: FAILED: cmake --preset win did not write build/win/compile_commands.json"
   exit 1
 fi
+# The templates' resources the build writes (the theme's .rc files, which the windows' templates include): the
+# number edits' check reads every template through the preprocessor, as windres does.
+if ! cmake --build build/win --target KrTheme >>"$log" 2>&1; then
+  tail -n 30 "$log"
+  echo "rules: FAILED: the theme's resources (target KrTheme) could not be made"
+  exit 1
+fi
 self_test=--self-test
 [ "${KR_RULES_SELF_TEST:-1}" = 0 ] && self_test=
 n=0

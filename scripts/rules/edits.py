@@ -688,11 +688,14 @@ def read_templates(ctx, wanted_names):
         src = '#include "%s"\n' % e["file"] + "".join('__KR_ID__ "%s" __KR_ID__ %s\n' % (n, n) for n in extra)
         cmd = ["x86_64-w64-mingw32-gcc", "-E", "-xc", "-DRC_INVOKED", "-I" + os.path.dirname(e["file"])] + \
             _rc_flags(e["command"]) + ["-"]
-        try:
-            text = subprocess.run(cmd, input=src.encode(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                  cwd=e.get("directory") or ctx.root, check=False).stdout.decode("utf-8", "replace")
-        except OSError:
-            continue
+        # A template the preprocessor cannot read whole (an include the build has not written yet) would lose
+        # its controls from the point it stopped: the check stops instead, never passes on half a template.
+        done = subprocess.run(cmd, input=src.encode(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              cwd=e.get("directory") or ctx.root, check=False)
+        if done.returncode != 0:
+            raise RuntimeError("number edits: the preprocessor cannot read %s: %s" % (
+                rel, done.stderr.decode("utf-8", "replace").strip().splitlines()[:1]))
+        text = done.stdout.decode("utf-8", "replace")
         for m in re.finditer(r'__KR_ID__ "(\S+)" __KR_ID__ ([^\n]*)', text):
             v = _rc_eval(TOKEN.findall(m.group(2)))
             if v is not None:
