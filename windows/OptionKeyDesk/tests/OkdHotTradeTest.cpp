@@ -591,8 +591,10 @@ TEST_F(OkdHotTradeTest, APriceTypedBeforeTheDefaultCameStaysAndIsSent) {
   EXPECT_EQ("", Text(price)) << "no default yet";
   ASSERT_TRUE(TypeByHand(typed));
   KR_PeerHoldMarket(1104, 0);
-  KR_PeerReleaseMarket(1104);
-  ASSERT_TRUE(PumpUntil([&] { return buy.DefaultPrice() > 0; }, 15000)) << "the default came";
+  // The contract's snapshot, held until now, goes to the panel. The panel's fill may have given up its default
+  // already (a price typed stays), so the default is not waited for: what must hold is that nothing the snapshot
+  // brings replaces the typed price.
+  ASSERT_GT(KR_PeerReleaseMarket(1104), 0) << "the snapshot was held while the price was typed";
   PumpFor(1100);  // two ticks of the panel's price timers: guards the checks that nothing changed
   EXPECT_EQ(typed, Text(price));
   EXPECT_EQ(std::make_pair((int)typed.size(), (int)typed.size()), Selection(price)) << "nothing selected again";
