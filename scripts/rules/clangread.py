@@ -59,6 +59,79 @@ def _libclang():
 if not ci.Config.loaded:
     ci.Config.set_library_file(_libclang())
 
+
+# The bindings make a new Python object for every cursor of every walk and ask libclang again for its kind and
+# file; the four checks walk the same unit's cursors again and again. Within one unit (forget_unit() between
+# units) a cursor's children are asked once and kept, so that every walk meets the same cursor objects, whose
+# location and spelling the bindings keep; a file's name is asked once. The walks see the same cursors in the
+# same order as the bindings' own.
+_KIDS = {}
+_FILE_NAMES = {}
+
+
+def _install_walks():
+    import ctypes
+    lib = ci.conf.lib
+    visit_type = ci.callbacks["cursor_visit"]
+    from_id = ci.CursorKind.from_id
+    file_name = lib.clang_getFileName
+    in_system = lib.clang_Location_isInSystemHeader
+    in_system.argtypes = [ci.SourceLocation]
+    in_system.restype = ctypes.c_int
+
+    def get_children(self):
+        key = bytes(self)
+        kids = _KIDS.get(key)
+        if kids is None:
+            kids = []
+            tu = self._tu
+
+            def visit(child, _parent, _data):
+                child._tu = tu
+                kids.append(child)
+                return 1  # on to the next sibling
+            lib.clang_visitChildren(self, visit_type(visit), kids)
+            _KIDS[key] = kids
+        return iter(kids)
+
+    def walk_preorder(self):
+        stack = [self]
+        while stack:
+            c = stack.pop()
+            yield c
+            kids = list(c.get_children())
+            kids.reverse()
+            stack.extend(kids)
+
+    def kind(self):
+        try:
+            return self._kr_kind
+        except AttributeError:
+            k = self._kr_kind = from_id(self._kind_id)
+            return k
+
+    def name(self):
+        key = ctypes.cast(self.obj, ctypes.c_void_p).value
+        n = _FILE_NAMES.get(key)
+        if n is None:
+            n = _FILE_NAMES[key] = file_name(self)
+        return n
+
+    ci.Cursor.get_children = get_children
+    ci.Cursor.walk_preorder = walk_preorder
+    ci.Cursor.kind = property(kind)
+    ci.File.name = property(name)
+    return in_system
+
+
+in_system_header = _install_walks()
+
+
+def forget_unit():
+    """Drops what the walks kept of the unit read last (its cursors and files die with it)."""
+    _KIDS.clear()
+    _FILE_NAMES.clear()
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
 PARSE_OPTS = ci.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD
@@ -284,12 +357,16 @@ def units(root, build_dir):
 class Ctx:
     """What a check's facts() and judge() see of the run."""
 
-    def __init__(self, root, build_dir, unit=None, driver=None):
+    def __init__(self, root, build_dir, unit=None, driver=None, alias=None):
         self.root = os.path.realpath(root)
         self.build_dir = os.path.realpath(build_dir)
         self.unit = unit
         self._driver = driver
         self._rel = {}
+        # A copy of the tree read with the tree's precompiled header: the header's files (never edited in the
+        # copy, or the header is not used) are named by the tree's paths, and are the copy's own files.
+        self._alias = os.path.realpath(alias) if alias and os.path.realpath(alias) != self.root else None
+        self.pch_files = ()  # the files the unit read through its precompiled header
 
     def rel(self, path):
         """A file's path relative to the tree's root, or None for a file outside it (a system header, the build
@@ -301,11 +378,12 @@ class Ctx:
         if r is not None or path in self._rel:
             return r
         p = os.path.normpath(path if os.path.isabs(path) else os.path.join(self.root, path))
-        if p.startswith(self.root + "/") and not p.startswith(self.build_dir + "/") \
-                and not p.startswith(self.root + "/build/"):
-            r = p[len(self.root) + 1:]
-        else:
-            r = None
+        r = None
+        for top in (self.root, self._alias):
+            if top and p.startswith(top + "/") and not p.startswith(self.build_dir + "/") \
+                    and not p.startswith(top + "/build/"):
+                r = p[len(top) + 1:]
+                break
         self._rel[path] = r
         return r
 
@@ -318,14 +396,28 @@ class Ctx:
         return self._driver.with_edits(edits, checks)
 
 
+def read_files(tu, ctx):
+    """Every file the unit read: its includes, and those it read through its precompiled header."""
+    out = [os.path.normpath(inc.include.name) for inc in tu.get_includes() if inc.include is not None]
+    return out + list(ctx.pch_files)
+
+
 def tree_cursors(tu, ctx):
     """The declarations of the tree's own files at the top of the unit, namespaces and linkage blocks opened
-    (the system headers' declarations, most of a unit, are never walked)."""
+    (the system headers' declarations, most of a unit, are never walked). Found once a unit and kept."""
+    key = (ctx.root, ctx.build_dir)
+    kept = getattr(tu, "_kr_tree_cursors", None)
+    if kept is not None and kept[0] == key:
+        return iter(kept[1])
+    out = []
     stack = list(tu.cursor.get_children())
     stack.reverse()
     while stack:
         c = stack.pop()
-        f = c.location.file
+        loc = c.location
+        if in_system_header(loc):
+            continue
+        f = loc.file
         if f is None or ctx.rel(f.name) is None:
             continue
         if c.kind in (ci.CursorKind.NAMESPACE, ci.CursorKind.UNEXPOSED_DECL, ci.CursorKind.LINKAGE_SPEC):
@@ -333,7 +425,9 @@ def tree_cursors(tu, ctx):
             kids.reverse()
             stack.extend(kids)
             continue
-        yield c
+        out.append(c)
+    tu._kr_tree_cursors = (key, out)
+    return iter(out)
 
 
 def _file_hash(path, memo):
@@ -387,15 +481,21 @@ def _worker_init(root, build_dir, mod_names):
     _W["index"] = ci.Index.create()
 
 
-def _parse(unit, root, build_dir, mods, index=None):
+def _parse(unit, root, build_dir, mods, index=None, pch=None):
+    """Reads one unit and takes each check's facts of it. pch: (the header's text copy, the precompiled
+    header, the files it read, the tree it read them from) to read the unit with, or None."""
     index = index or ci.Index.create()
     unsaved = []
     if unit.sources and "/Unity/" in unit.file:
         text = "".join('#include "%s"\n' % os.path.join(root, s) for s in unit.sources)
         unsaved.append((unit.file, text))
+    args = unit.args
+    if pch:
+        i = args.index(pch[0])
+        args = args[:i - 1] + ["-include-pch", pch[1]] + args[i + 1:]
     t0 = time.time()
     try:
-        tu = index.parse(unit.file, args=unit.args, unsaved_files=unsaved, options=PARSE_OPTS)
+        tu = index.parse(unit.file, args=args, unsaved_files=unsaved, options=PARSE_OPTS)
     except ci.TranslationUnitLoadError as e:
         return {"error": ["%s: clang could not read the unit (%s)" % (unit.file, e)]}
     errors = []
@@ -404,30 +504,203 @@ def _parse(unit, root, build_dir, mods, index=None):
             loc = d.location
             where = "%s:%s" % (loc.file.name if loc.file else unit.file, loc.line)
             errors.append("%s: %s" % (where, d.spelling))
-    incs = set()
-    for inc in tu.get_includes():
-        if inc.include is not None:
-            incs.add(os.path.normpath(inc.include.name))
+    ctx = Ctx(root, build_dir, unit, alias=pch[3] if pch else None)
+    ctx.pch_files = pch[2] if pch else ()
+    incs = set(read_files(tu, ctx))
     for s in unit.sources:
         incs.add(os.path.join(root, s))
-    ctx = Ctx(root, build_dir, unit)
     rels = sorted({r for r in (ctx.rel(p) for p in incs) if r is not None})
     facts = {}
-    if not errors:
-        for m in mods:
-            facts[m.NAME] = m.facts(tu, ctx)
+    forget_unit()
+    try:
+        if not errors:
+            for m in mods:
+                facts[m.NAME] = m.facts(tu, ctx)
+    finally:
+        forget_unit()
     return {"error": errors[:10], "includes": rels, "facts": facts, "seconds": round(time.time() - t0, 2)}
 
 
 def _work(args):
-    unit, mod_names = args[:2]
-    root = args[2] if len(args) > 2 else _W["root"]  # a batch of runs names each unit's tree
+    unit, mod_names, root, pch = args
     mods = [m for m in _W["mods"] if m.__name__.split(".")[-1] in mod_names]
     try:
-        return _parse(unit, root, _W["build"], mods, _W["index"])
+        return _parse(unit, root, _W["build"], mods, _W["index"], pch)
     except Exception as e:  # a check's fault on one unit is a fault of the run, never a pass
         import traceback
         return {"error": ["%s: the check failed reading it: %s\n%s" % (unit.file, e, traceback.format_exc())]}
+
+
+# ---- precompiled headers -------------------------------------------------------------------------------------
+class Pchs:
+    """The precompiled headers the units are read with: CMake's precompiled header of a target (the Windows and
+    MFC-like headers most of the windows' units start with) read once a run, not once a unit. One is made per
+    header text and set of options, with the definitions and search folders every unit that includes it shares,
+    and kept under build/rules-cache/pch while none of the files it read changed. A unit reads it only where
+    that changes nothing: its own definitions name no identifier of those files, its own search folders hold no
+    file of the same name as one of them, and (a copy of the tree) none of them is edited; else it reads the
+    header as text."""
+
+    def __init__(self, driver):
+        self.driver = driver
+        self.dir = os.path.join(driver.cache_dir, "pch")
+        self._plans = None
+        self._made = {}
+        self._mentions = {}
+        self._shadow = {}
+
+    @staticmethod
+    def _items(args):
+        """The arguments as items: ("-D", name=value) and ("-I", folder) pairs, others one by one."""
+        out, i = [], 0
+        while i < len(args):
+            a = args[i]
+            if a in ("-D", "-I") and i + 1 < len(args):
+                out.append((a, args[i + 1]))
+                i += 2
+            elif a.startswith(("-D", "-I")) and len(a) > 2:
+                out.append((a[:2], a[2:]))
+                i += 1
+            else:
+                out.append((a,))
+                i += 1
+        return out
+
+    def _plan_all(self):
+        """{unit key: (pch key, the header's copy, the pch's arguments, the unit's own definitions and folders)}."""
+        groups = {}
+        for u in self.driver.all_units():
+            if "-include" not in u.args:
+                continue
+            i = u.args.index("-include")
+            hxx = u.args[i + 1]
+            if "/rules-cache/pch/" not in hxx:
+                continue
+            items = self._items(u.args[:i] + u.args[i + 2:])
+            groups.setdefault(open(hxx, "rb").read(), []).append((u, hxx, items))
+        plans = {}
+        read_all = any(getattr(m, "UNITS", "program") == "all" for m in self.driver.checks)
+        for text, members in groups.items():
+            # Made for a header that several units read: for one alone, making it costs what it saves.
+            if sum(1 for u, _h, _i in members if read_all or not u.is_test) < 3:
+                continue
+            shared = None
+            for _u, _h, items in members:
+                mine = {it for it in items if len(it) == 2}
+                shared = mine if shared is None else shared & mine
+            for u, hxx, items in members:
+                base = [it for it in items if len(it) == 1 or it in shared]
+                own = [it for it in items if len(it) == 2 and it not in shared]
+                args = [a for it in base for a in ((it[0] + it[1],) if len(it) == 2 else it)]
+                key = hashlib.sha1(json.dumps([hashlib.sha1(text).hexdigest(), args]).encode()).hexdigest()[:16]
+                plans[u.key] = (key, hxx, args, own)
+        return plans
+
+    def use(self, u, ur, root):
+        """What unit u (read as ur in the tree at root) is read with: the _parse pch tuple, or None."""
+        if self._plans is None:
+            self._plans = self._plan_all()
+        plan = self._plans.get(u.key)
+        if plan is None:
+            return None
+        key, hxx, args, own = plan
+        made = self._made.get(key)
+        if made is None:
+            made = self._made[key] = self._make(key, hxx, args) or False
+        if not made:
+            return None
+        path, files, tree_files, found = made
+        if root != self.driver.root:
+            edited = _EDITED.get(root, set())
+            if any(f in edited for f in tree_files):
+                return None
+        defs = [v.split("=", 1)[0] for (o, v) in own if o == "-D"]
+        if defs and self._mentioned(key, files, defs):
+            return None
+        edited = _EDITED.get(root, ()) if root != self.driver.root else ()
+        for o, folder in own:
+            if o == "-I" and self._shadows(key, folder, found, edited):
+                return None
+        return (ur.args[ur.args.index("-include") + 1], path, files, self.driver.root)
+
+    def _shadows(self, key, folder, found, edited):
+        """Whether a unit's own search folder (of the tree) holds a file named as one the header read, in the
+        tree or, for a copy, among the files the copy has of its own."""
+        memo = self._shadow.setdefault(key, {})
+        if folder not in memo:
+            memo[folder] = any(os.path.exists(os.path.join(folder, name)) for name in found)
+        if memo[folder]:
+            return True
+        inside = os.path.relpath(folder, self.driver.root)
+        return any(e.startswith(inside + "/") and e[len(inside) + 1:] in found for e in edited)
+
+    def _mentioned(self, key, files, names):
+        """Whether any of the files the header read names one of the macros."""
+        memo = self._mentions.setdefault(key, {})
+        todo = [n for n in names if n not in memo]
+        if todo:
+            pat = re.compile(r"\b(?:%s)\b" % "|".join(re.escape(n) for n in todo))
+            hits = set()
+            for f in files:
+                try:
+                    hits.update(pat.findall(open(f, encoding="latin-1").read()))
+                except OSError:
+                    hits.update(todo)
+            for n in todo:
+                memo[n] = n in hits
+        return any(memo[n] for n in names)
+
+    def _make(self, key, hxx, args):
+        """The precompiled header of key, made when it is missing or one of the files it read changed: (its path,
+        the files it read, those of the tree (relative), the names they were found by under a search folder)."""
+        path = os.path.join(self.dir, key + ".pch")
+        side = path + ".json"
+        try:
+            kept = json.load(open(side))
+            if os.path.exists(path) and all(_stamp(f) == st for f, st in kept["files"].items()):
+                return path, sorted(kept["files"]), kept["tree"], set(kept["found"])
+        except (OSError, ValueError, KeyError):
+            pass
+        index = ci.Index.create()
+        # The units' arguments start with their language (_convert): the header is read as that language's.
+        hargs = ["-x", args[1] + "-header"] + args[2:]
+        try:
+            tu = index.parse(hxx, args=hargs, options=PARSE_OPTS)
+        except ci.TranslationUnitLoadError:
+            return None
+        if any(d.severity >= ci.Diagnostic.Error for d in tu.diagnostics):
+            return None
+        files = {os.path.normpath(inc.include.name) for inc in tu.get_includes() if inc.include is not None}
+        files.add(os.path.normpath(hxx))
+        ctx = Ctx(self.driver.root, self.driver.build_dir)
+        tree = sorted(r for r in (ctx.rel(f) for f in files) if r is not None)
+        folders = [a[2:] for a in args if a.startswith("-I") and len(a) > 2]
+        folders += [args[i + 1] for i, a in enumerate(args) if a in ("-isystem", "-I") and i + 1 < len(args)]
+        folders.append(os.path.join(_resource_dir(), "include"))
+        found = set()
+        for f in files:
+            for d in folders:
+                d = os.path.normpath(d)
+                if f.startswith(d + "/"):
+                    found.add(f[len(d) + 1:])
+        os.makedirs(self.dir, exist_ok=True)
+        tmp = path + ".tmp%d" % os.getpid()
+        tu.save(tmp)
+        os.replace(tmp, path)
+        with open(side + ".tmp", "w") as fh:
+            json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "tree": tree, "found": sorted(found)}, fh)
+        os.replace(side + ".tmp", side)
+        return path, sorted(files), tree, found
+
+
+def _stamp(path):
+    """A file as a precompiled header depends on it: its size, time and content."""
+    try:
+        st = os.stat(path)
+        with open(path, "rb") as f:
+            return [st.st_size, st.st_mtime_ns, hashlib.sha1(f.read()).hexdigest()]
+    except OSError:
+        return None
 
 
 class Results(dict):
@@ -448,6 +721,10 @@ class Driver:
         self.use_cache = cache
         self.verbose = verbose
         self._units = None
+        self._pchs = Pchs(self)
+        self._held = {}
+        self._entries = {}  # the cache's entries read or written this run, by unit
+        self._tree_hashes = {}
 
     def all_units(self):
         if self._units is None:
@@ -460,7 +737,7 @@ class Driver:
     def _cache_path(self, unit):
         return os.path.join(self.cache_dir, "units", hashlib.sha1(unit.key.encode()).hexdigest() + ".json")
 
-    def _plan(self, checks, root, memo, entries):
+    def _plan(self, checks, root, memo):
         """What a run over the tree at root takes from the cache (its Results) and what it must read (todo)."""
         res = Results()
         for m in checks:
@@ -471,37 +748,50 @@ class Driver:
             want = [m for m in checks if getattr(m, "UNITS", "program") == "all" or not u.is_test]
             if not want:
                 continue
-            ur = u if root == self.root else u.remapped(self.root, root, self.build_dir)
             entry = None
             if self.use_cache:
-                if u.key in entries:
-                    entry = entries[u.key]
+                if u.key in self._entries:
+                    entry = self._entries[u.key]
                 else:
                     try:
                         entry = json.load(open(self._cache_path(u)))
                     except (OSError, ValueError):
                         entry = None
-                    entries[u.key] = entry
+                    self._entries[u.key] = entry
             if entry is not None:
-                ok = all(_file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items())
+                edited = _EDITED.get(root) if root != self.root else None
+                if edited is not None:
+                    # A copy: the tree's entry holds where the unit read none of the copy's own files.
+                    ok = self._tree_holds(u, entry) and not any(p in edited for p in entry["includes"])
+                else:
+                    ok = all(_file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items())
                 ok = ok and all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want)
                 if ok:
                     for m in want:
                         res[m.NAME].append(entry["facts"][m.NAME]["facts"])
                     res.cached += 1
                     continue
+            ur = u if root == self.root else u.remapped(self.root, root, self.build_dir)
             todo.append((u, ur, want, entry))
         return res, todo, hashes
+
+    def _tree_holds(self, u, entry):
+        """Whether a cache entry of unit u holds for the tree (every file it read is as it was)."""
+        held = self._held.get(u.key)
+        if held is None:
+            held = self._held[u.key] = all(_file_hash(os.path.join(self.root, p), self._tree_hashes) == h
+                                           for p, h in entry["includes"].items())
+        return held
 
     def run_batch(self, runs):
         """Several runs at once, each (checks, root) over a copy of the tree, none writing the cache: the units
         each must read go to one pool, so that the self-tests' edits, each of which reads a unit or two, keep
         every core busy. A list of Results in the order of runs."""
-        memo, entries, plans, work = {}, {}, [], []
+        memo, plans, work = {}, [], []
         for checks, root in runs:
             root = os.path.realpath(root)
-            # A file of a copy that is still the tree's own (a hard link) has the tree's hash.
-            res, todo, hashes = self._plan(checks, root, _CopyHashes(self.root, root, memo), entries)
+            # A copy reads again only the units that read one of its own files (see _plan).
+            res, todo, hashes = self._plan(checks, root, memo)
             plans.append(res)
             work.extend((res, root, None, u, ur, want, entry) for (u, ur, want, entry) in todo)
         self._read(work, sorted({m.__name__ for checks, _ in runs for m in checks}))
@@ -511,7 +801,7 @@ class Driver:
         checks = checks or self.checks
         root = os.path.realpath(root or self.root)
         memo = {}
-        res, todo, hashes = self._plan(checks, root, memo, {})
+        res, todo, hashes = self._plan(checks, root, memo)
         keep = (memo, hashes) if write_cache and self.use_cache else None
         self._read([(res, root, keep, u, ur, want, entry) for (u, ur, want, entry) in todo],
                    [m.__name__ for m in checks])
@@ -528,7 +818,8 @@ class Driver:
         # A worker that dies (libclang can fall over) fails its unit, never the wait of the whole run.
         with ProcessPoolExecutor(max(1, min(self.jobs, len(work))), mp.get_context("fork"), _worker_init,
                                  (self.root, self.build_dir, mod_names)) as pool:
-            futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want], root))
+            futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want], root,
+                                        self._pchs.use(u, ur, root)))
                     for (res, root, keep, u, ur, want, entry) in work]
             for (res, root, keep, u, ur, want, entry), fut in zip(work, futs):
                 try:
@@ -559,6 +850,8 @@ class Driver:
         with open(tmp, "w") as f:
             json.dump({"unit": u.key, "includes": incs, "facts": newf}, f)
         os.replace(tmp, self._cache_path(u))
+        self._entries[u.key] = {"unit": u.key, "includes": incs, "facts": newf}
+        self._held.pop(u.key, None)
 
     def with_edits(self, edits, checks=None):
         """Copies the tree (the files git knows, the build folder left out) to a temporary folder, applies the
@@ -575,27 +868,22 @@ class Driver:
             raise
 
 
-class _CopyHashes(dict):
-    """The file hashes of a copy of the tree: a file still hard-linked to the tree's own has the tree's hash (read
-    once for every copy), an edited one its own."""
-
-    def __init__(self, tree, copy, tree_memo):
-        super().__init__()
-        self.tree, self.copy, self.tree_memo = tree, copy, tree_memo
-
-    def get(self, path, default=None):
-        if path in self:
-            return self[path]
-        edited = _EDITED.get(self.copy)
-        if path.startswith(self.copy + "/") and edited is not None and path[len(self.copy) + 1:] not in edited:
-            self[path] = _file_hash(self.tree + path[len(self.copy):], self.tree_memo)
-            return self[path]
-        return default
-
-
 # The files each copy of the tree (prepare_copy) holds of its own, relative to its root: every other file is a
 # hard link to the tree's.
 _EDITED = {}
+
+
+_TREE_FILES = {}
+
+
+def _tree_files(root):
+    """The files git knows of the tree at root (the build folder left out) and their folders, read once a run."""
+    if root not in _TREE_FILES:
+        names = subprocess.run(["git", "ls-files", "-z"], cwd=root, capture_output=True,
+                               check=True).stdout.decode().split("\0")
+        files = [f for f in names if f and not f.startswith("build/") and os.path.isfile(os.path.join(root, f))]
+        _TREE_FILES[root] = (files, sorted({os.path.dirname(f) for f in files} - {""}))
+    return _TREE_FILES[root]
 
 
 def prepare_copy(root, edits):
@@ -603,16 +891,11 @@ def prepare_copy(root, edits):
     applied; its folder. Raises RulesFault when an edit does not apply (the folder is then gone)."""
     tmp = tempfile.mkdtemp(prefix="kr-rules-")
     try:
-        files = subprocess.run(["git", "ls-files", "-z"], cwd=root, capture_output=True,
-                               check=True).stdout.decode().split("\0")
+        files, folders = _tree_files(root)
+        for d in folders:
+            os.makedirs(os.path.join(tmp, d), exist_ok=True)
         for f in files:
-            if not f or f.startswith("build/"):
-                continue
-            src = os.path.join(root, f)
-            if not os.path.isfile(src):
-                continue
-            dst = os.path.join(tmp, f)
-            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            src, dst = os.path.join(root, f), os.path.join(tmp, f)
             try:
                 os.link(src, dst)
             except OSError:
@@ -624,6 +907,8 @@ def prepare_copy(root, edits):
                 p = os.path.join(folder, n)
                 if os.stat(p).st_nlink == 1:
                     own.add(os.path.relpath(p, tmp))
+        # a file the edits took away is the copy's own too (what read it reads it no more)
+        own.update(f for f in files if not os.path.lexists(os.path.join(tmp, f)))
         _EDITED[os.path.realpath(tmp)] = own
         return tmp
     except BaseException:

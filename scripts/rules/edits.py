@@ -30,6 +30,8 @@ of the template's library that show none) or named in BARE_OK with its reason. L
 followed within its expression only. Prints one line per fault and "number edits: N classes (N reached, N not), N controls (N bound, N bare),
 N named no number".
 """
+import copy
+import hashlib
 import json
 import os
 import re
@@ -688,6 +690,13 @@ def read_templates(ctx, wanted_names):
         src = '#include "%s"\n' % e["file"] + "".join('__KR_ID__ "%s" __KR_ID__ %s\n' % (n, n) for n in extra)
         cmd = ["x86_64-w64-mingw32-gcc", "-E", "-xc", "-DRC_INVOKED", "-I" + os.path.dirname(e["file"])] + \
             _rc_flags(e["command"]) + ["-"]
+        # A template read before (the tree's, or a copy's whose files it read are the same) is not read again.
+        key = (rel, tuple(extra), tuple(a.replace(ctx.root, "<root>") for a in cmd))
+        kept = _TEMPLATES.get(key)
+        if kept is not None and all(_text_hash(os.path.join(ctx.root, r)) == h for r, h in kept[0].items()):
+            out[rel] = copy.deepcopy(kept[1])
+            names.update(kept[2])
+            continue
         # A template the preprocessor cannot read whole (an include the build has not written yet) would lose
         # its controls from the point it stopped: the check stops instead, never passes on half a template.
         done = subprocess.run(cmd, input=src.encode(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -696,24 +705,46 @@ def read_templates(ctx, wanted_names):
             raise RuntimeError("number edits: the preprocessor cannot read %s: %s" % (
                 rel, done.stderr.decode("utf-8", "replace").strip().splitlines()[:1]))
         text = done.stdout.decode("utf-8", "replace")
+        mine = {}
         for m in re.finditer(r'__KR_ID__ "(\S+)" __KR_ID__ ([^\n]*)', text):
             v = _rc_eval(TOKEN.findall(m.group(2)))
             if v is not None:
-                names[(rel, m.group(1))] = v
+                mine[(rel, m.group(1))] = v
+        names.update(mine)
         out[rel] = _dialogs(text, e["file"])
+        # The tree's files it read (the system's stay as they are for the run) and their contents.
+        read = {r for r in (ctx.rel(m.group(2)) for m in re.finditer(LINE_MARK.pattern, text, re.M)
+                            if os.path.isabs(m.group(2))) if r}
+        read.add(rel)
+        _TEMPLATES[key] = ({r: _text_hash(os.path.join(ctx.root, r)) for r in read}, copy.deepcopy(out[rel]), mine)
     return out, names
+
+
+_TEMPLATES = {}
+
+
+def _text_hash(path):
+    try:
+        with open(path, "rb") as f:
+            return hashlib.sha1(f.read()).hexdigest()
+    except OSError:
+        return None
 
 
 def _dialogs(text, path):
     """The dialogs of the preprocessed text of one .rc (lines of that file only), their controls in order."""
-    toks, cur, line = [], None, 0
+    toks, cur, line, mine = [], None, 0, False
+    own, same = os.path.realpath(path), {}
     for raw in text.split("\n"):
         m = LINE_MARK.match(raw)
         if m:
             cur, line = m.group(2), int(m.group(1)) - 1
+            if cur not in same:
+                same[cur] = os.path.realpath(cur) == own
+            mine = same[cur]
             continue
         line += 1
-        if cur is None or os.path.realpath(cur) != os.path.realpath(path):
+        if not mine:
             continue
         for t in TOKEN.findall(raw):
             toks.append((t, line))

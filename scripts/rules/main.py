@@ -48,14 +48,15 @@ def self_test(driver, mods):
                 out[m.NAME][1].append("%s self-test does not apply: %s: %s" % (m.NAME, desc, e))
     try:
         results = driver.run_batch([([m], tmp) for (m, desc, tmp) in cases])
-        for (m, desc, tmp), res in zip(cases, results):
+        verdicts = _judge_all(driver, cases, results)
+        for (m, desc, tmp), res, ok in zip(cases, results, verdicts):
             if res.faults:
                 # A unit the edit left unreadable fails the run; the self-test wants the check itself to refuse.
                 out[m.NAME][1].append("%s self-test left a unit clang cannot read: %s: %s" % (
                     m.NAME, desc, res.faults[0].splitlines()[0]))
-                continue
-            ok, line, details = m.judge(res[m.NAME], clangread.Ctx(tmp, driver.build_dir, None, driver))
-            if ok:
+            elif ok is None:
+                out[m.NAME][1].append("%s self-test could not be judged: %s" % (m.NAME, desc))
+            elif ok:
                 out[m.NAME][1].append("%s self-test passed the check: %s" % (m.NAME, desc))
             else:
                 out[m.NAME][0] += 1
@@ -65,6 +66,38 @@ def self_test(driver, mods):
     for m in mods:
         out[m.NAME][2] = time.time() - t0
     return out
+
+
+_CASES = []
+
+
+def _judge_one(i):
+    driver, cases, results = _CASES
+    m, desc, tmp = cases[i]
+    return bool(m.judge(results[i][m.NAME], clangread.Ctx(tmp, driver.build_dir, None, driver))[0])
+
+
+def _judge_all(driver, cases, results):
+    """Each self-test's judgement (True: the check let the edit pass), in processes forked with the readings
+    (a judgement takes a second or so of one core; there are dozens). None for a judgement that failed."""
+    import multiprocessing as mp
+    from concurrent.futures import ProcessPoolExecutor
+    todo = [i for i, res in enumerate(results) if not res.faults]
+    verdicts = [False] * len(cases)
+    if not todo:
+        return verdicts
+    _CASES[:] = [driver, cases, results]
+    try:
+        with ProcessPoolExecutor(max(1, min(driver.jobs, len(todo))), mp.get_context("fork")) as pool:
+            futs = {i: pool.submit(_judge_one, i) for i in todo}
+            for i, f in futs.items():
+                try:
+                    verdicts[i] = f.result()
+                except Exception:  # a judgement that fails is reported, never taken for a refusal
+                    verdicts[i] = None
+    finally:
+        _CASES[:] = []
+    return verdicts
 
 
 def main():
@@ -98,12 +131,14 @@ def main():
     if res.faults:
         rc += 1
     ctx = driver.ctx()
+    # The tree's own judgements first: what they keep (the templates read) the self-tests' forks share.
+    verdicts = {m.NAME: m.judge(res[m.NAME], ctx) for m in mods}
     tests = self_test(driver, mods) if a.self_test and not res.faults else {}
     if tests:
         print("self-tests: %d hurried edits read in one batch in %.0f s" % (
             sum(len(m.SELF_TESTS) for m in mods), max(t[2] for t in tests.values())))
     for m in mods:
-        ok, line, details = m.judge(res[m.NAME], ctx)
+        ok, line, details = verdicts[m.NAME]
         for d in details:
             print("  " + d)
         extra = ""

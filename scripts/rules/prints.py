@@ -20,6 +20,7 @@ a format built at run time is not read.
 """
 import os
 import re
+from rules import clangread
 
 NAME = "number prints"
 
@@ -32,18 +33,9 @@ FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "LAMBDA_EXP
          "CONVERSION_FUNCTION"}
 
 
-_SYSTEM = []
-
-
 def _in_system(loc):
     """A location in a system header (the compiler's and the Windows SDK's): one call, no file name."""
-    if not _SYSTEM:
-        import ctypes
-        from clang.cindex import SourceLocation, conf
-        f = conf.lib.clang_Location_isInSystemHeader
-        f.argtypes, f.restype = [SourceLocation], ctypes.c_int
-        _SYSTEM.append(f)
-    return bool(_SYSTEM[0](loc))
+    return bool(clangread.in_system_header(loc))
 
 
 def program_file(rel):
@@ -176,14 +168,16 @@ def facts(tu, ctx):
     rel_cache = {}
 
     def rel_of(f):
-        name = f.name if f is not None else None
+        return rel_name(f.name if f is not None else None)
+
+    def rel_name(name):
         if name not in rel_cache:
             r = ctx.rel(name) if name else None
             rel_cache[name] = r if program_file(r) else None
         return rel_cache[name]
 
-    for inc in tu.get_includes():
-        r = rel_of(inc.include)
+    for name in clangread.read_files(tu, ctx):
+        r = rel_name(name)
         if r:
             files.add(r)
     if ctx.rel(tu.spelling) and program_file(ctx.rel(tu.spelling)):

@@ -49,6 +49,8 @@ again in the function that reads an id from it counts as read anew for that use,
 """
 import os
 
+from rules.clangread import in_system_header
+
 NAME = "kept servers"
 
 # The layers that hand the servers out: their own bookkeeping is what they hand out, not a kept copy.
@@ -209,7 +211,10 @@ class _Reader:
         return self.rels[name]
 
     def scope_rel(self, cursor):
-        f = cursor.location.file
+        loc = cursor.location
+        if in_system_header(loc):  # most of a unit: one call, no file asked
+            return None
+        f = loc.file
         if f is None:
             return None
         key = ("h", f.name)
