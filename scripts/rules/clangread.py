@@ -13,7 +13,8 @@ run (Results.faults): a check never passes on a unit it could not read.
 The facts are cached under build/rules-cache, per unit (its sources and arguments with the tree's root and the
 build folder as placeholders), per check (a hash of the check's source and of this file): with them the list of
 the tree's files the unit read and their content hashes. A unit is read again only when one of those changed.
-A copy of the tree (a self-test's) shares the cache: its units hit it wherever their files are the same.
+A copy of the tree (a self-test's) shares the cache: its units hit it wherever their files are the same; a unit
+that reads one of the copy's own files is kept apart, under the texts of those files (build/rules-cache/copies).
 
 Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, details) and SELF_TESTS; a
 module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all", and FACTS_SOURCES
@@ -724,6 +725,8 @@ class Driver:
         self._pchs = Pchs(self)
         self._held = {}
         self._entries = {}  # the cache's entries read or written this run, by unit
+        self._signatures = {}  # a copy's own files and their texts, by its root
+        self._copies_used = set()
         self._tree_hashes = {}
 
     def all_units(self):
@@ -758,8 +761,9 @@ class Driver:
                     except (OSError, ValueError):
                         entry = None
                     self._entries[u.key] = entry
+            edited = _EDITED.get(root) if root != self.root else None
+            path = self._cache_path(u)
             if entry is not None:
-                edited = _EDITED.get(root) if root != self.root else None
                 if edited is not None:
                     # A copy: the tree's entry holds where the unit read none of the copy's own files.
                     ok = self._tree_holds(u, entry) and not any(p in edited for p in entry["includes"])
@@ -771,9 +775,50 @@ class Driver:
                         res[m.NAME].append(entry["facts"][m.NAME]["facts"])
                     res.cached += 1
                     continue
+            if edited is not None:
+                # A copy's unit that reads one of the copy's own files: kept apart, by the copy's own files' texts
+                # (a self-test's edit read again only when the files it read changed).
+                path, entry = self._copy_cache_path(u, root, memo), None
+                self._copies_used.add(path)
+                if self.use_cache:
+                    try:
+                        entry = json.load(open(path))
+                    except (OSError, ValueError):
+                        entry = None
+                if entry is not None and \
+                        all(self._copy_hash(root, p, memo) == h for p, h in entry["includes"].items()) and \
+                        all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want):
+                    for m in want:
+                        res[m.NAME].append(entry["facts"][m.NAME]["facts"])
+                    res.cached += 1
+                    continue
             ur = u if root == self.root else u.remapped(self.root, root, self.build_dir)
-            todo.append((u, ur, want, entry))
+            todo.append((u, ur, want, entry, path))
         return res, todo, hashes
+
+    def _copy_hash(self, root, rel, memo):
+        """A file's hash in a copy of the tree: the tree's where the copy holds the tree's own file."""
+        if rel in _EDITED.get(root, ()):
+            return _file_hash(os.path.join(root, rel), memo)
+        return _file_hash(os.path.join(self.root, rel), self._tree_hashes)
+
+    def _copy_cache_path(self, u, root, memo):
+        sig = self._signatures.get(root)
+        if sig is None:
+            own = sorted(_EDITED.get(root, ()))
+            sig = self._signatures[root] = hashlib.sha1(json.dumps(
+                [[p, self._copy_hash(root, p, memo)] for p in own]).encode()).hexdigest()
+        return os.path.join(self.cache_dir, "copies", hashlib.sha1((u.key + sig).encode()).hexdigest() + ".json")
+
+    def prune_copies(self):
+        """Drops the copies' entries no run of this driver asked for (self-tests since changed or gone)."""
+        folder = os.path.join(self.cache_dir, "copies")
+        for name in os.listdir(folder) if os.path.isdir(folder) else ():
+            if os.path.join(folder, name) not in self._copies_used:
+                try:
+                    os.unlink(os.path.join(folder, name))
+                except OSError:
+                    pass
 
     def _tree_holds(self, u, entry):
         """Whether a cache entry of unit u holds for the tree (every file it read is as it was)."""
@@ -784,16 +829,17 @@ class Driver:
         return held
 
     def run_batch(self, runs):
-        """Several runs at once, each (checks, root) over a copy of the tree, none writing the cache: the units
-        each must read go to one pool, so that the self-tests' edits, each of which reads a unit or two, keep
-        every core busy. A list of Results in the order of runs."""
+        """Several runs at once, each (checks, root) over a copy of the tree: the units each must read go to one
+        pool, so that the self-tests' edits, each of which reads a unit or two, keep every core busy; what they
+        read is kept apart from the tree's (build/rules-cache/copies). A list of Results in the order of runs."""
         memo, plans, work = {}, [], []
         for checks, root in runs:
             root = os.path.realpath(root)
             # A copy reads again only the units that read one of its own files (see _plan).
             res, todo, hashes = self._plan(checks, root, memo)
             plans.append(res)
-            work.extend((res, root, None, u, ur, want, entry) for (u, ur, want, entry) in todo)
+            keep = (memo, hashes) if self.use_cache else None
+            work.extend((res, root, keep, u, ur, want, entry, path) for (u, ur, want, entry, path) in todo)
         self._read(work, sorted({m.__name__ for checks, _ in runs for m in checks}))
         return plans
 
@@ -803,7 +849,7 @@ class Driver:
         memo = {}
         res, todo, hashes = self._plan(checks, root, memo)
         keep = (memo, hashes) if write_cache and self.use_cache else None
-        self._read([(res, root, keep, u, ur, want, entry) for (u, ur, want, entry) in todo],
+        self._read([(res, root, keep, u, ur, want, entry, path) for (u, ur, want, entry, path) in todo],
                    [m.__name__ for m in checks])
         return res
 
@@ -820,8 +866,8 @@ class Driver:
                                  (self.root, self.build_dir, mod_names)) as pool:
             futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want], root,
                                         self._pchs.use(u, ur, root)))
-                    for (res, root, keep, u, ur, want, entry) in work]
-            for (res, root, keep, u, ur, want, entry), fut in zip(work, futs):
+                    for (res, root, keep, u, ur, want, entry, path) in work]
+            for (res, root, keep, u, ur, want, entry, path), fut in zip(work, futs):
                 try:
                     out = fut.result()
                 except Exception as e:  # the worker died under it
@@ -834,24 +880,28 @@ class Driver:
                 for m in want:
                     res[m.NAME].append(out["facts"][m.NAME])
                 if keep is not None:
-                    self._write_cache(u, root, out, want, entry, *keep)
+                    self._write_cache(u, root, out, want, entry, path, *keep)
                 if self.verbose:
                     print("  read %s in %.1f s" % (ur.sources[0] if ur.sources else ur.file, out["seconds"]),
                           file=sys.stderr)
 
-    def _write_cache(self, u, root, out, want, entry, memo, hashes):
-        incs = {p: _file_hash(os.path.join(root, p), memo) for p in out["includes"]}
+    def _write_cache(self, u, root, out, want, entry, path, memo, hashes):
+        if root == self.root:
+            incs = {p: _file_hash(os.path.join(root, p), memo) for p in out["includes"]}
+        else:
+            incs = {p: self._copy_hash(root, p, memo) for p in out["includes"]}
         old = entry if entry and entry.get("includes") == incs else {"facts": {}}
         newf = dict(old["facts"])
         for m in want:
             newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME]}
-        os.makedirs(os.path.dirname(self._cache_path(u)), exist_ok=True)
-        tmp = self._cache_path(u) + ".tmp%d" % os.getpid()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        tmp = path + ".tmp%d" % os.getpid()
         with open(tmp, "w") as f:
             json.dump({"unit": u.key, "includes": incs, "facts": newf}, f)
-        os.replace(tmp, self._cache_path(u))
-        self._entries[u.key] = {"unit": u.key, "includes": incs, "facts": newf}
-        self._held.pop(u.key, None)
+        os.replace(tmp, path)
+        if path == self._cache_path(u):
+            self._entries[u.key] = {"unit": u.key, "includes": incs, "facts": newf}
+            self._held.pop(u.key, None)
 
     def with_edits(self, edits, checks=None):
         """Copies the tree (the files git knows, the build folder left out) to a temporary folder, applies the
@@ -864,7 +914,7 @@ class Driver:
             res = self.run_batch([(checks, tmp)])[0]
             return res, Ctx(tmp, self.build_dir, None, self), tmp
         except BaseException:
-            shutil.rmtree(tmp, ignore_errors=True)
+            remove_copies([tmp])
             raise
 
 
@@ -877,42 +927,80 @@ _TREE_FILES = {}
 
 
 def _tree_files(root):
-    """The files git knows of the tree at root (the build folder left out) and their folders, read once a run."""
+    """The files git knows of the tree at root (the build folder left out), read once a run."""
     if root not in _TREE_FILES:
         names = subprocess.run(["git", "ls-files", "-z"], cwd=root, capture_output=True,
                                check=True).stdout.decode().split("\0")
-        files = [f for f in names if f and not f.startswith("build/") and os.path.isfile(os.path.join(root, f))]
-        _TREE_FILES[root] = (files, sorted({os.path.dirname(f) for f in files} - {""}))
+        _TREE_FILES[root] = [f for f in names if f and not f.startswith("build/")
+                             and os.path.isfile(os.path.join(root, f))]
     return _TREE_FILES[root]
 
 
-def prepare_copy(root, edits):
-    """A copy of the tree at root (the files git knows, the build folder left out, hard links) with the edits
-    applied; its folder. Raises RulesFault when an edit does not apply (the folder is then gone)."""
-    tmp = tempfile.mkdtemp(prefix="kr-rules-")
-    try:
-        files, folders = _tree_files(root)
-        for d in folders:
+def remove_copies(folders):
+    """Removes copies of the tree (one rm for all)."""
+    folders = [f for f in folders if f and os.path.isdir(f)]
+    if folders:
+        subprocess.run(["rm", "-rf", "--"] + folders, check=False)
+
+
+def _link_tree(root, tmp, files, edited):
+    """Makes tmp the tree's files: the folders on the way to an edited file made anew, their files hard links
+    to the tree's, every other folder a link to the tree's own (a copy is a few dozen links, not two thousand;
+    a walk of it follows them). Without edited files named (edits made by a routine), every file a hard link."""
+    def link(rel):
+        try:
+            os.link(os.path.join(root, rel), os.path.join(tmp, rel))
+        except OSError:
+            shutil.copy2(os.path.join(root, rel), os.path.join(tmp, rel))
+    if edited is None:
+        for d in sorted({os.path.dirname(f) for f in files} - {""}):
             os.makedirs(os.path.join(tmp, d), exist_ok=True)
         for f in files:
-            src, dst = os.path.join(root, f), os.path.join(tmp, f)
-            try:
-                os.link(src, dst)
-            except OSError:
-                shutil.copy2(src, dst)
+            link(f)
+        return
+    open_dirs = {""}
+    for rel in edited:
+        d = os.path.dirname(rel)
+        while d and d not in open_dirs:
+            open_dirs.add(d)
+            d = os.path.dirname(d)
+    for d in sorted(open_dirs):
+        os.makedirs(os.path.join(tmp, d), exist_ok=True)
+    linked = set()
+    for f in files:
+        d = os.path.dirname(f)
+        if d in open_dirs:
+            link(f)
+            continue
+        # the first folder below an open one: a link to the tree's
+        top = d
+        while os.path.dirname(top) not in open_dirs:
+            top = os.path.dirname(top)
+        if top not in linked:
+            linked.add(top)
+            os.symlink(os.path.join(root, top), os.path.join(tmp, top))
+
+
+def prepare_copy(root, edits):
+    """A copy of the tree at root (the files git knows, the build folder left out) with the edits applied; its
+    folder. Raises RulesFault when an edit does not apply (the folder is then gone)."""
+    files = _tree_files(root)
+    tmp = tempfile.mkdtemp(prefix="kr-rules-")
+    try:
+        _link_tree(root, tmp, files, None if callable(edits) else list(edits))
         apply_edits(tmp, edits)
         own = set()
-        for folder, _dirs, names in os.walk(tmp):
+        for folder, _dirs, names in os.walk(tmp):  # the folders made anew (links to the tree's not followed)
             for n in names:
                 p = os.path.join(folder, n)
-                if os.stat(p).st_nlink == 1:
+                if not os.path.islink(p) and os.stat(p).st_nlink == 1:
                     own.add(os.path.relpath(p, tmp))
         # a file the edits took away is the copy's own too (what read it reads it no more)
         own.update(f for f in files if not os.path.lexists(os.path.join(tmp, f)))
         _EDITED[os.path.realpath(tmp)] = own
         return tmp
     except BaseException:
-        shutil.rmtree(tmp, ignore_errors=True)
+        remove_copies([tmp])
         raise
 
 

@@ -9,7 +9,6 @@ Usage: scripts/rules/main.py [--self-test] [--only NAME] [--jobs N] [--build DIR
 import argparse
 import importlib
 import os
-import shutil
 import sys
 import time
 
@@ -48,6 +47,7 @@ def self_test(driver, mods):
                 out[m.NAME][1].append("%s self-test does not apply: %s: %s" % (m.NAME, desc, e))
     try:
         results = driver.run_batch([([m], tmp) for (m, desc, tmp) in cases])
+        driver.prune_copies()
         verdicts = _judge_all(driver, cases, results)
         for (m, desc, tmp), res, ok in zip(cases, results, verdicts):
             if res.faults:
@@ -61,8 +61,7 @@ def self_test(driver, mods):
             else:
                 out[m.NAME][0] += 1
     finally:
-        for (m, desc, tmp) in cases:
-            shutil.rmtree(tmp, ignore_errors=True)
+        clangread.remove_copies([tmp for (m, desc, tmp) in cases])
     for m in mods:
         out[m.NAME][2] = time.time() - t0
     return out

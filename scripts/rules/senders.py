@@ -139,7 +139,8 @@ def entry_faults(e, tests):
 
 def known_tests(root):
     names = set()
-    for dirpath, dirnames, filenames in os.walk(root):
+    # (a self-test's copy of the tree links the folders it leaves as they are to the tree's own)
+    for dirpath, dirnames, filenames in os.walk(root, followlinks=True):
         dirnames[:] = [d for d in dirnames if not d.startswith(".") and d != "build"]
         if "/tests/" not in dirpath.replace(os.sep, "/") + "/":
             continue
