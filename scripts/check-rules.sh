@@ -6,6 +6,7 @@
 #     refuse (KR_RULES_SELF_TEST=0 leaves them out);
 #   - the suite's source check (scripts/check-suite.py), the run's own guards (scripts/check-scripts.sh) and the
 #     includes between the top-level folders (scripts/check-layout.sh).
+# The suite's checks and the guards run beside the code checks (each in folders of its own).
 # Prints one line per check (faults above it) and exits with the number of checks that failed (0 when all held).
 # KR_JOBS: the processes that read units (by default every core this runs on).
 set -uo pipefail
@@ -33,26 +34,49 @@ if ! cmake --build build/win --target KrTheme >>"$log" 2>&1; then
 fi
 self_test=--self-test
 [ "${KR_RULES_SELF_TEST:-1}" = 0 ] && self_test=
+# The suite's checks read their own configures (made here first, so that nothing configures a build while the code
+# checks read its compile commands) and run beside the code checks; their lines are printed after them.
+suite_self=
+suite_main=
+guards=
+trap 'kill $suite_self $suite_main $guards 2>/dev/null' EXIT
+# The run's own guards work in a folder of their own: beside the others too.
+bash scripts/check-scripts.sh >build/rules-scripts.log 2>&1 &
+guards=$!
+if [ -f scripts/check-suite.py ]; then
+  if "$py" scripts/check-suite.py --configure-only >build/rules-suite-configure.log 2>&1; then
+    if [ -n "$self_test" ]; then
+      "$py" scripts/check-suite.py --self-test ${KR_JOBS:+--jobs "$KR_JOBS"} >build/rules-suite-self.log 2>&1 &
+      suite_self=$!
+    fi
+    "$py" scripts/check-suite.py ${KR_JOBS:+--jobs "$KR_JOBS"} >build/rules-suite.log 2>&1 &
+    suite_main=$!
+  else
+    cat build/rules-suite-configure.log
+    failed=$((failed + 1))
+  fi
+else
+  echo "suite: FAILED: scripts/check-suite.py is missing"
+  failed=$((failed + 1))
+fi
 n=0
 "$py" scripts/rules/main.py $self_test ${KR_JOBS:+--jobs "$KR_JOBS"} || {
   n=$?
   # main.py exits 1 on any fault; its lines name which.
   failed=$((failed + n))
 }
-if [ -f scripts/check-suite.py ]; then
+if [ -n "$suite_self" ]; then
   # The suite's hurried edits first (their own line), then the tree itself.
-  if [ -n "$self_test" ]; then
-    "$py" scripts/check-suite.py --self-test ${KR_JOBS:+--jobs "$KR_JOBS"} >build/rules-suite-self.log 2>&1 ||
-      failed=$((failed + 1))
-    head -n -1 build/rules-suite-self.log | sed 's/^/  /'
-    tail -n 1 build/rules-suite-self.log
-  fi
-  "$py" scripts/check-suite.py ${KR_JOBS:+--jobs "$KR_JOBS"} || failed=$((failed + 1))
-else
-  echo "suite: FAILED: scripts/check-suite.py is missing"
-  failed=$((failed + 1))
+  wait "$suite_self" || failed=$((failed + 1))
+  head -n -1 build/rules-suite-self.log | sed 's/^/  /'
+  tail -n 1 build/rules-suite-self.log
 fi
-bash scripts/check-scripts.sh || failed=$((failed + 1))
+if [ -n "$suite_main" ]; then
+  wait "$suite_main" || failed=$((failed + 1))
+  cat build/rules-suite.log
+fi
+wait "$guards" || failed=$((failed + 1))
+cat build/rules-scripts.log
 if bash scripts/check-layout.sh; then
   echo "layout: no upward include"
 else

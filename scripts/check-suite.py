@@ -3,6 +3,7 @@
 
     check-suite.py [--jobs N] [--no-configure]     the tree this script stands in
     check-suite.py --self-test                     a table of hurried edits, each of which it must refuse
+    check-suite.py --configure-only                the configures the two above read, alone
 
 Run from any folder, before anything is built. It reads:
   - the tests as written: every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P (and GTEST_TEST) in any file
@@ -564,12 +565,17 @@ def work(job):
 # ---- the whole check ------------------------------------------------------------------------------------------
 
 def target_of(entry):
-    args = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
-    for k, a in enumerate(args):
-        if a == "-o" and k + 1 < len(args):
-            m = re.search(r"CMakeFiles/([^/]+)\.dir/", args[k + 1])
-            return m.group(1) if m else None
-    return None
+    """The target a compile command builds for (CMakeFiles/<target>.dir of its object)."""
+    out = entry.get("output")
+    if out is None and "command" in entry:
+        # the object's path holds no blank (the build folder's): found without splitting a long command line
+        m = re.search(r"(?:^|\s)-o\s+(\S+)", entry["command"])
+        out = m.group(1) if m else None
+    elif out is None:
+        args = entry["arguments"]
+        out = next((args[k + 1] for k, a in enumerate(args) if a == "-o" and k + 1 < len(args)), None)
+    m = re.search(r"CMakeFiles/([^/]+)\.dir/", out or "")
+    return m.group(1) if m else None
 
 
 def unity_includes(src, files):
@@ -991,11 +997,20 @@ def main(argv):
     ap.add_argument("--self-test", action="store_true")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--no-configure", action="store_true")
+    ap.add_argument("--configure-only", action="store_true",
+                    help="configure the builds the check reads (when out of date) and stop")
     ap.add_argument("--root", default=os.path.dirname(HERE))
     a = ap.parse_args(argv[1:])
     if shutil.which("clang++") is None:
         print("suite: cannot read the tree: clang++ is not installed (scripts/setup.sh)")
         return 2
+    if a.configure_only:
+        for build in BUILDS:
+            err = configure(os.path.realpath(a.root), build)
+            if err:
+                print(f"suite: cannot read the tree: {err}")
+                return 2
+        return 0
     if a.self_test:
         return self_test(a.root, a.jobs)
     return main_check(a.root, a.jobs, not a.no_configure)

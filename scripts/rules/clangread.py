@@ -20,6 +20,7 @@ Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, 
 module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all", and FACTS_SOURCES
 (the files its facts() reads from, by default its own file: the cache is kept per hash of them).
 """
+import gc
 import hashlib
 import json
 import os
@@ -513,12 +514,19 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None):
     rels = sorted({r for r in (ctx.rel(p) for p in incs) if r is not None})
     facts = {}
     forget_unit()
+    # The walks make millions of small objects and keep most of them to the end of the unit: the collector's
+    # passes over them cost a fifth of the reading. It runs once, when the unit is done.
+    collecting = gc.isenabled()
+    gc.disable()
     try:
         if not errors:
             for m in mods:
                 facts[m.NAME] = m.facts(tu, ctx)
     finally:
         forget_unit()
+        if collecting:
+            gc.enable()
+        gc.collect()
     return {"error": errors[:10], "includes": rels, "facts": facts, "seconds": round(time.time() - t0, 2)}
 
 

@@ -7,6 +7,7 @@ Usage: scripts/rules/main.py [--self-test] [--only NAME] [--jobs N] [--build DIR
   tree; an edit the check lets pass is a fault, printed with its description.
 """
 import argparse
+import gc
 import importlib
 import os
 import sys
@@ -73,6 +74,7 @@ _CASES = []
 def _judge_one(i):
     driver, cases, results = _CASES
     m, desc, tmp = cases[i]
+    gc.disable()  # a short-lived fork: the collector's passes over the readings cost more than they free
     return bool(m.judge(results[i][m.NAME], clangread.Ctx(tmp, driver.build_dir, None, driver))[0])
 
 
@@ -86,6 +88,7 @@ def _judge_all(driver, cases, results):
     if not todo:
         return verdicts
     _CASES[:] = [driver, cases, results]
+    gc.freeze()  # the readings stay where they are in the forks' memory (the collector would touch them all)
     try:
         with ProcessPoolExecutor(max(1, min(driver.jobs, len(todo))), mp.get_context("fork")) as pool:
             futs = {i: pool.submit(_judge_one, i) for i in todo}
@@ -96,6 +99,7 @@ def _judge_all(driver, cases, results):
                     verdicts[i] = None
     finally:
         _CASES[:] = []
+        gc.unfreeze()
     return verdicts
 
 
@@ -131,7 +135,9 @@ def main():
         rc += 1
     ctx = driver.ctx()
     # The tree's own judgements first: what they keep (the templates read) the self-tests' forks share.
+    gc.disable()
     verdicts = {m.NAME: m.judge(res[m.NAME], ctx) for m in mods}
+    gc.enable()
     tests = self_test(driver, mods) if a.self_test and not res.faults else {}
     if tests:
         print("self-tests: %d hurried edits read in one batch in %.0f s" % (

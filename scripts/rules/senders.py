@@ -146,9 +146,18 @@ def known_tests(root):
             continue
         for f in filenames:
             if f.endswith((".cpp", ".cc", ".h", ".hpp", ".inc", ".inl")):
-                text = open(os.path.join(dirpath, f), encoding="utf-8", errors="replace").read()
-                names.update("%s.%s" % m.groups() for m in TEST_RE.finditer(text))
+                path = os.path.join(dirpath, f)
+                st = os.stat(path)
+                # a file read before (the tree's, linked into a self-test's copy) is not read again
+                key = (st.st_ino, st.st_dev, st.st_size, st.st_mtime_ns)
+                if key not in _TESTS_OF:
+                    text = open(path, encoding="utf-8", errors="replace").read()
+                    _TESTS_OF[key] = {"%s.%s" % m.groups() for m in TEST_RE.finditer(text)}
+                names.update(_TESTS_OF[key])
     return names
+
+
+_TESTS_OF = {}
 
 
 def library_of(path):

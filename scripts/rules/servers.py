@@ -900,6 +900,20 @@ def _storage(ent, places):
     return ent in places
 
 
+_TUPLES = {}
+
+
+def _as_tuples(f):
+    """A unit's facts as the judgement's sets take them. The units a self-test leaves as they were hand every
+    judgement the same facts: each is turned once."""
+    kept = _TUPLES.get(id(f))
+    if kept is None or kept[0] is not f:
+        kept = (f, tuple(frozenset(tuple(x) for x in f.get(k, ())) for k in
+                         ("edges", "handed", "by_hand", "id_reads", "fills", "addr", "ptr_calls")))
+        _TUPLES[id(f)] = kept
+    return kept[1]
+
+
 def judge(facts_list, ctx, lists=None):
     not_kept, fresh, pending = lists if lists is not None else (NOT_KEPT, FRESH, PENDING)
     edges, places, handed_roots, by_hand, id_reads, fills = set(), {}, set(), set(), set(), set()
@@ -907,15 +921,16 @@ def judge(facts_list, ctx, lists=None):
     for f in facts_list:
         if not f:
             continue
-        edges.update(tuple(e) for e in f["edges"])
+        t = _as_tuples(f)
+        edges.update(t[0])
         for k, v in f["places"].items():
             places.setdefault(k, v)
-        handed_roots.update(tuple(h) for h in f["handed"])
-        by_hand.update(tuple(b) for b in f["by_hand"])
-        id_reads.update(tuple(b) for b in f.get("id_reads", ()))
-        fills.update(tuple(b) for b in f.get("fills", ()))
-        addr.update(tuple(b) for b in f.get("addr", ()))
-        ptr_calls.update(tuple(b) for b in f.get("ptr_calls", ()))
+        handed_roots.update(t[1])
+        by_hand.update(t[2])
+        id_reads.update(t[3])
+        fills.update(t[4])
+        addr.update(t[5])
+        ptr_calls.update(t[6])
     # A call through a pointer reaches every routine of the pointer's type whose address the program takes.
     by_type = {}
     for usr, t in addr:
