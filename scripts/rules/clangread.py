@@ -432,7 +432,9 @@ def tree_cursors(tu, ctx):
     return iter(out)
 
 
-def _file_hash(path, memo):
+def file_hash(path, memo=None):
+    """A file's content hash ("missing" for a file that cannot be read), kept in memo by its path."""
+    memo = {} if memo is None else memo
     h = memo.get(path)
     if h is None:
         try:
@@ -776,7 +778,7 @@ class Driver:
                     # A copy: the tree's entry holds where the unit read none of the copy's own files.
                     ok = self._tree_holds(u, entry) and not any(p in edited for p in entry["includes"])
                 else:
-                    ok = all(_file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items())
+                    ok = all(file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items())
                 ok = ok and all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want)
                 if ok:
                     for m in want:
@@ -807,8 +809,8 @@ class Driver:
     def _copy_hash(self, root, rel, memo):
         """A file's hash in a copy of the tree: the tree's where the copy holds the tree's own file."""
         if rel in _EDITED.get(root, ()):
-            return _file_hash(os.path.join(root, rel), memo)
-        return _file_hash(os.path.join(self.root, rel), self._tree_hashes)
+            return file_hash(os.path.join(root, rel), memo)
+        return file_hash(os.path.join(self.root, rel), self._tree_hashes)
 
     def _copy_cache_path(self, u, root, memo):
         sig = self._signatures.get(root)
@@ -832,7 +834,7 @@ class Driver:
         """Whether a cache entry of unit u holds for the tree (every file it read is as it was)."""
         held = self._held.get(u.key)
         if held is None:
-            held = self._held[u.key] = all(_file_hash(os.path.join(self.root, p), self._tree_hashes) == h
+            held = self._held[u.key] = all(file_hash(os.path.join(self.root, p), self._tree_hashes) == h
                                            for p, h in entry["includes"].items())
         return held
 
@@ -895,7 +897,7 @@ class Driver:
 
     def _write_cache(self, u, root, out, want, entry, path, memo, hashes):
         if root == self.root:
-            incs = {p: _file_hash(os.path.join(root, p), memo) for p in out["includes"]}
+            incs = {p: file_hash(os.path.join(root, p), memo) for p in out["includes"]}
         else:
             incs = {p: self._copy_hash(root, p, memo) for p in out["includes"]}
         old = entry if entry and entry.get("includes") == incs else {"facts": {}}

@@ -31,11 +31,12 @@ followed within its expression only. Prints one line per fault and "number edits
 N named no number".
 """
 import copy
-import hashlib
 import json
 import os
 import re
 import subprocess
+
+from rules import clangread
 
 NAME = "number edits"
 
@@ -693,7 +694,8 @@ def read_templates(ctx, wanted_names):
         # A template read before (the tree's, or a copy's whose files it read are the same) is not read again.
         key = (rel, tuple(extra), tuple(a.replace(ctx.root, "<root>") for a in cmd))
         kept = _TEMPLATES.get(key)
-        if kept is not None and all(_text_hash(os.path.join(ctx.root, r)) == h for r, h in kept[0].items()):
+        if kept is not None and \
+                all(clangread.file_hash(os.path.join(ctx.root, r)) == h for r, h in kept[0].items()):
             out[rel] = copy.deepcopy(kept[1])
             names.update(kept[2])
             continue
@@ -716,19 +718,12 @@ def read_templates(ctx, wanted_names):
         read = {r for r in (ctx.rel(m.group(2)) for m in re.finditer(LINE_MARK.pattern, text, re.M)
                             if os.path.isabs(m.group(2))) if r}
         read.add(rel)
-        _TEMPLATES[key] = ({r: _text_hash(os.path.join(ctx.root, r)) for r in read}, copy.deepcopy(out[rel]), mine)
+        _TEMPLATES[key] = ({r: clangread.file_hash(os.path.join(ctx.root, r)) for r in read},
+                           copy.deepcopy(out[rel]), mine)
     return out, names
 
 
 _TEMPLATES = {}
-
-
-def _text_hash(path):
-    try:
-        with open(path, "rb") as f:
-            return hashlib.sha1(f.read()).hexdigest()
-    except OSError:
-        return None
 
 
 def _dialogs(text, path):
