@@ -23,6 +23,7 @@
 
 // The rule sets, the rules and the one judge of a typed key (KrNumEditJudgeKey) are in KrNumEditRule.h; the
 // functions below are the windows' views of it.
+
 // Whether a typed character passes, for the text and selection it is typed into: KrNumEditJudgeKey's
 // acceptance without a text limit.
 SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch,
