@@ -1978,6 +1978,9 @@ TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKit
     CSinglePenDlg* single = dlg->SinglePanel();
     ASSERT_NE(nullptr, single);
     const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd;
+    // The chosen ETF's code in the panel, its first quote's price written into the field.
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(code) == Basket().etf && TextOf(price) != "0"; }, 10000))
+        << (LPCSTR)TextOf(code) << " " << (LPCSTR)TextOf(price);
     const struct {
         const char* code;
         const char* typed;    // typed into the price selected whole
@@ -1996,7 +1999,16 @@ TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKit
         ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price; }, 5000)) << FocusName();
         ASSERT_TRUE(HandTab(true));
         ASSERT_EQ(code, ::GetFocus()) << FocusName();
+        const bool newCode = std::string(c.code) != std::string((LPCSTR)TextOf(code));
+        const std::string was = (LPCSTR)TextOf(price);
         ASSERT_TRUE(TypeByHand(std::string(c.code) + "\t"));
+        if (newCode) {
+            // A new code's first quote writes its latest price into the field: typed after it, as a trader who
+            // sees it come, and the field selected whole again by Shift+Tab and Tab.
+            ASSERT_TRUE(PumpUntil([&] { return std::string((LPCSTR)TextOf(price)) != was; }, 10000)) << "the quote";
+            ASSERT_TRUE(HandTab(true));
+            ASSERT_TRUE(HandTab());
+        }
         ASSERT_EQ(price, ::GetFocus()) << FocusName();
         ASSERT_TRUE(TypeByHand(c.typed));
         ASSERT_EQ(std::string(c.typed), std::string((LPCSTR)TextOf(price)));
