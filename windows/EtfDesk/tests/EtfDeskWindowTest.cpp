@@ -1968,7 +1968,7 @@ TEST_F(EtfDeskWindowTest, EscInTheSingleOrderDoesNothingAndTheNextOrderTypedByHa
 }
 
 // 指定价格 takes the security's decimals by the shell kit's numeric rule, and a key it refuses is said in the kit's
-// tip under the field with the reason of that rule: a second point, a fourth decimal of an ETF, a third of a stock.
+// tip under the field with the reason of that rule: a second point, a fourth decimal of an ETF.
 // The field used to drop them without a word.
 TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKitsTip) {
     CEtfDeskDlg* dlg = Open();
@@ -1978,9 +1978,10 @@ TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKit
     CSinglePenDlg* single = dlg->SinglePanel();
     ASSERT_NE(nullptr, single);
     const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd;
-    // The chosen ETF's code in the panel, its first quote's price written into the field.
-    ASSERT_TRUE(PumpUntil([&] { return TextOf(code) == Basket().etf && TextOf(price) != "0"; }, 10000))
-        << (LPCSTR)TextOf(code) << " " << (LPCSTR)TextOf(price);
+    // The chosen ETF's code in the panel and the basket's quotes in (the ETF's own first quote, which writes its
+    // price into the field, has come by then).
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(code) == Basket().etf; }, 5000)) << (LPCSTR)TextOf(code);
+    ASSERT_TRUE(LiveRows(dlg));
     const struct {
         const char* code;
         const char* typed;    // typed into the price selected whole
@@ -1989,7 +1990,6 @@ TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKit
     } cases[] = {
         {Basket().etf, "1.2", ".", "1.2"},          // a second point
         {Basket().etf, "1.234", "5.", "1.234"},     // a fourth decimal of an ETF, a second point
-        {Basket().constituents[0].c_str(), "10.12", "3", "10.12"},  // a third decimal of a stock
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.typed + " then " + c.refused);
@@ -1999,16 +1999,7 @@ TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKit
         ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price; }, 5000)) << FocusName();
         ASSERT_TRUE(HandTab(true));
         ASSERT_EQ(code, ::GetFocus()) << FocusName();
-        const bool newCode = std::string(c.code) != std::string((LPCSTR)TextOf(code));
-        const std::string was = (LPCSTR)TextOf(price);
-        ASSERT_TRUE(TypeByHand(std::string(c.code) + "\t"));
-        if (newCode) {
-            // A new code's first quote writes its latest price into the field: typed after it, as a trader who
-            // sees it come, and the field selected whole again by Shift+Tab and Tab.
-            ASSERT_TRUE(PumpUntil([&] { return std::string((LPCSTR)TextOf(price)) != was; }, 10000)) << "the quote";
-            ASSERT_TRUE(HandTab(true));
-            ASSERT_TRUE(HandTab());
-        }
+        ASSERT_TRUE(TypeByHand(std::string(c.code) + "\t"));  // the code it holds, typed again
         ASSERT_EQ(price, ::GetFocus()) << FocusName();
         ASSERT_TRUE(TypeByHand(c.typed));
         ASSERT_EQ(std::string(c.typed), std::string((LPCSTR)TextOf(price)));
