@@ -217,6 +217,16 @@ protected:
         });
     }
 
+    // The window opened by its key with the fixture's ETF chosen, in the foreground, and its single order panel.
+    void OpenInFront(CEtfDeskDlg*& dlg, CSinglePenDlg*& single) {
+        dlg = Open();
+        ASSERT_NE(nullptr, dlg);
+        ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+        ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+        single = dlg->SinglePanel();
+        ASSERT_NE(nullptr, single);
+    }
+
     // The whole window painted afresh once it settled, as a PNG for people to look at.
     bool SettledShot(CEtfDeskDlg* dlg, const char* name) {
         PumpFor(300);  // the screenshot's settling
@@ -1686,12 +1696,9 @@ TEST_F(EtfDeskWindowTest, EveryButtonIsWholeAndUncoveredOnA1366By768ScreenAndALa
 // buttons, Shift+Tab goes back (from 卖出 to 买入, never on to 对倒), and an order typed through the fields reached
 // so, keys given with a hand's pauses, reaches the peer as typed: one buy, nothing else.
 TEST_F(EtfDeskWindowTest, TabReachesTheSingleOrderShiftTabGoesBackAndTheTypedOrderReachesThePeer) {
-    CEtfDeskDlg* dlg = Open();
-    ASSERT_NE(nullptr, dlg);
-    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
-    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-    CSinglePenDlg* single = dlg->SinglePanel();
-    ASSERT_NE(nullptr, single);
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
     const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd,
                quantity = single->GetDlgItem(1073)->m_hWnd, buy = single->GetDlgItem(1084)->m_hWnd,
                sell = single->GetDlgItem(1085)->m_hWnd;
@@ -1802,6 +1809,16 @@ bool FocusOn(HWND h) {
     return h && f && (f == h || ::IsChild(h, f));
 }
 
+// A click into the price, then Shift+Tab to the code: the trader's way to the code with its text selected whole.
+void ToTheCodeSelected(HWND code, HWND price) {
+    CRect r;
+    ::GetWindowRect(price, &r);
+    ASSERT_TRUE(KrWindowTest::SendClick(r.CenterPoint()));
+    ASSERT_TRUE(KrWindowTest::PumpUntil([&] { return ::GetFocus() == price; }, 5000)) << FocusName();
+    ASSERT_TRUE(HandTab(true));
+    ASSERT_EQ(code, ::GetFocus()) << FocusName();
+}
+
 // Every window under top a Tab could stop at: shown, enabled, a tab stop.
 void TabStopsUnder(HWND top, std::vector<HWND>& out) {
     for (HWND c = ::GetWindow(top, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
@@ -1829,12 +1846,9 @@ void ChildDialogs(HWND top, std::vector<HWND>& out) {
 // Tab could stop at is a stop of the table, the single order's amount links and check boxes excepted.
 TEST_F(EtfDeskWindowTest, OneTabRingThroughEveryControlOfTheWindowBothWays) {
     QuickEtfList().RemoveAll();
-    CEtfDeskDlg* dlg = Open();
-    ASSERT_NE(nullptr, dlg);
-    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
-    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-    CSinglePenDlg* single = dlg->SinglePanel();
-    ASSERT_NE(nullptr, single);
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
     std::vector<HWND> ring;
     for (const RingStop& s : kTabRing) {
         const HWND h = RingControl(dlg, s);
@@ -1875,13 +1889,10 @@ TEST_F(EtfDeskWindowTest, OneTabRingThroughEveryControlOfTheWindowBothWays) {
 // order's keys went to the basket's units. Every child panel of the window takes the dialog manager's IDOK and IDCANCEL
 // and stays; Esc in the picker still closes the window.
 TEST_F(EtfDeskWindowTest, EscInTheSingleOrderDoesNothingAndTheNextOrderTypedByHandReachesThePeer) {
-    CEtfDeskDlg* dlg = Open();
-    ASSERT_NE(nullptr, dlg);
-    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
     ASSERT_TRUE(LiveRows(dlg));
-    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-    CSinglePenDlg* single = dlg->SinglePanel();
-    ASSERT_NE(nullptr, single);
     const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd;
     const std::string units = (LPCSTR)TextOf(dlg->m_SelectPanel.GetDlgItem(1055)->m_hWnd);
     const auto basketQuantities = [&] {
@@ -1910,13 +1921,8 @@ TEST_F(EtfDeskWindowTest, EscInTheSingleOrderDoesNothingAndTheNextOrderTypedByHa
     for (const auto& place : places) {
         SCOPED_TRACE(std::string("Esc in ") + place.name);
         const HWND at = single->GetDlgItem(place.id)->m_hWnd;
-        // A click into the price, Shift+Tab to the code, Tab on to the place.
-        CRect r;
-        ::GetWindowRect(price, &r);
-        ASSERT_TRUE(SendClick(r.CenterPoint()));
-        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price; }, 5000)) << FocusName();
-        ASSERT_TRUE(HandTab(true));
-        ASSERT_EQ(code, ::GetFocus()) << FocusName();
+        // To the code, then Tab on to the place.
+        ASSERT_NO_FATAL_FAILURE(ToTheCodeSelected(code, price));
         for (int t = 0; t < place.tabs; ++t) ASSERT_TRUE(HandTab());
         ASSERT_EQ(at, ::GetFocus()) << FocusName();
 
@@ -1971,12 +1977,9 @@ TEST_F(EtfDeskWindowTest, EscInTheSingleOrderDoesNothingAndTheNextOrderTypedByHa
 // tip under the field with the reason of that rule: a second point, a fourth decimal of an ETF.
 // The field used to drop them without a word.
 TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKitsTip) {
-    CEtfDeskDlg* dlg = Open();
-    ASSERT_NE(nullptr, dlg);
-    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
-    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-    CSinglePenDlg* single = dlg->SinglePanel();
-    ASSERT_NE(nullptr, single);
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
     const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd;
     // The chosen ETF's code in the panel and the basket's quotes in (the ETF's own first quote, which writes its
     // price into the field, has come by then).
@@ -1993,12 +1996,7 @@ TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.typed + " then " + c.refused);
-        CRect r;
-        ::GetWindowRect(price, &r);
-        ASSERT_TRUE(SendClick(r.CenterPoint()));
-        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price; }, 5000)) << FocusName();
-        ASSERT_TRUE(HandTab(true));
-        ASSERT_EQ(code, ::GetFocus()) << FocusName();
+        ASSERT_NO_FATAL_FAILURE(ToTheCodeSelected(code, price));
         ASSERT_TRUE(TypeByHand(std::string(c.code) + "\t"));  // the code it holds, typed again
         ASSERT_EQ(price, ::GetFocus()) << FocusName();
         ASSERT_TRUE(TypeByHand(c.typed));
