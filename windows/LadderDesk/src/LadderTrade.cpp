@@ -951,8 +951,10 @@ BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
     if (vk == VK_HOME) m_grid.SetScrollPos32(SB_VERT, 0);
     else m_grid.EnsureVisible(m_grid.GetRowCount() - 1, kColPrice);
     // The trader scrolled the ladder to the row he means to click: it stays there and no longer follows the
-    // last price, as after a turn of the wheel.
+    // last price, as after a turn of the wheel, nor centres on it at the next tick when a switch asked for
+    // that and no tick of the ladder has come since (one that came in another display mode).
     m_grid.m_bWheelScrolled = TRUE;
+    m_ladder.m_state.centrePending = false;
     m_grid.Invalidate(FALSE);
     return TRUE;
   }
