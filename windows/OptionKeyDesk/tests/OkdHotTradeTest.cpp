@@ -731,8 +731,11 @@ TEST_F(OkdHotTradeTest, PickedAgainTheActivePanelStartsTheNextOrderByItsOwnRule)
       {"sell panel, not linked", 1, 0, 0, false, IDC_OPTBS_CODE, kCode, "10000005", 5},
       {"sell panel, focus on the price", 1, 1, 1, false, IDC_OPTBS_PRICE, kCents, "10000004", 6},
       {"buy panel, focus on the price", 0, 0, 1, false, IDC_OPTBS_PRICE, kCents, "10000002", 7},
+      {"buy panel, focus on its locked quantity: its code", 0, 0, 2, true, IDC_OPTBS_CODE, kCode, "10000001", 2},
       {"sell panel, focus on its locked quantity: its code", 1, 1, 2, true, IDC_OPTBS_CODE, kCode, "10000003", 2},
   };
+  // Opened with the focus on the quantity, the setting changed in every case afterwards.
+  ChangeParams([](KR_struParamHotKeyTrd& p) { p.firstFocus = 2; });
   CKRDialog_HotTrade* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   ASSERT_TRUE(PumpUntil([&] { return dlg->BuyPanel().BasicCount() > 0 && dlg->SellPanel().BasicCount() > 0; }, 15000));
