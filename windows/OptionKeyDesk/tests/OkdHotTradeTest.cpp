@@ -769,7 +769,7 @@ TEST_F(OkdHotTradeTest, PickedAgainTheActivePanelStartsTheNextOrderByItsOwnRule)
     }
     ASSERT_EQ(dlg, PickAgain());
     const HWND field = ::GetDlgItem(panel.m_hWnd, c.field);
-    ASSERT_EQ(field, ::GetFocus()) << "as the pick returned the focus is on " << FocusText(dlg);
+    EXPECT_EQ(field, ::GetFocus()) << "as the pick returned the focus is on " << FocusText(dlg);
     std::string priceText;
     long long priceValue = 0;
     if (c.typed == kCode) {
@@ -787,7 +787,8 @@ TEST_F(OkdHotTradeTest, PickedAgainTheActivePanelStartsTheNextOrderByItsOwnRule)
       priceValue = KrOrderPrice(priceText.c_str(), panel.Decimals());
       ASSERT_TRUE(TypeByHand(two + "\r" + std::to_string(c.qty) + "\r"));
     }
-    ASSERT_NO_FATAL_FAILURE(ExpectOrder(c.code, c.qty, c.panel == 1 ? 2 : 1, priceValue, "the focus on " + FocusText(dlg)));
+    // Each case's order is read at the peer, whatever an earlier case did: the table tells every state it fails.
+    EXPECT_NO_FATAL_FAILURE(ExpectOrder(c.code, c.qty, c.panel == 1 ? 2 : 1, priceValue, "the focus on " + FocusText(dlg)));
   }
 }
 
