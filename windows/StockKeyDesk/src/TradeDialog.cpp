@@ -6,6 +6,7 @@
 
 #include "KrAccountStore.h"
 #include "KrAfxFields.h"
+#include "KrAfxPlace.h"
 #include "KrErrorLog.h"
 #include "KrHeads.h"
 #include "KrMarketHead.h"
@@ -167,6 +168,7 @@ BOOL CKR_TradeDialog::OnInitDialog() {
 void CKR_TradeDialog::OnDestroy() {
   KillTimer(kTimerServers);
   KillTimer(kTimerAvail);
+  if (m_notice.m_hWnd) m_notice.DestroyWindow();
   CDialogEx::OnDestroy();
 }
 
@@ -253,10 +255,15 @@ void CKR_TradeDialog::SelectField(Field f) {
   }
 }
 
-void CKR_TradeDialog::FocusField(Field f) {
+CWnd* CKR_TradeDialog::FieldWnd(Field f) {
   CWnd* w = f == kFieldCode ? (CWnd*)&m_editCode : f == kFieldPrice ? (CWnd*)&m_editPrice
                                                    : f == kFieldQuantity ? (CWnd*)&m_editQty : nullptr;
-  if (!w || !w->m_hWnd || !w->IsWindowEnabled()) return;  // a disabled edit never takes the focus
+  return w && w->m_hWnd && w->IsWindowEnabled() ? w : nullptr;  // a disabled edit never takes the focus
+}
+
+void CKR_TradeDialog::FocusField(Field f) {
+  CWnd* w = FieldWnd(f);
+  if (!w) return;
   w->SetFocus();
   SelectField(f);
 }
@@ -266,6 +273,15 @@ void CKR_TradeDialog::DefaultFocus() {
 }
 void CKR_TradeDialog::RepeatFocus() {
   if (!m_params.empty()) FocusField(FocusOfSetting(m_params[0].repeatFocus, Locked()));
+}
+CWnd* CKR_TradeDialog::DefaultFocusField() {
+  return m_params.empty() ? nullptr : FieldWnd(FocusOfSetting(m_params[0].firstFocus, Locked()));
+}
+void CKR_TradeDialog::FocusOnPick() {
+  if (m_params.empty())
+    FocusField(kFieldCode);
+  else
+    DefaultFocus();
 }
 void CKR_TradeDialog::FocusAfterSwitch() { FocusField(krskd::FocusAfterSwitch(KrSkdSwitches().afterAutoChangeFocus, Locked())); }
 
@@ -944,7 +960,11 @@ void CKR_TradeDialog::ShowAnswerBoxes(const __KR_AnsHead_Normal& head) {
       if (a[i].nResult == 0 && head.nResult == 0) {
         if (!s.orderSuccessTip) continue;
         snprintf(text, sizeof text, "证券代码:%s 委托成功,返回合同号[%s]", code.c_str(), Str(a[i].szOrderNo).c_str());
-        box(text, 0);
+        // Told without a box: a box would take the keys the trader types for his next order meanwhile.
+        m_told.push_back(text);
+        CRect panel;
+        GetWindowRect(&panel);
+        m_notice.Tell(this, panel, text);
       } else if (a[i].nResult != 0 || head.nResult != 0) {
         snprintf(text, sizeof text, "证券代码:[%s] 委托失败:[%s]", code.c_str(), Str(a[i].szErrText).c_str());
         box(text, MB_ICONERROR);
@@ -1103,6 +1123,44 @@ void CKR_TradeDialog::EntrustOrder() {
   for (const CKRStockReqFun0200& sent : rows)
     KR_AddLogInfo(KR_SKD_LOG_MODULE, kLevelSent, "%s", krstock::OrderSentLine(sent).c_str());
   if (KrSkdSwitches().bsAutoChange && GetParent()) GetParent()->PostMessage(KR_SKD_AUTO_SWITCH, (WPARAM)m_nSide, 0);
+  // Success answers are told in a notice that takes no keys: the next order starts now where the OK of their box
+  // put the focus (the active panel's default focus, after the switch), before any key typed after this Enter.
+  if (KrSkdSwitches().orderSuccessTip && GetParent()) GetParent()->PostMessage(KR_SKD_ANSWER_CLOSED, (WPARAM)m_nSide, 0);
+}
+
+// ---- the success notice -----------------------------------------------------------------------------------
+
+BOOL CKR_SkdAnswerNotice::OnInitDialog() {
+  CDialog::OnInitDialog();
+  return FALSE;  // no control takes the focus: that would activate the notice
+}
+
+void CKR_SkdAnswerNotice::Tell(CWnd* owner, const CRect& beside, const std::string& line) {
+  if (!m_hWnd) {
+    CWnd* top = owner ? owner->GetTopLevelParent() : nullptr;
+    if (!Create(KR_IDD_SKD_NOTICE, top)) return;
+  }
+  const size_t kKept = 4;
+  m_lines.push_back(line);
+  if (m_lines.size() > kKept) m_lines.erase(m_lines.begin(), m_lines.end() - kKept);
+  SetDlgItemText(KR_IDC_SKD_NOTICE_TEXT, Shown().c_str());
+  if (!IsWindowVisible()) {
+    SetWindowPos(nullptr, beside.right + 8, beside.top + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    AfxKeepWindowOnWorkArea(m_hWnd);
+    ShowWindow(SW_SHOWNOACTIVATE);
+  }
+}
+
+std::string CKR_SkdAnswerNotice::Shown() const {
+  std::string text;
+  if (!m_hWnd || !IsWindowVisible()) return text;
+  for (const std::string& l : m_lines) text += (text.empty() ? "" : "\r\n") + l;
+  return text;
+}
+
+void CKR_SkdAnswerNotice::OnOK() {
+  m_lines.clear();
+  ShowWindow(SW_HIDE);
 }
 
 // ---- painting -----------------------------------------------------------------------------------------------
