@@ -442,7 +442,17 @@ std::string KrEditTipText(HWND edit) {
   return edit && t.edit == edit && ::IsWindow(edit) ? t.text : std::string();
 }
 
-void CNumEdit::OnKillFocus(CWnd*) {
+void CNumEdit::OnKillFocus(CWnd* pNewWnd) {
+  // The focus gone to another window (a switch away, a box, the window minimised or given the focus itself as it is
+  // restored): the trader has not left the field, and finds its text as he left it when he comes back ("10." goes
+  // on to "10.05"); the number is tidied as he leaves the field for another control of the window.
+  const HWND root = ::GetAncestor(m_hWnd, GA_ROOT);
+  const bool away = pNewWnd ? pNewWnd->m_hWnd == root || ::GetAncestor(pNewWnd->m_hWnd, GA_ROOT) != root
+                            : ::GetActiveWindow() != root || ::IsIconic(root);
+  if (away) {
+    Default();
+    return;
+  }
   CString text;
   if (m_bGrouping && !m_bDecimal) {
     GetWindowText(text);

@@ -68,11 +68,15 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   afx_msg LRESULT OnAnswerClosed(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnSettingsChanged(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnPickedAgain(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnFieldLeft(WPARAM wp, LPARAM lp);
+  afx_msg void OnSetFocus(CWnd* pOld);
   DECLARE_MESSAGE_MAP()
 
  private:
   void LoadSettings();
   void GiveSettings();
+  // The field the focus left with the window, focused again with its selection once the window is active.
+  void GiveFieldBack();
   // Takes the chords of the settings (hold) or lets every one go.
   void HoldHotKeys(bool hold);
   void Layout();
@@ -97,4 +101,11 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   int m_nHotKeysSeen = 0;
   bool m_bInit = false, m_bMaximisePending = false;
   bool m_bHoldingKeys = false;  // the chords are taken (the window is active)
+  // The field the trader was in when the focus left the window (a switch away, a minimise, a box), and its
+  // selection; null once given back, or when he moved to another field.
+  struct TraderField {
+    HWND field = nullptr;
+    DWORD start = 0, end = 0;
+  };
+  TraderField m_left;
 };

@@ -31,6 +31,8 @@ enum {
   KR_SKD_ANSWER_CLOSED = WM_USER + 104, // sent to the window when an answer box is closed with OK (side); posted
                                         // once an order left while success answers are told (their notice takes
                                         // no keys, so the next order starts where the box's OK put it, at once)
+  KR_SKD_FIELD_LEFT = WM_USER + 105,    // sent to the window: the focus left a field (wParam its handle), lParam
+                                        // 1 when it left the window too
   KR_SKD_TRADE_ANSWER = WM_USER + 801,  // 1825: trade answers
   KR_SKD_MARKET_ANSWER = WM_USER + 901, // 1925: market answers
 };
@@ -60,8 +62,9 @@ class CKR_SkdCodeEdit : public CKR_SmartSearchEdit {
 // fields. A later answer adds its line under the earlier ones (the last few kept); 确定 hides it.
 class CKR_SkdAnswerNotice : public CDialog {
  public:
-  // Shows the line, the notice at the right of the rectangle (screen), owned by owner's top-level window.
-  void Tell(CWnd* owner, const CRect& beside, const std::string& line);
+  // Shows the line, the notice at the right of the rectangle (screen). Made by the panel (hidden, owned by its
+  // top-level window) as the panel is made.
+  void Tell(const CRect& beside, const std::string& line);
   // The lines shown now; empty while hidden.
   std::string Shown() const;
 
@@ -134,6 +137,10 @@ class CKR_TradeDialog : public CDialogEx {
   afx_msg void OnLock();
   afx_msg void OnCodeChange();
   afx_msg void OnPriceChange();
+  afx_msg void OnCodeLeft();
+  afx_msg void OnPriceLeft();
+  afx_msg void OnQuantityLeft();
+  void FieldLeft(int id);
   afx_msg LRESULT OnCodePicked(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnTradeAnswer(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnMarketAnswer(WPARAM wp, LPARAM lp);

@@ -48,6 +48,8 @@ BEGIN_MESSAGE_MAP(CKR_StockHotKeyTrade, CKR_DialogExt)
   ON_MESSAGE(KR_SKD_ANSWER_CLOSED, OnAnswerClosed)
   ON_MESSAGE(WM_USER + 258, OnSettingsChanged)
   ON_REGISTERED_MESSAGE(kPickedAgain, OnPickedAgain)
+  ON_MESSAGE(KR_SKD_FIELD_LEFT, OnFieldLeft)
+  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CKR_StockHotKeyTrade::CKR_StockHotKeyTrade() : CKR_DialogExt(KR_IDD_SKD_WINDOW, nullptr), m_buy(0), m_sell(1) {}
@@ -98,6 +100,8 @@ BOOL CKR_StockHotKeyTrade::OnInitDialog() {
   Layout();
   HoldLeastSize();
   m_bInit = true;
+  // Made active already (a panel's field took the focus above): the chords are taken now.
+  HoldHotKeys(::GetActiveWindow() == m_hWnd);
   return TRUE;
 }
 
@@ -278,6 +282,33 @@ void CKR_StockHotKeyTrade::MaximiseOnce() {
 void CKR_StockHotKeyTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
   CKR_DialogExt::OnActivate(nState, pOther, bMinimized);
   if (m_bInit) HoldHotKeys(nState != WA_INACTIVE);
+  if (nState != WA_INACTIVE && !bMinimized) GiveFieldBack();
+}
+
+// The window itself given the focus (restored from the task bar): the dialog's own rule would put it on its first
+// field with the text selected; the trader's field comes back instead.
+void CKR_StockHotKeyTrade::OnSetFocus(CWnd* pOld) {
+  CKR_DialogExt::OnSetFocus(pOld);
+  GiveFieldBack();
+}
+
+LRESULT CKR_StockHotKeyTrade::OnFieldLeft(WPARAM wp, LPARAM lp) {
+  m_left = TraderField();
+  if (lp == 0) return 0;  // the trader moved to another field of the window
+  m_left.field = (HWND)wp;
+  ::SendMessageA(m_left.field, EM_GETSEL, (WPARAM)&m_left.start, (LPARAM)&m_left.end);
+  return 0;
+}
+
+void CKR_StockHotKeyTrade::GiveFieldBack() {
+  const TraderField left = m_left;
+  if (!left.field || IsIconic() || ::GetActiveWindow() != m_hWnd) return;
+  m_left = TraderField();
+  if (!::IsWindow(left.field) || !::IsChild(m_hWnd, left.field) || !::IsWindowVisible(left.field) ||
+      !::IsWindowEnabled(left.field))
+    return;
+  if (::GetFocus() != left.field) ::SetFocus(left.field);
+  ::SendMessageA(left.field, EM_SETSEL, left.start, left.end);
 }
 
 // Picked again (its menu item, its key, a window that links to it): the panel active now takes its default focus
@@ -285,6 +316,7 @@ void CKR_StockHotKeyTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized
 // Sent by the hub before any key typed after the pick is read. With a box of its own open the box keeps the keys.
 LRESULT CKR_StockHotKeyTrade::OnPickedAgain(WPARAM, LPARAM) {
   if (!m_bInit || !IsWindowEnabled()) return 1;
+  m_left = TraderField();
   CKR_TradeDialog& active = m_sell.m_hWnd && m_sell.Active() ? m_sell : m_buy;
   if (!active.m_hWnd) return 0;
   active.FocusOnPick();

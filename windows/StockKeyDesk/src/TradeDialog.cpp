@@ -87,6 +87,9 @@ BEGIN_MESSAGE_MAP(CKR_TradeDialog, CDialogEx)
   ON_BN_CLICKED(KR_IDC_SKD_LOCK, OnLock)
   ON_EN_CHANGE(KR_IDC_SKD_CODE, OnCodeChange)
   ON_EN_CHANGE(KR_IDC_SKD_PRICE, OnPriceChange)
+  ON_EN_KILLFOCUS(KR_IDC_SKD_CODE, OnCodeLeft)
+  ON_EN_KILLFOCUS(KR_IDC_SKD_PRICE, OnPriceLeft)
+  ON_EN_KILLFOCUS(KR_IDC_SKD_QTY, OnQuantityLeft)
   ON_MESSAGE(KR_SKD_CODE_PICKED, OnCodePicked)
   ON_MESSAGE(KR_SKD_TRADE_ANSWER, OnTradeAnswer)
   ON_MESSAGE(KR_SKD_MARKET_ANSWER, OnMarketAnswer)
@@ -134,6 +137,9 @@ BOOL CKR_TradeDialog::OnInitDialog() {
   m_editQty.m_bGrouping = TRUE;
   m_editQty.m_bNegative = FALSE;
   m_editQty.SetLimitText(krskd::kQuantityTextLimit);
+  // The success notice is made now, hidden, from this library's template (an answer is handled later, where the
+  // program's resources are current).
+  m_notice.Create(KR_IDD_SKD_NOTICE, GetTopLevelParent());
   LOGFONTA lf;
   memset(&lf, 0, sizeof lf);
   lf.lfHeight = 17;
@@ -284,6 +290,19 @@ void CKR_TradeDialog::FocusOnPick() {
     DefaultFocus();
 }
 void CKR_TradeDialog::FocusAfterSwitch() { FocusField(krskd::FocusAfterSwitch(KrSkdSwitches().afterAutoChangeFocus, Locked())); }
+
+// A field the focus leaves: the window is told whether the focus left the window with it (a switch away, a
+// minimise, a box), so that it gives the field back as the trader left it when it is active again.
+void CKR_TradeDialog::FieldLeft(int id) {
+  CWnd* field = GetDlgItem(id);
+  const HWND now = ::GetFocus(), root = ::GetAncestor(m_hWnd, GA_ROOT);
+  const bool away = now == nullptr || now == root || ::GetAncestor(now, GA_ROOT) != root;
+  if (field && GetParent()) GetParent()->SendMessage(KR_SKD_FIELD_LEFT, (WPARAM)field->m_hWnd, away ? 1 : 0);
+}
+
+void CKR_TradeDialog::OnCodeLeft() { FieldLeft(KR_IDC_SKD_CODE); }
+void CKR_TradeDialog::OnPriceLeft() { FieldLeft(KR_IDC_SKD_PRICE); }
+void CKR_TradeDialog::OnQuantityLeft() { FieldLeft(KR_IDC_SKD_QTY); }
 
 void CKR_TradeDialog::HideCodeDropDown() { m_editCode.HideDropDownAndFocus(); }
 
@@ -964,7 +983,7 @@ void CKR_TradeDialog::ShowAnswerBoxes(const __KR_AnsHead_Normal& head) {
         m_told.push_back(text);
         CRect panel;
         GetWindowRect(&panel);
-        m_notice.Tell(this, panel, text);
+        m_notice.Tell(panel, text);
       } else if (a[i].nResult != 0 || head.nResult != 0) {
         snprintf(text, sizeof text, "证券代码:[%s] 委托失败:[%s]", code.c_str(), Str(a[i].szErrText).c_str());
         box(text, MB_ICONERROR);
@@ -1135,11 +1154,8 @@ BOOL CKR_SkdAnswerNotice::OnInitDialog() {
   return FALSE;  // no control takes the focus: that would activate the notice
 }
 
-void CKR_SkdAnswerNotice::Tell(CWnd* owner, const CRect& beside, const std::string& line) {
-  if (!m_hWnd) {
-    CWnd* top = owner ? owner->GetTopLevelParent() : nullptr;
-    if (!Create(KR_IDD_SKD_NOTICE, top)) return;
-  }
+void CKR_SkdAnswerNotice::Tell(const CRect& beside, const std::string& line) {
+  if (!m_hWnd) return;
   const size_t kKept = 4;
   m_lines.push_back(line);
   if (m_lines.size() > kKept) m_lines.erase(m_lines.begin(), m_lines.end() - kKept);
