@@ -159,7 +159,7 @@ void CKRDialog_HotTrade::ReloadHotKeys() {
 // program holds then is written to the log and asked for again at the next activation.
 BOOL CKRDialog_HotTrade::OnNcActivate(BOOL bActive) {
   const BOOL r = CKR_DialogExt::OnNcActivate(bActive);
-  if (::GetActiveWindow() == m_hWnd)
+  if (bActive)
     TakeChords();
   else
     Unregister();

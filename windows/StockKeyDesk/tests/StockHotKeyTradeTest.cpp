@@ -872,4 +872,89 @@ TEST_F(StockHotKeyTradeTest, TheSuccessAnswerTakesNoKeyOfTheNextOrder) {
   EXPECT_EQ(w_, ::GetForegroundWindow()) << "the notice took no activation";
 }
 
+// 股票热键 beside 热键交易, opened in either order: neither holds a chord while the other is active, so 热键交易's F2
+// reaches it (its sell panel) and the sell typed there leaves as a sell; Alt+Z, which both use, is no reason for a box
+// as either opens; and each window's own chords act while it is in front.
+class StockBesideOptionHotKeysTest : public StockHotKeyTradeTest {
+ protected:
+  std::string Plugins() override { return "StockKeyDesk\nOptionKeyDesk\n"; }
+  void SetUp() override {
+    StockHotKeyTradeTest::SetUp();
+    if (HasFatalFailure()) return;
+    // 热键交易's own dialogs (its order tip) are answered as the trader would, by their OK.
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([](CWnd* dlg) { dlg->PostMessage(WM_COMMAND, IDOK, 0); });
+  }
+  void TearDown() override {
+    if (okd_ && ::IsWindow(okd_)) ::DestroyWindow(okd_);
+    StockHotKeyTradeTest::TearDown();
+  }
+  // Opens 热键交易 from its menu; its window.
+  HWND OpenOptionKeys() {
+    if (KR_ActivaWnd(0, 40000, 40005, CRect(20, 20, 1260, 700)) != 0) return nullptr;
+    CObject* o = nullptr;
+    if (KR_GetWnd(0, 40000, 40005, o) != 0 || !o) return nullptr;
+    okd_ = static_cast<CWnd*>(o)->m_hWnd;
+    return PumpUntil([&] { return ::IsZoomed(okd_) != FALSE; }, 5000) ? okd_ : nullptr;
+  }
+  // The option account's orders of a contract and quantity at the peer.
+  std::vector<KR_PeerOrderInfo> OptionOrders(const char* code, long long qty) {
+    KR_PeerBooks b;
+    std::vector<KR_PeerOrderInfo> v;
+    if (!peer_.ReadBooks("10000003", &b)) return v;
+    for (const KR_PeerOrderInfo& o : b.orders)
+      if (o.code == code && o.quantity == qty) v.push_back(o);
+    return v;
+  }
+  HWND okd_ = nullptr;
+};
+
+TEST_F(StockBesideOptionHotKeysTest, TheOptionWindowsF2ReachesItAndASellLeavesAsASellInEitherOrder) {
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote("10000009", &q));
+  const long long limit = (q.upper / 10) * 10;  // a sell at the day's upper limit rests at its price
+  char price[32];
+  std::snprintf(price, sizeof price, "%.3f", limit / 10000.0);
+  ASSERT_EQ(0, KR_Init());
+  for (bool stockFirst : {false, true}) {
+    SCOPED_TRACE(stockFirst ? "股票热键 opened first" : "热键交易 opened first");
+    const long long qty = stockFirst ? 2 : 1;
+    if (stockFirst) {
+      ASSERT_TRUE(Open());
+      ASSERT_NE(nullptr, OpenOptionKeys());
+    } else {
+      ASSERT_NE(nullptr, OpenOptionKeys());
+      ASSERT_TRUE(Open());
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(0, win_->HotKeys().failedId) << "股票热键 holds its chords while it is active";
+    // 股票热键's F2 in front of it.
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40012, CRect(20, 20, 0, 0)));
+    ASSERT_TRUE(BringToForeground(w_));
+    ASSERT_TRUE(ByHand({{0, VK_F2}}));
+    EXPECT_TRUE(SellActive());
+    // 热键交易 picked from its menu: F2 there moves its focus to its sell panel, and the sell typed leaves as a sell.
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40005, CRect(20, 20, 1260, 700)));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == okd_ && ::IsChild(okd_, ::GetFocus()); }, 5000));
+    const HWND buyPanel = ::GetParent(::GetFocus());
+    const int seen = win_->HotKeysSeen();
+    ASSERT_TRUE(ByHand({{0, VK_F2}}));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetParent(::GetFocus()) != buyPanel; }, 3000)) << "F2 never reached 热键交易";
+    EXPECT_EQ(seen, win_->HotKeysSeen()) << "股票热键 took F2";
+    ASSERT_TRUE(TypeByHand("10000009\r"));
+    ASSERT_TRUE(ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+    ASSERT_TRUE(TypeByHand(std::string(price) + "\r" + std::to_string(qty) + "\r"));
+    ASSERT_TRUE(PumpUntil([&] { return !OptionOrders("10000009", qty).empty(); }, 15000)) << "no order of " << qty;
+    const std::vector<KR_PeerOrderInfo> v = OptionOrders("10000009", qty);
+    ASSERT_EQ(1u, v.size());
+    EXPECT_EQ(2, v[0].tradeType) << "a sell";
+    EXPECT_EQ(limit, v[0].price);
+    for (HWND* h : {&w_, &okd_}) {
+      ::SendMessageA(*h, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(*h); }, 5000));
+      *h = nullptr;
+    }
+  }
+}
+
 }  // namespace
