@@ -717,7 +717,8 @@ TEST_F(StockHotKeyTradeTest, PickedAgainWithTheSellPanelActiveTheOrderTypedLeave
     r.toSell();
     ASSERT_TRUE(PumpUntil([&] { return SellActive(); }, 5000));
     PickAgain();
-    ASSERT_TRUE(CodeByHand(sell, "510050"));
+    ASSERT_TRUE(CodeByHand(sell, "510050")) << "the sell panel did not take the code; the focus in the "
+                                            << (::IsChild(buy.m_hWnd, ::GetFocus()) ? "buy" : "sell") << " panel";
     ASSERT_TRUE(TypeByHand(fund.text + "\r" + std::to_string(r.qty) + "\r"));
     expectSell(r.qty);
   }
