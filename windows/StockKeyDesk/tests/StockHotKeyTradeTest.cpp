@@ -189,10 +189,10 @@ class StockHotKeyTradeTest : public KrStockPartTest {
       if (o.code == code && o.quantity == qty) return o.price;
     return -1;
   }
-  // The stock part's orders of the code and quantity at the peer.
-  std::vector<KR_PeerOrderInfo> OrdersOf(const std::string& code, long long qty) {
+  // The orders of the code and quantity at the peer, of the stock part or another account.
+  std::vector<KR_PeerOrderInfo> OrdersOf(const std::string& code, long long qty, const std::string& account = "") {
     std::vector<KR_PeerOrderInfo> v;
-    for (const KR_PeerOrderInfo& o : Orders())
+    for (const KR_PeerOrderInfo& o : Orders(account.empty() ? account_ : account))
       if (o.code == code && o.quantity == qty) v.push_back(o);
     return v;
   }
@@ -206,6 +206,14 @@ class StockHotKeyTradeTest : public KrStockPartTest {
     p.autoPriceOffset = 5;
     p.firstFocus = firstFocus;
     return p;
+  }
+  // Opens the window with these HotKeyTrade.ini switches and the settings of TypedParams, in front, the buy panel's
+  // code focused.
+  bool OpenForTyping(const std::string& ini) {
+    WriteIni(ini);
+    KR_struParamHotKeyStock p = TypedParams(0);
+    return KR_SetParam_HotKeyStock(&p, 1) == 0 && Open() && BringToForeground(w_) &&
+           PumpUntil([&] { return ::GetFocus() == Field(win_->BuyPanel(), KR_IDC_SKD_CODE); }, 5000);
   }
   // A price of the code inside its day's limits, on its tick: its text at the code's decimals and its value.
   struct Priced {
@@ -523,13 +531,8 @@ TEST_F(StockHotKeyTradeTest, ARemovedCancelAllKeyNoLongerActs) {
 
 TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {
   WriteIni("OrderSuccessTip=0\nBSAutoChange=1\nAfterAutoChangeFoucs=2\n");
-  KR_struParamHotKeyStock p = {};
-  p.maxOrderAmount = 100000;
-  p.largestPercent = 100;
+  KR_struParamHotKeyStock p = TypedParams(0);
   p.sameSecurityBothSides = 1;
-  p.autoPrice = 1;
-  p.autoPriceBase = 6;
-  p.autoPriceOffset = 5;
   ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
   ASSERT_TRUE(Open());
   CKR_TradeDialog& buy = win_->BuyPanel();
@@ -574,12 +577,7 @@ TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {
 // the quantity, its first character selected, takes the digit typed over it. Each order reaches the peer as typed.
 TEST_F(StockHotKeyTradeTest, CentsTypedOverThePricesSelectionAndAWholePriceAfterEmptyingReachThePeer) {
   WriteIni("OrderSuccessTip=0\n");
-  KR_struParamHotKeyStock p = {};
-  p.maxOrderAmount = 100000;
-  p.largestPercent = 100;
-  p.autoPrice = 1;
-  p.autoPriceBase = 6;
-  p.autoPriceOffset = 5;
+  KR_struParamHotKeyStock p = TypedParams(0);
   ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
   ASSERT_TRUE(Open());
   ASSERT_TRUE(BringToForeground(w_));
@@ -639,12 +637,7 @@ TEST_F(StockHotKeyTradeTest, CentsTypedOverThePricesSelectionAndAWholePriceAfter
 // the order reaches the peer as typed.
 TEST_F(StockHotKeyTradeTest, PickedAgainAfterAnOrderTheNextCodeTypedAtOnceStartsANewOrder) {
   WriteIni("OrderSuccessTip=0\n");
-  KR_struParamHotKeyStock p = {};
-  p.maxOrderAmount = 100000;
-  p.largestPercent = 100;
-  p.autoPrice = 1;
-  p.autoPriceBase = 6;
-  p.autoPriceOffset = 5;
+  KR_struParamHotKeyStock p = TypedParams(0);
   ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
   ASSERT_TRUE(Open());
   ASSERT_TRUE(BringToForeground(w_));
@@ -677,14 +670,9 @@ TEST_F(StockHotKeyTradeTest, PickedAgainAfterAnOrderTheNextCodeTypedAtOnceStarts
 // price and quantity typed. With the default focus set to the price after the window opened, a pick puts the caret
 // in the sell panel's price with its last two characters selected, as the panel selects it.
 TEST_F(StockHotKeyTradeTest, PickedAgainWithTheSellPanelActiveTheOrderTypedLeavesAsASell) {
-  WriteIni("OrderSuccessTip=0\nBSAutoChange=1\nAfterAutoChangeFoucs=0\n");
-  KR_struParamHotKeyStock p = TypedParams(0);
-  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(BringToForeground(w_));
+  ASSERT_TRUE(OpenForTyping("OrderSuccessTip=0\nBSAutoChange=1\nAfterAutoChangeFoucs=0\n"));
   CKR_TradeDialog& buy = win_->BuyPanel();
   CKR_TradeDialog& sell = win_->SellPanel();
-  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Field(buy, KR_IDC_SKD_CODE); }, 5000));
   const Priced fund = PriceOf("510050", 3, true), stock = PriceOf("600000", 2);
   ASSERT_FALSE(fund.text.empty() || stock.text.empty());
   auto expectSell = [&](long long qty) {
@@ -724,7 +712,7 @@ TEST_F(StockHotKeyTradeTest, PickedAgainWithTheSellPanelActiveTheOrderTypedLeave
   }
 
   // The default focus moved to the price while the window is open: the pick follows the setting as it is now.
-  p.firstFocus = 1;
+  KR_struParamHotKeyStock p = TypedParams(1);
   ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
   ASSERT_EQ(0, KR_OnUpdateTradeSet());
   ASSERT_TRUE(PumpUntil([&] { return BuyActive(); }, 3000));
@@ -747,14 +735,9 @@ TEST_F(StockHotKeyTradeTest, PickedAgainWithTheSellPanelActiveTheOrderTypedLeave
 // Switched away and back without a pick (another window in front and this one again; minimised and restored) in the
 // middle of a price: the trader's field and its text stay as he left them, and the order leaves as typed.
 TEST_F(StockHotKeyTradeTest, ASwitchBackInTheMiddleOfAPriceKeepsTheFieldAndItsText) {
-  WriteIni("OrderSuccessTip=0\n");
-  KR_struParamHotKeyStock p = TypedParams(0);
-  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(BringToForeground(w_));
+  ASSERT_TRUE(OpenForTyping("OrderSuccessTip=0\n"));
   CKR_TradeDialog& buy = win_->BuyPanel();
   const HWND code = Field(buy, KR_IDC_SKD_CODE), price = Field(buy, KR_IDC_SKD_PRICE);
-  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
   const Priced stock = PriceOf("600000", 2);
   ASSERT_FALSE(stock.text.empty());
   const std::string head = stock.text.substr(0, stock.text.size() - 2), tail = stock.text.substr(head.size());
@@ -832,13 +815,8 @@ TEST_F(StockHotKeyTradeTest, OpensWithTheFocusItsSettingNames) {
 // at once, by hand; no box takes any of its keys, the answer shows in the notice beside the panel, and both orders
 // leave exactly as typed.
 TEST_F(StockHotKeyTradeTest, TheSuccessAnswerTakesNoKeyOfTheNextOrder) {
-  WriteIni("OrderSuccessTip=1\n");
-  KR_struParamHotKeyStock p = TypedParams(0);
-  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(BringToForeground(w_));
+  ASSERT_TRUE(OpenForTyping("OrderSuccessTip=1\n"));
   CKR_TradeDialog& buy = win_->BuyPanel();
-  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Field(buy, KR_IDC_SKD_CODE); }, 5000));
   const Priced first = PriceOf("600000", 2), second = PriceOf("000001", 2);
   ASSERT_FALSE(first.text.empty() || second.text.empty());
   // The first order's answer waits at the peer until the second order's code is half typed.
@@ -898,15 +876,6 @@ class StockBesideOptionHotKeysTest : public StockHotKeyTradeTest {
     okd_ = static_cast<CWnd*>(o)->m_hWnd;
     return PumpUntil([&] { return ::IsZoomed(okd_) != FALSE; }, 5000) ? okd_ : nullptr;
   }
-  // The option account's orders of a contract and quantity at the peer.
-  std::vector<KR_PeerOrderInfo> OptionOrders(const char* code, long long qty) {
-    KR_PeerBooks b;
-    std::vector<KR_PeerOrderInfo> v;
-    if (!peer_.ReadBooks("10000003", &b)) return v;
-    for (const KR_PeerOrderInfo& o : b.orders)
-      if (o.code == code && o.quantity == qty) v.push_back(o);
-    return v;
-  }
   HWND okd_ = nullptr;
 };
 
@@ -945,8 +914,8 @@ TEST_F(StockBesideOptionHotKeysTest, TheOptionWindowsF2ReachesItAndASellLeavesAs
     ASSERT_TRUE(TypeByHand("10000009\r"));
     ASSERT_TRUE(ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
     ASSERT_TRUE(TypeByHand(std::string(price) + "\r" + std::to_string(qty) + "\r"));
-    ASSERT_TRUE(PumpUntil([&] { return !OptionOrders("10000009", qty).empty(); }, 15000)) << "no order of " << qty;
-    const std::vector<KR_PeerOrderInfo> v = OptionOrders("10000009", qty);
+    ASSERT_TRUE(PumpUntil([&] { return !OrdersOf("10000009", qty, "10000003").empty(); }, 15000)) << "no order of " << qty;
+    const std::vector<KR_PeerOrderInfo> v = OrdersOf("10000009", qty, "10000003");
     ASSERT_EQ(1u, v.size());
     EXPECT_EQ(2, v[0].tradeType) << "a sell";
     EXPECT_EQ(limit, v[0].price);
