@@ -580,6 +580,197 @@ TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrde
   other.DestroyWindow();
 }
 
+// The order box of the window's edition, its quantity and its entry.
+CKR_OrderBoxBase& EditionBoxOf(CKRDialog_StockTrade& f) {
+  if (f.Edition() == 1) return f.BoxOld();
+  return f.Box();
+}
+HWND QuantityOf(CKRDialog_StockTrade& f) { return EditionBoxOf(f).GetDlgItem(f.Edition() == 1 ? IDC_OO_QTY : IDC_OB_QTY)->m_hWnd; }
+
+// The price a test types for a contract (its lower limit at the peer, four decimals) and that price.
+std::string LowerPriceOf(CKR_TestPeer& peer, const char* code, long long* lower) {
+  KR_PeerQuote q{};
+  EXPECT_TRUE(peer.Quote(code, &q));
+  *lower = q.lower;
+  char t[32];
+  std::snprintf(t, sizeof t, "%.4f", double(q.lower) / 10000.0);
+  return t;
+}
+
+// Keys typed by hand into the box after its contract code and Enter: once the contract is taken (the other
+// edition's first quote has written its price, a default that is not the subject here), the price, Enter, the
+// quantity and Enter, which sends the order.
+bool TypePriceAndQuantity(CKRDialog_StockTrade& f, const char* code, const std::string& price, const char* qty) {
+  CKR_OrderBoxBase& box = EditionBoxOf(f);
+  if (!KrWindowTest::PumpUntil([&] {
+        return box.Entry().ContractNo() == code && (f.Edition() != 1 || f.BoxOld().Entry().FirstQuote() == 1);
+      }, 10000))
+    return false;
+  return KrWindowTest::TypeByHand(price + "\r" + qty + "\r");
+}
+
+// In both editions: the answer of an order that comes before the trader does anything gives the price the focus
+// with its whole text selected, so his next keys replace the price. Once he has gone on to the contract code of
+// his next order (a click into it, or Tabs walked to it) the answer arriving while he types the code leaves his
+// keys there: the rest of the code, the price and the quantity leave as one order of exactly that.
+TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatComesFirstGivesThePrice) {
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  for (int edition : {1, 0}) {
+    SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
+    ASSERT_TRUE(WriteEdition(edition));
+    CKRDialog_StockTrade* f = Open();
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(edition, f->Edition());
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd, price = box.PriceEdit().m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
+    auto expectPlaced = [&](const std::vector<std::string>& known, const char* c, long long p, long long q) {
+      std::vector<KR_PeerOrderInfo> placed;
+      ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
+          << "no order at the peer; the box shows " << (LPCSTR)TextOf(code) << " / " << (LPCSTR)TextOf(price)
+          << " / " << (LPCSTR)TextOf(QuantityOf(*f));
+      ASSERT_EQ(1u, placed.size());
+      EXPECT_EQ(c, placed[0].code);
+      EXPECT_EQ(p, placed[0].price);
+      EXPECT_EQ(q, placed[0].quantity);
+      EXPECT_EQ(1, placed[0].tradeType) << "a buy";
+    };
+
+    // The answer first: the price has the focus, whole; a new price typed over it and a quantity send again.
+    long long lower = 0;
+    std::string p = LowerPriceOf(peer_, kLongCall, &lower);
+    peer_.Hold(140200);
+    long sent = peer_.CountOf(140200);
+    std::vector<std::string> known = KrPeerOrderNumbers(Books());
+    ASSERT_TRUE(TypeByHand(std::string(kLongCall) + "\r"));
+    ASSERT_TRUE(TypePriceAndQuantity(*f, kLongCall, p, "1"));
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the first order";
+    int answers = box.Entry().OrderAnswers();
+    EXPECT_EQ(1, peer_.Release(140200));
+    ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+    ASSERT_EQ(price, ::GetFocus()) << "the answer that came first leaves the focus in the price";
+    int from = -1, to = -1;
+    box.PriceEdit().GetSel(from, to);
+    EXPECT_EQ(0, from);
+    EXPECT_EQ(box.PriceEdit().GetWindowTextLength(), to);
+    expectPlaced(known, kLongCall, lower, 1);
+    known = KrPeerOrderNumbers(Books());
+    const std::string higher = LowerPriceOf(peer_, "10000008", &lower);  // a price of its own, typed over
+    const long long typed = lower;
+    ASSERT_TRUE(TypeByHand(higher + "\r2\r"));
+    expectPlaced(known, kLongCall, typed, 2);
+
+    // The trader goes on to the next code while the order's answer is on its way.
+    struct Round {
+      const char* how;
+      const char* first;  // the order sent, whose answer is held
+      const char* next;   // the next order's code, its answer arriving after its first four digits
+      const char* qty;
+    };
+    const Round rounds[] = {{"a click into the code", "10000001", "10000008", "3"},
+                            {"Tabs into the code", "10000007", "10000006", "4"}};
+    for (const Round& r : rounds) {
+      SCOPED_TRACE(r.how);
+      auto toTheCode = [&] {
+        if (r.how[0] == 'a') {
+          RECT rc;
+          ::GetWindowRect(code, &rc);
+          return SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}) &&
+                 PumpUntil([&] { return ::GetFocus() == code; }, 5000);
+        }
+        for (int i = 0; i < 20 && ::GetFocus() != code; ++i)
+          if (!TypeByHand("\t")) return false;
+        return ::GetFocus() == code;
+      };
+      ASSERT_TRUE(toTheCode()) << "the code takes the keys";
+      p = LowerPriceOf(peer_, r.first, &lower);
+      peer_.Hold(140200);
+      sent = peer_.CountOf(140200);
+      known = KrPeerOrderNumbers(Books());
+      ASSERT_TRUE(TypeByHand(std::string(r.first) + "\r"));
+      ASSERT_TRUE(TypePriceAndQuantity(*f, r.first, p, "1"));
+      ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the held order";
+      expectPlaced(known, r.first, lower, 1);
+      known = KrPeerOrderNumbers(Books());
+      ASSERT_TRUE(toTheCode()) << "the code takes the keys";
+      const std::string next(r.next);
+      ASSERT_TRUE(TypeByHand(next.substr(0, 4)));
+      answers = box.Entry().OrderAnswers();
+      EXPECT_EQ(1, peer_.Release(140200));
+      ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+      EXPECT_EQ(code, ::GetFocus()) << "the answer took the focus from the code, which holds "
+                                    << (LPCSTR)TextOf(code);
+      if (::GetFocus() != code) continue;  // the next round walks to the code again
+      ASSERT_TRUE(TypeByHand(next.substr(4) + "\r"));
+      EXPECT_EQ(CString(r.next), TextOf(code));
+      p = LowerPriceOf(peer_, r.next, &lower);
+      ASSERT_TRUE(TypePriceAndQuantity(*f, r.next, p, r.qty));
+      expectPlaced(known, r.next, lower, std::atoll(r.qty));
+    }
+    const HWND closed = f->m_hWnd;
+    f->SendMessage(WM_CLOSE);  // the next edition opens afresh
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(closed); }, 5000));
+  }
+}
+
+// Switched to another window after a send, the trader types there; the order's answer arriving meanwhile neither
+// brings the trade window forward nor takes his keys, in either edition. Switched back, he finds the field the
+// send left him in, its text as it was.
+TEST_F(TradeFrameTest, AnAnswerWhileTheTraderWorksInAnotherWindowLeavesHimThereAndTheFieldAsItWas) {
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  CEdit other;  // the other window, an edit the trader types into
+  ASSERT_TRUE(other.CreateEx(0, "EDIT", "", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                             CRect(1320, 880, 1520, 910), nullptr, 0));
+  for (int edition : {1, 0}) {
+    SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
+    ASSERT_TRUE(WriteEdition(edition));
+    CKRDialog_StockTrade* f = Open();
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(edition, f->Edition());
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd, price = box.PriceEdit().m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
+    long long lower = 0;
+    const std::string p = LowerPriceOf(peer_, kLongCall, &lower);
+    peer_.Hold(140200);
+    const long sent = peer_.CountOf(140200);
+    ASSERT_TRUE(TypeByHand(std::string(kLongCall) + "\r"));
+    ASSERT_TRUE(TypePriceAndQuantity(*f, kLongCall, p, "2"));
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the held order";
+    ASSERT_EQ(price, ::GetFocus()) << "the send leaves the focus in the price";
+    const CString priceText = TextOf(price);
+
+    other.SetWindowText("");
+    ASSERT_TRUE(BringToForeground(other.m_hWnd));
+    ASSERT_TRUE(TypeByHand("12"));
+    const int answers = box.Entry().OrderAnswers();
+    EXPECT_EQ(1, peer_.Release(140200));
+    ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+    EXPECT_EQ(other.m_hWnd, ::GetActiveWindow()) << "the answer brought the trade window forward";
+    ASSERT_TRUE(TypeByHand("34"));
+    EXPECT_EQ(CString("1234"), TextOf(other.m_hWnd));
+    EXPECT_EQ(priceText, TextOf(price)) << "the other window's keys went into the price";
+
+    // Back by the switch, no pick: the price as the send left it, the focus in it.
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    PumpFor(0);
+    EXPECT_EQ(price, ::GetFocus());
+    EXPECT_EQ(priceText, TextOf(price));
+    const HWND closed = f->m_hWnd;
+    f->SendMessage(WM_CLOSE);  // the next edition opens afresh
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(closed); }, 5000));
+  }
+  other.DestroyWindow();
+}
+
 // Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from the contract
 // code on, and from the price once a contract was typed. The walk sends no order and asks nothing.
 TEST_F(TradeFrameTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
