@@ -59,7 +59,6 @@ class CKR_OrderEntryOld : public CKR_OrderEntry {
   // of an earlier order that comes after a later send is judged by the later send: with no step since, the
   // focus and the selection are still those the later send left, which are those the answer gives.
   long long m_nWork, m_nWorkAtSend;
-  HWND m_hFocusAtSend;  // where the last send left the focus
   int m_nFirstQuote;
   long long m_llAsk, m_llBid, m_llAskVol, m_llBidVol;
   char* m_pPositions;
@@ -88,6 +87,7 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   // A key or a click into the box's fields counts as the trader's step before the box handles it (Enter in the
   // quantity sends after it).
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // Whether a message is the trader's key or click.
   static bool TradersInput(const MSG& msg);
 

@@ -26,7 +26,6 @@ CKR_OrderEntryOld::CKR_OrderEntryOld()
       m_bSending(false),
       m_nWork(0),
       m_nWorkAtSend(-1),
-      m_hFocusAtSend(nullptr),
       m_nFirstQuote(0),
       m_llAsk(0),
       m_llBid(0),
@@ -70,14 +69,10 @@ void CKR_OrderEntryOld::SendOrder() {
   m_bSending = false;
   // Taken once the question is answered: what the trader did in it belongs to this order, not after it.
   m_nWorkAtSend = m_nWork;
-  m_hFocusAtSend = ::GetFocus();
 }
 
 bool CKR_OrderEntryOld::AnswerTakesFocus() const {
   if (m_nWorkAtSend != m_nWork || !m_c.price || !m_c.price->m_hWnd) return false;
-  // A click that a field takes for itself (the code's first click selects its text) is seen by the field it put
-  // the focus in.
-  if (::GetFocus() != m_hFocusAtSend) return false;
   // Nor while another window (or a box of this one) is active: a focus given there would bring this window
   // forward over the one the trader works in.
   const CWnd* top = m_c.price->GetTopLevelParent();
@@ -330,6 +325,16 @@ bool CKR_OrderBoxOld::TradersInput(const MSG& msg) {
 BOOL CKR_OrderBoxOld::PreTranslateMessage(MSG* pMsg) {
   if (TradersInput(*pMsg)) m_entry->TraderWorked();
   return CKR_OrderBoxBase::PreTranslateMessage(pMsg);
+}
+
+BOOL CKR_OrderBoxOld::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // A click that a field takes for itself before the box sees it (the code's first click only selects its text)
+  // shows as the focus coming into the field while the trader's button is down.
+  const UINT code = HIWORD(wParam);
+  if ((code == EN_SETFOCUS || code == CBN_SETFOCUS) &&
+      ((::GetKeyState(VK_LBUTTON) | ::GetKeyState(VK_RBUTTON) | ::GetKeyState(VK_MBUTTON)) & 0x8000))
+    m_entry->TraderWorked();
+  return CKR_OrderBoxBase::OnCommand(wParam, lParam);
 }
 
 void CKR_OrderBoxOld::OnOK() {
