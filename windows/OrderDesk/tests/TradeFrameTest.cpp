@@ -771,6 +771,122 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheTraderWorksInAnotherWindowLeavesHimThereA
   other.DestroyWindow();
 }
 
+// The states a trader leaves the window in, in both editions, each followed by an order typed by hand and read at
+// the peer: Esc typed in every field the Tab walk reaches does nothing (no window, box or pane ends, the focus
+// stays, nothing is sent or asked); minimised and picked from its menu, and picked again after an order, the
+// window takes the keys in the contract code with its text selected whole; switched away and back in the middle
+// of a quantity, the quantity keeps the focus and its text, and Enter sends what was typed.
+TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhereTheTraderTypes) {
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                             WS_POPUP | WS_VISIBLE, 1320, 880, 200, 80, nullptr, nullptr, nullptr));
+  for (int edition : {1, 0}) {
+    SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
+    ASSERT_TRUE(WriteEdition(edition));
+    CKRDialog_StockTrade* f = Open();
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(edition, f->Edition());
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd, price = box.PriceEdit().m_hWnd, qty = QuantityOf(*f);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
+    const long orders = peer_.CountOf(140200);
+    const size_t modals = ModalLog().size();
+
+    // Esc at every stop of the Tab walk from the code, round to the code.
+    std::vector<HWND> stops;
+    for (int i = 0; i < 40; ++i) {
+      const HWND at = ::GetFocus();
+      stops.push_back(at);
+      ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE));
+      EXPECT_EQ(at, ::GetFocus()) << "Esc moved the focus from " << KrWalkStop(f->m_hWnd, at);
+      for (HWND h : {f->m_hWnd, box.m_hWnd, f->Board().m_hWnd, f->Deck().m_hWnd, f->Fund().m_hWnd})
+        ASSERT_TRUE(::IsWindow(h) && IsVisible(h)) << "Esc in " << KrWalkStop(f->m_hWnd, at) << " ended a window";
+      ASSERT_TRUE(TypeByHand("\t"));
+      if (::GetFocus() == code) break;
+    }
+    EXPECT_EQ(code, ::GetFocus()) << "the walk comes round to the code";
+    EXPECT_GE(stops.size(), 4u);
+    PumpFor(300);  // guards the check that no Esc sent an order
+    EXPECT_EQ(orders, peer_.CountOf(140200));
+    EXPECT_EQ(modals, ModalLog().size()) << "an Esc asked something";
+
+    // Minimised, then picked; picked again after an order.
+    struct Pick {
+      const char* how;
+      const char* code;
+      const char* qty;
+    };
+    const Pick picks[] = {{"minimised and picked", kLongCall, "2"}, {"picked again after an order", "10000001", "3"}};
+    for (const Pick& p : picks) {
+      SCOPED_TRACE(p.how);
+      if (p.how[0] == 'm') {
+        f->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+        ASSERT_TRUE(PumpUntil([&] { return f->IsIconic() != FALSE; }, 5000));
+      }
+      ASSERT_TRUE(BringToForeground(other.m_hWnd));
+      RECT rc = {20, 20, 1300, 860};
+      ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40002, rc));
+      ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && !f->IsIconic(); }, 5000));
+      ASSERT_EQ(code, ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+      int from = -1, to = -1;
+      box.CodeEdit().GetSel(from, to);
+      EXPECT_EQ(0, from);
+      EXPECT_EQ(box.CodeEdit().GetWindowTextLength(), to) << "the code selected whole";
+      long long lower = 0;
+      const std::string typed = LowerPriceOf(peer_, p.code, &lower);
+      const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+      const int answers = box.Entry().OrderAnswers();
+      ASSERT_TRUE(TypeByHand(std::string(p.code) + "\r"));
+      ASSERT_TRUE(TypePriceAndQuantity(*f, p.code, typed, p.qty));
+      std::vector<KR_PeerOrderInfo> placed;
+      ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
+          << "no order at the peer; the box shows " << (LPCSTR)TextOf(code) << " / " << (LPCSTR)TextOf(price)
+          << " / " << (LPCSTR)TextOf(qty);
+      ASSERT_EQ(1u, placed.size());
+      EXPECT_EQ(p.code, placed[0].code);
+      EXPECT_EQ(lower, placed[0].price);
+      EXPECT_EQ(std::atoll(p.qty), placed[0].quantity);
+      ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+    }
+
+    // Away and back in the middle of a quantity (no pick): the quantity keeps the focus and its text.
+    long long lower = 0;
+    const std::string typed = LowerPriceOf(peer_, "10000008", &lower);
+    const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+    ASSERT_TRUE(TypeByHand("\t"));  // from the price the send left the focus in, on round to the code
+    for (int i = 0; i < 40 && ::GetFocus() != code; ++i) ASSERT_TRUE(TypeByHand("\t"));
+    ASSERT_EQ(code, ::GetFocus());
+    ASSERT_TRUE(TypeByHand("10000008\r"));
+    ASSERT_TRUE(PumpUntil([&] {
+      return box.Entry().ContractNo() == "10000008" && (edition != 1 || f->BoxOld().Entry().FirstQuote() == 1);
+    }, 10000));
+    ASSERT_TRUE(TypeByHand(typed + "\r4"));
+    ASSERT_EQ(qty, ::GetFocus());
+    ASSERT_TRUE(BringToForeground(other.m_hWnd));
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    PumpFor(0);
+    EXPECT_EQ(qty, ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+    EXPECT_EQ(CString("4"), TextOf(qty));
+    ASSERT_TRUE(TypeByHand("\r"));
+    std::vector<KR_PeerOrderInfo> placed;
+    ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000));
+    ASSERT_EQ(1u, placed.size());
+    EXPECT_EQ("10000008", placed[0].code);
+    EXPECT_EQ(lower, placed[0].price);
+    EXPECT_EQ(4, placed[0].quantity);
+
+    const HWND closed = f->m_hWnd;
+    f->SendMessage(WM_CLOSE);  // the next edition opens afresh
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(closed); }, 5000));
+  }
+  other.DestroyWindow();
+}
+
 // Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from the contract
 // code on, and from the price once a contract was typed. The walk sends no order and asks nothing.
 TEST_F(TradeFrameTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
