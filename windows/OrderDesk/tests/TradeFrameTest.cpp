@@ -31,6 +31,43 @@ const char kAccount[] = "10000003";
 const char kLongCall[] = "10000009";  // the option account's long call (10)
 const char kShortPut[] = "10000012";  // and its short put (5) on 510050
 
+// The order box of the window's edition, its quantity and its entry.
+CKR_OrderBoxBase& EditionBoxOf(CKRDialog_StockTrade& f) {
+  if (f.Edition() == 1) return f.BoxOld();
+  return f.Box();
+}
+HWND QuantityOf(CKRDialog_StockTrade& f) { return EditionBoxOf(f).GetDlgItem(f.Edition() == 1 ? IDC_OO_QTY : IDC_OB_QTY)->m_hWnd; }
+
+// The price a test types for a contract (its lower limit at the peer, four decimals) and that price.
+std::string LowerPriceOf(CKR_TestPeer& peer, const char* code, long long* lower) {
+  KR_PeerQuote q{};
+  EXPECT_TRUE(peer.Quote(code, &q));
+  *lower = q.lower;
+  char t[32];
+  std::snprintf(t, sizeof t, "%.4f", double(q.lower) / 10000.0);
+  return t;
+}
+
+// Keys typed by hand into the box after its contract code and Enter: once the contract is taken (the other
+// edition's first quote has written its price, a default that is not the subject here), the price, Enter, the
+// quantity and Enter, which sends the order.
+bool ContractTaken(CKRDialog_StockTrade& f, const char* code) {
+  return KrWindowTest::PumpUntil([&] {
+    return EditionBoxOf(f).Entry().ContractNo() == code && (f.Edition() != 1 || f.BoxOld().Entry().FirstQuote() == 1);
+  }, 10000);
+}
+bool TypePriceAndQuantity(CKRDialog_StockTrade& f, const char* code, const std::string& price, const char* qty) {
+  return ContractTaken(f, code) && KrWindowTest::TypeByHand(price + "\r" + qty + "\r");
+}
+
+// Tabs typed by hand from the field that has the focus until the contract code has it, round the window's walk.
+bool TabToTheCode(CKRDialog_StockTrade& f) {
+  const HWND code = EditionBoxOf(f).CodeEdit().m_hWnd;
+  for (int i = 0; i < 40 && ::GetFocus() != code; ++i)
+    if (!KrWindowTest::TypeByHand("\t")) return false;
+  return ::GetFocus() == code;
+}
+
 // A window standing as the program's main frame: records the risk tips posted to it.
 class MainStandIn : public CWnd {
  public:
@@ -118,6 +155,55 @@ class TradeFrameTest : public KrTradeWindowTest {
   }
   static std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
   bool KeptFunds(CKROptionAnsFun0301& row) { return KeptFirstRow(140301, &row); }
+  // Every question (委托下单) answered yes, as the trader's Enter would.
+  void AnswerQuestionsYes() {
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([](CWnd* dlg) {
+      ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+    });
+  }
+  // The window of an edition opened from its menu, active with the keys in its contract code, its reference
+  // data read; null (a failure said) otherwise.
+  CKRDialog_StockTrade* OpenEdition(int edition) {
+    if (!WriteEdition(edition)) return nullptr;
+    CKRDialog_StockTrade* f = Open();
+    if (f == nullptr || f->Edition() != edition) return nullptr;
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd;
+    if (!PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000) ||
+        !PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000))
+      return nullptr;
+    return f;
+  }
+  // Closed, so that the next edition opens afresh.
+  static bool Close(CKRDialog_StockTrade* f) {
+    const HWND closed = f->m_hWnd;
+    f->SendMessage(WM_CLOSE);
+    return PumpUntil([&] { return !::IsWindow(closed); }, 5000);
+  }
+  // An order typed by hand from the contract code on (the code, Enter, its lower limit, Enter, the quantity, Enter)
+  // whose answer the peer holds until Release: true once it reached the peer. The price typed in price.
+  bool SendHeld(CKRDialog_StockTrade& f, const char* code, const char* qty, long long* price) {
+    const std::string typed = LowerPriceOf(peer_, code, price);
+    peer_.Hold(140200);
+    const long sent = peer_.CountOf(140200);
+    return TypeByHand(std::string(code) + "\r") && TypePriceAndQuantity(f, code, typed, qty) &&
+           PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000);
+  }
+  // The one order that reached the peer since the orders known: a buy of the contract, price and quantity.
+  void ExpectOneNewOrder(CKRDialog_StockTrade& f, const std::vector<std::string>& known, const char* code,
+                         long long price, long long qty) {
+    CKR_OrderBoxBase& box = EditionBoxOf(f);
+    std::vector<KR_PeerOrderInfo> placed;
+    ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
+        << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
+        << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(QuantityOf(f));
+    ASSERT_EQ(1u, placed.size());
+    EXPECT_EQ(code, placed[0].code);
+    EXPECT_EQ(price, placed[0].price);
+    EXPECT_EQ(qty, placed[0].quantity);
+    EXPECT_EQ(1, placed[0].tradeType) << "a buy";
+  }
   // Sets the peer's risk degrees and waits until the kept funds row shows them.
   bool StepRisk(double degree1) {
     if (!peer_.SetRiskDegrees(kAccount, degree1, 0.5)) return false;
@@ -580,75 +666,23 @@ TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrde
   other.DestroyWindow();
 }
 
-// The order box of the window's edition, its quantity and its entry.
-CKR_OrderBoxBase& EditionBoxOf(CKRDialog_StockTrade& f) {
-  if (f.Edition() == 1) return f.BoxOld();
-  return f.Box();
-}
-HWND QuantityOf(CKRDialog_StockTrade& f) { return EditionBoxOf(f).GetDlgItem(f.Edition() == 1 ? IDC_OO_QTY : IDC_OB_QTY)->m_hWnd; }
-
-// The price a test types for a contract (its lower limit at the peer, four decimals) and that price.
-std::string LowerPriceOf(CKR_TestPeer& peer, const char* code, long long* lower) {
-  KR_PeerQuote q{};
-  EXPECT_TRUE(peer.Quote(code, &q));
-  *lower = q.lower;
-  char t[32];
-  std::snprintf(t, sizeof t, "%.4f", double(q.lower) / 10000.0);
-  return t;
-}
-
-// Keys typed by hand into the box after its contract code and Enter: once the contract is taken (the other
-// edition's first quote has written its price, a default that is not the subject here), the price, Enter, the
-// quantity and Enter, which sends the order.
-bool TypePriceAndQuantity(CKRDialog_StockTrade& f, const char* code, const std::string& price, const char* qty) {
-  CKR_OrderBoxBase& box = EditionBoxOf(f);
-  if (!KrWindowTest::PumpUntil([&] {
-        return box.Entry().ContractNo() == code && (f.Edition() != 1 || f.BoxOld().Entry().FirstQuote() == 1);
-      }, 10000))
-    return false;
-  return KrWindowTest::TypeByHand(price + "\r" + qty + "\r");
-}
-
 // In both editions: the answer of an order that comes before the trader does anything gives the price the focus
 // with its whole text selected, so his next keys replace the price. Once he has gone on to the contract code of
 // his next order (a click into it, or Tabs walked to it) the answer arriving while he types the code leaves his
 // keys there: the rest of the code, the price and the quantity leave as one order of exactly that.
 TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatComesFirstGivesThePrice) {
-  AllowReal(AFX_MODAL_DIALOG);
-  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
-    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
-  });
+  AnswerQuestionsYes();
   for (int edition : {1, 0}) {
     SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
-    ASSERT_TRUE(WriteEdition(edition));
-    CKRDialog_StockTrade* f = Open();
+    CKRDialog_StockTrade* f = OpenEdition(edition);
     ASSERT_NE(nullptr, f);
-    ASSERT_EQ(edition, f->Edition());
     CKR_OrderBoxBase& box = EditionBoxOf(*f);
     const HWND code = box.CodeEdit().m_hWnd, price = box.PriceEdit().m_hWnd;
-    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
-    auto expectPlaced = [&](const std::vector<std::string>& known, const char* c, long long p, long long q) {
-      std::vector<KR_PeerOrderInfo> placed;
-      ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
-          << "no order at the peer; the box shows " << (LPCSTR)TextOf(code) << " / " << (LPCSTR)TextOf(price)
-          << " / " << (LPCSTR)TextOf(QuantityOf(*f));
-      ASSERT_EQ(1u, placed.size());
-      EXPECT_EQ(c, placed[0].code);
-      EXPECT_EQ(p, placed[0].price);
-      EXPECT_EQ(q, placed[0].quantity);
-      EXPECT_EQ(1, placed[0].tradeType) << "a buy";
-    };
 
     // The answer first: the price has the focus, whole; a new price typed over it and a quantity send again.
     long long lower = 0;
-    std::string p = LowerPriceOf(peer_, kLongCall, &lower);
-    peer_.Hold(140200);
-    long sent = peer_.CountOf(140200);
     std::vector<std::string> known = KrPeerOrderNumbers(Books());
-    ASSERT_TRUE(TypeByHand(std::string(kLongCall) + "\r"));
-    ASSERT_TRUE(TypePriceAndQuantity(*f, kLongCall, p, "1"));
-    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the first order";
+    ASSERT_TRUE(SendHeld(*f, kLongCall, "1", &lower)) << "the first order";
     int answers = box.Entry().OrderAnswers();
     EXPECT_EQ(1, peer_.Release(140200));
     ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
@@ -657,12 +691,12 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatC
     box.PriceEdit().GetSel(from, to);
     EXPECT_EQ(0, from);
     EXPECT_EQ(box.PriceEdit().GetWindowTextLength(), to);
-    expectPlaced(known, kLongCall, lower, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, kLongCall, lower, 1));
     known = KrPeerOrderNumbers(Books());
     const std::string higher = LowerPriceOf(peer_, "10000008", &lower);  // a price of its own, typed over
     const long long typed = lower;
     ASSERT_TRUE(TypeByHand(higher + "\r2\r"));
-    expectPlaced(known, kLongCall, typed, 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, kLongCall, typed, 2));
 
     // The trader goes on to the next code while the order's answer is on its way.
     struct Round {
@@ -682,19 +716,12 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatC
           return SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}) &&
                  PumpUntil([&] { return ::GetFocus() == code; }, 5000);
         }
-        for (int i = 0; i < 20 && ::GetFocus() != code; ++i)
-          if (!TypeByHand("\t")) return false;
-        return ::GetFocus() == code;
+        return TabToTheCode(*f);
       };
       ASSERT_TRUE(toTheCode()) << "the code takes the keys";
-      p = LowerPriceOf(peer_, r.first, &lower);
-      peer_.Hold(140200);
-      sent = peer_.CountOf(140200);
       known = KrPeerOrderNumbers(Books());
-      ASSERT_TRUE(TypeByHand(std::string(r.first) + "\r"));
-      ASSERT_TRUE(TypePriceAndQuantity(*f, r.first, p, "1"));
-      ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the held order";
-      expectPlaced(known, r.first, lower, 1);
+      ASSERT_TRUE(SendHeld(*f, r.first, "1", &lower)) << "the held order";
+      ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, r.first, lower, 1));
       known = KrPeerOrderNumbers(Books());
       ASSERT_TRUE(toTheCode()) << "the code takes the keys";
       const std::string next(r.next);
@@ -707,13 +734,10 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatC
       if (::GetFocus() != code) continue;  // the next round walks to the code again
       ASSERT_TRUE(TypeByHand(next.substr(4) + "\r"));
       EXPECT_EQ(CString(r.next), TextOf(code));
-      p = LowerPriceOf(peer_, r.next, &lower);
-      ASSERT_TRUE(TypePriceAndQuantity(*f, r.next, p, r.qty));
-      expectPlaced(known, r.next, lower, std::atoll(r.qty));
+      ASSERT_TRUE(TypePriceAndQuantity(*f, r.next, LowerPriceOf(peer_, r.next, &lower), r.qty));
+      ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, r.next, lower, std::atoll(r.qty)));
     }
-    const HWND closed = f->m_hWnd;
-    f->SendMessage(WM_CLOSE);  // the next edition opens afresh
-    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(closed); }, 5000));
+    ASSERT_TRUE(Close(f));
   }
 }
 
@@ -721,30 +745,18 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatC
 // brings the trade window forward nor takes his keys, in either edition. Switched back, he finds the field the
 // send left him in, its text as it was.
 TEST_F(TradeFrameTest, AnAnswerWhileTheTraderWorksInAnotherWindowLeavesHimThereAndTheFieldAsItWas) {
-  AllowReal(AFX_MODAL_DIALOG);
-  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
-    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
-  });
+  AnswerQuestionsYes();
   CEdit other;  // the other window, an edit the trader types into
   ASSERT_TRUE(other.CreateEx(0, "EDIT", "", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                              CRect(1320, 880, 1520, 910), nullptr, 0));
   for (int edition : {1, 0}) {
     SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
-    ASSERT_TRUE(WriteEdition(edition));
-    CKRDialog_StockTrade* f = Open();
+    CKRDialog_StockTrade* f = OpenEdition(edition);
     ASSERT_NE(nullptr, f);
-    ASSERT_EQ(edition, f->Edition());
     CKR_OrderBoxBase& box = EditionBoxOf(*f);
-    const HWND code = box.CodeEdit().m_hWnd, price = box.PriceEdit().m_hWnd;
-    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
+    const HWND price = box.PriceEdit().m_hWnd;
     long long lower = 0;
-    const std::string p = LowerPriceOf(peer_, kLongCall, &lower);
-    peer_.Hold(140200);
-    const long sent = peer_.CountOf(140200);
-    ASSERT_TRUE(TypeByHand(std::string(kLongCall) + "\r"));
-    ASSERT_TRUE(TypePriceAndQuantity(*f, kLongCall, p, "2"));
-    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the held order";
+    ASSERT_TRUE(SendHeld(*f, kLongCall, "2", &lower)) << "the held order";
     ASSERT_EQ(price, ::GetFocus()) << "the send leaves the focus in the price";
     const CString priceText = TextOf(price);
 
@@ -764,9 +776,7 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheTraderWorksInAnotherWindowLeavesHimThereA
     PumpFor(0);
     EXPECT_EQ(price, ::GetFocus());
     EXPECT_EQ(priceText, TextOf(price));
-    const HWND closed = f->m_hWnd;
-    f->SendMessage(WM_CLOSE);  // the next edition opens afresh
-    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(closed); }, 5000));
+    ASSERT_TRUE(Close(f));
   }
   other.DestroyWindow();
 }
@@ -777,23 +787,16 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheTraderWorksInAnotherWindowLeavesHimThereA
 // window takes the keys in the contract code with its text selected whole; switched away and back in the middle
 // of a quantity, the quantity keeps the focus and its text, and Enter sends what was typed.
 TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhereTheTraderTypes) {
-  AllowReal(AFX_MODAL_DIALOG);
-  OnModalShown([](CWnd* dlg) {  // 委托下单 answered yes
-    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
-  });
+  AnswerQuestionsYes();
   CWnd other;
   ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
                              WS_POPUP | WS_VISIBLE, 1320, 880, 200, 80, nullptr, nullptr, nullptr));
   for (int edition : {1, 0}) {
     SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
-    ASSERT_TRUE(WriteEdition(edition));
-    CKRDialog_StockTrade* f = Open();
+    CKRDialog_StockTrade* f = OpenEdition(edition);
     ASSERT_NE(nullptr, f);
-    ASSERT_EQ(edition, f->Edition());
     CKR_OrderBoxBase& box = EditionBoxOf(*f);
-    const HWND code = box.CodeEdit().m_hWnd, price = box.PriceEdit().m_hWnd, qty = QuantityOf(*f);
-    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000));
+    const HWND code = box.CodeEdit().m_hWnd, qty = QuantityOf(*f);
     const long orders = peer_.CountOf(140200);
     const size_t modals = ModalLog().size();
 
@@ -843,14 +846,7 @@ TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhere
       const int answers = box.Entry().OrderAnswers();
       ASSERT_TRUE(TypeByHand(std::string(p.code) + "\r"));
       ASSERT_TRUE(TypePriceAndQuantity(*f, p.code, typed, p.qty));
-      std::vector<KR_PeerOrderInfo> placed;
-      ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
-          << "no order at the peer; the box shows " << (LPCSTR)TextOf(code) << " / " << (LPCSTR)TextOf(price)
-          << " / " << (LPCSTR)TextOf(qty);
-      ASSERT_EQ(1u, placed.size());
-      EXPECT_EQ(p.code, placed[0].code);
-      EXPECT_EQ(lower, placed[0].price);
-      EXPECT_EQ(std::atoll(p.qty), placed[0].quantity);
+      ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, p.code, lower, std::atoll(p.qty)));
       ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
     }
 
@@ -858,13 +854,9 @@ TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhere
     long long lower = 0;
     const std::string typed = LowerPriceOf(peer_, "10000008", &lower);
     const std::vector<std::string> known = KrPeerOrderNumbers(Books());
-    ASSERT_TRUE(TypeByHand("\t"));  // from the price the send left the focus in, on round to the code
-    for (int i = 0; i < 40 && ::GetFocus() != code; ++i) ASSERT_TRUE(TypeByHand("\t"));
-    ASSERT_EQ(code, ::GetFocus());
+    ASSERT_TRUE(TabToTheCode(*f));  // from the price the send left the focus in
     ASSERT_TRUE(TypeByHand("10000008\r"));
-    ASSERT_TRUE(PumpUntil([&] {
-      return box.Entry().ContractNo() == "10000008" && (edition != 1 || f->BoxOld().Entry().FirstQuote() == 1);
-    }, 10000));
+    ASSERT_TRUE(ContractTaken(*f, "10000008"));
     ASSERT_TRUE(TypeByHand(typed + "\r4"));
     ASSERT_EQ(qty, ::GetFocus());
     ASSERT_TRUE(BringToForeground(other.m_hWnd));
@@ -873,16 +865,9 @@ TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhere
     EXPECT_EQ(qty, ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
     EXPECT_EQ(CString("4"), TextOf(qty));
     ASSERT_TRUE(TypeByHand("\r"));
-    std::vector<KR_PeerOrderInfo> placed;
-    ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000));
-    ASSERT_EQ(1u, placed.size());
-    EXPECT_EQ("10000008", placed[0].code);
-    EXPECT_EQ(lower, placed[0].price);
-    EXPECT_EQ(4, placed[0].quantity);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, "10000008", lower, 4));
 
-    const HWND closed = f->m_hWnd;
-    f->SendMessage(WM_CLOSE);  // the next edition opens afresh
-    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(closed); }, 5000));
+    ASSERT_TRUE(Close(f));
   }
   other.DestroyWindow();
 }
