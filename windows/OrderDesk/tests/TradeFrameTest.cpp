@@ -668,8 +668,8 @@ TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrde
 
 // In both editions: the answer of an order that comes before the trader does anything gives the price the focus
 // with its whole text selected, so his next keys replace the price. Once he has gone on to the contract code of
-// his next order (a click into it, or Tabs walked to it) the answer arriving while he types the code leaves his
-// keys there: the rest of the code, the price and the quantity leave as one order of exactly that.
+// his next order (a click into it, or Tabs walked to it) the answer arriving then, or while he types the code,
+// leaves his keys there: the code, the price and the quantity leave as one order of exactly that.
 TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatComesFirstGivesThePrice) {
   AnswerQuestionsYes();
   for (int edition : {1, 0}) {
@@ -702,11 +702,12 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatC
     struct Round {
       const char* how;
       const char* first;  // the order sent, whose answer is held
-      const char* next;   // the next order's code, its answer arriving after its first four digits
+      const char* next;   // the next order's code
+      size_t before;      // its digits typed before the answer arrives
       const char* qty;
     };
-    const Round rounds[] = {{"a click into the code", "10000001", "10000008", "3"},
-                            {"Tabs into the code", "10000007", "10000006", "4"}};
+    const Round rounds[] = {{"a click into the code, the answer before its first digit", "10000001", "10000008", 0, "3"},
+                            {"Tabs into the code, the answer after four digits", "10000007", "10000006", 4, "4"}};
     for (const Round& r : rounds) {
       SCOPED_TRACE(r.how);
       auto toTheCode = [&] {
@@ -725,14 +726,13 @@ TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatC
       known = KrPeerOrderNumbers(Books());
       ASSERT_TRUE(toTheCode()) << "the code takes the keys";
       const std::string next(r.next);
-      ASSERT_TRUE(TypeByHand(next.substr(0, 4)));
+      if (r.before > 0) ASSERT_TRUE(TypeByHand(next.substr(0, r.before)));
       answers = box.Entry().OrderAnswers();
       EXPECT_EQ(1, peer_.Release(140200));
       ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
-      EXPECT_EQ(code, ::GetFocus()) << "the answer took the focus from the code, which holds "
-                                    << (LPCSTR)TextOf(code);
+      EXPECT_EQ(code, ::GetFocus()) << "the answer took the focus from the code";
       if (::GetFocus() != code) continue;  // the next round walks to the code again
-      ASSERT_TRUE(TypeByHand(next.substr(4) + "\r"));
+      ASSERT_TRUE(TypeByHand(next.substr(r.before) + "\r"));
       EXPECT_EQ(CString(r.next), TextOf(code));
       ASSERT_TRUE(TypePriceAndQuantity(*f, r.next, LowerPriceOf(peer_, r.next, &lower), r.qty));
       ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, r.next, lower, std::atoll(r.qty)));
