@@ -2,8 +2,10 @@
 // editions and in the board-only layout, F12, the lock and the toggle message, keys that never close it, a move
 // that closes the price list, the routing of contracts between the board, the trend chart, the deck's position
 // pane and the order box, an order end to end from a board click, orders typed by hand at once into the window
-// opened fresh and picked again (its menu, a link), the walk back by Shift+Tab, the embedded variant, and the fund
-// strip's texts, estimate and risk tips. Screenshots of the full window in both editions and of the board alone.
+// opened fresh and picked again (its menu, a link), an order's answer arriving first, while the next code is typed
+// or while the trader works in another window, Esc in every field, minimised and picked, a switch back in the middle
+// of a quantity, the walk back by Shift+Tab, the embedded variant, and the fund strip's texts, estimate and risk
+// tips. Screenshots of the full window in both editions and of the board alone.
 #include <gtest/gtest.h>
 
 #include <cstdio>
