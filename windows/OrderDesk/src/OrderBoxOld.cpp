@@ -129,9 +129,9 @@ LRESULT CKR_OrderEntryOld::OnTradeAnswer(const __KR_AnsHead_Normal* head) {
   __KR_AnsHead_Normal h;
   std::memcpy(&h, head, sizeof h);
   if (h.nFunNo != 140200 || h.nResult != 0) return CKR_OrderEntry::OnTradeAnswer(head);
-  // A taken order: one tip with the first row's contract number instead of one per row.
-  // Judged as the answer comes, before its tip (a box of the window's own) is shown.
+  // Whether the price takes the focus is judged as the answer comes, before its tip (a box of the window's own).
   const bool focus = AnswerTakesFocus();
+  // A taken order: one tip with the first row's contract number instead of one per row.
   const int tip = m_nSuccessTip;
   m_nSuccessTip = 0;
   const LRESULT r = CKR_OrderEntry::OnTradeAnswer(head);
