@@ -32,6 +32,25 @@ void AfxUnhookWindowCreate();
 void AfxDeleteTempWnds();
 void AfxDeleteTempGdi();
 BOOL AfxAskModalAnswerer(const AFX_MODAL_REQUEST& req, INT_PTR* pResult);
+
+// A message a loop of this thread takes from its queue and handles (CAfxFieldWalk's scope): what a box raised
+// meanwhile answers (the trader's key or click, or a posted answer), and the trader's last key.
+void AfxNoteMessagePumped(const MSG& msg);
+void AfxNoteMessageDone();
+// The top-level window a box raised for hWnd belongs to.
+HWND AfxBoxOwnerOf(HWND hWnd);
+// Held around a system message box: its own loop hands the messages of the layer's other windows to their
+// PreTranslateMessage and the field walk, as the layer's loops do.
+class CAfxSystemBoxScope {
+public:
+    CAfxSystemBoxScope();
+    ~CAfxSystemBoxScope();
+    CAfxSystemBoxScope(const CAfxSystemBoxScope&) = delete;
+    CAfxSystemBoxScope& operator=(const CAfxSystemBoxScope&) = delete;
+
+private:
+    int m_nSavedBusy;
+};
 void AfxCallModalShownHook(CWnd* pDlg);
 // The (sub)menu of hMenu that holds an item with this id, or null.
 HMENU AfxFindMenuWithItem(HMENU hMenu, UINT nID);

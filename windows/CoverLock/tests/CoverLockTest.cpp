@@ -543,4 +543,77 @@ TEST_F(CoverLockTest, KeysTypedTheMomentItOpensLockAtThePeer) {
   EXPECT_TRUE(back == KR_IDC_LOCK_RADIO_LOCK || back == KR_IDC_LOCK_RADIO_UNLOCK) << "Shift+Tab went to id " << back;
 }
 
+// The answers' boxes shown for real (the kit's modal answerer lets them show) and answered by the trader's Enter
+// once his hand is done: the keys he types while an answer comes go where he types them.
+struct RealAnswerBoxes {
+  static std::vector<std::string>& Texts() {
+    static std::vector<std::string> v;
+    return v;
+  }
+  static KrWindowTest::HandAside*& Hand() {
+    static KrWindowTest::HandAside* h = nullptr;
+    return h;
+  }
+  static AFX_MODAL_ANSWERER& Prev() {
+    static AFX_MODAL_ANSWERER p = nullptr;
+    return p;
+  }
+  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (r->nKind == AFX_MODAL_DIALOG && r->nType == KR_IDD_SERVICE_MESSAGE && r->pWnd) {
+      Texts().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
+      return FALSE;
+    }
+    return Prev() ? Prev()(r, result) : FALSE;
+  }
+  static void Shown(CWnd* box) { ::SetTimer(box->m_hWnd, 0x4B52, 20, &Read); }
+  // The trader reads the box once his hand is free, and answers it with Enter.
+  static void CALLBACK Read(HWND box, UINT, UINT_PTR id, DWORD) {
+    KrWindowTest::HandAside* hand = Hand();
+    if (hand && !hand->Taken() && !hand->Failed()) return;
+    ::KillTimer(box, id);
+    if (::GetForegroundWindow() != box || !KrWindowTest::SendKeyChord(0, VK_RETURN))
+      ::PostMessageA(box, WM_COMMAND, KR_IDC_SERVICE_MESSAGE_OK, 0);
+  }
+};
+
+// Two locks typed by hand at once, each ended by Enter: 510050 Enter 10 Enter 510050 Enter 20 Enter. The first
+// lock's answer comes while the second is typed: its 提示 waits until the hand pauses, and neither the code nor an
+// Enter of the second lock goes into it; the second lock starts at the code with the first one's text selected. The
+// peer gets locks of exactly 10 and 20, and both answers are said.
+TEST_F(CoverLockTest, TwoLocksTypedAtOnceLeaveExactlyAsTyped) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  ASSERT_TRUE(PumpUntil([&] { return dlg->Pane().List().GetListItems() > 0; }, 10000));
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CWnd* code = form.GetDlgItem(KR_IDC_LOCK_CODE);
+  code->SetFocus();
+  ASSERT_EQ(code->m_hWnd, ::GetFocus());
+  RealAnswerBoxes::Texts().clear();
+  RealAnswerBoxes::Prev() = AfxSetModalAnswerer(&RealAnswerBoxes::Answer);
+  OnModalShown(&RealAnswerBoxes::Shown);
+  const long before = peer_.CountOf(140203);
+  const long long locked = Locked("510050");
+  {
+    HandAside hand("510050\r10\r510050\r20\r");
+    RealAnswerBoxes::Hand() = &hand;
+    EXPECT_TRUE(PumpUntil([&] { return hand.Taken() || hand.Failed(); }, 20000));
+    EXPECT_FALSE(hand.Failed());
+    // Both answers said, each box answered.
+    EXPECT_TRUE(PumpUntil([&] { return RealAnswerBoxes::Texts().size() >= 2 && !ShownBox("提示"); }, 20000))
+        << RealAnswerBoxes::Texts().size() << " answers said";
+    RealAnswerBoxes::Hand() = nullptr;
+  }
+  AfxSetModalAnswerer(RealAnswerBoxes::Prev());
+  OnModalShown(nullptr);
+  ASSERT_EQ(before + 2, peer_.CountOf(140203)) << "locks sent";
+  std::vector<long long> quantities;
+  for (long i = before; i < peer_.CountOf(140203); ++i)
+    for (const CKROptionReqFun0203& row : LoggedRows<CKROptionReqFun0203>(140203, static_cast<int>(i)))
+      quantities.push_back(row.llQuantity);
+  EXPECT_EQ((std::vector<long long>{10, 20}), quantities);
+  EXPECT_EQ(locked + 30, Locked("510050"));
+  for (const std::string& t : RealAnswerBoxes::Texts()) EXPECT_NE(std::string::npos, t.find("委托已发送")) << t;
+}
+
 }  // namespace
