@@ -170,7 +170,8 @@ BOOL AfxWaitBoxTurn(HWND hOwner) {
 
 BOOL AfxBoxWaitsFor(HWND hWindow) { return hWindow != nullptr && ::GetPropA(hWindow, kWaitingProp) != nullptr; }
 
-CAfxSystemBoxScope::CAfxSystemBoxScope() {
+CAfxSystemBoxScope::CAfxSystemBoxScope(HWND hOwner)
+    : m_hTop(AfxBoxOwnerOf(hOwner)), m_bTopDisabled(m_hTop != nullptr && !::IsWindowEnabled(m_hTop)) {
     BoxThreadState& s = BoxState();
     if (s.systemBoxes++ == 0)
         s.filter = ::SetWindowsHookExW(WH_MSGFILTER, &SystemBoxFilter, nullptr, ::GetCurrentThreadId());
@@ -180,6 +181,7 @@ CAfxSystemBoxScope::CAfxSystemBoxScope() {
 }
 
 CAfxSystemBoxScope::~CAfxSystemBoxScope() {
+    if (m_bTopDisabled && ::IsWindow(m_hTop) && ::IsWindowEnabled(m_hTop)) ::EnableWindow(m_hTop, FALSE);
     BoxThreadState& s = BoxState();
     s.filterBusy = m_nSavedBusy;
     if (--s.systemBoxes == 0 && s.filter != nullptr) {
@@ -216,6 +218,20 @@ HWND AfxBoxOf(HWND hWindow) {
     return box;
 }
 
+void AfxReturnFromBox(HWND hOwner) {
+    const HWND top = AfxBoxOwnerOf(hOwner);
+    if (top == nullptr || AfxBringBoxForward(top)) return;
+    if (::IsWindowEnabled(top)) ::SetActiveWindow(top);
+}
+
+void AfxReturnFromSystemBox(HWND hOwner) {
+    // The system activated what it chose as the box closed (not the window disabled for an earlier box): the box
+    // the window still has open comes forward, else the window keeps what the system gave it.
+    const HWND top = AfxBoxOwnerOf(hOwner);
+    if (top == nullptr || AfxBringBoxForward(top)) return;
+    if (::GetActiveWindow() == top && ::IsWindowEnabled(top)) ::SetActiveWindow(top);
+}
+
 BOOL AfxBringBoxForward(HWND hWindow) {
     const HWND box = AfxBoxOf(hWindow);
     if (box == nullptr) return FALSE;
@@ -223,4 +239,47 @@ BOOL AfxBringBoxForward(HWND hWindow) {
     ::SetForegroundWindow(box);
     ::SetActiveWindow(box);
     return TRUE;
+}
+
+namespace {
+// On a box the layer holds over the other windows while its own window is not the active one.
+const char kKeptSeenProp[] = "KrAfx.KeptSeen";
+
+struct SeenSearch {
+    HWND active;
+    bool change;  // make the changes, else only look whether one is due
+    bool due;
+};
+// A window of the thread disabled for its box: the box is held over the other windows (topmost, without the keys)
+// while neither the window nor the box is active, and let go when one of them is.
+BOOL CALLBACK KeepBoxSeen(HWND h, LPARAM lp) {
+    SeenSearch* s = reinterpret_cast<SeenSearch*>(lp);
+    if (!::IsWindowVisible(h) || ::IsWindowEnabled(h) || (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) return TRUE;
+    const HWND box = AfxBoxOf(h);
+    if (box == nullptr) return TRUE;
+    const bool kept = ::GetPropA(box, kKeptSeenProp) != nullptr;
+    const bool keep = !InFamilyOf(s->active, h);
+    if (keep == kept) return TRUE;
+    s->due = true;
+    if (!s->change) return FALSE;
+    if (keep)
+        ::SetPropA(box, kKeptSeenProp, reinterpret_cast<HANDLE>(1));
+    else
+        ::RemovePropA(box, kKeptSeenProp);
+    ::SetWindowPos(box, keep ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return TRUE;
+}
+}  // namespace
+
+UINT AfxKeepBoxesSeenMessage() {
+    static const UINT message = ::RegisterWindowMessageA("KrAfx.KeepBoxesSeen");
+    return message;
+}
+
+void AfxKeepBoxesSeen(HWND hWindow, BOOL bChange) {
+    SeenSearch s = {::GetActiveWindow(), bChange != FALSE, false};
+    if (s.active == nullptr) return;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &KeepBoxSeen, reinterpret_cast<LPARAM>(&s));
+    // Due while the activation runs: changed once it is over.
+    if (!bChange && s.due) ::PostMessageA(hWindow, AfxKeepBoxesSeenMessage(), 0, 0);
 }

@@ -156,7 +156,7 @@ INT_PTR CDialog::DoModal() {
                                SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     if (enableOwner) ::EnableWindow(hOwner, TRUE);
     if (hOwner && ::IsWindow(hOwner) && (!m_hWnd || ::GetActiveWindow() == m_hWnd || !::GetActiveWindow()))
-        ::SetActiveWindow(hOwner);
+        AfxReturnFromBox(hOwner);
     if (m_hWnd) DestroyWindow();
     m_bModal = FALSE;
     return m_nModalResult;
@@ -168,14 +168,13 @@ void CDialog::EndDialog(int nResult) {
         // Gone at once, its owner enabled and active again, though its loop ends only when the loops opened
         // above it have (a box that waited for another window, opened from this box's loop).
         if (m_bModal && m_hWnd && ::IsWindowVisible(m_hWnd)) {
-            const HWND owner = static_cast<HWND>(::RemovePropA(m_hWnd, kModalOwnerProp));
+            const HWND disabled = static_cast<HWND>(::RemovePropA(m_hWnd, kModalOwnerProp));
+            const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
             const bool active = ::GetActiveWindow() == m_hWnd;
-            if (owner && ::IsWindow(owner)) {
-                ::EnableWindow(owner, TRUE);
-                if (active) ::SetActiveWindow(owner);
-            }
+            if (disabled && ::IsWindow(disabled)) ::EnableWindow(disabled, TRUE);
             ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                            SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+            if (active) AfxReturnFromBox(owner);
         }
     } else if (m_hWnd)
         ::EndDialog(m_hWnd, nResult);

@@ -255,6 +255,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
         AfxEnterFirstField(hWnd);
         return 0;
     }
+    if (nMsg == AfxKeepBoxesSeenMessage()) {
+        AfxKeepBoxesSeen(hWnd, TRUE);
+        return 0;
+    }
     // The close box of a window whose answer's box waits brings the box instead: the window's message that
     // raised the box is still being handled.
     if (nMsg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && AfxBoxWaitsFor(hWnd)) {
@@ -284,6 +288,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     if (((nMsg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) || nMsg == WM_SETFOCUS) &&
         AfxPendingFirstField(hWnd) != nullptr)
         AfxOfferFirstField(hWnd);
+    if (nMsg == WM_ACTIVATE && ::IsWindow(hWnd) && !(::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        AfxKeepBoxesSeen(hWnd, FALSE);
     if (nMsg == WM_NCDESTROY) AfxSetFirstField(p, nullptr);
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == p) {
         if (super && (WNDPROC)GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == &AfxWndProc)
@@ -987,8 +993,13 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, lpszCaption, lpszText ? lpszText : "", nType, this, nullptr};
     INT_PTR answer = 0;
     if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
-    CAfxSystemBoxScope others;
-    return ::MessageBoxA(self, lpszText, lpszCaption, nType);
+    int result;
+    {
+        CAfxSystemBoxScope others(self);
+        result = ::MessageBoxA(self, lpszText, lpszCaption, nType);
+    }
+    AfxReturnFromSystemBox(AfxBoxOwnerOf(self));
+    return result;
 }
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
@@ -1005,8 +1016,13 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, caption, lpszText ? lpszText : "", nType, CWnd::FromHandle(h), nullptr};
     INT_PTR answer = 0;
     if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
-    CAfxSystemBoxScope others;
-    return ::MessageBoxA(h, lpszText, caption, nType);
+    int result;
+    {
+        CAfxSystemBoxScope others(h);
+        result = ::MessageBoxA(h, lpszText, caption, nType);
+    }
+    AfxReturnFromSystemBox(AfxBoxOwnerOf(h));
+    return result;
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -4,6 +4,7 @@
 // the window he types in; a click on a window disabled for its box brings the box forward with the keys.
 #include "KrWindowTest.h"
 #include "KrAfxFields.h"
+#include "KrAfxPlace.h"
 
 #include <memory>
 #include <string>
@@ -186,6 +187,73 @@ TEST_F(BoxTest, AClickOnAWindowDisabledForItsBoxBringsTheBox) {
     EXPECT_EQ(IDOK, first.MessageBox("委托已成交", "提示甲", MB_OK));
     EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
     EXPECT_EQ("", steps.Missed());
+}
+
+// The root window a click at the middle of this window would reach.
+HWND RootAtMiddle(HWND h) {
+    RECT r;
+    ::GetWindowRect(h, &r);
+    return ::GetAncestor(::WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}), GA_ROOT);
+}
+
+// 甲's question is open when an answer to 甲 comes: its 提示 shows over the question. Answered, it leaves the
+// question in front with the keys, not 甲 (disabled for the question) over it.
+TEST_F(BoxTest, ClosingASecondBoxOfAWindowLeavesTheFirstInFront) {
+    ASSERT_TRUE(BringToForeground(first.m_hWnd));
+    bool questionInFront = false, questionOnTop = false;
+    TimedSteps steps;
+    steps.Add("the question up", [] { return ShownBox("问题甲") != nullptr; },
+              [&] { ::PostMessageA(first.m_hWnd, WM_TEST_ANSWER, 0, 0); });
+    steps.Add("the answer's box over it", [] { return ShownBox("提示甲") && ::GetForegroundWindow() == ShownBox("提示甲"); },
+              [&] { ASSERT_TRUE(SendKeyChord(0, VK_RETURN)); });
+    steps.Add("the answer's box answered", [&] { return first.answered == 1 && !ShownBox("提示甲"); },
+              [&] {
+                  questionInFront = ::GetForegroundWindow() == ShownBox("问题甲");
+                  questionOnTop = RootAtMiddle(ShownBox("问题甲")) == ShownBox("问题甲");
+                  ASSERT_TRUE(SendKeyChord(0, VK_ESCAPE));
+              });
+    steps.Add("the question answered", [] { return !ShownBox("问题甲"); }, [] {}, 3000);
+    steps.WhenMissed([] { return !AnswerShownBox("提示甲") && !AnswerShownBox("问题甲"); });
+    steps.Start();
+    EXPECT_EQ(IDCANCEL, first.MessageBox("确认委托?", "问题甲", MB_OKCANCEL));
+    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
+    EXPECT_EQ("", steps.Missed());
+    EXPECT_TRUE(questionInFront) << "the question took no keys";
+    EXPECT_TRUE(questionOnTop) << "the question lay under its window";
+}
+
+// 甲's box is open and the trader activates 乙, a window over the whole screen: the box stays in sight over 乙
+// without taking its keys.
+TEST_F(BoxTest, AnOpenBoxStaysInSightOverAFullScreenWindow) {
+    ASSERT_TRUE(BringToForeground(first.m_hWnd));
+    bool inSight = false;
+    std::string typed;
+    std::unique_ptr<HandAside> hand;
+    TimedSteps steps;
+    steps.Add("甲's box up", [] { return ShownBox("提示甲") != nullptr; },
+              [&] {
+                  const RECT area = AfxWorkAreaFor(RECT{0, 0, 1, 1});
+                  ::SetWindowPos(second.m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left,
+                                 area.bottom - area.top, 0);
+                  Activate(second.m_hWnd);
+                  second.code.SetFocus();
+              });
+    steps.Add("乙 active", [&] { return ::GetForegroundWindow() == second.m_hWnd && ::GetFocus() == second.code.m_hWnd; },
+              [&] { hand.reset(new HandAside(std::string("600000"))); });
+    steps.Add("乙's keys taken", [&] { return hand->Taken() || hand->Failed(); },
+              [&] {
+                  inSight = RootAtMiddle(ShownBox("提示甲")) == ShownBox("提示甲");
+                  typed = Text(second.code);
+                  Activate(ShownBox("提示甲"));
+                  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+              });
+    steps.WhenMissed([] { return AnswerShownBox("提示甲"); });
+    steps.Start();
+    EXPECT_EQ(IDOK, first.MessageBox("委托已成交", "提示甲", MB_OK));
+    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
+    EXPECT_EQ("", steps.Missed());
+    EXPECT_TRUE(inSight) << "the box lay under the full-screen window";
+    EXPECT_EQ("600000", typed) << "乙 kept its keys";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -614,6 +615,74 @@ TEST_F(CoverLockTest, TwoLocksTypedAtOnceLeaveExactlyAsTyped) {
   EXPECT_EQ((std::vector<long long>{10, 20}), quantities);
   EXPECT_EQ(locked + 30, Locked("510050"));
   for (const std::string& t : RealAnswerBoxes::Texts()) EXPECT_NE(std::string::npos, t.find("委托已发送")) << t;
+}
+
+// A lock sent, its answer held by the link; the trader turns to another window and types an order there while the
+// answer comes. The lock's 提示 waits (the lock window's caption says an answer waits), no key leaves the window he
+// types in, and no Enter sends the lock again; he picks the lock window, the 提示 shows over it and takes his Enter.
+TEST_F(CoverLockTest, ALateAnswersBoxWaitsForTheLockWindow) {
+  CKRDialog_CallLockSwitch* dlg = OpenOn510050();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CWnd* quantity = form.GetDlgItem(KR_IDC_LOCK_QUANTITY);
+  quantity->SetFocus();
+  const long before = peer_.CountOf(140203);
+  peer_.Hold(140203);
+  ASSERT_TRUE(TypeByHand("100\r"));
+  ASSERT_TRUE(peer_.WaitCount(140203, before + 1, 10000)) << "the lock sent";
+
+  // The window the trader turns to, one field taking what he types (its Enter does nothing).
+  CWnd other, code;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "股票交易",
+                             WS_POPUP | WS_CAPTION | WS_VISIBLE, 500, 300, 300, 140, nullptr, nullptr));
+  ASSERT_TRUE(code.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 140, 24,
+                            other.m_hWnd, (HMENU)101));
+  ASSERT_TRUE(BringToForeground(other.m_hWnd));
+  code.SetFocus();
+  RealAnswerBoxes::Texts().clear();
+  RealAnswerBoxes::Prev() = AfxSetModalAnswerer(&RealAnswerBoxes::Answer);
+  OnModalShown(&RealAnswerBoxes::Shown);
+  std::unique_ptr<HandAside> hand(new HandAside("600000\r300\r"));
+  RealAnswerBoxes::Hand() = hand.get();
+  bool saidEarly = true, marked = false;
+  std::string typed, lockQuantity;
+  TimedSteps steps;
+  steps.Add("the trader's first key taken", [&] { return !TextOf(code.m_hWnd).IsEmpty(); },
+            [&] { EXPECT_EQ(1, peer_.Release(140203)); });
+  steps.Add("the keys taken", [&] { return hand->Taken() || hand->Failed(); },
+            [&] {
+              saidEarly = !RealAnswerBoxes::Texts().empty();
+              marked = AfxBoxWaitsFor(dlg->m_hWnd) != FALSE;
+              typed = std::string((LPCSTR)TextOf(code.m_hWnd));
+              lockQuantity = Text(form, KR_IDC_LOCK_QUANTITY);
+              // The trader picks the lock window.
+              ::SetForegroundWindow(dlg->m_hWnd);
+              ::SetActiveWindow(dlg->m_hWnd);
+            });
+  steps.Add("the answer said and answered", [&] { return !RealAnswerBoxes::Texts().empty() && !ShownBox("提示"); },
+            [] {});
+  steps.WhenMissed([&] {
+    ::SetActiveWindow(dlg->m_hWnd);
+    return !AnswerShownBox("提示") && !AfxBoxWaitsFor(dlg->m_hWnd);
+  });
+  steps.Start();
+  EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 40000));
+  EXPECT_EQ("", steps.Missed());
+  RealAnswerBoxes::Hand() = nullptr;
+  hand.reset();
+  AfxSetModalAnswerer(RealAnswerBoxes::Prev());
+  OnModalShown(nullptr);
+  EXPECT_FALSE(saidEarly) << "the 提示 showed while the trader typed in another window";
+  EXPECT_TRUE(marked) << "the lock window shows no answer waits";
+  EXPECT_EQ("600000300", typed) << "the keys typed in 股票交易";
+  EXPECT_EQ("100", lockQuantity) << "no key reached the lock";
+  ASSERT_EQ(1u, RealAnswerBoxes::Texts().size());
+  EXPECT_EQ(0u, RealAnswerBoxes::Texts()[0].find("锁定品种:510050,100, 委托已发送")) << RealAnswerBoxes::Texts()[0];
+  PumpFor(300);  // time for a lock sent again, which must not come
+  EXPECT_EQ(before + 1, peer_.CountOf(140203)) << "the lock was sent once";
+  EXPECT_EQ("锁定/解锁", std::string((LPCSTR)TextOf(dlg->m_hWnd))) << "the mark gone with the box";
+  other.DestroyWindow();
 }
 
 }  // namespace
