@@ -988,8 +988,7 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     if (!lpszCaption) lpszCaption = AfxGetAppName();
     // An answer's box waits for its window (AfxWaitBoxTurn).
     const HWND self = m_hWnd;
-    AfxWaitBoxTurn(self);
-    if (!::IsWindow(self)) return 0;
+    if (AfxWaitBoxTurn(self) && !::IsWindow(self)) return 0;  // the window closed meanwhile
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, lpszCaption, lpszText ? lpszText : "", nType, this, nullptr};
     INT_PTR answer = 0;
     if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
@@ -1010,8 +1009,7 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
     if (!h) h = AfxHwnd(AfxGetMainWnd());
     if (h && (!::IsWindowVisible(h) || !::IsWindowEnabled(h))) h = nullptr;
     if (!h) h = ::GetActiveWindow();
-    AfxWaitBoxTurn(h);
-    if (h && !::IsWindow(h)) h = nullptr;
+    if (AfxWaitBoxTurn(h) && !::IsWindow(h)) h = nullptr;
     LPCSTR caption = AfxGetAppName();
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, caption, lpszText ? lpszText : "", nType, CWnd::FromHandle(h), nullptr};
     INT_PTR answer = 0;
