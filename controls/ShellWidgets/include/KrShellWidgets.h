@@ -11,6 +11,7 @@
 #include "KrDialogExt.h"
 #include "KrGdiPlus.h"
 #include "KrExport.h"
+#include "KrNumEditRule.h"
 
 #ifdef SHELLWIDGETS_BUILD
 #define SHELLWIDGETS_API KR_DLL_EXPORT
@@ -20,51 +21,31 @@
 
 // ---- numeric edit rules
 
-// Three rule sets share the numeric edit. The shell's (the default): the 0xA1-0xA4 lead bytes refused, a
-// leading "-" when negatives are allowed, the prefix test with its length rule, trailing decimal zeros
-// dropped by the tidy. The order boxes': no lead-byte filter, no minus sign, the prefix test without its
-// length rule, trailing decimals kept by the tidy. The ladder's: the order boxes' rules plus the lead-byte
-// filter, no "." on an empty text, "-" only at position 0 when negatives are allowed (on by default for
-// this set), no digit after a lone "0". The stock windows': the ladder's rules, and in whole-number mode no
-// "0" typed at the start of a text either (sign allowed by default for this set too). The option hot-key
-// window's: the shell's typing rules without the minus sign (never typed, whatever the negatives flag says),
-// the order boxes' tidy (trailing decimals kept, an all-zero text gives "0", a lone "-" is left as it is).
-enum KrNumEditRuleSet {
-  KR_NUMEDIT_SHELL = 0,
-  KR_NUMEDIT_ORDER = 1,
-  KR_NUMEDIT_LADDER = 2,
-  KR_NUMEDIT_STOCK = 3,
-  KR_NUMEDIT_KEYDESK = 4,
-  // The strategy builder's: the shell's typing rules plus no "." on an empty text and no digit after a lone
-  // "0" (as the ladder's set), and the shell's tidy that keeps a lone "-" as it is.
-  KR_NUMEDIT_BUILDER = 5
-};
+// The rule sets, the rules and the one judge of a typed key (KrNumEditJudgeKey) are in KrNumEditRule.h; the
+// functions below are the windows' views of it.
 
-struct KrNumEditRules {
-  BOOL bDecimal = FALSE;   // FALSE: digits only
-  int nIntDigits = 4;      // most characters before the point (decimal mode)
-  int nDecDigits = 3;      // most digits after the point
-  BOOL bGrouping = FALSE;  // "," every three digits when the focus leaves (integer mode)
-  BOOL bNegative = FALSE;  // a leading "-" may be typed (decimal mode; never in the order boxes' set)
-  int nSet = KR_NUMEDIT_SHELL;
-};
-// Whether a typed character passes, for the text and selection it is typed into.
+// Whether a typed character passes, for the text and selection it is typed into: KrNumEditJudgeKey's
+// acceptance without a text limit.
 SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch,
                                        const KrNumEditRules& rules);
 // Why KrNumEditAccepts refuses a typed character, as the tip under the field says it ("只能输入数字", "最多3位小数",
-// "整数部分最多4位", ...): the reason comes from the rule that refused it. Empty when the character passes. A
-// control character (a backspace passes) gives "只能输入数字" as any other character the field never takes.
+// "整数部分最多4位", ...): KrNumEditJudgeKey's reason, from the rule that refused it. Empty when the character passes.
 SHELLWIDGETS_API std::string KrNumEditKeyRefusal(const std::string& text, int selStart, int selEnd, unsigned char ch,
                                                  const KrNumEditRules& rules);
-// The reason of KrNumEditKeyRefusal for a character a field of like digits refused by a rule of its own (the
-// settings' fields): what the character or the digits it would make break, without asking KrNumEditAccepts.
+// The same reason, for callers written before the judge: empty when the kit's rule takes the character. A field
+// with a rule of its own judges with KrNumEditJudgeKey (or KrNumEditTyped), so that what it says is what refused.
 SHELLWIDGETS_API std::string KrNumEditRefusalReason(const std::string& text, int selStart, int selEnd, unsigned char ch,
                                                     const KrNumEditRules& rules);
+// What a number field does with a typed character (its WM_CHAR), for any edit window: the character judged over
+// the edit's text, selection and text limit (EM_LIMITTEXT) by KrNumEditJudgeKey. Taken: a tip standing under the
+// field goes, and the caller lets the edit have the key. Refused: a printable character is said at the field
+// (KrRefuseKey with the verdict's reason), other control characters do nothing, and the caller drops the key.
+SHELLWIDGETS_API KrNumEditVerdict KrNumEditTyped(HWND edit, UINT ch, const KrNumEditRules& rules);
 // What a number edit does with a key it refuses: the refusal beep, and the reason in the tip under the field
 // (KrShowEditTip), as a refused paste is said; never only a beep.
 SHELLWIDGETS_API void KrRefuseKey(HWND edit, const std::string& reason);
 // A printable character the edit's text limit (EM_LIMITTEXT) leaves no room for, typed over the selection: the
-// reason ("本栏最多N个字符"), else empty.
+// reason ("本栏最多N个字符"), else empty (KrNumEditLimitReason over the edit).
 SHELLWIDGETS_API std::string KrEditLimitRefusal(HWND edit, UINT ch);
 // Whether a pasted text passes as a whole, held to the typing rules: each of its characters, typed in turn from
 // the selection on (the first over the selection), passes KrNumEditAccepts, and the text that results is no
@@ -148,7 +129,8 @@ SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, const KrNumE
 // Shift+Insert, the context menu's WM_PASTE) goes in only when KrNumEditPasteAccepts passes it, held to the edit's
 // text limit, else the edit keeps its text: a paste is never cut into another number. A refused typed character
 // or paste is not dropped silently: the edit beeps (MB_OK's sound), and a tip under the field says why
-// (KrNumEditKeyRefusal, KrEditLimitRefusal, KrNumEditPasteRefusal); a key taken afterwards takes the tip away.
+// (KrNumEditTyped: the rule that refused the key, its text limit included; KrNumEditPasteRefusal); a key taken
+// afterwards takes the tip away.
 class SHELLWIDGETS_API CNumEdit : public CEdit {
  public:
   explicit CNumEdit(int ruleSet = KR_NUMEDIT_SHELL);

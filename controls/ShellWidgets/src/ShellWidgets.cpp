@@ -8,92 +8,24 @@
 
 // ---- rules
 
+// The windows' views of the one typing rule (KrNumEditRule.h).
+
 BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& r) {
-  size_t first = prefix.find('.');
-  if (first != std::string::npos) {
-    size_t last = prefix.rfind('.');
-    if (static_cast<int>(prefix.size() - last - 1) >= r.nDecDigits) return FALSE;
-    if (static_cast<int>(first) >= r.nIntDigits) return FALSE;
-    return TRUE;
-  }
-  // Only the shell's set bounds a prefix without a point by its length.
-  const bool bounded = r.nSet == KR_NUMEDIT_SHELL || r.nSet == KR_NUMEDIT_KEYDESK || r.nSet == KR_NUMEDIT_BUILDER;
-  return !bounded || static_cast<int>(prefix.size()) < r.nIntDigits;
+  return KrNumEditJudgePrefix(prefix, r).accepted ? TRUE : FALSE;
 }
 
 BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch, const KrNumEditRules& r) {
-  const bool builder = r.nSet == KR_NUMEDIT_BUILDER;
-  const bool shell = r.nSet == KR_NUMEDIT_SHELL || builder;
-  const bool stock = r.nSet == KR_NUMEDIT_STOCK;
-  const bool ladder = r.nSet == KR_NUMEDIT_LADDER || stock;
-  const bool keydesk = r.nSet == KR_NUMEDIT_KEYDESK;
-  if ((shell || ladder || keydesk) && ch >= 0xA1 && ch <= 0xA4) return FALSE;
-  const BOOL digit = ch >= '0' && ch <= '9';
-  if (!digit) {
-    if (ch == 8) return TRUE;
-    if (!r.bDecimal) return FALSE;
-    if (ch == '.') return !((ladder || builder) && text.empty()) && text.find('.') == std::string::npos;
-    if (ch == '-') return (shell || ladder) && r.bNegative && selStart == 0;
-    return FALSE;
-  }
-  if (!r.bDecimal) return !(ch == '0' && (text.empty() || (stock && selStart <= 0)));
-  if (selStart == selEnd) {
-    size_t point = text.find('.');
-    if (point == std::string::npos) {
-      if ((ladder || builder) && text == "0") return FALSE;
-      return static_cast<int>(text.size()) < r.nIntDigits;
-    }
-    if (static_cast<int>(point) >= selStart) return static_cast<int>(point) < r.nIntDigits;
-    size_t last = text.rfind('.');
-    return static_cast<int>(text.size() - last - 1) < r.nDecDigits;
-  }
-  std::string prefix = text.substr(0, static_cast<size_t>(selStart < 0 ? 0 : selStart));
-  return prefix.empty() || KrNumEditPrefixOk(prefix, r);
+  return KrNumEditJudgeKey(text, selStart, selEnd, ch, r).accepted ? TRUE : FALSE;
 }
 
 std::string KrNumEditKeyRefusal(const std::string& text, int selStart, int selEnd, unsigned char ch,
                                 const KrNumEditRules& r) {
-  if (KrNumEditAccepts(text, selStart, selEnd, ch, r)) return std::string();
-  return KrNumEditRefusalReason(text, selStart, selEnd, ch, r);
+  return KrNumEditJudgeKey(text, selStart, selEnd, ch, r).reason;
 }
 
 std::string KrNumEditRefusalReason(const std::string& text, int selStart, int selEnd, unsigned char ch,
                                    const KrNumEditRules& r) {
-  const bool builder = r.nSet == KR_NUMEDIT_BUILDER;
-  const bool stock = r.nSet == KR_NUMEDIT_STOCK;
-  const bool ladder = r.nSet == KR_NUMEDIT_LADDER || stock;
-  const std::string intDigits = "整数部分最多" + std::to_string(r.nIntDigits) + "位";
-  const std::string decDigits = "最多" + std::to_string(r.nDecDigits) + "位小数";
-  const bool digit = ch >= '0' && ch <= '9';
-  if (ch >= 0x80) return "只能输入半角数字";
-  if (!digit) {
-    if (!r.bDecimal) return "只能输入数字";
-    if (ch == '.') {
-      if (text.find('.') != std::string::npos) return "已有小数点";
-      return "小数点前须先输入数字";
-    }
-    if (ch == '-') {
-      if (!r.bNegative || r.nSet == KR_NUMEDIT_ORDER || r.nSet == KR_NUMEDIT_KEYDESK) return "不能输入负数";
-      return "负号只能在最前面";
-    }
-    return r.bNegative && r.nSet != KR_NUMEDIT_ORDER && r.nSet != KR_NUMEDIT_KEYDESK ? "只能输入数字、小数点和负号"
-                                                                                   : "只能输入数字和小数点";
-  }
-  if (!r.bDecimal) return "首位不能是0";
-  const int size = static_cast<int>(text.size());
-  const int start = selStart < 0 ? 0 : selStart > size ? size : selStart;
-  const size_t point = text.find('.');
-  if (selStart == selEnd) {
-    if (point == std::string::npos) {
-      if ((ladder || builder) && text == "0") return "0后面只能输入小数点";
-      return intDigits;
-    }
-    if (static_cast<int>(point) >= start) return intDigits;
-    return decDigits;
-  }
-  const std::string prefix = text.substr(0, static_cast<size_t>(start));
-  if (prefix.find('.') != std::string::npos && static_cast<int>(prefix.find('.')) < r.nIntDigits) return decDigits;
-  return intDigits;
+  return KrNumEditKeyRefusal(text, selStart, selEnd, ch, r);
 }
 
 void KrRefuseKey(HWND edit, const std::string& reason) {
@@ -101,15 +33,48 @@ void KrRefuseKey(HWND edit, const std::string& reason) {
   KrShowEditTip(edit, reason);
 }
 
-std::string KrEditLimitRefusal(HWND edit, UINT ch) {
-  if (edit == nullptr || ch < 0x20) return std::string();
-  const int limit = static_cast<int>(::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
+namespace {
+
+// The edit's text, selection and text limit, as the judge reads a key typed into it.
+struct TypedInto {
+  std::string text;
+  int start = 0, end = 0, limit = 0;
+};
+TypedInto ReadEdit(HWND edit) {
+  TypedInto t;
+  const int length = ::GetWindowTextLengthA(edit);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  text.resize(static_cast<size_t>(::GetWindowTextA(edit, &text[0], length + 1)));
+  t.text = text;
   DWORD start = 0, end = 0;
   ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  t.start = static_cast<int>(start);
+  t.end = static_cast<int>(end);
+  t.limit = static_cast<int>(::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
+  return t;
+}
+
+// A character past a byte is never a digit, a point or a sign: judged as a byte the fields never take.
+unsigned char TypedByte(UINT ch) { return ch > 0xFF ? static_cast<unsigned char>(0xFF) : static_cast<unsigned char>(ch); }
+
+}  // namespace
+
+std::string KrEditLimitRefusal(HWND edit, UINT ch) {
+  if (edit == nullptr) return std::string();
   // The edit counts characters; a number field holds single-byte ones.
-  const int length = ::GetWindowTextLengthA(edit);
-  if (limit <= 0 || length - static_cast<int>(end - start) + 1 <= limit) return std::string();
-  return "本栏最多" + std::to_string(limit) + "个字符";
+  const TypedInto t = ReadEdit(edit);
+  return KrNumEditLimitReason(static_cast<int>(t.text.size()), t.start, t.end, TypedByte(ch), t.limit);
+}
+
+KrNumEditVerdict KrNumEditTyped(HWND edit, UINT ch, const KrNumEditRules& rules) {
+  const TypedInto t = ReadEdit(edit);
+  KrNumEditVerdict v = KrNumEditJudgeKey(t.text, t.start, t.end, TypedByte(ch), rules, t.limit);
+  if (v.accepted) {
+    if (!KrEditTipText(edit).empty()) KrHideEditTip();
+  } else if (ch >= 0x20) {
+    KrRefuseKey(edit, v.reason);
+  }
+  return v;
 }
 
 int KrPasteTypedInTurn(const std::string& text, int selStart, int selEnd, const std::string& pasted, int limit,
@@ -167,6 +132,7 @@ std::string KrNumEditTidy(const std::string& text, BOOL bNegative) {
 }
 
 std::string KrNumEditTidy(const std::string& text, const KrNumEditRules& r) {
+  if (r.nSet == KR_NUMEDIT_DIGITS) return text;
   if (r.nSet == KR_NUMEDIT_SHELL) return KrNumEditTidy(text, r.bNegative);
   if (r.nSet == KR_NUMEDIT_BUILDER) return KrNumEditTidy(text, FALSE);
   if (text.empty()) return text;
@@ -222,19 +188,11 @@ void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
     if (control == 2) Default();
     return;
   }
-  CString text;
-  GetWindowText(text);
-  int start = 0, end = 0;
-  GetSel(start, end);
-  const std::string refusal =
-      KrNumEditKeyRefusal(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), Rules());
-  const std::string full = refusal.empty() ? KrEditLimitRefusal(m_hWnd, nChar) : std::string();
-  if (refusal.empty() && full.empty()) {
-    if (!KrEditTipText(m_hWnd).empty()) KrHideEditTip();
+  // One judge for the key, its text limit included: a refused printable character is said at the field.
+  if (KrNumEditTyped(m_hWnd, nChar, Rules()).accepted)
     Default();
-  } else if (nChar >= 0x20) {  // a refused printable character (other control characters do nothing)
-    Refuse(refusal.empty() ? full : refusal);
-  }
+  else if (nChar >= 0x20)
+    ++m_nRefusals;
 }
 
 void CNumEdit::Refuse(const std::string& reason) {

@@ -227,6 +227,37 @@ TEST(NumEditRuleSets, KeyRefusalNamesWhy) {
         << "\"" << c.text << "\" + " << c.ch;
 }
 
+// The windows' views of the one rule agree key for key: a key KrNumEditAccepts refuses has a reason from both
+// KrNumEditKeyRefusal and KrNumEditRefusalReason, the same one; a key it takes has none from either (a reason for a
+// taken key is a reason no rule gave: the field would say something that did not refuse it).
+TEST(NumEditRuleSets, TheReasonViewsSayExactlyWhatTheRuleRefuses) {
+  const char* const texts[] = {"", "0", "1", "1.5", "12", "1234", "12345", "1.234", "1234.5", "-1"};
+  const unsigned char keys[] = {8, 13, '0', '5', '.', '-', 'a', 0xA3};
+  int refused = 0;
+  for (int set = KR_NUMEDIT_SHELL; set <= KR_NUMEDIT_BUILDER; ++set)
+    for (BOOL decimal : {FALSE, TRUE})
+      for (BOOL negative : {FALSE, TRUE}) {
+        KrNumEditRules r = SetRules(set, decimal);
+        r.bNegative = negative;
+        for (const char* text : texts) {
+          const int n = static_cast<int>(std::string(text).size());
+          for (int s = 0; s <= n; ++s)
+            for (int e = s; e <= n; ++e)
+              for (unsigned char ch : keys) {
+                SCOPED_TRACE(std::string("\"") + text + "\" [" + std::to_string(s) + "," + std::to_string(e) + ") + " +
+                             std::to_string(ch) + " set " + std::to_string(set) + (decimal ? " decimal" : " whole") +
+                             (negative ? " signed" : ""));
+                const bool accepted = KrNumEditAccepts(text, s, e, ch, r) != FALSE;
+                const std::string reason = KrNumEditRefusalReason(text, s, e, ch, r);
+                ASSERT_EQ(accepted, reason.empty()) << "reason \"" << reason << "\"";
+                ASSERT_EQ(KrNumEditKeyRefusal(text, s, e, ch, r), reason);
+                refused += accepted ? 0 : 1;
+              }
+        }
+      }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(NumEditWindows, PastesGoInWholeOrNotAtAll) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "数字编辑", WS_POPUP | WS_VISIBLE, 0, 0, 420, 140, nullptr, nullptr, nullptr));

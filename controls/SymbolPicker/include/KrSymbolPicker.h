@@ -100,7 +100,8 @@ class SYMBOLPICKER_API CKR_VerifyChoiceGridCtrl : public CKR_GridCtrl {
   // The layout both boards start from: rows (one fixed) and columns, widths 35 and 70 (strike column),
   // header and strike column looks, the combo over the strike header.
   void InitBoardLayout(int rows, int columns);
-  // The month headers for exactly four months (false, headers untouched, for another count).
+  // The month headers for exactly four months (false, headers untouched, for another count), each shown whole:
+  // where a month is wider than its column at the board's header font, the month headers take a smaller one.
   bool ShowMonthHeaders(const std::vector<std::string>& months);
   // Rows for the strikes with their texts and cleared contract cells; shownRows is the row count the
   // board had (the strike look is given to the rows added since) and becomes the new one.
@@ -131,6 +132,7 @@ class SYMBOLPICKER_API CKR_VerifyChoiceGridCtrl : public CKR_GridCtrl {
   afx_msg void OnComboSelChange();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   int BoardCellAt(CPoint point, int& row, int& col);
+  void FitMonthHeaders();
   DECLARE_MESSAGE_MAP()
 };
 

@@ -290,9 +290,30 @@ bool CKR_VerifyChoiceGridCtrl::ShowMonthHeaders(const std::vector<std::string>& 
   for (int c = 0; c < krboard::kColumns; ++c) {
     if (c == krboard::kStrikeColumn) continue;
     SetItemText(0, c, headers[c].c_str());
-    RedrawCell(0, c);
   }
+  FitMonthHeaders();
+  for (int c = 0; c < krboard::kColumns; ++c)
+    if (c != krboard::kStrikeColumn) RedrawCell(0, c);
   return true;
+}
+
+// The months (YYMM) run wider than the 35-pixel month columns in some fonts at the board's header height: the
+// month headers then take the largest Arial, down to 10 pixels, at which every one of them fits its cell whole.
+void CKR_VerifyChoiceGridCtrl::FitMonthHeaders() {
+  if (!m_hWnd) return;
+  const int kBoardHeight = 17, kLeastHeight = 10;
+  for (int height = kBoardHeight; height >= kLeastHeight; --height) {
+    const LOGFONTA lf = ArialFont(height);
+    bool fits = true;
+    for (int c = 0; c < krboard::kColumns; ++c) {
+      if (c == krboard::kStrikeColumn) continue;
+      SetItemFont(0, c, &lf);
+      CGridCellBase* cell = GetCell(0, c);
+      CRect box;
+      if (cell && GetTextRect(0, c, &box) && cell->GetTextExtent(GetItemText(0, c)).cx > box.Width()) fits = false;
+    }
+    if (fits) return;
+  }
 }
 
 void CKR_VerifyChoiceGridCtrl::ShowStrikeRows(const std::vector<KR_struExercisePrice>& strikes, int& shownRows) {

@@ -41,6 +41,10 @@ TEST_F(VerifySelectTest, FillsByItsTimerKeepsOpenOnKeysAndBlackCellsAndReturnsTh
     for (int c = 0; c < 9; ++c) {
       if (c == 4) continue;
       EXPECT_EQ(CString(heads[c]), grid->GetItemText(0, c)) << c;
+      // Whole in its cell, in the cell's font.
+      CRect box;
+      ASSERT_TRUE(grid->GetTextRect(0, c, &box));
+      EXPECT_LE(grid->GetCell(0, c)->GetTextExtent(heads[c]).cx, box.Width()) << heads[c] << " is cut";
     }
     EXPECT_EQ(11, grid->GetRowCount());
     EXPECT_EQ(CString("2.200"), grid->GetItemText(1, 4));

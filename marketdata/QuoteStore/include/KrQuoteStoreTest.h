@@ -80,6 +80,10 @@ QUOTESTORE_API void KR_QuoteStoreTest_SetBalanceApplyHook(KR_BalanceApplyHook ho
 QUOTESTORE_API void KR_QuoteStoreTest_SetNoticePacing(unsigned ms);
 // The gap a window's notices of a kind get (the common one or what the window asked for).
 QUOTESTORE_API unsigned KR_QuoteStoreTest_NoticeGap(HWND wnd, int kind);
+// How many heads of a kind the price family handed the pacer for a window (sent at once or held for the end of
+// its gap; counted since the pacing was last set), and how many of them wait for the end of their gap now.
+QUOTESTORE_API unsigned long KR_QuoteStoreTest_NoticesOffered(HWND wnd, int kind);
+QUOTESTORE_API int KR_QuoteStoreTest_NoticesWaiting(HWND wnd, int kind);
 // The pack id the option ranking of an option server waits for on a tag; 0 without one, -1 without the
 // maintainer.
 QUOTESTORE_API long long KR_QuoteStoreTest_RankingPending(int handle, int tag);

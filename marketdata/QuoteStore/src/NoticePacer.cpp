@@ -29,6 +29,7 @@ struct Pacer {
   unsigned interval = kDefaultPacingMs;
   std::map<std::tuple<HWND, int, char>, Entry> entries;
   std::map<std::pair<HWND, int>, unsigned> asked;  // gaps windows asked for, by window and kind
+  std::map<std::pair<HWND, int>, unsigned long> offered;  // heads handed to the pacer, by window and kind (tests)
   std::thread worker;
   bool stop = false;
 
@@ -87,6 +88,10 @@ void QS_PaceNotice(HWND wnd, const __KR_AnsHead_Normal& head) {
   std::unique_lock<std::mutex> lock(p.mx);
   const uint64_t now = QS_Now();
   const unsigned gap = p.GapOf(wnd, int(head.nFunNo));
+  if (p.offered.size() > 256)  // windows come and go: the counts of those gone are dropped
+    for (auto it = p.offered.begin(); it != p.offered.end();)
+      it = ::IsWindow(it->first.first) ? std::next(it) : p.offered.erase(it);
+  ++p.offered[std::make_pair(wnd, int(head.nFunNo))];
   if (gap != 0) {
     auto key = std::make_tuple(wnd, int(head.nFunNo), head.cTag);
     auto found = p.entries.find(key);
@@ -114,6 +119,7 @@ void QS_SetNoticePacing(unsigned ms) {
   std::lock_guard<std::mutex> lock(p.mx);
   p.interval = ms;
   p.entries.clear();
+  p.offered.clear();
 }
 
 int KR_RADorivuSetNoticeGap(HWND wnd, int kind, unsigned ms) {
@@ -135,6 +141,22 @@ unsigned KR_QuoteStoreTest_NoticeGap(HWND wnd, int kind) {
   Pacer& p = P();
   std::lock_guard<std::mutex> lock(p.mx);
   return p.GapOf(wnd, kind);
+}
+
+unsigned long KR_QuoteStoreTest_NoticesOffered(HWND wnd, int kind) {
+  Pacer& p = P();
+  std::lock_guard<std::mutex> lock(p.mx);
+  auto it = p.offered.find(std::make_pair(wnd, kind));
+  return it == p.offered.end() ? 0 : it->second;
+}
+
+int KR_QuoteStoreTest_NoticesWaiting(HWND wnd, int kind) {
+  Pacer& p = P();
+  std::lock_guard<std::mutex> lock(p.mx);
+  int n = 0;
+  for (const auto& e : p.entries)
+    if (std::get<0>(e.first) == wnd && std::get<1>(e.first) == kind && e.second.pending) ++n;
+  return n;
 }
 
 unsigned QS_NoticePacing() {

@@ -913,19 +913,26 @@ TEST_F(PriceFamilyTest, AWindowsGapPerKindPacesItsIndicatorNotices) {
   // first advance, so that the steps below start with no notice pending and the last one sent two seconds
   // back. Otherwise the gap's phase follows how the first answers happened to arrive: a notice sent at the
   // first advance puts the even steps on the gap's edge and leaves the last step nothing to trail.
+  // The pacer's thread sends what waited at each advance (on its own time, which a busy machine delays): the
+  // next advance waits for it, or the held notice would go out at the second advance and set the phase there.
   for (int i = 0; i < 2; ++i) {
     g_now += 2000;
     ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_NoticesWaiting(a.m_hWnd, 1105) == 0; }, 20000));
     Drain();
   }
   a.heads.clear();
   other.heads.clear();
-  // Six steps half a second apart on the layer's clock.
+  // Six steps half a second apart on the layer's clock. Each step's change of the paced kind reaches the pacer
+  // before the clock moves on: a change handed over late, at the next step's time, would fall on the gap's edge.
   const int steps = 6;
   for (int i = 1; i <= steps; ++i) {
+    const unsigned long offered = KR_QuoteStoreTest_NoticesOffered(a.m_hWnd, 1105);
     g_now += 500;
     peer_->Step(1);
     ASSERT_TRUE(PumpUntil([&] { return count(a, 1104) >= i && count(other, 1105) >= i; }, 20000)) << "step " << i;
+    ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_NoticesOffered(a.m_hWnd, 1105) > offered; }, 20000))
+        << "step " << i;
   }
   ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
   Drain();

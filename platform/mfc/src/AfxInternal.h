@@ -21,6 +21,9 @@ BOOL AfxGuardMessageStep(LPCSTR lpszWhere, const MSG* pMsg, F&& step);
 // message posted to the window for it after an activation.
 void AfxEnterFirstField(HWND hWindow);
 UINT AfxEnterFirstFieldMessage();
+// Takes every mark the field functions of KrAfxFields.h left on a window (its first field, the field a pick gives
+// again, the offer's focus, its own selection rule) off it: at WM_NCDESTROY.
+void AfxDropFieldMarks(HWND hWindow);
 
 // Logs an exception that escaped the handling of pMsg at lpszWhere and shows it in an error box (only logged
 // while such a box is up already). lpszWhat describes the exception.

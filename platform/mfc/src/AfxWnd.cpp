@@ -290,7 +290,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
         AfxOfferFirstField(hWnd);
     if (nMsg == WM_ACTIVATE && ::IsWindow(hWnd) && !(::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
         AfxKeepBoxesSeen(hWnd, FALSE);
-    if (nMsg == WM_NCDESTROY) AfxSetFirstField(p, nullptr);
+    // The layer's own marks on the window go with it (read by its handle: the object may have let go of it).
+    if (nMsg == WM_NCDESTROY) AfxDropFieldMarks(hWnd);
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == p) {
         if (super && (WNDPROC)GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == &AfxWndProc)
             SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)super);
@@ -640,6 +641,13 @@ void AfxPickAgain(HWND hWindow) {
     // Active now (the pick brought it forward on this thread): the field takes the focus at once, before any key
     // typed after the pick is read; else at the window's next activation.
     AfxEnterFirstField(hWindow);
+}
+
+void AfxDropFieldMarks(HWND hWindow) {
+    if (hWindow == nullptr) return;
+    EndFirstFieldWait(hWindow);
+    ::RemovePropA(hWindow, kNamedFieldProp);
+    ::RemovePropA(hWindow, kOwnSelectionProp);
 }
 
 void AfxSetOwnFieldSelection(HWND hHolder, BOOL bOwn) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "KrNumEditRule.h"
 #include "SettingsVault.h"
 
 // ---- key names ----------------------------------------------------------------------------------
@@ -86,7 +87,13 @@ struct KrEditLimits {
   int intDigits = 4;
   int decDigits = 3;
 };
-// One typed character ch into text with the selection [selStart, selEnd).
+// The settings' number fields' typing rule: the numeric edit's one judge (KrNumEditJudgeKey, the order boxes' set;
+// limited: decimal mode at intDigits and decDigits) for ch typed into text over [selStart, selEnd), held to the
+// field's text limit of limit characters (0: none). Its reason is what the field says of a refused key.
+KrNumEditVerdict KrEditCharVerdict(const std::string& text, int selStart, int selEnd, unsigned ch, const KrEditLimits& lim,
+                                   int limit);
+// The same judge's word as the settings window's three: taken, refused, or refused with the range tip (a digit
+// into a number without a point whose integer digits are all there).
 KrEditVerdict KrEditCharRule(const std::string& text, int selStart, int selEnd, unsigned ch, const KrEditLimits& lim);
 // "输入的数值范围限定为[0-999]" for 3 integer digits.
 std::string KrEditRangeTip(int intDigits);

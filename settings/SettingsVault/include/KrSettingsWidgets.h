@@ -85,6 +85,8 @@ class SETTINGSVAULT_API CEditEx : public CEdit {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   // The typing rule's word on one character over the text and selection (the caller's tests when set).
   KrEditVerdict Verdict(const std::string& text, int selStart, int selEnd, UINT nChar) const;
+  // The same word with the reason the field says, held to a text limit of limit characters (0: none).
+  KrNumEditVerdict Judge(const std::string& text, int selStart, int selEnd, UINT nChar, int limit) const;
   static struct KrPasteVerdict PasteJudge(const std::string& text, int selStart, int selEnd, const std::string& pasted,
                                           const void* context);
   DECLARE_MESSAGE_MAP()

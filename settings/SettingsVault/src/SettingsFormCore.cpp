@@ -351,32 +351,23 @@ KrCapture KrCaptureRapid(int vk, bool editOpen, int row, const KR_struQXShortKey
 
 // ---- numeric edit -----------------------------------------------------------------------------
 
+// The settings' fields type by the numeric edit's own rule, the order boxes' set at the field's digits; a digit
+// refused because a number without a point has all its integer digits is the one the range tip answers.
+KrNumEditVerdict KrEditCharVerdict(const std::string& text, int selStart, int selEnd, unsigned ch, const KrEditLimits& lim,
+                                   int limit) {
+  KrNumEditRules rules;
+  rules.bDecimal = lim.limited ? 1 : 0;
+  rules.nIntDigits = lim.intDigits;
+  rules.nDecDigits = lim.decDigits;
+  rules.nSet = KR_NUMEDIT_ORDER;
+  const unsigned char byte = ch > 0xFF ? 0xFF : static_cast<unsigned char>(ch);  // past a byte: never a digit
+  return KrNumEditJudgeKey(text, selStart, selEnd, byte, rules, limit);
+}
+
 KrEditVerdict KrEditCharRule(const std::string& text, int selStart, int selEnd, unsigned ch, const KrEditLimits& lim) {
-  if (ch < '0' || ch > '9') {
-    if (ch == 8) return KR_EDIT_ACCEPT;
-    if (lim.limited && ch == '.' && text.find('.') == std::string::npos) return KR_EDIT_ACCEPT;
-    return KR_EDIT_REFUSE;
-  }
-  if (!lim.limited) return (ch == '0' && text.empty()) ? KR_EDIT_REFUSE : KR_EDIT_ACCEPT;
-  int len = (int)text.size();
-  if (selStart < 0) selStart = 0;
-  if (selStart > len) selStart = len;
-  if (selEnd < selStart) selEnd = selStart;
-  if (selEnd == selStart) {
-    size_t dot = text.find('.');
-    if (dot == std::string::npos) {
-      if (len >= lim.intDigits) return KR_EDIT_REFUSE_TIP;
-      return KR_EDIT_ACCEPT;
-    }
-    if (selStart > (int)dot) return (len - (int)dot - 1 >= lim.decDigits) ? KR_EDIT_REFUSE : KR_EDIT_ACCEPT;
-    return ((int)dot >= lim.intDigits) ? KR_EDIT_REFUSE : KR_EDIT_ACCEPT;
-  }
-  std::string before = text.substr(0, (size_t)selStart);
-  if (before.empty()) return KR_EDIT_ACCEPT;
-  size_t dot = before.find('.');
-  if (dot != std::string::npos && ((int)(before.size() - dot - 1) >= lim.decDigits || (int)dot >= lim.intDigits))
-    return KR_EDIT_REFUSE;
-  return KR_EDIT_ACCEPT;
+  const KrNumEditVerdict v = KrEditCharVerdict(text, selStart, selEnd, ch, lim, 0);
+  if (v.accepted) return KR_EDIT_ACCEPT;
+  return v.refusal == KR_NUMEDIT_REFUSED_WHOLE_FULL ? KR_EDIT_REFUSE_TIP : KR_EDIT_REFUSE;
 }
 
 int KrDigitsLimit(int intDigits) {

@@ -99,18 +99,56 @@ CEditEx::CEditEx()
       m_pfnOwnerFilter(nullptr), m_pfnCharTest(nullptr), m_pfnFocusRule(nullptr), m_crFrame(RGB(255, 255, 255)),
       m_nFrameInset(0) {}
 
-KrEditVerdict CEditEx::Verdict(const std::string& t, int s, int e, UINT nChar) const {
-  if (m_pfnCharTest)
-    return m_pfnCharTest(t, s, e, nChar, m_nLimited, m_nIntDigits, m_nDecDigits) ? KR_EDIT_ACCEPT : KR_EDIT_REFUSE;
-  KrEditLimits lim;
-  lim.limited = m_nLimited;
-  lim.intDigits = m_nIntDigits;
-  lim.decDigits = m_nDecDigits;
-  KrEditVerdict v = KrEditCharRule(t, s, e, nChar, lim);
-  // A digit over a selection in decimal mode: the caller's test of the text left of it, when it has one.
-  if (m_pfnPrefix && m_nLimited && nChar >= '0' && nChar <= '9' && s < e && s > 0 && s <= int(t.size()))
-    v = m_pfnPrefix(t.substr(0, size_t(s)), m_nIntDigits, m_nDecDigits) ? KR_EDIT_ACCEPT : KR_EDIT_REFUSE;
+KrNumEditVerdict CEditEx::Judge(const std::string& t, int s, int e, UINT nChar, int limit) const {
+  KrNumEditVerdict v;
+  if (m_pfnCharTest) {
+    // The owner's character rule; what it refuses is named by the character.
+    if (!m_pfnCharTest(t, s, e, nChar, m_nLimited, m_nIntDigits, m_nDecDigits)) {
+      v.accepted = false;
+      v.refusal = KR_NUMEDIT_REFUSED_CHARACTER;
+      v.reason = nChar >= 0x80 ? std::string("本栏不能输入该字符") : "本栏不能输入“" + std::string(1, char(nChar)) + "”";
+      return v;
+    }
+  } else {
+    KrEditLimits lim;
+    lim.limited = m_nLimited;
+    lim.intDigits = m_nIntDigits;
+    lim.decDigits = m_nDecDigits;
+    v = KrEditCharVerdict(t, s, e, nChar, lim, 0);
+    // A digit over a selection in decimal mode: the caller's test of the text left of it, when it has one, said
+    // by the numeric edit's prefix rule at the field's digits.
+    if (m_pfnPrefix && m_nLimited && nChar >= '0' && nChar <= '9' && s < e && s > 0 && s <= int(t.size())) {
+      const std::string prefix = t.substr(0, size_t(s));
+      v = KrNumEditVerdict();
+      if (!m_pfnPrefix(prefix, m_nIntDigits, m_nDecDigits)) {
+        KrNumEditRules rules;
+        rules.bDecimal = 1;
+        rules.nIntDigits = m_nIntDigits;
+        rules.nDecDigits = m_nDecDigits;
+        v = KrNumEditJudgePrefix(prefix, rules);
+        if (v.accepted) {  // the owner's test is stricter than the shell's prefix rule
+          v.accepted = false;
+          v.refusal = KR_NUMEDIT_REFUSED_INT_DIGITS;
+          v.reason = "整数部分最多" + std::to_string(m_nIntDigits) + "位，小数最多" + std::to_string(m_nDecDigits) + "位";
+        }
+      }
+    }
+    if (!v.accepted) return v;
+  }
+  // Held to the field's text limit like every number field.
+  std::string full = KrNumEditLimitReason(int(t.size()), s, e, nChar > 0xFF ? 0xFF : (unsigned char)nChar, limit);
+  if (!full.empty()) {
+    v.accepted = false;
+    v.refusal = KR_NUMEDIT_REFUSED_LENGTH;
+    v.reason = full;
+  }
   return v;
+}
+
+KrEditVerdict CEditEx::Verdict(const std::string& t, int s, int e, UINT nChar) const {
+  const KrNumEditVerdict v = Judge(t, s, e, nChar, 0);
+  if (v.accepted) return KR_EDIT_ACCEPT;
+  return v.refusal == KR_NUMEDIT_REFUSED_WHOLE_FULL ? KR_EDIT_REFUSE_TIP : KR_EDIT_REFUSE;
 }
 
 void CEditEx::OnChar(UINT nChar, UINT, UINT) {
@@ -124,24 +162,19 @@ void CEditEx::OnChar(UINT nChar, UINT, UINT) {
   GetWindowText(text);
   int s = 0, e = 0;
   GetSel(s, e);
-  const KrEditVerdict v = Verdict(std::string((LPCSTR)text), s, e, nChar);
-  if (v == KR_EDIT_ACCEPT) {
+  const KrNumEditVerdict v = Judge(std::string((LPCSTR)text), s, e, nChar, int(GetLimitText()));
+  if (v.accepted) {
+    if (!KrEditTipText(m_hWnd).empty()) KrHideEditTip();
     Default();
     return;
   }
-  if (v == KR_EDIT_REFUSE_TIP && m_bRangeTip && !m_pfnCharTest) {
+  if (v.refusal == KR_NUMEDIT_REFUSED_WHOLE_FULL && m_bRangeTip && !m_pfnCharTest) {
     KrShowSettingsTip(GetParent(), kKrEditTipTitle, KrEditRangeTip(m_nIntDigits).c_str());
     return;
   }
   if (nChar < 0x20) return;
-  // Every other refused key is said under the field, with what the field's digits allow.
-  KrNumEditRules rules;
-  rules.bDecimal = m_nLimited ? TRUE : FALSE;
-  rules.nIntDigits = m_nLimited ? m_nIntDigits : 99;
-  rules.nDecDigits = m_nDecDigits;
-  const std::string typed(1, static_cast<char>(nChar));
-  KrRefuseKey(m_hWnd, m_pfnCharTest ? (nChar >= 0x80 ? std::string("本栏不能输入该字符") : "本栏不能输入“" + typed + "”")
-                                    : KrNumEditRefusalReason(std::string((LPCSTR)text), s, e, static_cast<unsigned char>(nChar), rules));
+  // Every other refused key is said under the field, with the reason of the rule that refused it.
+  KrRefuseKey(m_hWnd, v.reason);
 }
 
 // The field's judge for the one paste rule: the pasted text typed in turn over the selection, each character

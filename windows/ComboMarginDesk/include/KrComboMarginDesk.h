@@ -205,6 +205,15 @@ constexpr UINT kLegTypeIds[4] = {11008, 11018, 11033, 11038};
 constexpr int64_t kKeepQuantity = -1;
 }  // namespace krcombo
 
+// A leg's contract code: the search box of codes, typed digits only by the numeric edit's one rule (a code of
+// digits, within the edit's eight characters), so a refused key is said under the field with its reason, as in
+// every number field; control keys (Backspace, Enter, the editing chords) stay the search box's own.
+class COMBOMARGINDESK_API CKR_LegCodeEdit : public CKR_SmartSearchEdit {
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  DECLARE_MESSAGE_MAP()
+};
+
 // The order box: legs 1 and 2 shown (3 and 4 filled but never shown), quantity, strategy list, the three
 // order buttons, the seven shortcut links and the status line (red for failures, black for successes).
 class COMBOMARGINDESK_API CKR_TradeOrderBox : public CDialogEx {
@@ -263,7 +272,7 @@ class COMBOMARGINDESK_API CKR_TradeOrderBox : public CDialogEx {
   int LegOfControl(HWND h) const;
 
   CComboBox m_type[4];
-  CKR_SmartSearchEdit m_code[4];
+  CKR_LegCodeEdit m_code[4];
   CComboBox m_strategy;
   CNumEdit m_quantity;  // whole numbers only; a paste goes in whole or not at all
   int m_nLegExchange[4];

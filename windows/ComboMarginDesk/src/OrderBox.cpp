@@ -21,6 +21,18 @@ const COLORREF kFace = RGB(255, 255, 255);
 
 }  // namespace
 
+// ---- a leg's code
+
+BEGIN_MESSAGE_MAP(CKR_LegCodeEdit, CKR_SmartSearchEdit)
+  ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+void CKR_LegCodeEdit::OnChar(UINT nChar, UINT, UINT) {
+  KrNumEditRules code;
+  code.nSet = KR_NUMEDIT_DIGITS;
+  if (nChar < 0x20 || KrNumEditTyped(m_hWnd, nChar, code).accepted) Default();
+}
+
 // ---- the order box
 
 BEGIN_MESSAGE_MAP(CKR_TradeOrderBox, CDialogEx)

@@ -553,6 +553,40 @@ TEST_F(ComboMarginWindowTest, FirstPaintShowsTheLayoutOnTheScreenItOpensOn) {
   bar.DestroyWindow();
 }
 
+// A key a leg's code or the quantity refuses, typed by hand into the field the pointer put the caret in, is said
+// under the field with the reason of the rule that refused it, and the field keeps what it held; a digit is taken.
+TEST_F(ComboMarginWindowTest, ALetterTypedIntoALegCodeOrTheQuantityIsRefusedWithTheTip) {
+  CKR_CombineMarginDlg* w = OpenReady();
+  ASSERT_NE(nullptr, w);
+  CKR_TradeOrderBox& box = w->OrderBox();
+  ASSERT_TRUE(BringToForeground(w->m_hWnd));
+  const struct {
+    UINT id;
+    const char* typed;
+    const char* held;
+    const char* tip;
+  } cases[] = {
+      {krcombo::kLegCodeIds[0], "A", "", "只能输入数字"},
+      {krcombo::kLegCodeIds[1], "1X", "1", "只能输入数字"},
+      {krcombo::kLegCodeIds[0], "0.", "0", "只能输入数字"},  // a code may start with 0; no point in it
+      {KR_IDC_CM_QUANTITY, "2A", "2", "只能输入数字"},
+      {KR_IDC_CM_QUANTITY, "3.", "3", "只能输入数字"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " typed " + c.typed);
+    const HWND field = ::GetDlgItem(box.m_hWnd, c.id);
+    ::SetWindowTextA(field, "");
+    RECT rc;
+    ::GetWindowRect(field, &rc);
+    ASSERT_TRUE(SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == field; }, 5000));
+    KrHideEditTip();
+    ASSERT_TRUE(TypeByHand(c.typed));
+    EXPECT_EQ(c.held, Text(box, c.id));
+    EXPECT_EQ(c.tip, KrEditTipText(field)) << "the refused key is said at the field";
+  }
+}
+
 // Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from the first
 // leg's quantity as the window opens and again with both legs and a strategy in the box; the walk combines,
 // splits or converts nothing.

@@ -15,6 +15,8 @@
 #define WM_ETF_GRID_REFRESH (WM_USER + 211)     // to the main window: wParam the grid, lParam 0
 #define WM_ETF_CHECK_CLICK (WM_USER + 204)      // to the main window: wParam the row, lParam the grid's parameter
 #define WM_ETF_GRID_DBLCLK (WM_USER + 4660)     // to the query window: wParam the grid, lParam 0
+#define WM_ETF_TAB_RING (WM_USER + 215)         // to the main window: Tab (wParam 0) or Shift+Tab (1) typed in a
+                                                // panel; 1 when the window's ring moved the focus
 
 // The dialog background of every panel and of the grids' empty area.
 #define ETF_DLG_BACK RGB(239, 239, 239)

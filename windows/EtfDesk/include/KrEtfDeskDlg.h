@@ -118,9 +118,14 @@ public:
     // ---- trade grids
     void RefreshTradeKind(int kind);
 
-    // The stops of Tab in the window, in order: the ETF picker's controls, then the single order's fields and
-    // buttons (the controls its own walk skips left out); shown and enabled ones only.
+    // The stops of Tab in the window, one ring in this order: the ETF picker's controls, the single order's fields
+    // and buttons as the panel shows them (the amount links and check boxes its own walk skips left out), the
+    // basket grid and the basket order panel's controls, then the query window's grids of its tab, each
+    // cancellable list with its trade bar; shown and enabled ones only.
     std::vector<HWND> TabStops() const;
+    // Moves the focus to the next (back: the previous) stop of the ring, the focus's own stop left behind; an edit
+    // reached so has its whole text selected. False when the window has no stop.
+    bool MoveInTabRing(bool back);
 
     // The ETF code the selection panel shows (selected item, else the pending code; before the blank).
     CString CurrentEtfCode();
@@ -168,6 +173,8 @@ protected:
     // Tab and Shift+Tab the dialog manager hands the window (the focus in the ETF picker, or anywhere the window's
     // own walk takes the key): the next or previous stop of TabStops, the focus's own stop left behind.
     afx_msg LRESULT OnNextDlgCtl(WPARAM wParam, LPARAM lParam);
+    // The same for Tab typed in a panel (WM_ETF_TAB_RING): 1 when the focus moved.
+    afx_msg LRESULT OnTabRing(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // Order placement.

@@ -43,8 +43,9 @@ BOOL LoadQuickEtfList();
 BOOL SaveQuickEtfList();
 
 // ---- numeric edit ---------------------------------------------------------------------------------
-// An edit that takes digits and one decimal point, with at most m_nDecimals decimals and a value not
-// above m_fMax (typing over a selection may exceed it).
+// An edit that takes digits and one decimal point, with at most m_nDecimals decimals and no more digits
+// before the point than keep the value within m_fMax: the shell kit's numeric rule (KrNumEditKeyRefusal),
+// whose refusals are said in the kit's tip under the field.
 class CEditNumber : public CLMGEdit {
     DECLARE_DYNAMIC(CEditNumber)
 public:
@@ -56,10 +57,12 @@ public:
     void SetMaximum(float value) { m_fMax = value; }
     void SetMinimum(float value) { m_fMin = value; }
 
+    // The kit's rules this edit types and pastes by.
+    KrNumEditRules Rules() const;
+
     int m_nDecimals;
     float m_fMax;
     float m_fMin;  // kept for callers; no input check reads it
-    int m_bPoint;
 
 protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -50,7 +50,9 @@ void DrawSkinThreeSlice(Gdiplus::Graphics& g, const SkinImage& img, const CRect&
 }  // namespace etfdesk
 
 // The base of every panel: the visual manager's look; Enter never closes a panel or presses its
-// default button.
+// default button. A panel (a child dialog) is part of its window: Esc in it (the dialog manager's IDCANCEL)
+// and IDOK never end it, only a dialog box of its own ends so. Tab and Shift+Tab in a panel of the desk's
+// window walk the window's one ring (WM_ETF_TAB_RING); a panel elsewhere walks its own controls.
 class LmDialog : public CLMGDialog {
     DECLARE_DYNAMIC(LmDialog)
 public:
@@ -61,6 +63,10 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnCancel() override;
+    // Tab or Shift+Tab handed to the ring of the window the panel lies in; false when no such window took it.
+    bool TabToWindowRing(bool back);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 };

@@ -73,6 +73,7 @@ BEGIN_MESSAGE_MAP(CEtfDeskDlg, CKR_DialogExt)
     ON_MESSAGE(WM_ETF_STOCK_QUOTE, OnStockQuote)
     ON_MESSAGE(WM_KR_WNDEXIT, OnWndExit)
     ON_MESSAGE(WM_NEXTDLGCTL, OnNextDlgCtl)
+    ON_MESSAGE(WM_ETF_TAB_RING, OnTabRing)
 END_MESSAGE_MAP()
 
 CEtfDeskDlg::CEtfDeskDlg()
@@ -340,26 +341,40 @@ LRESULT CEtfDeskDlg::OnGridRefresh(WPARAM wParam, LPARAM) {
 
 std::vector<HWND> CEtfDeskDlg::TabStops() const {
     std::vector<HWND> stops;
-    const auto take = [&](const CWnd* holder, const CSinglePenDlg* single) {
-        if (!holder || !holder->m_hWnd) return;
-        for (HWND c = ::GetWindow(holder->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            const LONG style = ::GetWindowLongA(c, GWL_STYLE);
-            if (!(style & WS_TABSTOP) || !::IsWindowVisible(c) || !::IsWindowEnabled(c)) continue;
-            if (single && single->IsSkipped(c)) continue;
-            stops.push_back(c);
-        }
+    const auto stop = [&](HWND c) {
+        const LONG style = ::GetWindowLongA(c, GWL_STYLE);
+        if ((style & WS_TABSTOP) && ::IsWindowVisible(c) && ::IsWindowEnabled(c)) stops.push_back(c);
     };
+    // A panel's controls (the single order's without those its own walk skips).
+    const auto take = [&](const CWnd* holder, const CSinglePenDlg* single) {
+        if (!holder || !holder->m_hWnd || !::IsWindowVisible(holder->m_hWnd)) return;
+        for (HWND c = ::GetWindow(holder->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            if (!single || !single->IsSkipped(c)) stop(c);
+    };
+    const auto grid = [&](const CWnd& g) {
+        if (g.m_hWnd) stop(g.m_hWnd);
+    };
+    // The picker first (the window's first field), the single order beside it, then the views top down: the
+    // basket's grid and order panel, the query window's grids of its tab with the trade bars under them.
     take(&m_SelectPanel, nullptr);
     const CSinglePenDlg* single = SinglePanel();
     take(single, single);
+    if (m_pBasketView) grid(m_pBasketView->m_BasketDetailGrid);
+    take(BasketPanel(), nullptr);
+    if (const CTradeQuerydlg* q = QueryDlg()) {
+        grid(q->m_SGrid);
+        take(&q->m_BarS, nullptr);
+        grid(q->m_EGrid);
+        take(&q->m_BarE, nullptr);
+        for (const CVirtualGridCtrl* g : {&q->m_EntrustGrid, &q->m_TransactionGrid, &q->m_PositionGrid, &q->m_LogGrid})
+            grid(*g);
+    }
     return stops;
 }
 
-LRESULT CEtfDeskDlg::OnNextDlgCtl(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(lParam) != 0) return Default();  // a control named: the dialog manager's own move
+bool CEtfDeskDlg::MoveInTabRing(bool back) {
     const std::vector<HWND> stops = TabStops();
-    if (stops.empty()) return Default();
-    const bool back = wParam != 0;
+    if (stops.empty()) return false;
     const HWND focus = ::GetFocus();
     int at = -1;
     for (size_t i = 0; i < stops.size() && at < 0; ++i)
@@ -372,8 +387,15 @@ LRESULT CEtfDeskDlg::OnNextDlgCtl(WPARAM wParam, LPARAM lParam) {
     char cls[16] = {};
     ::GetClassNameA(to, cls, sizeof cls);
     if (::lstrcmpiA(cls, "Edit") == 0) ::SendMessageA(to, EM_SETSEL, 0, -1);
-    return 0;
+    return true;
 }
+
+LRESULT CEtfDeskDlg::OnNextDlgCtl(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(lParam) != 0) return Default();  // a control named: the dialog manager's own move
+    return MoveInTabRing(wParam != 0) ? 0 : Default();
+}
+
+LRESULT CEtfDeskDlg::OnTabRing(WPARAM wParam, LPARAM) { return MoveInTabRing(wParam != 0) ? 1 : 0; }
 
 void CEtfDeskDlg::Layout() {
     CRect rc;

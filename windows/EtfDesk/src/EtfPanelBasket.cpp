@@ -96,7 +96,10 @@ void CBasketOderPanelDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CBasketOderPanelDlg::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB) return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB) {
+        TabToWindowRing(::GetKeyState(VK_SHIFT) < 0);  // the window's ring, or nothing for a panel on its own
+        return TRUE;
+    }
     if (pMsg->wParam == 13) return TRUE;
     return CLMGDialog::PreTranslateMessage(pMsg);
 }

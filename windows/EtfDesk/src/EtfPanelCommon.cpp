@@ -56,48 +56,55 @@ BEGIN_MESSAGE_MAP(CEditNumber, CLMGEdit)
     ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
-CEditNumber::CEditNumber() : m_nDecimals(10), m_fMax(8999999488.0f), m_fMin(-1000000000.0f), m_bPoint(0) {}
+CEditNumber::CEditNumber() : m_nDecimals(10), m_fMax(8999999488.0f), m_fMin(-1000000000.0f) {}
 CEditNumber::~CEditNumber() {}
 
 void CEditNumber::SetNumber(float value) {
     SetWindowText(etfdesk::NumberText(value, m_nDecimals).c_str());
 }
 
+KrNumEditRules CEditNumber::Rules() const {
+    KrNumEditRules rules;
+    rules.bDecimal = m_nDecimals > 0;
+    rules.nIntDigits = etfdesk::WholeDigitsWithin(m_fMax);
+    rules.nDecDigits = m_nDecimals;
+    rules.nSet = KR_NUMEDIT_ORDER;
+    return rules;
+}
+
+// A typed key is taken or refused by the shell kit's numeric rule at this edit's digits; a refused one is said
+// under the field with the reason of the rule that refused it.
 void CEditNumber::OnChar(UINT nChar, UINT, UINT) {
+    // Ctrl+V goes on as WM_PASTE and its check; the edit's own control keys pass.
+    if (const int control = KrNumEditControlChar(m_hWnd, nChar)) {
+        if (control == 2) Default();
+        return;
+    }
     CString text;
     GetWindowText(text);
     int start = 0, end = 0;
     GetSel(start, end);
-    etfdesk::NumberEditState state;
-    state.decimals = m_nDecimals;
-    state.maximum = m_fMax;
-    state.pointTyped = m_bPoint != 0;
-    const bool accept = nChar < 256 && etfdesk::EditNumberAccepts((LPCSTR)text, start, end, (char)nChar, state);
-    m_bPoint = state.pointTyped ? 1 : 0;
-    // Ctrl+V goes on to the edit, which pastes through WM_PASTE and its check.
-    if (accept || nChar == 0x16) Default();
+    std::string reason = KrNumEditKeyRefusal((LPCSTR)text, start, end, static_cast<unsigned char>(nChar), Rules());
+    if (reason.empty()) reason = KrEditLimitRefusal(m_hWnd, nChar);
+    if (reason.empty()) {
+        if (!KrEditTipText(m_hWnd).empty()) KrHideEditTip();  // the key taken takes a refusal's tip away
+        Default();
+    } else if (nChar >= 0x20) {
+        KrRefuseKey(m_hWnd, reason);
+    }
 }
 
 // Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the check.
 void CEditNumber::OnKeyDown(UINT nChar, UINT, UINT) {
-    if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
-        SendMessage(WM_PASTE);
-        return;
-    }
-    Default();
+    if (!KrShiftInsertPastes(m_hWnd, nChar)) Default();
 }
 
 // A paste goes in whole or not at all, held to the numeric edit's rules of the shell kit at this edit's
 // decimals and within its maximum: it is never cut into another number; a refused one beeps.
 LRESULT CEditNumber::OnPaste(WPARAM, LPARAM) {
-    KrNumEditRules rules;
-    rules.bDecimal = m_nDecimals > 0;
-    rules.nIntDigits = 10;
-    rules.nDecDigits = m_nDecimals;
-    rules.nSet = KR_NUMEDIT_ORDER;
     const auto within = [](const std::string& result, const void* max) {
         return etfdesk::NumberWithin(result, *static_cast<const float*>(max));
     };
-    if (KrNumEditPasteInto(m_hWnd, rules, within, &m_fMax) < 0) ::MessageBeep(MB_OK);
+    if (KrNumEditPasteInto(m_hWnd, Rules(), within, &m_fMax) < 0) ::MessageBeep(MB_OK);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The single order panel: code, price and quantity with their up-downs and amount links, what the account
-// can buy, sell and holds, and the buy, sell and cross buttons; arrow keys, Tab, Shift+Tab and Enter walk the fields.
+// can buy, sell and holds, and the buy, sell and cross buttons; arrow keys and Enter walk the fields, Tab and
+// Shift+Tab the window's ring through them.
 #include "KrEtfPanels.h"
 
 #include "KrEtfWindowRules.h"
@@ -250,9 +251,12 @@ BOOL CSinglePenDlg::PreTranslateMessage(MSG* pMsg) {
         case VK_DOWN:
             MoveFocus(true);
             return TRUE;
-        case VK_TAB:
-            MoveFocus(::GetKeyState(VK_SHIFT) >= 0);  // Shift+Tab goes back
+        case VK_TAB: {
+            // Tab walks the window's ring, into the panel and out of it; a panel on its own walks its fields.
+            const bool back = ::GetKeyState(VK_SHIFT) < 0;
+            if (!TabToWindowRing(back)) MoveFocus(!back);
             return TRUE;
+        }
         case VK_RETURN: {
             const HWND target = pMsg->hwnd;
             const int id = ::GetDlgCtrlID(target);

@@ -162,7 +162,23 @@ void LmDialog::DoDataExchange(CDataExchange*) {}
 BOOL LmDialog::PreTranslateMessage(MSG* pMsg) {
     // Enter (and anything else carrying 13) never closes a panel or presses its default button.
     if (pMsg->wParam == 13) return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && TabToWindowRing(::GetKeyState(VK_SHIFT) < 0))
+        return TRUE;
     return CLMGDialog::PreTranslateMessage(pMsg);
+}
+
+bool LmDialog::TabToWindowRing(bool back) {
+    const HWND main = etfdesk::MainWnd();
+    if (!main || !m_hWnd || main == m_hWnd || !::IsChild(main, m_hWnd)) return false;
+    return ::SendMessageA(main, WM_ETF_TAB_RING, back ? 1 : 0, 0) != 0;
+}
+
+void LmDialog::OnOK() {
+    if (!(GetStyle() & WS_CHILD)) CLMGDialog::OnOK();
+}
+
+void LmDialog::OnCancel() {
+    if (!(GetStyle() & WS_CHILD)) CLMGDialog::OnCancel();
 }
 
 namespace {

@@ -217,6 +217,16 @@ protected:
         });
     }
 
+    // The window opened by its key with the fixture's ETF chosen, in the foreground, and its single order panel.
+    void OpenInFront(CEtfDeskDlg*& dlg, CSinglePenDlg*& single) {
+        dlg = Open();
+        ASSERT_NE(nullptr, dlg);
+        ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+        ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+        single = dlg->SinglePanel();
+        ASSERT_NE(nullptr, single);
+    }
+
     // The whole window painted afresh once it settled, as a PNG for people to look at.
     bool SettledShot(CEtfDeskDlg* dlg, const char* name) {
         PumpFor(300);  // the screenshot's settling
@@ -1603,19 +1613,11 @@ TEST_F(EtfDeskWindowTest, AChaseWhoseReOrderAnswerIsLostNamesTheReOrderToLookUp)
 
 namespace {
 
-// A key as a hand gives it: the chord in and taken, then the pause a hand leaves before the next key (20 to 60 ms,
-// varying), in which the window's timers and posted messages run.
-bool HandKey(UINT modifiers, UINT vk) {
-    static int n = 0;
-    const bool taken = KrWindowTest::SendKeyChordTaken(modifiers, vk);
-    KrWindowTest::PumpFor(DWORD(20 + (n++ * 17) % 41));
-    return taken;
+// Keys typed by a hand into whatever has the focus: Tab, Shift+Tab, Esc and texts of TypeByHand's keys.
+bool HandTab(bool back = false) {
+    return KrWindowTest::TypeByHand(std::vector<KrWindowTest::Chord>{{back ? UINT(MOD_SHIFT) : 0u, UINT(VK_TAB)}});
 }
-bool HandType(const std::string& text) {
-    bool ok = true;
-    for (char c : text) ok = HandKey(0, c == '.' ? VK_OEM_PERIOD : UINT(c)) && ok;
-    return ok;
-}
+bool HandEsc() { return KrWindowTest::TypeByHand(std::vector<KrWindowTest::Chord>{{0u, UINT(VK_ESCAPE)}}); }
 std::string FocusName() {
     const HWND f = ::GetFocus();
     if (!f) return "nothing";
@@ -1694,12 +1696,9 @@ TEST_F(EtfDeskWindowTest, EveryButtonIsWholeAndUncoveredOnA1366By768ScreenAndALa
 // buttons, Shift+Tab goes back (from 卖出 to 买入, never on to 对倒), and an order typed through the fields reached
 // so, keys given with a hand's pauses, reaches the peer as typed: one buy, nothing else.
 TEST_F(EtfDeskWindowTest, TabReachesTheSingleOrderShiftTabGoesBackAndTheTypedOrderReachesThePeer) {
-    CEtfDeskDlg* dlg = Open();
-    ASSERT_NE(nullptr, dlg);
-    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
-    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-    CSinglePenDlg* single = dlg->SinglePanel();
-    ASSERT_NE(nullptr, single);
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
     const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd,
                quantity = single->GetDlgItem(1073)->m_hWnd, buy = single->GetDlgItem(1084)->m_hWnd,
                sell = single->GetDlgItem(1085)->m_hWnd;
@@ -1715,40 +1714,40 @@ TEST_F(EtfDeskWindowTest, TabReachesTheSingleOrderShiftTabGoesBackAndTheTypedOrd
         ASSERT_LT(met.size(), 40u) << road;
         met.push_back(f);
         road += FocusName() + "; ";
-        ASSERT_TRUE(HandKey(0, VK_TAB));
+        ASSERT_TRUE(HandTab());
     }
 
     KR_PeerQuote q = {};
     ASSERT_TRUE(peer_.Quote(Basket().etf, &q));
     char typedPrice[32];
     std::snprintf(typedPrice, sizeof typedPrice, "%.3f", (q.bid - 500) / 10000.0);  // rests in the book
-    ASSERT_TRUE(HandType(Basket().etf));
-    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_TRUE(TypeByHand(Basket().etf));
+    ASSERT_TRUE(HandTab());
     ASSERT_EQ(price, ::GetFocus()) << FocusName();
-    ASSERT_TRUE(HandType(typedPrice));
-    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_TRUE(TypeByHand(typedPrice));
+    ASSERT_TRUE(HandTab());
     ASSERT_EQ(quantity, ::GetFocus()) << FocusName();
-    ASSERT_TRUE(HandType("100"));
+    ASSERT_TRUE(TypeByHand("100"));
     EXPECT_EQ(std::string(Basket().etf), std::string((LPCSTR)TextOf(code)));
     EXPECT_EQ(std::string(typedPrice), std::string((LPCSTR)TextOf(price)));
     EXPECT_EQ("100", std::string((LPCSTR)TextOf(quantity)));
-    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_TRUE(HandTab());
     ASSERT_EQ(buy, ::GetFocus()) << FocusName();
-    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_TRUE(HandTab());
     ASSERT_EQ(sell, ::GetFocus()) << FocusName();
     // Back, as a trader who went one too far.
-    ASSERT_TRUE(HandKey(MOD_SHIFT, VK_TAB));
+    ASSERT_TRUE(HandTab(true));
     ASSERT_EQ(buy, ::GetFocus()) << "Shift+Tab from 卖出: " << FocusName();
-    ASSERT_TRUE(HandKey(MOD_SHIFT, VK_TAB));
+    ASSERT_TRUE(HandTab(true));
     ASSERT_EQ(quantity, ::GetFocus()) << "Shift+Tab from 买入: " << FocusName();
-    ASSERT_TRUE(HandKey(0, VK_TAB));
+    ASSERT_TRUE(HandTab());
     ASSERT_EQ(buy, ::GetFocus()) << FocusName();
 
     KR_PeerBooks before;
     ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
     Seen seen;
     AnswerConfirmation(seen, IDOK);  // when 确认下单 asks
-    ASSERT_TRUE(HandKey(0, VK_SPACE));
+    ASSERT_TRUE(TypeByHand(" "));
     ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() >= 1; }, 5000)) << "the buy at the peer";
     PumpFor(300);  // guards the check that nothing else was sent
     const std::vector<KR_PeerOrderInfo> orders = NewOrders(before);
@@ -1757,4 +1756,262 @@ TEST_F(EtfDeskWindowTest, TabReachesTheSingleOrderShiftTabGoesBackAndTheTypedOrd
     EXPECT_EQ(kDirBuy, orders[0].tradeType);
     EXPECT_EQ(100, orders[0].quantity);
     EXPECT_EQ(krstock::OrderPrice(typedPrice, 4), orders[0].price) << typedPrice;
+}
+
+namespace {
+
+// The parts of the window a Tab stop lies in.
+enum RingPart { kRingPicker, kRingSingle, kRingBasket, kRingBarS, kRingBarE, kRingBasketGrid, kRingQuery };
+struct RingStop {
+    RingPart part;
+    int id;
+    const char* name;
+};
+// The window's one Tab ring from its first field (the ETF picker), as the window shows its parts: the picker, the
+// single order beside it (its amount links and check boxes, which its arrows, Tab and Enter pass over, left out),
+// the basket's grid and its order panel, the stock leg's cancellable orders with their trade bar, the ETF leg's with
+// theirs (the query window on its first tab); then round to the picker.
+// The quick links of an empty quick list show nothing and are no stops.
+const RingStop kTabRing[] = {
+    {kRingPicker, 1054, "ETF"},          {kRingPicker, 1055, "单位"},         {kRingPicker, 1056, "1"},
+    {kRingPicker, 1057, "2"},            {kRingPicker, 1058, "3"},            {kRingPicker, 1060, "4"},
+    {kRingPicker, 1061, "5"},            {kRingPicker, 1062, "10"},           {kRingPicker, 1068, "ETF清单"},
+    {kRingPicker, 1069, "设置"},         {kRingPicker, 1005, "买入篮子"},     {kRingPicker, 1018, "卖出篮子"},
+    {kRingSingle, 1086, "证券代码"},     {kRingSingle, 1074, "指定价格"},     {kRingSingle, 1073, "委托数量"},
+    {kRingSingle, 1084, "买入"},         {kRingSingle, 1085, "卖出"},         {kRingSingle, 1027, "对倒"},
+    {kRingBasketGrid, 2343, "篮子明细"},  {kRingBasket, 1001, "委买取价"},     {kRingBasket, 1002, "委买浮动"},     {kRingBasket, 1076, "使用库存"},
+    {kRingBasket, 1007, "委卖取价"},     {kRingBasket, 1008, "委卖浮动"},     {kRingBasket, 1010, "按可用卖"},
+    {kRingBasket, 1005, "篮子 买入篮子"}, {kRingBasket, 1004, "申购ETF"},      {kRingBasket, 1018, "篮子 卖出篮子"},
+    {kRingBasket, 1017, "赎回篮子"},     {kRingQuery, 1, "可撤单S"},          {kRingBarS, 1006, "S 全选"},         {kRingBarS, 1020, "S 取价"},
+    {kRingBarS, 1001, "S 浮动"},         {kRingBarS, 1027, "S 追单"},         {kRingBarS, 1029, "S 撤单"},
+    {kRingQuery, 11235, "可撤单E"},
+    {kRingBarE, 1007, "E 全选"},         {kRingBarE, 1020, "E 取价"},         {kRingBarE, 1001, "E 浮动"},
+    {kRingBarE, 1027, "E 追单"},         {kRingBarE, 1028, "E 撤单"},
+};
+
+HWND RingControl(CEtfDeskDlg* dlg, const RingStop& s) {
+    CWnd* part = nullptr;
+    switch (s.part) {
+    case kRingPicker: part = &dlg->m_SelectPanel; break;
+    case kRingSingle: part = dlg->SinglePanel(); break;
+    case kRingBasket: part = dlg->BasketPanel(); break;
+    case kRingBarS: part = dlg->QueryDlg() ? &dlg->QueryDlg()->m_BarS : nullptr; break;
+    case kRingBarE: part = dlg->QueryDlg() ? &dlg->QueryDlg()->m_BarE : nullptr; break;
+    case kRingBasketGrid: part = dlg->BasketView(); break;
+    case kRingQuery: part = dlg->QueryDlg() ? &dlg->QueryDlg()->m_Tab : nullptr; break;
+    }
+    return part && part->m_hWnd ? ::GetDlgItem(part->m_hWnd, s.id) : nullptr;
+}
+
+// The focus on the control or inside it (a combo's edit).
+bool FocusOn(HWND h) {
+    const HWND f = ::GetFocus();
+    return h && f && (f == h || ::IsChild(h, f));
+}
+
+// A click into the price, then Shift+Tab to the code: the trader's way to the code with its text selected whole.
+void ToTheCodeSelected(HWND code, HWND price) {
+    CRect r;
+    ::GetWindowRect(price, &r);
+    ASSERT_TRUE(KrWindowTest::SendClick(r.CenterPoint()));
+    ASSERT_TRUE(KrWindowTest::PumpUntil([&] { return ::GetFocus() == price; }, 5000)) << FocusName();
+    ASSERT_TRUE(HandTab(true));
+    ASSERT_EQ(code, ::GetFocus()) << FocusName();
+}
+
+// Every window under top a Tab could stop at: shown, enabled, a tab stop.
+void TabStopsUnder(HWND top, std::vector<HWND>& out) {
+    for (HWND c = ::GetWindow(top, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c)) continue;
+        if ((::GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && ::IsWindowEnabled(c)) out.push_back(c);
+        TabStopsUnder(c, out);
+    }
+}
+
+// Every child dialog (panel or form) under top.
+void ChildDialogs(HWND top, std::vector<HWND>& out) {
+    for (HWND c = ::GetWindow(top, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        char cls[16] = {};
+        ::GetClassNameA(c, cls, sizeof cls);
+        if (std::string(cls) == "#32770") out.push_back(c);
+        ChildDialogs(c, out);
+    }
+}
+
+}  // namespace
+
+// One Tab ring through every control of the window, the table's stops in the table's order: Tab from the picker
+// walks them all and comes round to the picker, Shift+Tab walks them back. Inside the single order Tab used to go
+// round the panel for ever; from 对倒 it goes on to the basket order panel. Every control the window shows that a
+// Tab could stop at is a stop of the table, the single order's amount links and check boxes excepted.
+TEST_F(EtfDeskWindowTest, OneTabRingThroughEveryControlOfTheWindowBothWays) {
+    QuickEtfList().RemoveAll();
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
+    std::vector<HWND> ring;
+    for (const RingStop& s : kTabRing) {
+        const HWND h = RingControl(dlg, s);
+        ASSERT_TRUE(h && ::IsWindowVisible(h) && ::IsWindowEnabled(h)) << s.name << " shown and enabled";
+        ring.push_back(h);
+    }
+    std::vector<HWND> shown;
+    TabStopsUnder(dlg->m_hWnd, shown);
+    for (HWND h : shown) {
+        const bool skipped = ::GetParent(h) == single->m_hWnd && single->IsSkipped(h);
+        EXPECT_TRUE(skipped || std::find(ring.begin(), ring.end(), h) != ring.end())
+            << FocusName() << ": " << KrChildNamed(h) << " takes Tab but is no stop of the table";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return FocusOn(ring[0]); }, 5000)) << "the focus in the picker: " << FocusName();
+
+    const size_t n = ring.size();
+    std::string road = kTabRing[0].name;
+    for (size_t k = 1; k <= n; ++k) {
+        ASSERT_TRUE(HandTab());
+        const RingStop& want = kTabRing[k % n];
+        ASSERT_TRUE(FocusOn(ring[k % n])) << "Tab " << k << " after " << road << ": on " << FocusName() << ", not "
+                                          << want.name;
+        road += std::string(" -> ") + want.name;
+    }
+    road = kTabRing[0].name;
+    for (size_t k = 1; k <= n; ++k) {
+        ASSERT_TRUE(HandTab(true));
+        const RingStop& want = kTabRing[(n - k) % n];
+        ASSERT_TRUE(FocusOn(ring[(n - k) % n])) << "Shift+Tab " << k << " after " << road << ": on " << FocusName()
+                                                << ", not " << want.name;
+        road += std::string(" <- ") + want.name;
+    }
+}
+
+// Esc in the single order's fields and on its buttons does nothing: the panel stays with the focus where it was, and
+// the next order, typed by hand from the code (reached by Shift+Tab, its text selected whole), reaches the peer as
+// typed, while 单位 and the basket's quantities stay as they were. Esc used to remove the panel for good and the next
+// order's keys went to the basket's units. Every child panel of the window takes the dialog manager's IDOK and IDCANCEL
+// and stays; Esc in the picker still closes the window.
+TEST_F(EtfDeskWindowTest, EscInTheSingleOrderDoesNothingAndTheNextOrderTypedByHandReachesThePeer) {
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
+    ASSERT_TRUE(LiveRows(dlg));
+    const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd;
+    const std::string units = (LPCSTR)TextOf(dlg->m_SelectPanel.GetDlgItem(1055)->m_hWnd);
+    const auto basketQuantities = [&] {
+        std::string cells;
+        for (const std::string& c : Basket().constituents)
+            cells += Cell(dlg->BasketRowOf(c.c_str()), Column(dlg, "委买数量")) + ";";
+        return cells;
+    };
+    const std::string basket = basketQuantities();
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(Basket().etf, &q));
+    char typedPrice[32];
+    std::snprintf(typedPrice, sizeof typedPrice, "%.3f", (q.bid - 500) / 10000.0);  // rests in the book
+    Seen seen;
+    AnswerConfirmation(seen, IDOK);  // when 确认下单 asks
+
+    const struct {
+        int id;
+        const char* name;
+        int tabs;  // from the code
+    } places[] = {{1086, "证券代码", 0}, {1074, "指定价格", 1}, {1073, "委托数量", 2},
+                  {1084, "买入", 3},      {1085, "卖出", 4},      {1027, "对倒", 5}};
+    KR_PeerBooks start;
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &start));
+    int round = 0;
+    for (const auto& place : places) {
+        SCOPED_TRACE(std::string("Esc in ") + place.name);
+        const HWND at = single->GetDlgItem(place.id)->m_hWnd;
+        // To the code, then Tab on to the place.
+        ASSERT_NO_FATAL_FAILURE(ToTheCodeSelected(code, price));
+        for (int t = 0; t < place.tabs; ++t) ASSERT_TRUE(HandTab());
+        ASSERT_EQ(at, ::GetFocus()) << FocusName();
+
+        ASSERT_TRUE(HandEsc());
+        ASSERT_TRUE(::IsWindow(dlg->m_hWnd) && IsVisible(dlg->m_hWnd)) << "the window stays";
+        ASSERT_TRUE(IsVisible(single->m_hWnd)) << "the single order stays";
+        EXPECT_EQ(at, ::GetFocus()) << "Esc leaves the focus where it was: " << FocusName();
+
+        for (int t = 0; t < place.tabs; ++t) ASSERT_TRUE(HandTab(true));
+        ASSERT_EQ(code, ::GetFocus()) << FocusName();
+        const std::string quantity = std::to_string(100 * ++round);
+        KR_PeerBooks before;
+        ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+        // The code, Tab, the price, Tab, the quantity, Tab to 买入 and Space.
+        ASSERT_TRUE(TypeByHand(std::string(Basket().etf) + "\t" + typedPrice + "\t" + quantity + "\t "));
+        ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() >= 1; }, 5000)) << "the buy at the peer";
+        const KR_PeerOrderInfo o = NewOrders(before)[0];
+        EXPECT_EQ(Basket().etf, o.code);
+        EXPECT_EQ(kDirBuy, o.tradeType);
+        EXPECT_EQ(std::stoi(quantity), o.quantity);
+        EXPECT_EQ(krstock::OrderPrice(typedPrice, 4), o.price) << typedPrice;
+        EXPECT_EQ(units, std::string((LPCSTR)TextOf(dlg->m_SelectPanel.GetDlgItem(1055)->m_hWnd))) << "单位";
+        EXPECT_EQ(basket, basketQuantities()) << "委买数量";
+    }
+    PumpFor(300);  // guards the check that nothing else was sent
+    EXPECT_EQ(size_t(round), NewOrders(start).size()) << "one order a round";
+
+    // Every panel of the window: the dialog manager's IDOK and IDCANCEL end none of them.
+    std::vector<HWND> panels;
+    ChildDialogs(dlg->m_hWnd, panels);
+    ASSERT_GE(panels.size(), 6u) << "the picker, the basket panel, the query window, its two bars, the single order";
+    for (HWND p : panels) {
+        const bool shown = IsVisible(p);
+        for (UINT command : {IDOK, IDCANCEL}) {
+            ::SendMessageA(p, WM_COMMAND, command, 0);
+            EXPECT_TRUE(::IsWindow(p) && IsVisible(p) == shown) << KrChildNamed(p) << " ended by " << command;
+        }
+    }
+    ASSERT_TRUE(::IsWindow(dlg->m_hWnd));
+
+    // Esc in the picker closes the window, as it always did.
+    const HWND window = dlg->m_hWnd;
+    ASSERT_TRUE(HandTab(true));  // 对倒 back to 卖出, a stop of the single order
+    const HWND picker = dlg->m_SelectPanel.GetDlgItem(1054)->m_hWnd;
+    for (int i = 0; i < 40 && !FocusOn(picker); ++i) ASSERT_TRUE(HandTab(true));
+    ASSERT_TRUE(FocusOn(picker)) << FocusName();
+    ASSERT_TRUE(SendKeyChord(0, VK_ESCAPE));  // its release finds the window gone
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }, 5000)) << "Esc in the picker closes the window";
+}
+
+// 指定价格 takes the security's decimals by the shell kit's numeric rule, and a key it refuses is said in the kit's
+// tip under the field with the reason of that rule: a second point, a fourth decimal of an ETF.
+// The field used to drop them without a word.
+TEST_F(EtfDeskWindowTest, ThePriceRefusesASecondPointAndAnExtraDecimalWithTheKitsTip) {
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
+    const HWND code = single->GetDlgItem(1086)->m_hWnd, price = single->GetDlgItem(1074)->m_hWnd;
+    // The chosen ETF's code in the panel and the basket's quotes in (the ETF's own first quote, which writes its
+    // price into the field, has come by then).
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(code) == Basket().etf; }, 5000)) << (LPCSTR)TextOf(code);
+    ASSERT_TRUE(LiveRows(dlg));
+    const struct {
+        const char* code;
+        const char* typed;    // typed into the price selected whole
+        const char* refused;  // then these keys, each refused
+        const char* shown;
+    } cases[] = {
+        {Basket().etf, "1.2", ".", "1.2"},          // a second point
+        {Basket().etf, "1.234", "5.", "1.234"},     // a fourth decimal of an ETF, a second point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.typed + " then " + c.refused);
+        ASSERT_NO_FATAL_FAILURE(ToTheCodeSelected(code, price));
+        ASSERT_TRUE(TypeByHand(std::string(c.code) + "\t"));  // the code it holds, typed again
+        ASSERT_EQ(price, ::GetFocus()) << FocusName();
+        ASSERT_TRUE(TypeByHand(c.typed));
+        ASSERT_EQ(std::string(c.typed), std::string((LPCSTR)TextOf(price)));
+        for (const char* k = c.refused; *k; ++k) {
+            const std::string text = (LPCSTR)TextOf(price);
+            const int end = int(text.size());
+            const std::string reason =
+                KrNumEditKeyRefusal(text, end, end, static_cast<unsigned char>(*k), single->m_price.Rules());
+            ASSERT_FALSE(reason.empty()) << "the kit's rule refuses " << *k << " after " << text;
+            ASSERT_TRUE(TypeByHand(std::string(1, *k)));
+            EXPECT_EQ(std::string(c.shown), std::string((LPCSTR)TextOf(price)));
+            EXPECT_EQ(reason, KrEditTipText(price)) << "the refusal said under the field";
+        }
+        ASSERT_TRUE(TypeByHand("\b"));  // a key taken takes the tip away
+        EXPECT_EQ("", KrEditTipText(price));
+    }
 }

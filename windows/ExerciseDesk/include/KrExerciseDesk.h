@@ -106,6 +106,10 @@ class EXERCISEDESK_API CKR_QueryGridCtrl : public ::CKR_QueryGridCtrl {
   void PostClick(CPoint point, bool dbl);
 };
 
+// "换" of the exercise forms: the shared contract chooser on this library's template, opened at the button's lower
+// right corner. Whether a contract was chosen (its trade code and name then in code and name).
+bool ChooseContract(CWnd* form, CWnd& button, CString& code, CString& name);
+
 // One grid column: title, type code, offset, size, decimals, width, column id, alignment (shown always).
 struct Column {
   const char* title;
@@ -129,15 +133,6 @@ struct KrExerciseMarkets {
 
 class CKR_ExercisePositions;
 
-// The contract chooser of the exercise forms ("换"): the option board takes the keys as it opens (the arrows walk
-// its cells, Enter takes the contract of the cell walked to), and Esc closes it with nothing chosen.
-class EXERCISEDESK_API CKR_ExerciseChooser : public CKR_Com_VerifySelect {
- public:
-  CKR_ExerciseChooser(UINT nIDTemplate, CWnd* pParent) : CKR_Com_VerifySelect(nIDTemplate, pParent) {}
-  BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
-};
-
 // The exercise form.
 class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
  public:
@@ -146,6 +141,9 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // Takes a contract by its contract or trade code and asks for its exercisable quantity.
   void LookupContract(const std::string& key);
+  // A contract the trader picked (a position of the list, the chooser's): taken as LookupContract does, and the
+  // keys typed next go to 行权数量, its text selected whole.
+  void TakePickedContract(const std::string& key);
   void LoadCodeList();
 
   CKR_ServiceAccount& Account() { return m_account; }

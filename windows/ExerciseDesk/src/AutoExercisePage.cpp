@@ -202,12 +202,9 @@ bool CKR_AutoExerciseDlg::TakeContract(const std::string& key, bool byTradeCode)
 }
 
 void CKR_AutoExerciseDlg::OnChange() {
-  CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
-  CKR_ExerciseChooser dlg(KR_IDD_EXERCISE_CHOOSER, this);
-  if (dlg.DoModal() != IDOK) return;
-  const std::string trade((LPCSTR)dlg.m_strContractCode);
-  const CString name = dlg.m_strContractName;
-  if (trade.empty()) return;
+  CString code, name;
+  if (!krexercise::ChooseContract(this, m_btnChange, code, name)) return;
+  const std::string trade((LPCSTR)code);
   if (!TakeContract(trade, true)) return;
   if (!name.IsEmpty()) m_strName = name;
   m_strAgreement.Empty();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "KrAccountStore.h"
+#include "KrAfxFields.h"
 #include "KrErrorLine.h"
 #include "KrExerciseDesk.h"
 #include "KrServerHeld.h"
@@ -246,7 +247,7 @@ void CKRWnd_Exercise::OnSize(UINT nType, int cx, int cy) {
 
 LRESULT CKRWnd_Exercise::OnPick(WPARAM, LPARAM) {
   const CKROptionAnsFun0302* row = PickedRow();
-  if (row && m_form.m_hWnd) m_form.LookupContract(Field(row->szTradeCode, sizeof row->szTradeCode));
+  if (row && m_form.m_hWnd) m_form.TakePickedContract(Field(row->szTradeCode, sizeof row->szTradeCode));
   return 0;
 }
 
@@ -394,35 +395,33 @@ void CKRDialog_Exercise::OnTimer(UINT_PTR nIDEvent) {
   CDialogEx::OnTimer(nIDEvent);
 }
 
-BOOL CKR_ExerciseChooser::OnInitDialog() {
-  CKR_Com_VerifySelect::OnInitDialog();
-  // The keys typed the moment it shows go to the board, from its first cell on.
-  CKR_VerifyChoiceGridCtrl* grid = GetGrid();
-  if (!grid || !grid->m_hWnd) return TRUE;
-  grid->SetFocus();
-  if (grid->GetRowCount() > grid->GetFixedRowCount()) grid->SetFocusCell(grid->GetFixedRowCount(), 0);
-  return FALSE;
-}
-
-BOOL CKR_ExerciseChooser::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
-    EndDialog(IDCANCEL);
-    return TRUE;
-  }
-  CKR_VerifyChoiceGridCtrl* grid = GetGrid();
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && grid && pMsg->hwnd == grid->m_hWnd) {
-    // The cell walked to is taken as a click on it would be (a cell without a contract takes nothing).
-    const CCellID cell = grid->GetFocusCell();
-    if (cell.row >= 0 && cell.col >= 0) SendMessage(WM_KR_BOARDCLICK, cell.row, cell.col);
-    return TRUE;
-  }
-  return CKR_Com_VerifySelect::PreTranslateMessage(pMsg);
+bool krexercise::ChooseContract(CWnd* form, CWnd& button, CString& code, CString& name) {
+  CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
+  CKR_Com_VerifySelect dlg(KR_IDD_EXERCISE_CHOOSER, form);
+  CRect rc;
+  button.GetWindowRect(&rc);
+  dlg.SetPosition(rc.right, rc.bottom);
+  if (dlg.DoModal() != IDOK || dlg.m_strContractCode.IsEmpty()) return false;
+  code = dlg.m_strContractCode;
+  name = dlg.m_strContractName;
+  return true;
 }
 
 void CKRDialog_Exercise::OnChange() {
-  CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
-  CKR_ExerciseChooser dlg(KR_IDD_EXERCISE_CHOOSER, this);
-  if (dlg.DoModal() == IDOK) LookupContract(std::string((LPCSTR)dlg.m_strContractCode));
+  CString code, name;
+  if (krexercise::ChooseContract(this, m_btnChange, code, name)) TakePickedContract(std::string((LPCSTR)code));
+}
+
+void CKRDialog_Exercise::TakePickedContract(const std::string& key) {
+  LookupContract(key);
+  // The window is active after the trader's click; otherwise the quantity waits for its next activation.
+  CWnd* top = GetTopLevelParent();
+  if (top && ::GetActiveWindow() != top->m_hWnd) {
+    AfxSetFirstField(top, &m_editQuantity);
+    return;
+  }
+  m_editQuantity.SetFocus();
+  m_editQuantity.SetSel(0, -1);
 }
 
 void CKRDialog_Exercise::LookupContract(const std::string& key) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "KrAccountServiceKit.h"
@@ -622,9 +623,10 @@ TEST_F(ExerciseDeskNoAutoTest, ARefusedExerciseShowsItsMessageAndKeepsTheForm) {
   EXPECT_EQ(boxes + questions, ModalLog().size()) << "no tip for a success with the tip off";
 }
 
-// The chooser "换" of the exercise form as a trader keys it: Esc closes it with the form as it was; opened
-// again, the arrows walk the board from its first cell to a contract's cell and Enter takes that contract into
-// the form. A chooser that ignored the keys is closed by a guard after a while, and the test says so.
+// "换" as a trader uses it: the shared contract chooser opens with its month headers whole; Enter and Esc typed by
+// hand leave it open with nothing chosen; a click on the put's cell takes the put into the form and gives the keys
+// to 行权数量. A chooser that closed on a key, or took nothing, is closed by a guard after a while, and the test says
+// so.
 namespace chooserkeys {
 const UINT_PTR kGuardTimer = 0x7E57;  // none of the chooser's own
 bool g_guardClosed = false;
@@ -635,51 +637,96 @@ void CALLBACK Guard(HWND h, UINT, UINT_PTR, DWORD) {
 }
 }  // namespace chooserkeys
 
-TEST_F(ExerciseDeskTest, TheContractChooserTakesKeysAndClosesOnEsc) {
+TEST_F(ExerciseDeskTest, ChangeRunsTheSharedChooserThatKeysLeaveOpenAndAClickedContractFills) {
   CKRDialog_CallExercise* dlg = OpenWithPositions();
   ASSERT_NE(nullptr, dlg);
   CKRDialog_Exercise& form = dlg->Host().ExercisePage().m_form;
+  KRMD_struOptionBasicInfo put = {};
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (std::strncmp(b.szOptionCode, kPut, sizeof b.szOptionCode) == 0) put = b;
+  ASSERT_EQ('P', put.cCallOrPut) << "no basic information of " << kPut;
   ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
   AllowReal(AFX_MODAL_DIALOG);
-  const std::string before = Text(form, KR_IDC_EX_CONTRACT);
 
   chooserkeys::g_guardClosed = false;
-  bool shown = false;
+  bool shared = false, keysKeptItOpen = false;
   OnModalShown([&](CWnd* w) {
-    shown = dynamic_cast<CKR_Com_VerifySelect*>(w) != nullptr;
-    ::SetTimer(w->m_hWnd, chooserkeys::kGuardTimer, 8000, &chooserkeys::Guard);
-    ASSERT_TRUE(SendKeyChord(0, VK_ESCAPE));
-  });
-  Press(form, KR_IDC_EX_CHANGE);
-  EXPECT_TRUE(shown);
-  EXPECT_FALSE(chooserkeys::g_guardClosed) << "Esc did not close the chooser";
-  EXPECT_EQ(before, Text(form, KR_IDC_EX_CONTRACT));
-
-  chooserkeys::g_guardClosed = false;
-  std::string walked;
-  OnModalShown([&](CWnd* w) {
+    ::SetTimer(w->m_hWnd, chooserkeys::kGuardTimer, 15000, &chooserkeys::Guard);
     auto* chooser = dynamic_cast<CKR_Com_VerifySelect*>(w);
     ASSERT_NE(nullptr, chooser);
-    ::SetTimer(w->m_hWnd, chooserkeys::kGuardTimer, 15000, &chooserkeys::Guard);
+    shared = typeid(*w) == typeid(CKR_Com_VerifySelect);
     CKR_VerifyChoiceGridCtrl* grid = chooser->GetGrid();
-    // The board filled: a contract's cell (blue), the nearest to the first cell.
-    int row = -1, col = -1;
+    ASSERT_TRUE(grid && grid->m_hWnd);
+    std::pair<int, int> cell(-1, -1);
     ASSERT_TRUE(PumpUntil([&] {
-      for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && row < 0; ++r)
-        for (int c = 0; c < grid->GetColumnCount() && row < 0; ++c)
-          if (grid->GetItemBkColour(r, c) == KR_BOARD_BACK_CONTRACT) row = r, col = c;
-      return row >= 0;
-    }, 10000)) << "no contract on the board";
-    ASSERT_EQ(grid->m_hWnd, ::GetFocus()) << "the board has not the keys";
-    for (int r = grid->GetFixedRowCount(); r < row; ++r) ASSERT_TRUE(SendKeyChord(0, VK_DOWN));
-    for (int c = 0; c < col; ++c) ASSERT_TRUE(SendKeyChord(0, VK_RIGHT));
-    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-    walked = std::to_string(row) + "," + std::to_string(col);
+      cell = krboard::CellOf(&put, grid->HeaderTexts(), chooser->GetStrikes(), krboard::Variant::Dialog);
+      return cell.first > 0 && grid->GetItemBkColour(cell.first, cell.second) == KR_BOARD_BACK_CONTRACT;
+    }, 10000)) << "the put is not on the board";
+    EXPECT_TRUE(SaveScreenshot(w->m_hWnd, ShotPath("exercise_chooser.png").c_str()));
+    // The months as the trade codes write them (YYMM), each whole in its header cell's text box and font.
+    for (int c = 0; c < grid->GetColumnCount(); ++c) {
+      if (c == krboard::kStrikeColumn) continue;
+      const CString month = grid->GetItemText(0, c);
+      EXPECT_EQ(4, month.GetLength()) << "column " << c << " '" << (LPCSTR)month << "'";
+      CRect box;
+      ASSERT_TRUE(grid->GetTextRect(0, c, &box));
+      const CSize text = grid->GetCell(0, c)->GetTextExtent(month);
+      EXPECT_LE(text.cx, box.Width()) << "month " << (LPCSTR)month << " of column " << c << " is cut";
+    }
+    // The keys go to the chooser, and neither Enter nor Esc ends it.
+    ASSERT_TRUE(PumpUntil([&] {
+      const HWND focus = ::GetFocus();
+      return ::GetActiveWindow() == w->m_hWnd && focus && (focus == w->m_hWnd || ::IsChild(w->m_hWnd, focus));
+    }, 5000)) << "the chooser has not the keys";
+    ASSERT_TRUE(SendKeyChordTaken(0, VK_RETURN));
+    ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE));
+    keysKeptItOpen = chooser->ContinueModal() && chooser->m_strContractCode.IsEmpty();
+    ASSERT_TRUE(keysKeptItOpen) << "Enter or Esc ended the chooser with '" << (LPCSTR)chooser->m_strContractCode << "'";
+    CRect rc;
+    ASSERT_TRUE(grid->GetCellRect(cell.first, cell.second, &rc));
+    grid->ClientToScreen(&rc);
+    ASSERT_TRUE(SendClick(rc.CenterPoint()));
   });
   Press(form, KR_IDC_EX_CHANGE);
-  EXPECT_FALSE(chooserkeys::g_guardClosed) << "the keys took no contract (cell " << walked << ")";
-  EXPECT_FALSE(Text(form, KR_IDC_EX_CONTRACT).empty()) << "cell " << walked;
-  EXPECT_TRUE(form.TradeType() == 31 || form.TradeType() == 32) << form.TradeType();
+  EXPECT_TRUE(shared) << "换 runs a chooser of its own";
+  EXPECT_TRUE(keysKeptItOpen);
+  EXPECT_FALSE(chooserkeys::g_guardClosed) << "the click took no contract";
+  EXPECT_EQ(kPut, Text(form, KR_IDC_EX_CONTRACT));
+  EXPECT_EQ(32, form.TradeType());
+  EXPECT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "4"; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == form.GetDlgItem(KR_IDC_EX_QUANTITY)->m_hWnd; }, 5000))
+      << "the keys are not in 行权数量 after the pick";
+}
+
+// A double click on a position in the list takes it into the form and gives the keys to 行权数量: a quantity typed
+// by hand at once, then Tab to 行权 and Space, exercises exactly that quantity of that position.
+TEST_F(ExerciseDeskTest, AQuantityTypedAtOnceAfterADoubleClickedPositionIsExercised) {
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CRect rc;
+  ASSERT_TRUE(grid.GetCellRect(RowOf(grid, 1, kPut), 1, &rc));
+  grid.ClientToScreen(&rc);
+  const CPoint at(rc.left + 3, rc.CenterPoint().y);
+  const long orders = peer_.CountOf(krexercise::kFunOrder);
+  ASSERT_TRUE(SendClick(at) && SendClick(at));
+  ASSERT_TRUE(TypeByHand("3"));
+  ASSERT_EQ(kPut, Text(form, KR_IDC_EX_CONTRACT));
+  ASSERT_EQ("3", Text(form, KR_IDC_EX_QUANTITY)) << "the typed quantity did not reach 行权数量";
+  bool known = false;
+  if (page.OutOfTheMoney(kPut, &known) && known) AnswerMessageBox("行权", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  ASSERT_TRUE(TypeByHand("\t "));
+  ASSERT_TRUE(peer_.WaitCount(krexercise::kFunOrder, orders + 1, 10000));
+  const std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
+  ASSERT_EQ(1u, ex.size());
+  EXPECT_EQ(kPut, ex[0].code);
+  EXPECT_EQ(32, ex[0].tradeType);
+  EXPECT_EQ(3, ex[0].quantity);
+  EXPECT_TRUE(WaitModal("合约编码:[10000012],行权委托已发送")) << "the tip of the answer";
 }
 
 // Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from 行权数量 as the

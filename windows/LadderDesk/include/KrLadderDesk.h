@@ -92,7 +92,7 @@ class CKR_QuicklyTradeGridCtrl : public CKR_GridCtrl {
   std::vector<std::pair<int, int>> m_pressed;  // (row, column) of the pressed heads
   int m_nTrackLeave;
   int m_nFocusOnHover;     // take the focus when the mouse moves over the grid
-  BOOL m_bWheelScrolled;   // the wheel has turned over the grid once
+  BOOL m_bWheelScrolled;   // the trader scrolled the ladder himself (the wheel, Home or End): it stops following
   BOOL m_bNothingToShow;   // the display mode has no rows: the empty mark is drawn after the cells
 
   // After the cells: the empty mark "无" over the rows while there is nothing to show.

@@ -870,13 +870,13 @@ namespace {
 // box and the ladder keeps its contract. A code pasted into a ladder that shows no contract yet, before its basic
 // information has come (a ladder of the first start, its market server not found or its lists not loaded yet),
 // is kept as the ladder's code and shown in the box, and the every-second timer switches to it once the lists
-// are held, as for a code handed over then; only a list that is held and does not know the code refuses it.
+// are held, as for a code handed over then; only a list that is held and does not know the code refuses it. A
+// clipboard with no text but blanks is refused at the field with the refusal tip.
 void PasteContract(CKR_QuicklyTrade& w) {
-  std::string text = KrClipboardText(w.m_hWnd);
-  const size_t first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
-  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  const std::string text = KrPasteTrim(KrClipboardText(w.m_hWnd));
   if (text.empty()) {
-    ::MessageBeep(MB_OK);
+    HWND edit = ::GetWindow(w.m_cbCode.m_hWnd, GW_CHILD);
+    KrRefuseKey(edit ? edit : w.m_cbCode.m_hWnd, "剪贴板中没有合约代码，未粘贴");
     return;
   }
   const CString code(text.c_str());
@@ -937,7 +937,9 @@ BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
     return TRUE;
   }
   if (!inCodeEdit && (vk == VK_ESCAPE || vk == VK_RETURN)) return TRUE;
-  if (IsSelectionKey(vk) && IsEditWindow(pMsg->hwnd)) return FALSE;
+  // Home and End in the contract box are the ladder's, never the caret's: the box takes no typing.
+  const bool homeOrEnd = vk == VK_HOME || vk == VK_END;
+  if (IsSelectionKey(vk) && IsEditWindow(pMsg->hwnd) && !(inCodeEdit && homeOrEnd)) return FALSE;
   int keys[kKeyActions];
   for (int a = 0; a < kKeyActions; ++a) keys[a] = m_shortcutKey[a];
   const int action = ShortcutAction(vk, keys);
@@ -945,9 +947,14 @@ BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
     ShortKeyEntrustDispatch(action);
     return TRUE;
   }
-  if ((vk == VK_HOME || vk == VK_END) && m_nDisplayMode == 0 && m_grid.m_hWnd) {
+  if (homeOrEnd && m_nDisplayMode == 0 && m_grid.m_hWnd) {
     if (vk == VK_HOME) m_grid.SetScrollPos32(SB_VERT, 0);
     else m_grid.EnsureVisible(m_grid.GetRowCount() - 1, kColPrice);
+    // The trader scrolled the ladder to the row he means to click: it stays there and no longer follows the
+    // last price, as after a turn of the wheel, nor centres on it at the next tick when a switch asked for
+    // that and no tick of the ladder has come since (one that came in another display mode).
+    m_grid.m_bWheelScrolled = TRUE;
+    m_ladder.m_state.centrePending = false;
     m_grid.Invalidate(FALSE);
     return TRUE;
   }

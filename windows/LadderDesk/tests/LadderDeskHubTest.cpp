@@ -1839,7 +1839,8 @@ TEST_F(LadderTradeNoPositionsHubTest, OneSidedOrdersAndCloseAllRefusedWithoutThe
 }
 
 // Ctrl+V and Shift+Insert into the contract box's field, which takes no typing: a pasted code of the basic
-// information switches the ladder to it; any other text is refused with the box and the ladder keeps its contract.
+// information switches the ladder to it; any other text is refused with the box and the ladder keeps its contract,
+// and a clipboard with nothing but blanks is refused at the field with the refusal tip.
 TEST_F(LadderTradeHubTest, APastedCodeInTheContractBoxSwitchesTheLadderOrIsRefused) {
   const KRMD_struOptionBasicInfo call = Option(true), put = Option(false);
   HWND w = OpenOn(call);
@@ -1852,13 +1853,16 @@ TEST_F(LadderTradeHubTest, APastedCodeInTheContractBoxSwitchesTheLadderOrIsRefus
     UINT modifiers, vk;
     std::string pasted;
     std::string shows;  // the code the box shows after it
-    const char* box;    // the refusal, or null
+    const char* box;    // the refusal's box, or null
+    const char* tip;    // the refusal's tip under the box, or null
   } cases[] = {
-      {"Ctrl+V", MOD_CONTROL, 'V', Field(put.szTradeCode, 24), Field(put.szTradeCode, 24), nullptr},
-      {"Shift+Insert", MOD_SHIFT, VK_INSERT, "1,000", Field(put.szTradeCode, 24), "在基本信息中找不到该合约[1,000]的相关信息,禁止交易"},
-      {"Shift+Insert", MOD_SHIFT, VK_INSERT, " " + Field(call.szTradeCode, 24) + "\r\n", Field(call.szTradeCode, 24), nullptr},
+      {"Ctrl+V", MOD_CONTROL, 'V', Field(put.szTradeCode, 24), Field(put.szTradeCode, 24), nullptr, nullptr},
+      {"Ctrl+V", MOD_CONTROL, 'V', "", Field(put.szTradeCode, 24), nullptr, "剪贴板中没有合约代码，未粘贴"},
+      {"Shift+Insert", MOD_SHIFT, VK_INSERT, " \r\n", Field(put.szTradeCode, 24), nullptr, "剪贴板中没有合约代码，未粘贴"},
+      {"Shift+Insert", MOD_SHIFT, VK_INSERT, "1,000", Field(put.szTradeCode, 24), "在基本信息中找不到该合约[1,000]的相关信息,禁止交易", nullptr},
+      {"Shift+Insert", MOD_SHIFT, VK_INSERT, " " + Field(call.szTradeCode, 24) + "\r\n", Field(call.szTradeCode, 24), nullptr, nullptr},
       {"Ctrl+V", MOD_CONTROL, 'V', "123456789012345678901234567890", Field(call.szTradeCode, 24),
-       "在基本信息中找不到该合约[123456789012345678901234]的相关信息,禁止交易"},
+       "在基本信息中找不到该合约[123456789012345678901234]的相关信息,禁止交易", nullptr},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.way) + " \"" + c.pasted + "\"";
@@ -1866,8 +1870,12 @@ TEST_F(LadderTradeHubTest, APastedCodeInTheContractBoxSwitchesTheLadderOrIsRefus
     ASSERT_TRUE(PutOnClipboard(w, c.pasted.c_str())) << what;
     const size_t boxes = ModalLog().size();
     if (c.box) AnswerMessageBox("", IDOK);
-    ASSERT_TRUE(SendKeyChord(c.modifiers, c.vk)) << what;
-    if (c.box) {
+    ASSERT_TRUE(SendKeyChordTaken(c.modifiers, c.vk)) << what;
+    if (c.tip) {
+      // Refused at the field: the tip under it says why, and no box.
+      EXPECT_EQ(c.tip, KrEditTipText(edit)) << what;
+      EXPECT_EQ(boxes, ModalLog().size()) << what;
+    } else if (c.box) {
       ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000)) << what;
       EXPECT_EQ(c.box, ModalLog().back().text) << what;
     } else {
@@ -1876,6 +1884,106 @@ TEST_F(LadderTradeHubTest, APastedCodeInTheContractBoxSwitchesTheLadderOrIsRefus
     EXPECT_EQ(c.shows, Text(w, 20001)) << what;
   }
   EXPECT_TRUE(FollowsPeer(w, Field(call.szOptionCode, 16))) << "the ladder follows the contract it shows";
+}
+
+// The price row the trader sees at the bottom of the ladder (or just under its heads) and the screen point in the
+// middle of its shown part in a column: where his click on that row lands. False when no price row shows there.
+static bool RowSeenAt(CGridCtrl* g, bool bottom, int col, int* row, POINT* at) {
+  CRect client;
+  g->GetClientRect(&client);
+  for (int i = 0; i < client.Height(); ++i) {
+    const int y = bottom ? client.bottom - 1 - i : client.top + i;
+    const CCellID c = g->GetCellFromPt(CPoint(client.left + 1, y));
+    if (c.row < 2) continue;
+    CRect cell, shown;
+    if (!g->GetCellRect(c.row, col, &cell) || !shown.IntersectRect(&cell, &client)) return false;
+    *row = c.row;
+    *at = shown.CenterPoint();
+    ::ClientToScreen(g->m_hWnd, at);
+    return true;
+  }
+  return false;
+}
+
+// End and Home typed in the contract box scroll the ladder to its last and first price rows, and it stays there
+// while the price moves: the trader's click on the row he sees at its bottom or top orders at that row's price.
+// In the other display modes they do nothing there. In every mode the box's caret stays where it was.
+TEST_F(LadderTradeHubTest, HomeAndEndInTheContractBoxScrollTheLadderAndAClickThereOrdersAtThatRow) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  CGridCtrl* g = GridOf(w);
+  HWND edit = ::GetWindow(::GetDlgItem(w, 20001), GW_CHILD);
+  ASSERT_TRUE(edit);
+  const int last = g->GetRowCount() - 1;
+  ASSERT_GT(last, 100) << "a ladder longer than the window";
+  ASSERT_TRUE(BringToForeground(w));
+  const auto caret = [&] {
+    DWORD from = 0, to = 0;
+    ::SendMessageA(edit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+    return std::make_pair(int(from), int(to));
+  };
+  const std::pair<int, int> atStart(1, 1);
+
+  // The book and the list of orders: the keys are taken and change nothing.
+  for (const int head : {3, 2}) {
+    Head(w, head);
+    for (const UINT vk : {(UINT)VK_END, (UINT)VK_HOME}) {
+      const std::string what = std::string(vk == VK_END ? "End" : "Home") + " in the mode of head " + std::to_string(head);
+      ::SetFocus(edit);
+      ::SendMessageA(edit, EM_SETSEL, 1, 1);
+      const int scrolled = g->GetScrollPos32(SB_VERT);
+      ASSERT_TRUE(SendKeyChordTaken(0, vk)) << what;
+      EXPECT_EQ(scrolled, g->GetScrollPos32(SB_VERT)) << what;
+      EXPECT_EQ(atStart, caret()) << what << ": the caret stays";
+    }
+    Head(w, head);
+  }
+
+  // The ladder: End, then Home, each followed by a move of the price away from the rows shown.
+  Quantity(w, "1");
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const struct {
+    const char* key;
+    UINT vk;
+    int row;          // the row the ladder shows at its bottom (End) or top (Home)
+    long long price;  // that row's price
+    long long moved;  // the last price the peer moves to meanwhile, ten ticks away (a step walks two at most)
+  } cases[] = {
+      {"End", VK_END, last, call.nLowLimitPrice, q.last + 10 * q.tick},
+      {"Home", VK_HOME, 2, call.nHighLimitPrice, q.last - 10 * q.tick},
+  };
+  for (const auto& c : cases) {
+    ::SetFocus(edit);
+    ::SendMessageA(edit, EM_SETSEL, 1, 1);
+    ASSERT_TRUE(SendKeyChordTaken(0, c.vk)) << c.key;
+    EXPECT_EQ(atStart, caret()) << c.key << ": the caret stays";
+    const bool bottom = c.vk == VK_END;
+    int seen = -1;
+    POINT at = {};
+    ASSERT_TRUE(RowSeenAt(g, bottom, 3, &seen, &at)) << c.key;
+    EXPECT_EQ(c.row, seen) << c.key << " scrolls the ladder to its " << (bottom ? "last" : "first") << " row";
+    EXPECT_EQ(PriceText4(c.price), Cell(g, c.row, 4)) << c.key;
+    // The price moves at the peer and the ladder marks it, in a row it does not show.
+    ASSERT_EQ(0, peer_.SetPrice(number.c_str(), c.moved));
+    peer_.Step(1);  // the market data carries the moved price (and the walk's step) with the next step
+    ASSERT_TRUE(FollowsPeer(w, number)) << c.key << ": the moved price marked";
+    ASSERT_TRUE(RowSeenAt(g, bottom, 3, &seen, &at)) << c.key;
+    EXPECT_EQ(c.row, seen) << c.key << ": the ladder stays where the trader put it";
+    // The trader clicks the row he sees there: a buy at its price.
+    AnswerDialog("", IDOK);
+    const long orders = peer_.CountOf(140200);
+    ASSERT_TRUE(SendClick(at)) << c.key;
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == orders + 1; }, 15000)) << c.key;
+    const CKROptionReqFun0200 r = LastOrder();
+    EXPECT_EQ(number, Field(r.szContractCode, 16)) << c.key;
+    EXPECT_EQ(1, r.nTradeType) << c.key;
+    EXPECT_EQ(1, r.llQuantity) << c.key;
+    EXPECT_EQ(c.price, r.llPrice) << c.key << ": ordered at " << PriceText4(r.llPrice) << ", the row aimed at shows "
+                                  << PriceText4(c.price);
+  }
 }
 
 // ---- the order confirmed is the order sent --------------------------------------------------------------------
@@ -2123,17 +2231,11 @@ TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgain
   KR_CLTREQDATA_SetPartsWait(10);  // from now the third part is given up
   ASSERT_TRUE(PumpUntil([&] { return boxesWith("部分委托未收到应答,请查询当日委托") == 1; }, 15000))
       << "the notice of the part that never came";
-  // The link goes and comes back: nothing more is told of the order.
+  // The link goes and comes back: nothing more is told of the order. The link is down only until the transport's
+  // next reconnect round (a tenth of a second here), too short to be seen by looking at its state; what shows it
+  // went is the account's new login at the peer and its answer, and then the link is up again.
   const size_t boxes = ModalLog().size();
-  ASSERT_GE(peer_.DropConnections(KR_PEER_TRADE), 1);
-  ASSERT_TRUE(PumpUntil([&] {
-    int state = -1;
-    return KR_ZIVeravGetServerState(id_, state) != 1;
-  }, 15000)) << "the link lost";
-  ASSERT_TRUE(PumpUntil([&] {
-    int state = -1;
-    return KR_ZIVeravGetServerState(id_, state) == 1;
-  }, 30000)) << "the link back";
+  ASSERT_TRUE(LoseTheTradeLink(false, sink_.heads)) << "the link lost, the account logged in again and linked";
   PumpFor(300);  // guards the check that no box came
   EXPECT_EQ(boxes, ModalLog().size()) << "no box after the link went: " << ModalLog().back().text;
   EXPECT_EQ(0, boxesWith("连接中断"));

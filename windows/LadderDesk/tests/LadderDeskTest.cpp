@@ -1040,6 +1040,50 @@ TEST_F(LadderWindowTest, TheQuantityTakesKeyboardSelectionAndPastedCells) {
   KrHideEditTip();
 }
 
+// End and Home typed in the contract box take the ladder to its last and first rows, and the next tick leaves it
+// there: it neither follows the last price nor centres it, even when that tick is the first the ladder takes after
+// a switch (the switch's centring still pending, as when the first tick came while the book was shown).
+TEST_F(LadderWindowTest, EndAndHomeInTheContractBoxHoldTheLadderAgainstTheNextTick) {
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  KrLadderState& st = wnd_->m_ladder.m_state;
+  st.upper = 6000;
+  st.lower = 1;
+  st.settle = 3000;
+  st.fourDecimals = true;
+  st.mode = 0;
+  wnd_->m_ladder.ResetPriceRows(krladderrows::Levels(st.upper, st.lower, true));
+  KRMD_struOptionSnapshot snap;
+  std::memset(&snap, 0, sizeof snap);
+  snap.nLastPrice = 3000;
+  wnd_->m_ladder.snapshot = [&]() -> const KRMD_struOptionSnapshot* { return &snap; };
+  const int last = g.GetRowCount() - 1;
+  ASSERT_GT(last, 5000);
+  const auto shown = [&](int row) {
+    const CCellRange v = g.GetVisibleNonFixedCellRange(nullptr, TRUE);
+    return row >= v.GetMinRow() && row <= v.GetMaxRow();
+  };
+  HWND edit = ::GetWindow(::GetDlgItem(wnd_->m_hWnd, 20001), GW_CHILD);
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(BringToForeground(wnd_->m_hWnd));
+  const struct {
+    const char* key;
+    UINT vk;
+    int row;
+  } cases[] = {{"End", VK_END, last}, {"Home", VK_HOME, 2}};
+  for (const auto& c : cases) {
+    st.centrePending = true;
+    ::SetFocus(edit);
+    ASSERT_TRUE(SendKeyChordTaken(0, c.vk)) << c.key;
+    EXPECT_TRUE(shown(c.row)) << c.key;
+    snap.nLastPrice = snap.nLastPrice == 3000 ? 3001 : 3000;
+    wnd_->m_ladder.UpdateLadderMarket();
+    const int marked = 2 + 6000 - int(snap.nLastPrice);
+    EXPECT_EQ(marked, st.markedRow) << c.key << ": the tick was taken";
+    EXPECT_TRUE(shown(c.row)) << c.key << ": the ladder stays where the trader put it";
+    EXPECT_FALSE(shown(marked)) << c.key;
+  }
+}
+
 class CLoadProbe : public CKR_QuicklyTrade {
  public:
   int loads = 0;

@@ -36,6 +36,7 @@ const COLORREF kPadBack = RGB(210, 210, 210);
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kGreen = RGB(0, 128, 0);
 const char kTitle[] = "高频交易";
+const int kMostDecimals = 3;  // the most decimals of a stock price (a fund's), while no code gives its own
 const char kAmountFile[] = "SaveStockAmount.data";
 const char kFunction[] = "CQXRapidOrderPad::EntrustOrder";
 
@@ -117,7 +118,7 @@ BOOL CQXRapidOrderPad::OnInitDialog() {
   m_code.SetLimitText(6);
   m_price.SubclassDlgItem(KR_IDC_RAPID_PRICE, this);
   m_price.m_bDecimal = TRUE;
-  m_price.m_nDecDigits = 3;
+  m_price.m_nDecDigits = kMostDecimals;  // until a code gives its stock's own
   m_price.m_nIntDigits = 5;  // four digits and the sign
   m_quantity.SubclassDlgItem(KR_IDC_RAPID_QUANTITY, this);
   SetDlgItemText(KR_IDC_RAPID_AMOUNT, m_strAmountText.c_str());
@@ -220,6 +221,7 @@ void CQXRapidOrderPad::ClearPad() {
   m_strCode.clear();
   m_bHasSelected = false;
   m_bHasSnapshot = false;
+  m_price.m_nDecDigits = kMostDecimals;
   SetWindowText(kTitle);
   SendMessage(WM_NCPAINT, 1, 0);
 }
@@ -244,6 +246,9 @@ void CQXRapidOrderPad::SelectCode() {
   m_bHasSelected = true;
   m_bHasSnapshot = false;
   m_nMarketType = found->nMarket;
+  // The price takes the stock's decimals and no more: a key past them is refused at the field with its reason,
+  // never left for the send to refuse. By the code until the snapshot gives them.
+  m_price.m_nDecDigits = krstock::CodePriceDecimals(code);
   if (m_nMarketServer >= 0) RequestSnapshot();
   // The pad keeps its own caption, by which the trader finds it among the windows; the stock's name shows
   // beside the code at once, from the code table, before its snapshot comes.
@@ -278,6 +283,7 @@ LRESULT CQXRapidOrderPad::OnMsgMarketCentre(WPARAM wParam, LPARAM) {
 void CQXRapidOrderPad::ShowSnapshot() {
   const CKRDCM_struStockMarketData& s = m_snapshot;
   m_nDecimals = krstock::SnapshotDecimals(s);
+  m_price.m_nDecDigits = m_nDecimals;
   const auto price = [&](int64_t v) { return krstock::PriceText(v, m_nDecimals); };
   m_crOpen = Against(s.nOpenPrice, s.nPreClose);
   m_crLast = Against(s.nLastPrice, s.nPreClose);

@@ -557,6 +557,45 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
   EXPECT_GT(refusals, 0);
 }
 
+// The price takes the stock's decimals and no more: a third decimal typed by hand for a two-decimal stock is
+// refused at the field with its reason (the field keeps the two), not left for the send to refuse; Enter then
+// sends the price the field shows, and the peer receives it.
+TEST_F(RapidOrderPadTest, AThirdDecimalTypedForAStockIsRefusedAtThePriceAndTheShownPriceIsSent) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode));
+  ASSERT_TRUE(HoldOverPrices(kCode));  // the limit check at Enter reads the snapshot
+  ASSERT_EQ(2, krstock::SnapshotDecimals(snap_));
+  const std::string shown = Price(snap_.arrnBidPrice[2]);  // within the day's limits, rests in the book
+  const HWND price = Item(KR_IDC_RAPID_PRICE), qty = Item(KR_IDC_RAPID_QUANTITY);
+  ASSERT_TRUE(BringToForeground(::GetAncestor(pad_, GA_ROOT)));
+  const auto clickInto = [&](HWND field) {
+    RECT rc;
+    ::GetWindowRect(field, &rc);
+    return SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}) &&
+           PumpUntil([&] { return ::GetFocus() == field; }, 5000);
+  };
+  Set(KR_IDC_RAPID_QUANTITY, "");
+  ASSERT_TRUE(clickInto(qty));
+  ASSERT_TRUE(TypeByHand("100"));
+  Set(KR_IDC_RAPID_PRICE, "");
+  ASSERT_TRUE(clickInto(price));
+  ASSERT_TRUE(TypeByHand(shown + "2"));
+  EXPECT_EQ(shown, Text(KR_IDC_RAPID_PRICE)) << "the third decimal is refused";
+  EXPECT_EQ("最多2位小数", KrEditTipText(price)) << "and said at the field";
+  const long sent = peer_.CountOf(110200);
+  const size_t before = Orders(account_).size();
+  ASSERT_TRUE(TypeByHand("\r"));  // a refusal's box would be an unscripted one
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) >= sent + 1 || !Boxes().empty(); }, 15000));
+  KR_QuoteStoreTest_HoldPolls(stockMarket_, 0);
+  ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+  ASSERT_TRUE(PumpUntil([&] { return Orders(account_).size() == before + 1; }, 15000));
+  const KR_PeerOrderInfo o = Orders(account_).back();
+  EXPECT_EQ(kCode, o.code);
+  EXPECT_EQ(1, o.tradeType);
+  EXPECT_EQ(100, o.quantity);
+  EXPECT_EQ(krstock::OrderPrice(shown, 2), o.price);
+}
+
 // Without a snapshot of the code (its market server gone, the code table kept) the pad reads the price at the
 // stock's own decimals, not at the price edit's three: "9.975" for a two-decimal stock is refused as a price,
 // never read as 99750; a price of two decimals passes on to the next check, the market server's refusal.

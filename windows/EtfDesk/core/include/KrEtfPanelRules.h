@@ -36,14 +36,9 @@ std::string LinkInner(const std::string& text, size_t head, size_t tail);
 int FindEtfItem(const std::vector<std::string>& items, const std::string& code);
 
 // ---- numeric edit -----------------------------------------------------------------------------------
-struct NumberEditState {
-    int decimals = 10;
-    double maximum = 8999999488.0;
-    bool pointTyped = false;  // a decimal point has been typed (kept by the edit)
-};
-// Whether a typed character goes into the edit holding text with the selection [selStart, selEnd);
-// updates state.pointTyped as the edit does. Backspace (8) always passes.
-bool EditNumberAccepts(const std::string& text, int selStart, int selEnd, char ch, NumberEditState& state);
+// The most digits before the point that keep a number typed into the numeric edit within its maximum: the
+// digits of the largest run of nines not above it (4 for 9999.99, 9 for 1,000,000,000); at least 1.
+int WholeDigitsWithin(double maximum);
 // Whether a text of digits and at most one point is a number not above maximum, read digit by digit (a
 // text of more than 15 digits before the point is above any maximum).
 bool NumberWithin(const std::string& text, double maximum);

@@ -63,32 +63,10 @@ int FindEtfItem(const std::vector<std::string>& items, const std::string& code) 
 }
 
 // ---- numeric edit -----------------------------------------------------------------------------------
-bool EditNumberAccepts(const std::string& text, int selStart, int selEnd, char ch, NumberEditState& state) {
-    if (ch == 8) return true;
-    if (ch != '.' && (ch < '0' || ch > '9')) return false;
-    const int len = int(text.size());
-    selStart = selStart < 0 ? 0 : (selStart > len ? len : selStart);
-    selEnd = selEnd < selStart ? selStart : (selEnd > len ? len : selEnd);
-    const bool selection = selEnd > selStart;
-    if (ch == '.') {
-        // An edit without decimals takes no point, and a text keeps one point: the point outside the
-        // selection stays, so a second one would make "1.2.3".
-        if (state.decimals <= 0) return false;
-        const std::string kept = text.substr(0, size_t(selStart)) + text.substr(size_t(selEnd));
-        if (!selection && kept.find('.') != std::string::npos) return false;
-        state.pointTyped = true;
-    }
-    std::string candidate = text;
-    candidate.insert(size_t(selStart), 1, ch);
-    if (!NumberWithin(candidate, state.maximum)) return selection;
-    const size_t point = candidate.find('.');
-    if (selection && ch == '.') return false;
-    if (ch != '.' && point != std::string::npos && size_t(selStart) < point) return true;
-    if (!selection && point != std::string::npos) {
-        const int after = int(candidate.size() - point - 1);
-        return after <= state.decimals;
-    }
-    return true;
+int WholeDigitsWithin(double maximum) {
+    int digits = 1;
+    for (double nines = 99; digits < 15 && nines <= std::floor(maximum); nines = nines * 10 + 9) ++digits;
+    return digits;
 }
 
 bool NumberWithin(const std::string& text, double maximum) {

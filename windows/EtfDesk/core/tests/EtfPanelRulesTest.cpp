@@ -64,44 +64,17 @@ TEST(EtfPanelRules, CodeMatch) {
     for (const auto& c : cases) EXPECT_EQ(c.index, FindEtfItem(items, c.code)) << c.code;
 }
 
-TEST(EtfPanelRules, EditNumberFilter) {
+TEST(EtfPanelRules, WholeDigitsWithinTheMaximum) {
     const struct {
-        const char* text;
-        int selStart, selEnd;
-        char ch;
-        int decimals;
         double maximum;
-        bool point;  // the point flag before
-        bool accept;
+        int digits;
     } cases[] = {
-        {"1.23", 4, 4, '4', 2, 1e9, true, false},  // a third decimal
-        {"1.2", 0, 3, '5', 2, 1e9, true, true},    // the whole text selected: replaced
-        {"1.2", 3, 3, '3', 2, 1e9, true, true},    // a second decimal
-        {"1.23", 1, 1, '7', 2, 1e9, true, true},   // before the point
-        {"99999", 5, 5, '9', 2, 100000, false, false},  // above the maximum
-        {"99999", 0, 5, '9', 2, 100000, false, true},   // above, over a selection
-        {"1.2", 3, 3, '.', 2, 1e9, true, false},   // a second point
-        {"1.2", 3, 3, '.', 2, 1e9, false, false},  // a second point, also when the text was set
-        {"12", 2, 2, '.', 2, 1e9, false, true},    // the first point
-        {"12", 0, 2, '.', 2, 1e9, false, false},   // a point over a selection
-        {"12", 2, 2, '.', 0, 1e9, false, false},   // no decimals, no point
-        {"12", 2, 2, 'a', 2, 1e9, false, false},   // not a digit
-        {"12", 2, 2, '-', 2, 1e9, false, false},
-        {"1.23", 4, 4, 8, 2, 1e9, true, true},     // backspace
-        {"", 0, 0, '5', 3, 1e9, false, true},
+        {9999.99, 4},        // the fee fields: 9999.99 typed whole, 10000 never
+        {1000000000.0, 9},   // the price: nine digits, a tenth would pass 1,000,000,000
+        {8999999488.0, 9},   // the edit's default
+        {100000, 5}, {99999, 5}, {99998, 4}, {9, 1}, {0.5, 1},
     };
-    for (const auto& c : cases) {
-        NumberEditState s;
-        s.decimals = c.decimals;
-        s.maximum = c.maximum;
-        s.pointTyped = c.point;
-        EXPECT_EQ(c.accept, EditNumberAccepts(c.text, c.selStart, c.selEnd, c.ch, s))
-            << c.text << " [" << c.selStart << "," << c.selEnd << ") '" << c.ch << "'";
-    }
-    NumberEditState s;
-    s.decimals = 2;
-    EXPECT_TRUE(EditNumberAccepts("12", 2, 2, '.', s));
-    EXPECT_TRUE(s.pointTyped);
+    for (const auto& c : cases) EXPECT_EQ(c.digits, WholeDigitsWithin(c.maximum)) << c.maximum;
     EXPECT_EQ("1.50", NumberText(1.5, 2));
     EXPECT_EQ("3", NumberText(3.2, 0));
 }
