@@ -77,6 +77,19 @@ protected:
         KrWindowTest::TearDown();
     }
     static std::string Text(CWnd& w) { return std::string((LPCSTR)TextOf(w.m_hWnd)); }
+    // The trader goes back to 甲's box and answers it with Enter.
+    static void AnswerFirstsBoxByHand() {
+        Activate(ShownBox("提示甲"));
+        ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    }
+    // 甲's system message box open, its own loop running the steps; answered by them, or after a missed one.
+    void RunWithFirstsBoxOpen(TimedSteps& steps) {
+        steps.WhenMissed([] { return AnswerShownBox("提示甲"); });
+        steps.Start();
+        EXPECT_EQ(IDOK, first.MessageBox("委托已成交", "提示甲", MB_OK));
+        EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
+        EXPECT_EQ("", steps.Missed());
+    }
     CKeyDesk first, second;
 };
 
@@ -105,15 +118,9 @@ TEST_F(BoxTest, AnotherWindowsKeysKeepTheirHandlingWhileASystemBoxIsOpen) {
                   code = Text(second.code);
                   quantity = Text(second.quantity);
                   f2 = second.f2;
-                  // The trader goes back to 甲's box and answers it.
-                  Activate(ShownBox("提示甲"));
-                  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+                  AnswerFirstsBoxByHand();
               });
-    steps.WhenMissed([] { return AnswerShownBox("提示甲"); });
-    steps.Start();
-    EXPECT_EQ(IDOK, first.MessageBox("委托已成交", "提示甲", MB_OK));
-    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
-    EXPECT_EQ("", steps.Missed());
+    RunWithFirstsBoxOpen(steps);
     ASSERT_TRUE(hand);
     EXPECT_FALSE(hand->Failed());
     EXPECT_EQ("600000", code) << "Enter walked on from the code";
@@ -182,11 +189,7 @@ TEST_F(BoxTest, AClickOnAWindowDisabledForItsBoxBringsTheBox) {
               });
     steps.Add("the box in front", [] { return ::GetForegroundWindow() == ShownBox("提示甲"); },
               [&] { ASSERT_TRUE(SendKeyChord(0, VK_RETURN)); });
-    steps.WhenMissed([] { return AnswerShownBox("提示甲"); });
-    steps.Start();
-    EXPECT_EQ(IDOK, first.MessageBox("委托已成交", "提示甲", MB_OK));
-    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
-    EXPECT_EQ("", steps.Missed());
+    RunWithFirstsBoxOpen(steps);
 }
 
 // The root window a click at the middle of this window would reach.
@@ -244,14 +247,9 @@ TEST_F(BoxTest, AnOpenBoxStaysInSightOverAFullScreenWindow) {
               [&] {
                   inSight = RootAtMiddle(ShownBox("提示甲")) == ShownBox("提示甲");
                   typed = Text(second.code);
-                  Activate(ShownBox("提示甲"));
-                  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+                  AnswerFirstsBoxByHand();
               });
-    steps.WhenMissed([] { return AnswerShownBox("提示甲"); });
-    steps.Start();
-    EXPECT_EQ(IDOK, first.MessageBox("委托已成交", "提示甲", MB_OK));
-    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
-    EXPECT_EQ("", steps.Missed());
+    RunWithFirstsBoxOpen(steps);
     EXPECT_TRUE(inSight) << "the box lay under the full-screen window";
     EXPECT_EQ("600000", typed) << "乙 kept its keys";
 }
