@@ -79,6 +79,8 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   // The wider of the two panels as their windows came out.
   int PanelWidth() const;
   void Unregister();
+  // Registers the chords of the records (held while the window is active).
+  void TakeChords();
   CKRDialog_OptBS& Panel(int index) { return index == 1 ? m_sell : m_buy; }
 
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
@@ -93,6 +95,7 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg LRESULT OnTabChanged(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnFocusBack(WPARAM, LPARAM);
   afx_msg LRESULT OnPanelCode(WPARAM wParam, LPARAM lParam);

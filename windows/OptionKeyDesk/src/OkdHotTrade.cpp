@@ -44,6 +44,7 @@ BEGIN_MESSAGE_MAP(CKRDialog_HotTrade, CKR_DialogExt)
   ON_WM_LBUTTONDOWN()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_HOTKEY, OnHotKey)
+  ON_WM_NCACTIVATE()
   ON_MESSAGE(KR_OKDQ_TAB_CHANGED, OnTabChanged)
   ON_MESSAGE(KR_OKDQ_FOCUS_BACK, OnFocusBack)
   ON_MESSAGE(KR_OKD_CODE_TO_PARENT, OnPanelCode)
@@ -152,6 +153,22 @@ void CKRDialog_HotTrade::ReloadHotKeys() {
   }
   const int start = okdk::StartPanel(m_keys);
   if (start >= 0) Activate(start);
+  if (::GetActiveWindow() == m_hWnd) TakeChords();
+}
+
+// The window's system-wide chords are held only while it is active, so that they never take a key from another
+// window (股票热键's Alt+Z): taken as it is activated, let go as it is deactivated or destroyed. A chord another
+// program holds then is written to the log and asked for again at the next activation.
+BOOL CKRDialog_HotTrade::OnNcActivate(BOOL bActive) {
+  const BOOL r = CKR_DialogExt::OnNcActivate(bActive);
+  if (bActive)
+    TakeChords();
+  else
+    Unregister();
+  return r;
+}
+
+void CKRDialog_HotTrade::TakeChords() {
   // Registrations: a slot whose chord changes gives up the old one first.
   const std::vector<okdk::Slot> plan = okdk::PlanSlots(m_keys, m_slots);
   for (size_t i = 0; i < plan.size(); ++i) {

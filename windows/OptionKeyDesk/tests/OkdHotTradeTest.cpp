@@ -286,26 +286,34 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   EXPECT_EQ(okdk::LayoutOf({0, 0, client.right, client.bottom}).sellY, at(dlg->SellPanel()).top);
 }
 
-TEST_F(OkdHotTradeTest, ChordsFromAnotherWindowZoomAndSwitchAndTheOldChordIsFreed) {
+// The window's system-wide chords are held only while it is active: with another window in front they are free
+// for it and do nothing here; in front they act.
+TEST_F(OkdHotTradeTest, ChordsHeldWhileActiveZoomAndSwitchAndTheOldChordIsFreed) {
   CKRDialog_HotTrade* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   ASSERT_TRUE(BringToForeground(other_.m_hWnd));
-  // Alt+Z toggles the size from the other window.
+  EXPECT_TRUE(Free(MOD_ALT, 'Z')) << "Alt+Z is free while another window is active";
+  ASSERT_TRUE(SendKeyChordTaken(MOD_ALT, 'Z'));
+  EXPECT_TRUE(dlg->IsZoomed()) << "Alt+Z from the other window does nothing here";
+  // Alt+Z toggles the size with the window in front.
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  EXPECT_FALSE(Free(MOD_ALT, 'Z'));
   ASSERT_TRUE(SendKeyChord(MOD_ALT, 'Z'));
   ASSERT_TRUE(PumpUntil([&] { return !dlg->IsZoomed(); }, 3000)) << "restored";
-  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
   ASSERT_TRUE(SendKeyChord(MOD_ALT, 'Z'));
   ASSERT_TRUE(PumpUntil([&] { return dlg->IsZoomed() != FALSE; }, 3000)) << "maximised again";
 
-  // Action 9 bound to Ctrl+F1: registered at the reload; from the other window it activates the buy panel.
+  // Action 9 bound to Ctrl+F1: registered at the reload while the window is active; in front it activates the buy
+  // panel.
   Bind(okdk::kBuyPanel, VK_F1, okdk::kCtrl, "Ctrl+F1");
   EXPECT_NE(std::string::npos, Text(dlg->LegendStatic().m_hWnd).find("Ctrl+F1:切换买入"));
   EXPECT_FALSE(Free(MOD_CONTROL, VK_F1));
   dlg->SendMessage(KR_OKD_CHAR_TO_MAIN, VK_F2);  // F2: the sell panel
   ASSERT_EQ(1, dlg->ActivePanel());
   ASSERT_TRUE(BringToForeground(other_.m_hWnd));
-  ASSERT_TRUE(SendKeyChord(0, VK_F1));
-  PumpFor(150);  // guards the check that F1 alone changed nothing
+  EXPECT_TRUE(Free(MOD_CONTROL, VK_F1)) << "free while another window is active";
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  ASSERT_TRUE(SendKeyChordTaken(0, VK_F1));
   EXPECT_EQ(1, dlg->ActivePanel()) << "F1 alone does nothing now";
   ASSERT_TRUE(SendKeyChord(MOD_CONTROL, VK_F1));
   ASSERT_TRUE(PumpUntil([&] { return dlg->ActivePanel() == 0; }, 3000));
