@@ -393,10 +393,6 @@ class Ctx:
         loc = cursor.location
         return loc.file is not None and self.rel(loc.file.name) is not None
 
-    def with_edits(self, edits, checks=None):
-        """The checks' facts (and judgements) on a copy of the tree with the edits applied: see Driver."""
-        return self._driver.with_edits(edits, checks)
-
 
 def read_files(tu, ctx):
     """Every file the unit read: its includes, and those it read through its precompiled header."""
@@ -913,20 +909,6 @@ class Driver:
             self._entries[u.key] = {"unit": u.key, "includes": incs, "facts": newf}
             self._held.pop(u.key, None)
 
-    def with_edits(self, edits, checks=None):
-        """Copies the tree (the files git knows, the build folder left out) to a temporary folder, applies the
-        edits ({relative path: (old text, new text)}, old None for a new file; or a callable given the copy's
-        root) and reads it: only the units that reach an edited file are read again. Returns (results, ctx,
-        folder); raises RulesFault when an edit does not apply."""
-        checks = checks or self.checks
-        tmp = prepare_copy(self.root, edits)
-        try:
-            res = self.run_batch([(checks, tmp)])[0]
-            return res, Ctx(tmp, self.build_dir, None, self), tmp
-        except BaseException:
-            remove_copies([tmp])
-            raise
-
 
 # The files each copy of the tree (prepare_copy) holds of its own, relative to its root: every other file is a
 # hard link to the tree's.
@@ -956,18 +938,12 @@ def remove_copies(folders):
 def _link_tree(root, tmp, files, edited):
     """Makes tmp the tree's files: the folders on the way to an edited file made anew, their files hard links
     to the tree's, every other folder a link to the tree's own (a copy is a few dozen links, not two thousand;
-    a walk of it follows them). Without edited files named (edits made by a routine), every file a hard link."""
+    a walk of it follows them)."""
     def link(rel):
         try:
             os.link(os.path.join(root, rel), os.path.join(tmp, rel))
         except OSError:
             shutil.copy2(os.path.join(root, rel), os.path.join(tmp, rel))
-    if edited is None:
-        for d in sorted({os.path.dirname(f) for f in files} - {""}):
-            os.makedirs(os.path.join(tmp, d), exist_ok=True)
-        for f in files:
-            link(f)
-        return
     open_dirs = {""}
     for rel in edited:
         d = os.path.dirname(rel)
@@ -997,7 +973,7 @@ def prepare_copy(root, edits):
     files = _tree_files(root)
     tmp = tempfile.mkdtemp(prefix="kr-rules-")
     try:
-        _link_tree(root, tmp, files, None if callable(edits) else list(edits))
+        _link_tree(root, tmp, files, list(edits))
         apply_edits(tmp, edits)
         own = set()
         for folder, _dirs, names in os.walk(tmp):  # the folders made anew (links to the tree's not followed)
@@ -1015,9 +991,6 @@ def prepare_copy(root, edits):
 
 
 def apply_edits(root, edits):
-    if callable(edits):
-        edits(root)
-        return
     for rel, (old, new) in edits.items():
         p = os.path.join(root, rel)
         if old is None:

@@ -18,7 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from rules import clangread  # noqa: E402
 
-# The check modules, in the order they print; one not yet in the tree is left out.
+# The check modules, in the order they print. Every one must be there: a missing or broken module fails the run,
+# it is never left out.
 CHECKS = ["senders", "servers", "prints", "edits"]
 
 
@@ -26,7 +27,7 @@ def load_checks(only=None):
     mods = []
     for n in CHECKS:
         if not os.path.exists(os.path.join(HERE, n + ".py")):
-            continue
+            raise clangread.RulesFault("the check module scripts/rules/%s.py is missing" % n)
         m = importlib.import_module("rules." + n)
         if only and only not in (n, m.NAME):
             continue
@@ -114,7 +115,11 @@ def main():
     a = ap.parse_args()
     root = os.path.realpath(a.root)
     build = a.build or os.path.join(root, "build", "win")
-    mods = load_checks(a.only)
+    try:
+        mods = load_checks(a.only)
+    except clangread.RulesFault as e:
+        print("rules: FAILED: %s" % e)
+        return len(CHECKS)
     if not mods:
         print("rules: no check named %s" % a.only)
         return 1

@@ -131,11 +131,6 @@ def _raw_conversions(fmt):
     return out
 
 
-def _decl_name(c):
-    ref = c.referenced
-    return ref.spelling if ref is not None else c.spelling
-
-
 def _root(c):
     """The stream a chain of << starts from: the variable's or member's declaration, as a key."""
     c = _strip(c)

@@ -9,7 +9,6 @@ from rules.clangread import ci, tree_cursors
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLE = "scripts/order-senders.txt"
-CACHE_FILES = ()
 
 # The order-class request kinds of the trade pipes: orders, cancels, closes and exercises (they leave as orders
 # and cancels), the covered lock and unlock, the automatic-exercise agreements, combinations, the bank transfer,

@@ -743,9 +743,6 @@ SELF_TESTS = [
     ("a #define alias of _ttoi",
      _append(BOX, "#define KR_READ_NUM _ttoi\nint KrQuickNum(const TCHAR* t) { return KR_READ_NUM(t); }")),
     ("a basic_istringstream<TCHAR> typedef read with >>",
-     _append(BOX, "typedef std::basic_istringstream<TCHAR> KrTStream;\n"
-                  "int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }",
-             anchor=BOX_END) if False else
      {BOX: ('#include <algorithm>', '#include <algorithm>\n#include <sstream>\n'
             'typedef std::basic_istringstream<TCHAR> KrTStream;\n'
             'int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }')}),

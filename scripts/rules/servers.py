@@ -893,13 +893,6 @@ def facts(tu, ctx):
             "addr": sorted(r.addr), "ptr_calls": sorted(r.ptr_calls)}
 
 
-STORAGE = ("f:", "x:")
-
-
-def _storage(ent, places):
-    return ent in places
-
-
 _TUPLES = {}
 
 
@@ -1018,12 +1011,6 @@ def judge(facts_list, ctx, lists=None):
         len(found), len(libs), len(found) - len(faults) - len(pend), len(pend), len(faults), len(by_hand))
     ok = not details
     return ok, line, details
-
-
-def listing(facts_list, ctx):
-    """Every place found, for --list."""
-    ok, line, details = judge(facts_list, ctx)
-    return details + [line]
 
 
 # Hurried edits of real sources, each of which the check must refuse. The option calculator's page keeps its two
