@@ -44,7 +44,7 @@ def self_test(driver, mods):
     for m in mods:
         for desc, edits in m.SELF_TESTS:
             try:
-                cases.append((m, desc, clangread.prepare_copy(driver.root, edits)))
+                cases.append((m, desc, driver.prepare_copy(edits)))
             except clangread.RulesFault as e:
                 out[m.NAME][1].append("%s self-test does not apply: %s: %s" % (m.NAME, desc, e))
     try:
@@ -56,6 +56,8 @@ def self_test(driver, mods):
                 # A unit the edit left unreadable fails the run; the self-test wants the check itself to refuse.
                 out[m.NAME][1].append("%s self-test left a unit clang cannot read: %s: %s" % (
                     m.NAME, desc, res.faults[0].splitlines()[0]))
+            elif driver.unbuilt(tmp):
+                out[m.NAME][0] += 1  # refused: a new source no target builds
             elif ok is None:
                 out[m.NAME][1].append("%s self-test could not be judged: %s" % (m.NAME, desc))
             elif ok:
@@ -138,6 +140,12 @@ def main():
         print("  " + f)
     if res.faults:
         rc += 1
+    unbuilt = driver.unbuilt()
+    for f in unbuilt:
+        print("  %s: a program source no target of the Windows build compiles (no check reads it)" % f)
+    print("program sources: %s" % ("FAILED: %d built by no target" % len(unbuilt) if unbuilt else
+                                   "every one built by a target"))
+    rc += 1 if unbuilt else 0
     ctx = driver.ctx()
     # The tree's own judgements first: what they keep (the templates read) the self-tests' forks share.
     gc.disable()
@@ -147,6 +155,12 @@ def main():
     if tests:
         print("self-tests: %d hurried edits read in one batch in %.0f s" % (
             sum(len(m.SELF_TESTS) for m in mods), max(t[2] for t in tests.values())))
+    if a.self_test:
+        faults = clangread.self_check()
+        for f in faults:
+            print("  reading self-test: " + f)
+        print("reading: %s" % ("FAILED" if faults else "a precompiled header's list keys its units"))
+        rc += 1 if faults else 0
     for m in mods:
         ok, line, details = verdicts[m.NAME]
         for d in details:
