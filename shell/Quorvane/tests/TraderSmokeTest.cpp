@@ -46,25 +46,9 @@ struct Books {
   std::map<std::pair<std::string, std::string>, long long> locked;  // (option account, code): shares locked
 };
 
-// The books file's text as the peer last put it in place. The peer writes it under another name and moves it over
-// the old one; for a moment after the move its own handle still holds the new file with the right to delete it, and
-// an open that does not share deletion (the C library's) fails then: the books read empty on a loaded machine, and
-// every order in them counted as new. This open shares everything.
-std::string BooksText(const std::string& path) {
-  std::string bytes;
-  const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  char buf[65536];
-  DWORD n = 0;
-  while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
-  ::CloseHandle(h);
-  return bytes;
-}
-
 Books ReadBooksOnce(const std::string& path) {
   Books b;
-  std::istringstream in(BooksText(path));
+  std::istringstream in(ReadAll(path));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream l(line);
@@ -93,10 +77,10 @@ Books ReadBooksOnce(const std::string& path) {
   return b;
 }
 
-// The peer's books, read whole (up to the end line) once the peer has written them.
+// The peer's books, read whole (up to the end line): a read that came out short (an empty one counted every order
+// in the books as new) is read again, as the peer puts each version in place whole.
 Books ReadBooks(const std::string& path) {
   Books b = ReadBooksOnce(path);
-  // A file that is there but not whole is read again: the peer puts each version in place whole.
   for (int again = 0; again < 100 && !b.whole && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++again) {
     ::Sleep(10);  // the pause between two reads of this bounded wait for the next version
     b = ReadBooksOnce(path);
