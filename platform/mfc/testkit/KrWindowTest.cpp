@@ -388,6 +388,14 @@ bool KrWindowTest::SendClick(POINT screen) {
 }
 
 bool KrWindowTest::SendDrag(POINT from, POINT to) {
+    // The pointer first put on the drag's start by this thread, the windows' own, and that move taken. Under
+    // Wine each pointer move also comes back from the X server as a motion of its own, and the X driver drops that
+    // echo only on the thread that moved the pointer: moved to the start by the hand's thread, the start's echo
+    // could reach the window late, after the move to the end and inside the system's move, which then let go at
+    // the start. With the pointer already there, the hand's move to the start moves nothing.
+    SetCursorPos(from.x, from.y);
+    if (!PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0 && GetCapture() == nullptr; }, 5000))
+        return false;
     // A hand that holds the button: the pointer moves only once the press was taken (the system's move of
     // a window began, or a window took the mouse), from a thread of its own while this one serves messages.
     const DWORD tid = GetCurrentThreadId();

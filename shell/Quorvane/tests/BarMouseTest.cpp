@@ -138,18 +138,6 @@ bool InputSettled() {
                                  5000);
 }
 
-// A drag by the hand, the pointer first put on its start by this thread, the windows' own, and that move taken.
-// Under Wine each pointer move also comes back from the X server as a motion of its own, and the X driver drops
-// that echo only on the thread that moved the pointer: the kit's hand, on a thread of its own, moved the pointer
-// to the start and on to the end, and on a slow machine the start's echo reached the window after the move to
-// the end, inside the system's move, which then let go at the start (the window stayed where it was). With the
-// pointer already there, the hand's move to the start moves nothing.
-bool DragFrom(CPoint from, CPoint to) {
-  ::SetCursorPos(from.x, from.y);
-  if (!InputSettled()) return false;
-  return KrWindowTest::SendDrag(from, to);
-}
-
 // A real click on a bar button, the clicker armed to click the item of the menu it opens.
 bool ClickForItem(CQuorvaneDlg* f, UINT button, const char* item, MenuItemClicker& clicker) {
   // The pointer over the button first: the bar takes a press on the control it saw the pointer enter.
@@ -298,7 +286,7 @@ TEST_F(StartupTest, BarDraggedFarKeepsItsMenusOnScreen) {
     f->GetWindowRect(&bar);
     CPoint ground(OnScreen(f, KR_BAR_HELP).right + 15, bar.top + 6);  // right of the menus, above the lights
     ASSERT_EQ(KrWindowTest::WindowAtPoint(f->m_hWnd, ground), f->m_hWnd);
-    ASSERT_TRUE(DragFrom(ground, CPoint(ground.x - 3000, ground.y - 3000)));
+    ASSERT_TRUE(KrWindowTest::SendDrag(ground, CPoint(ground.x - 3000, ground.y - 3000)));
     // Every input taken and no one holding the mouse: the system's move ended with the release.
     EXPECT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0 && ::GetCapture() == nullptr; }, 5000));
     CRect work, moved;
@@ -357,7 +345,7 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
     const CRect before = WindowRect(keys);
     const CPoint title = CaptionPoint(keys);
     ASSERT_EQ(TopAt(title), keys->m_hWnd);
-    ASSERT_TRUE(DragFrom(title, title + CPoint(90, 60)));
+    ASSERT_TRUE(KrWindowTest::SendDrag(title, title + CPoint(90, 60)));
     ASSERT_TRUE(InputSettled());
     EXPECT_TRUE(WindowRect(keys) == before + CPoint(90, 60)) << "moved to (" << WindowRect(keys).left << ", "
                                                              << WindowRect(keys).top << ")";
@@ -365,7 +353,7 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
     const CRect moved = WindowRect(keys);
     const CPoint edge(moved.right - 1, moved.CenterPoint().y);
     ASSERT_EQ(TopAt(edge), keys->m_hWnd);
-    ASSERT_TRUE(DragFrom(edge, edge + CPoint(50, 0)));
+    ASSERT_TRUE(KrWindowTest::SendDrag(edge, edge + CPoint(50, 0)));
     ASSERT_TRUE(InputSettled());
     const CRect sized = WindowRect(keys);
     EXPECT_EQ(sized.TopLeft(), moved.TopLeft());
@@ -425,7 +413,7 @@ TEST_F(StartupTest, AWindowMovedAndPickedAgainFromItsMenuStaysWhereItWasPut) {
       const CRect opened = WindowRect(dlg);
       const CPoint title = CaptionPoint(dlg);
       ASSERT_EQ(TopAt(title), dlg->m_hWnd);
-      ASSERT_TRUE(DragFrom(title, CPoint(title.x - 200, title.y - 150)));
+      ASSERT_TRUE(KrWindowTest::SendDrag(title, CPoint(title.x - 200, title.y - 150)));
       ASSERT_TRUE(InputSettled());
       const CRect moved = WindowRect(dlg);
       ASSERT_TRUE(moved == opened - CPoint(200, 150)) << "dragged to (" << moved.left << ", " << moved.top << ")";
