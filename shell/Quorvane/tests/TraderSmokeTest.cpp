@@ -907,7 +907,9 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   for (int tries = 0; tries < 10 && !taken; ++tries) {
     ASSERT_TRUE(BringToForeground(ex, 5000));
     ASSERT_TRUE(SendClick(firstRow) && SendClick(firstRow));
-    taken = WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) == kOption; }, 2000);
+    // A double click the list had a row for fills the form however slow the machine: clicked again meanwhile,
+    // the second fill would come after the quantity is typed and take it back.
+    taken = WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) == kOption; }, 10000);
   }
   ASSERT_TRUE(taken) << "the form shows \"" << TextOfWindow(exContract) << "\", not " << kOption << WindowsOf(pid);
   ASSERT_TRUE(FocusByClick(run.client, exQty));
