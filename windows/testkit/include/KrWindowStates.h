@@ -94,6 +94,7 @@ inline const char* KrStateCannot(const KrStateWindow& w, int state) {
 
 inline const std::vector<KrStateWindow>& KrStateWindows() {
   static const char kOnePanel[] = "one order box: buy and sell are its buttons, not panels";
+  static const char kSideBySide[] = "the single order and the basket are shown side by side: neither is made active";
   // clang-format off
   static const std::vector<KrStateWindow> rows = {
       {"普通交易", 40002, 0, KR_STATE_OPTION_ORDER, 1, "{code}\r{price}\r{qty}{send}", 7076, 1062, 7085, 7013,
@@ -124,6 +125,19 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {{KR_STATE_PICKED_OTHER_PANEL, "one form: 锁定 and 解锁 are a choice in it, not panels"}}, 140203, "提示", 2},
       {"资金股份调拨", 50011, 0, KR_STATE_TRANSFER, 0, "{qty}{send}", 0, 0, 1024, 1025,
        {"", ""}, {"100", "200"}, 0, 0, nullptr, 0, {1024}, {}, 110404, "提示", 2},
+      {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{code}\t{price}\t{qty}\t ", 1086, 1074,
+       1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
+       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
+      // Rows whose order the walk does not type yet (keys null): their states are said, none is walked.
+      {"ETF套利 (basket)", 40010, 0, KR_STATE_STOCK_ORDER, 1, nullptr, 0, 0, 0, 0, {"510050", "510050"}, {"1", "1"}, 0,
+       0, nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
+      {"组合保证金", 40015, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 11006, 0, {"", ""}, {"1", "1"}, 0, 0, nullptr, 0,
+       {}, {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
+            {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},
+       140200, nullptr, 1},
+      {"极速交易 (the ladder)", 40001, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 0, 0, {"", ""}, {"1", "1"}, 0, 0,
+       nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, "one ladder: buy and sell are its columns, not panels"}}, 140200,
+       nullptr, 1},
   };
   // clang-format on
   return rows;

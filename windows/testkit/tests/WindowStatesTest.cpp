@@ -65,6 +65,26 @@ HWND ShownBoxOf(const std::string& caption) {
   return find.found;
 }
 
+// A top-level window of this thread of this caption, shown or not (a dialog box before its loop shows it), or null.
+HWND BoxOf(const std::string& caption) {
+  struct Find {
+    const std::string* caption;
+    HWND found;
+  } find = {&caption, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM p) -> BOOL {
+        Find& f = *reinterpret_cast<Find*>(p);
+        char text[128] = {};
+        ::GetWindowTextA(h, text, sizeof text);
+        if (*f.caption != text) return TRUE;
+        f.found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
 // The window's shown control of this id: the one beside the focus (in the same panel) when there is one, else
 // the first shown.
 HWND ShownField(HWND top, int id) {
@@ -105,7 +125,7 @@ struct Boxes {
   int group = 0, wndId = 0;
   std::string caption;
   HWND box = nullptr;
-  int stage = 0;
+  int stage = 0, logged = -1;
   ULONGLONG since = 0;
   UINT_PTR timer = 0;
   bool done = false;
@@ -118,6 +138,8 @@ struct Boxes {
     if (b.keepNext) {
       b.keepNext = false;
       b.caption = r->lpszCaption ? r->lpszCaption : "";
+      std::printf("kept open: kind %d \"%s\" %s\n", r->nKind, b.caption.c_str(), r->lpszText ? r->lpszText : "");
+      std::fflush(stdout);
       b.box = nullptr;
       b.stage = 0;
       b.since = ::GetTickCount64();
@@ -156,12 +178,18 @@ struct Boxes {
       b.stage = stage;
       b.since = ::GetTickCount64();
     };
+    if (b.stage != b.logged) {
+      b.logged = b.stage;
+      std::printf("box step %d\n", b.stage);
+      std::fflush(stdout);
+    }
     switch (b.stage) {
       case 0:  // the box up: the trader goes to another window
-        if ((b.box = ShownBoxOf(b.caption)) != nullptr) {
+        if ((b.box = ShownBoxOf(b.caption)) != nullptr || (b.box = BoxOf(b.caption)) != nullptr) {
           ::SetForegroundWindow(b.other);
           next(1);
         } else if (waited > 10000) {
+          b.box = ShownBoxOf("");
           b.Finish("the box \"" + b.caption + "\" was never shown");
         }
         break;
@@ -173,7 +201,7 @@ struct Boxes {
         }
         break;
       case 2:  // the box comes forward with the keys; Enter answers it
-        if (::GetForegroundWindow() == b.box) {
+        if (::GetForegroundWindow() == b.box && ::IsWindowVisible(b.box)) {
           KrWindowTest::SendKeyChord(0, VK_RETURN);
           next(3);
         } else if (waited > 3000) {
@@ -187,6 +215,7 @@ struct Boxes {
           b.Finish("Enter did not answer the box \"" + b.caption + "\"");
         break;
       default:  // closing
+        if (b.box == nullptr) b.box = BoxOf(b.caption);
         if (b.box == nullptr || !::IsWindow(b.box) || !::IsWindowVisible(b.box) || waited > 6000)
           b.Stop();
         else if (waited > 4000)
@@ -216,7 +245,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
 
   void SetUp() override {
     KrStockPartTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || Row().keys == nullptr) return;
     first_ = KrFirstFieldOf(Row().wndId);
     ASSERT_NE(nullptr, first_) << Row().name << " has no row in the first-focus table";
     // 普通交易's edition file, in a folder of the test's own.
@@ -242,7 +271,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   void TearDown() override {
     Boxes& b = Boxes::Of();
     if (b.timer) b.Stop();
-    if (b.prev || b.prevShown) {
+    if (first_ && (b.prev || b.prevShown)) {
       AfxSetModalAnswerer(b.prev);
       AfxSetModalShownHook(b.prevShown);
     }
@@ -279,8 +308,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     if (!peer_.Quote(code.c_str(), &q)) return "";
     *price = q.lower;
     char text[32];
-    if (Row().kind == KR_STATE_STOCK_ORDER)
-      std::snprintf(text, sizeof text, "%.2f", double(q.lower) / 10000.0);
+    if (Row().kind == KR_STATE_STOCK_ORDER)  // a fund's price has three decimals, a share's two
+      std::snprintf(text, sizeof text, code[0] == '5' ? "%.3f" : "%.2f", double(q.lower) / 10000.0);
     else
       std::snprintf(text, sizeof text, "%.4f", double(q.lower) / 10000.0);
     return text;
@@ -309,9 +338,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   Before Mark() const {
     Before b;
     b.boxes = Boxes::Of().seen.size();
-    b.known = KrPeerOrderNumbers(KrPeerBooksOf(peer_, Account()));
+    b.known = verified_;
     if (Row().kind == KR_STATE_LOCK) b.locked = Locked("510050");
-    if (Row().function) b.requests = peer_.CountOf(Row().function);
+    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER;
+    if (Row().function) b.requests = counted ? verifiedRequests_ : peer_.CountOf(Row().function);
     return b;
   }
 
@@ -436,6 +466,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
             << (rows.empty() ? 0.0 : rows[0].dAmount);
         return out.str();
       }
+      verifiedRequests_ = peer_.CountOf(Row().function);
       return "";
     }
     if (Row().kind == KR_STATE_LOCK) {
@@ -448,6 +479,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
             << peer_.CountOf(140203) - before.requests << " requests, typed one lock of " << order.qty;
         return out.str();
       }
+      verifiedRequests_ = peer_.CountOf(140203);
       return "";
     }
     std::vector<KR_PeerOrderInfo> placed;
@@ -467,7 +499,14 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
             << p.quantity << " of " << p.code << " at " << p.price << "]";
       return out.str();
     }
+    verified_.push_back(o.orderNo);
     return "";
+  }
+
+  // What the peer holds now taken as verified: the next cell's order is to be the only one after it.
+  void VerifyAll() {
+    verified_ = KrPeerOrderNumbers(KrPeerBooksOf(peer_, Account()));
+    if (Row().function) verifiedRequests_ = peer_.CountOf(Row().function);
   }
 
   // One order typed and read at the peer.
@@ -600,6 +639,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         f = TypeOrder(w, first);
         if (f.empty() && !PumpUntil([&] { return peer_.CountOf(row.function) > before.requests; }, 15000))
           f = "the first order never left";
+        // Carried out at the peer, its answer held: read as typed.
+        if (f.empty() && !(f = AtThePeer(before, first)).empty()) f = "the first order: " + f;
         if (f.empty()) f = PickAgain(w);
         if (!f.empty()) {
           peer_.Release(row.function);
@@ -610,15 +651,6 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
           return "";
         });
         if (!f.empty()) return "the next order: " + f;
-        // The first order, read after the second: exactly as typed.
-        if (Row().kind == KR_STATE_OPTION_ORDER || Row().kind == KR_STATE_STOCK_ORDER) {
-          std::vector<KR_PeerOrderInfo> firsts = KrPeerNewOrders(peer_, Account(), before.known);
-          bool found = false;
-          for (const KR_PeerOrderInfo& o : firsts)
-            found = found || (o.code == first.code && o.quantity == std::atoll(first.qty.c_str()) &&
-                              (first.price == 0 || o.price == first.price));
-          if (!found) return "the first order is not at the peer as typed";
-        }
         return "";
       }
     }
@@ -642,6 +674,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 3000);
     }
     CloseHubWindows(first_->group, first_->wndId);
+    VerifyAll();  // what the failed cell left is not the next cell's
     CWnd* w = Open();
     if (w == nullptr) return nullptr;
     if (!PlaceOrder(w, Next()).empty()) return nullptr;
@@ -652,12 +685,16 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   std::string editionHome_;
   CWnd other_;
   int turn_ = 0;
+  // The orders (and the lock or transfer requests) read at the peer so far: a cell's order is the only one beyond.
+  std::vector<std::string> verified_;
+  long verifiedRequests_ = 0;
 };
 
 TEST_P(WindowStatesTest, EachStateTakesOneOrderTypedByHandExactly) {
   const KrStateWindow& row = Row();
-  CWnd* w = Open();
-  ASSERT_NE(nullptr, w) << row.name << " did not open as the active window";
+  CWnd* w = row.keys != nullptr ? Open() : nullptr;
+  ASSERT_TRUE(row.keys == nullptr || w != nullptr) << row.name << " did not open as the active window";
+  VerifyAll();
   std::vector<std::string> report;
   for (int state = 0; state < KR_STATE_COUNT; ++state) {
     const std::string cell = std::string(row.name) + " / " + KrWindowStateName(state);
@@ -665,11 +702,17 @@ TEST_P(WindowStatesTest, EachStateTakesOneOrderTypedByHandExactly) {
       report.push_back(cell + ": cannot be: " + reason);
       continue;
     }
+    if (row.keys == nullptr) {
+      report.push_back(cell + ": not walked: the table does not type its order yet");
+      continue;
+    }
     if (w == nullptr) {
       report.push_back(cell + ": not walked: the window did not open again after a failed cell");
       ADD_FAILURE() << cell << ": not walked";
       continue;
     }
+    std::printf("walking: %s\n", cell.c_str());
+    std::fflush(stdout);
     const std::string fault = Cell(state, w);
     if (fault == kNotWalked) {
       report.push_back(cell + ": " + fault);
@@ -680,6 +723,14 @@ TEST_P(WindowStatesTest, EachStateTakesOneOrderTypedByHandExactly) {
       ADD_FAILURE() << cell << ": " << fault;
       w = Recover();
     }
+  }
+  // A closing order, a later request on the same link: what the last cell sent beyond its own order is found.
+  if (w != nullptr && row.keys != nullptr) {
+    std::string f = PickAgain(w);
+    if (f.empty()) f = PlaceOrder(w, Next());
+    report.push_back(std::string(row.name) + " / the closing order after the walk" +
+                     (f.empty() ? ": passed" : ": FAILED: " + f));
+    if (!f.empty()) ADD_FAILURE() << row.name << ", the closing order: " << f;
   }
   for (const std::string& line : report) std::printf("cell: %s\n", line.c_str());
   std::string boxes;
