@@ -1,5 +1,6 @@
 // How the keyboard reaches a window's fields: the first field of a window that opens, and the field a key walks
-// to (Enter, Tab) taken whole.
+// to (Enter, Tab) taken whole. What these functions keep on a window (its first field, the field a pick gives
+// again, the own selection mark) goes with it: the layer takes it off at the window's WM_NCDESTROY.
 #pragma once
 
 #include "KrAfx.h"

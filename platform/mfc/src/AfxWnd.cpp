@@ -255,6 +255,22 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
         AfxEnterFirstField(hWnd);
         return 0;
     }
+    if (nMsg == AfxKeepBoxesSeenMessage()) {
+        AfxKeepBoxesSeen(hWnd, TRUE);
+        return 0;
+    }
+    // The close box of a window whose answer's box waits brings the box instead: the window's message that
+    // raised the box is still being handled.
+    if (nMsg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && AfxBoxWaitsFor(hWnd)) {
+        ::SetForegroundWindow(hWnd);
+        ::SetActiveWindow(hWnd);
+        return 0;
+    }
+    // A press of a button on a window disabled for its box (the system asks it for the cursor of an error):
+    // the box comes to the front with the keys.
+    if (nMsg == WM_SETCURSOR && static_cast<short>(LOWORD(lParam)) == HTERROR &&
+        (HIWORD(lParam) == WM_LBUTTONDOWN || HIWORD(lParam) == WM_RBUTTONDOWN || HIWORD(lParam) == WM_MBUTTONDOWN))
+        AfxBringBoxForward(hWnd);
     WindowMessageScope inMessage;
     MSG saved = ThreadWnd().lastMsg;
     ThreadWnd().lastMsg.hwnd = hWnd;
@@ -272,7 +288,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     if (((nMsg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) || nMsg == WM_SETFOCUS) &&
         AfxPendingFirstField(hWnd) != nullptr)
         AfxOfferFirstField(hWnd);
-    if (nMsg == WM_NCDESTROY) AfxSetFirstField(p, nullptr);
+    if (nMsg == WM_ACTIVATE && ::IsWindow(hWnd) && !(::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        AfxKeepBoxesSeen(hWnd, FALSE);
+    // The layer's own marks on the window go with it (read by its handle: the object may have let go of it).
+    if (nMsg == WM_NCDESTROY) AfxDropFieldMarks(hWnd);
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == p) {
         if (super && (WNDPROC)GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == &AfxWndProc)
             SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)super);
@@ -624,6 +643,13 @@ void AfxPickAgain(HWND hWindow) {
     AfxEnterFirstField(hWindow);
 }
 
+void AfxDropFieldMarks(HWND hWindow) {
+    if (hWindow == nullptr) return;
+    EndFirstFieldWait(hWindow);
+    ::RemovePropA(hWindow, kNamedFieldProp);
+    ::RemovePropA(hWindow, kOwnSelectionProp);
+}
+
 void AfxSetOwnFieldSelection(HWND hHolder, BOOL bOwn) {
     if (hHolder == nullptr || !::IsWindow(hHolder)) return;
     if (bOwn)
@@ -695,6 +721,7 @@ bool CAfxFieldWalk::Walks(const MSG& msg) {
 }
 
 CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {
+    AfxNoteMessagePumped(msg);
     // A press of a mouse button inside a window: the trader puts the focus where he wants it, and the window's
     // first field waits no more (its turn would come after the press, with the activation the press brought).
     if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN) &&
@@ -705,6 +732,7 @@ CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_
 }
 
 CAfxFieldWalk::~CAfxFieldWalk() {
+    AfxNoteMessageDone();
     if (!m_bWalk) return;
     HWND now = ::GetFocus();
     if (now == nullptr || now == m_hBefore || AfxFieldSelectsItself(now)) return;
@@ -966,22 +994,41 @@ BOOL CWnd::EnableToolTips(BOOL bEnable) {
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     if (!lpszCaption) lpszCaption = AfxGetAppName();
+    // An answer's box waits for its window (AfxWaitBoxTurn).
+    const HWND self = m_hWnd;
+    if (AfxWaitBoxTurn(self) && !::IsWindow(self)) return 0;  // the window closed meanwhile
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, lpszCaption, lpszText ? lpszText : "", nType, this, nullptr};
     INT_PTR answer = 0;
     if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
-    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
+    int result;
+    {
+        CAfxSystemBoxScope others(self);
+        result = ::MessageBoxA(self, lpszText, lpszCaption, nType);
+    }
+    AfxReturnFromSystemBox(AfxBoxOwnerOf(self));
+    return result;
 }
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
-    CWnd* owner = AfxGetMainWnd();
-    HWND h = AfxHwnd(owner);
+    // The box belongs to the window whose message raised it (an answer, a field's check); else to the main
+    // window, else to the active one.
+    HWND h = AfxBoxOwnerOf(ThreadWnd().lastMsg.hwnd);
+    if (h && (!::IsWindowVisible(h) || !::IsWindowEnabled(h))) h = nullptr;
+    if (!h) h = AfxHwnd(AfxGetMainWnd());
     if (h && (!::IsWindowVisible(h) || !::IsWindowEnabled(h))) h = nullptr;
     if (!h) h = ::GetActiveWindow();
+    if (AfxWaitBoxTurn(h) && !::IsWindow(h)) h = nullptr;
     LPCSTR caption = AfxGetAppName();
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, caption, lpszText ? lpszText : "", nType, CWnd::FromHandle(h), nullptr};
     INT_PTR answer = 0;
     if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
-    return ::MessageBoxA(h, lpszText, caption, nType);
+    int result;
+    {
+        CAfxSystemBoxScope others(h);
+        result = ::MessageBoxA(h, lpszText, caption, nType);
+    }
+    AfxReturnFromSystemBox(AfxBoxOwnerOf(h));
+    return result;
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -80,6 +80,9 @@ class CKRDialog_LockSwitch : public CDialogEx {
   std::string Code() const;
   krcover::Accounts AccountsView() const;
   void ShowMessage(const char* text);
+  // The next lock starts at the code, its text selected, so that the keys typed for it replace what the last one
+  // left and never join it (when the window is the one the trader works in).
+  void StartNextLock();
 
   int m_nMode;
   long long m_llAvailable;

@@ -88,6 +88,14 @@ void CKRDialog_LockSwitch::ShowMessage(const char* text) {
   KrServiceMessage(this, text);
 }
 
+void CKRDialog_LockSwitch::StartNextLock() {
+  CWnd* code = GetDlgItem(KR_IDC_LOCK_CODE);
+  CWnd* top = GetTopLevelParent();
+  if (!code || !top || ::GetActiveWindow() != top->m_hWnd) return;
+  code->SetFocus();
+  code->SendMessage(EM_SETSEL, 0, -1);
+}
+
 bool CKRDialog_LockSwitch::FindOptionAccount() { return m_account.Hold(); }
 
 void CKRDialog_LockSwitch::GetMarketAccountInfo() {
@@ -247,7 +255,11 @@ void CKRDialog_LockSwitch::OnBtnLock() {
   const bool sent = KrServiceSend(m_hWnd, krcover::kFunLock, m_account.ServerId(), &row, sizeof row, KR_SERVICE_NO_ARRAYS);
   const std::string line = krcover::SentLine(m_nMode, sent, row);
   KrServiceLog(krcover::kLogModule, 7, line.c_str());
-  if (!sent) ShowMessage(line.c_str());
+  if (!sent) {
+    ShowMessage(line.c_str());
+    return;
+  }
+  StartNextLock();
 }
 
 LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
@@ -281,6 +293,8 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
       KrServiceLog(krcover::kLogModule, krcover::kFunLock, text.c_str());
       ShowMessage(text.c_str());
     }
+    // The answer's box came once the trader paused (it waits while he types): the next lock starts anew.
+    if (n > 0) StartNextLock();
     ReqTransferable();
     if (CWnd* pane = GetParent()) pane->PostMessage(WM_KRLOCK_REFRESH, 0, 0);
     return 1;
@@ -291,6 +305,7 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
     KrServiceLog(krcover::kLogModule, 7,
                  krcover::FailLine(krcover::Text(rows[i].szContractCode, sizeof rows[i].szContractCode), msg).c_str());
     ShowMessage(msg.c_str());
+    StartNextLock();
     return 1;
   }
   const std::string contract = m_bHasReq ? krcover::Text(m_lastReq.szContractCode, sizeof m_lastReq.szContractCode) : "";
@@ -307,5 +322,6 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
     tip.m_bShowCancel = FALSE;
     tip.DoModal();
   }
+  StartNextLock();
   return 1;
 }
