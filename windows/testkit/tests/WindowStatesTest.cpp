@@ -43,46 +43,18 @@ std::string FocusText() {
   return text + "; foreground \"" + caption + "\"";
 }
 
-// A shown dialog window of this thread (a system message box, a dialog box) of this caption (any when empty).
-HWND ShownBoxOf(const std::string& caption) {
-  struct Find {
-    const std::string* caption;
-    HWND found;
-  } find = {&caption, nullptr};
+// A shown dialog window of this thread (a system message box, a dialog box) of any caption, or null.
+HWND AnyShownBox() {
+  HWND found = nullptr;
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
       [](HWND h, LPARAM p) -> BOOL {
-        Find& f = *reinterpret_cast<Find*>(p);
-        char text[128] = {};
-        ::GetWindowTextA(h, text, sizeof text);
-        if (::IsWindowVisible(h) && ClassOf(h) == "#32770" && (f.caption->empty() || *f.caption == text)) {
-          f.found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
-// A top-level window of this thread of this caption, shown or not (a dialog box before its loop shows it), or null.
-HWND BoxOf(const std::string& caption) {
-  struct Find {
-    const std::string* caption;
-    HWND found;
-  } find = {&caption, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND h, LPARAM p) -> BOOL {
-        Find& f = *reinterpret_cast<Find*>(p);
-        char text[128] = {};
-        ::GetWindowTextA(h, text, sizeof text);
-        if (*f.caption != text) return TRUE;
-        f.found = h;
+        if (!::IsWindowVisible(h) || ClassOf(h) != "#32770") return TRUE;
+        *reinterpret_cast<HWND*>(p) = h;
         return FALSE;
       },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // The window's shown control of this id: the one beside the focus (in the same panel) when there is one, else
@@ -125,7 +97,7 @@ struct Boxes {
   int group = 0, wndId = 0;
   std::string caption;
   HWND box = nullptr;
-  int stage = 0, logged = -1;
+  int stage = 0;
   ULONGLONG since = 0;
   UINT_PTR timer = 0;
   bool done = false;
@@ -155,7 +127,10 @@ struct Boxes {
   }
   static void Shown(CWnd* dlg) {
     Boxes& b = Of();
-    if (b.timer != 0 && !b.done && b.box == nullptr) return;  // the box kept open
+    if (b.timer != 0 && !b.done && b.box == nullptr) {  // the box kept open (a dialog names itself once up)
+      b.box = dlg->m_hWnd;
+      return;
+    }
     ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
   }
   // Ends the steps: the box, when still up, answered by its OK (then ended, then destroyed, should it stay).
@@ -178,18 +153,13 @@ struct Boxes {
       b.stage = stage;
       b.since = ::GetTickCount64();
     };
-    if (b.stage != b.logged) {
-      b.logged = b.stage;
-      std::printf("box step %d\n", b.stage);
-      std::fflush(stdout);
-    }
     switch (b.stage) {
       case 0:  // the box up: the trader goes to another window
-        if ((b.box = ShownBoxOf(b.caption)) != nullptr || (b.box = BoxOf(b.caption)) != nullptr) {
+        if (b.box != nullptr || (b.box = KrWindowTest::ShownBox(b.caption.c_str())) != nullptr) {
           ::SetForegroundWindow(b.other);
           next(1);
         } else if (waited > 10000) {
-          b.box = ShownBoxOf("");
+          b.box = AnyShownBox();
           b.Finish("the box \"" + b.caption + "\" was never shown");
         }
         break;
@@ -215,7 +185,7 @@ struct Boxes {
           b.Finish("Enter did not answer the box \"" + b.caption + "\"");
         break;
       default:  // closing
-        if (b.box == nullptr) b.box = BoxOf(b.caption);
+        if (b.box == nullptr) b.box = KrWindowTest::ShownBox(b.caption.c_str());
         if (b.box == nullptr || !::IsWindow(b.box) || !::IsWindowVisible(b.box) || waited > 6000)
           b.Stop();
         else if (waited > 4000)
@@ -519,16 +489,16 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   }
 
   // The order's answer told by its box, when the window tells it so: the trader reads it before he goes on.
-  std::string Told(const Before& before) {
+  std::string Told(const Before& before, size_t answers = 1) {
     const char* told = Row().told;
     if (told == nullptr) return "";
     const std::string head = std::string(told) + ":";
     if (!PumpUntil(
             [&] {
               const std::vector<std::string>& seen = Boxes::Of().seen;
-              for (size_t i = before.boxes; i < seen.size(); ++i)
-                if (seen[i].rfind(head, 0) == 0) return true;
-              return false;
+              size_t told = 0;
+              for (size_t i = before.boxes; i < seen.size(); ++i) told += seen[i].rfind(head, 0) == 0 ? 1 : 0;
+              return told >= answers;
             },
             15000))
       return std::string("the answer was not told by its box \"") + told + "\"";
@@ -651,7 +621,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
           return "";
         });
         if (!f.empty()) return "the next order: " + f;
-        return "";
+        return Told(before, 2);  // both answers told before the trader goes on
       }
     }
     return "no such state";
@@ -668,7 +638,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     b.keepNext = false;
     if (Row().function) peer_.Release(Row().function);
     for (int i = 0; i < 5; ++i) {
-      const HWND box = ShownBoxOf("");
+      const HWND box = AnyShownBox();
       if (box == nullptr) break;
       ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 3000);
