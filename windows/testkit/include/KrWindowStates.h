@@ -118,8 +118,10 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        110200, nullptr, 2},
       {"行权", 40006, 0, KR_STATE_OPTION_ORDER, 31, "{row:32007}{qty}{send}", 1001, 0, 1004, 1007,
        {"10000009", "10000009"}, {"1", "1"}, 0, 0, nullptr, 0, {1004},
-       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"}}, 140200,
-       nullptr, 1},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the exercise asks nothing and its answer "
+                                  "is told without a box"}},
+       140200, nullptr, 1},
       {"锁定/解锁", 40007, 0, KR_STATE_LOCK, 1, "{code}\r{qty}{send}", 9002, 0, 9005, 9009,
        {"510050", "510050"}, {"1000", "2000"}, 0, 0, nullptr, 0, {9002, 9005},
        {{KR_STATE_PICKED_OTHER_PANEL, "one form: 锁定 and 解锁 are a choice in it, not panels"}}, 140203, "提示", 2},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "KrAfxFields.h"
 #include "KrFirstFocus.h"
 #include "KrHubWindow.h"
 #include "KrPeerBooksTest.h"
@@ -40,7 +41,9 @@ std::string FocusText() {
   }
   char caption[128] = {};
   ::GetWindowTextA(::GetForegroundWindow(), caption, sizeof caption);
-  return text + "; foreground \"" + caption + "\"";
+  text += std::string("; foreground \"") + caption + "\"";
+  if (AfxPendingFirstField(::GetForegroundWindow()) != nullptr) text += " (its first field still waits)";
+  return text;
 }
 
 // A shown dialog window of this thread (a system message box, a dialog box) of any caption, or null.
