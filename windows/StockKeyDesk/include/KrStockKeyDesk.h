@@ -31,7 +31,7 @@ enum {
   KR_SKD_ANSWER_CLOSED = WM_USER + 104, // sent to the window when an answer box is closed with OK (side); posted
                                         // once an order left while success answers are told (their notice takes
                                         // no keys, so the next order starts where the box's OK put it, at once)
-  KR_SKD_FIELD_LEFT = WM_USER + 105,    // sent to the window: the focus left a field (wParam its handle), lParam
+  KR_SKD_FIELD_LEFT = WM_USER + 150,    // sent to the window: the focus left a field (wParam its handle), lParam
                                         // 1 when it left the window too
   KR_SKD_TRADE_ANSWER = WM_USER + 801,  // 1825: trade answers
   KR_SKD_MARKET_ANSWER = WM_USER + 901, // 1925: market answers
