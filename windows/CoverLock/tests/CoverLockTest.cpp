@@ -1,7 +1,7 @@
 // The lock and unlock window against the test peer, opened by its key through the hub: the peer's covered
 // quantities listed, a lock and an unlock each moving the stock part's shares once with their texts, the
 // peer's refusal shown, the form's own refusals sending nothing, the code field's query, no option account
-// and a send the pipe refuses; the message boxes are answered by the kit's hook and their texts kept; a
+// and a send the pipe refuses, Esc in every field; the message boxes are answered by the kit's hook and their texts kept; a
 // screenshot after a lock for people.
 #include <gtest/gtest.h>
 
@@ -542,6 +542,44 @@ TEST_F(CoverLockTest, KeysTypedTheMomentItOpensLockAtThePeer) {
   ASSERT_TRUE(SendKeyChordTaken(MOD_SHIFT, VK_TAB));
   const int back = ::GetDlgCtrlID(::GetFocus());
   EXPECT_TRUE(back == KR_IDC_LOCK_RADIO_LOCK || back == KR_IDC_LOCK_RADIO_UNLOCK) << "Shift+Tab went to id " << back;
+}
+
+// Esc typed in each field of the window, the list's too: the form and its fields stay (a panel inside its window
+// never ends), the window stays; then a lock typed by hand from the code leaves exactly as typed.
+TEST_F(CoverLockTest, EscInEachFieldKeepsTheFormAndALockTypedAfterLeavesExactly) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_LockSwitch& pane = dlg->Pane();
+  CKRDialog_LockSwitch& form = pane.Form();
+  ASSERT_TRUE(PumpUntil([&] { return pane.List().GetListItems() > 0; }, 10000));
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  // 解锁 before 锁定: the kind ends as the lock it was.
+  static const int fields[] = {KR_IDC_LOCK_RADIO_UNLOCK, KR_IDC_LOCK_RADIO_LOCK, KR_IDC_LOCK_CODE,
+                               KR_IDC_LOCK_NAME,         KR_IDC_LOCK_AVAILABLE,  KR_IDC_LOCK_ALL,
+                               KR_IDC_LOCK_QUANTITY,     KR_IDC_LOCK_SEND,       0};
+  for (int id : fields) {
+    CWnd* field = id ? form.GetDlgItem(id) : &pane.List();
+    ASSERT_NE(nullptr, field) << id;
+    field->SetFocus();
+    ASSERT_EQ(field->m_hWnd, ::GetFocus()) << "field " << id;
+    ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE)) << "field " << id;
+    ASSERT_TRUE(::IsWindowVisible(dlg->m_hWnd)) << "Esc in field " << id << " closed the window";
+    ASSERT_TRUE(::IsWindow(form.m_hWnd) && ::IsWindowVisible(form.m_hWnd)) << "Esc in field " << id << " ended the form";
+    ASSERT_TRUE(::IsWindowVisible(field->m_hWnd)) << "Esc in field " << id << " took the field away";
+  }
+  ASSERT_EQ(krcover::kModeLock, form.Mode());
+  const long before = peer_.CountOf(140203);
+  const long long locked = Locked("510050");
+  form.GetDlgItem(KR_IDC_LOCK_CODE)->SetFocus();
+  ASSERT_TRUE(TypeByHand("510050\r300\r"));
+  ASSERT_TRUE(PumpUntil([&] { return Locked("510050") != locked; }, 10000))
+      << "no lock at the peer; code \"" << Text(form, KR_IDC_LOCK_CODE) << "\", quantity \""
+      << Text(form, KR_IDC_LOCK_QUANTITY) << "\"";
+  EXPECT_EQ(locked + 300, Locked("510050"));
+  ASSERT_EQ(before + 1, peer_.CountOf(140203)) << "locks sent";
+  const std::vector<CKROptionReqFun0203> rows = LoggedRows<CKROptionReqFun0203>(140203, static_cast<int>(before));
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ(300, rows[0].llQuantity);
 }
 
 // The answers' boxes shown for real (the kit's modal answerer lets them show) and answered by the trader's Enter
