@@ -436,8 +436,9 @@ int KR_ActivaWnd(__int64 instance, int group, int wndId, RECT rc) {
     // caller's rule (a centred window, a window at the point of a double click) does not move one that the
     // trader has put somewhere since. A pick starts a new order: the focus goes where the window's own rule puts
     // it, else to its first field with the text selected, as when it opened.
-    // A window with its box open gives the box the keys; its fields wait until the box is answered.
-    if (!BringForward(v.front().hwnd)) AfxPickAgain(v.front().hwnd);
+    // A window with its box open gives the box the keys; the pick's focus waits until the box is answered.
+    BringForward(v.front().hwnd);
+    AfxPickAgain(v.front().hwnd);
     return 0;
   }
   return CreateWindowOf(reg, instance == -1 ? 0 : instance, rc);

@@ -222,6 +222,7 @@ void AfxReturnFromBox(HWND hOwner) {
     const HWND top = AfxBoxOwnerOf(hOwner);
     if (top == nullptr || AfxBringBoxForward(top)) return;
     if (::IsWindowEnabled(top)) ::SetActiveWindow(top);
+    AfxBoxClosed(top);
 }
 
 void AfxReturnFromSystemBox(HWND hOwner) {
@@ -230,6 +231,7 @@ void AfxReturnFromSystemBox(HWND hOwner) {
     const HWND top = AfxBoxOwnerOf(hOwner);
     if (top == nullptr || AfxBringBoxForward(top)) return;
     if (::GetActiveWindow() == top && ::IsWindowEnabled(top)) ::SetActiveWindow(top);
+    AfxBoxClosed(top);
 }
 
 BOOL AfxBringBoxForward(HWND hWindow) {

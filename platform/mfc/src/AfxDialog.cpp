@@ -157,6 +157,8 @@ INT_PTR CDialog::DoModal() {
     if (enableOwner) ::EnableWindow(hOwner, TRUE);
     if (hOwner && ::IsWindow(hOwner) && (!m_hWnd || ::GetActiveWindow() == m_hWnd || !::GetActiveWindow()))
         AfxReturnFromBox(hOwner);
+    else if (hOwner && ::IsWindow(hOwner) && !AfxBoxOf(hOwner))
+        AfxBoxClosed(hOwner);  // a pick that came while the box was open
     if (m_hWnd) DestroyWindow();
     m_bModal = FALSE;
     return m_nModalResult;

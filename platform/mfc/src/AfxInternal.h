@@ -24,6 +24,12 @@ UINT AfxEnterFirstFieldMessage();
 // Takes every mark the field functions of KrAfxFields.h left on a window (its first field, the field a pick gives
 // again, the offer's focus, its own selection rule) off it: at WM_NCDESTROY.
 void AfxDropFieldMarks(HWND hWindow);
+// A box of the window closed: a pick that came while it was open (AfxPickAgain) is made once the messages queued
+// meanwhile are handled (what the window does with the answer), by AfxEnterFirstFieldMessage() with wParam
+// kPickAfterBox, which calls AfxPickAfterBox: the pick, unless another box of the window is open by then.
+const WPARAM kPickAfterBox = 1;
+void AfxBoxClosed(HWND hWindow);
+void AfxPickAfterBox(HWND hWindow);
 
 // Logs an exception that escaped the handling of pMsg at lpszWhere and shows it in an error box (only logged
 // while such a box is up already). lpszWhat describes the exception.

@@ -252,7 +252,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     CWnd* p = CWnd::FromHandlePermanent(hWnd);
     if (!p) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
     if (nMsg == AfxEnterFirstFieldMessage()) {
-        AfxEnterFirstField(hWnd);
+        if (wParam == kPickAfterBox)
+            AfxPickAfterBox(hWnd);
+        else
+            AfxEnterFirstField(hWnd);
         return 0;
     }
     if (nMsg == AfxKeepBoxesSeenMessage()) {
@@ -575,6 +578,8 @@ const char kNamedFieldProp[] = "KrAfx.NamedField";
 // program (or the trader's key) chose that field, and the offer gives way.
 const char kOfferFocusProp[] = "KrAfx.OfferFocus";
 const char kOwnSelectionProp[] = "KrAfx.OwnSelection";
+// A pick of the window came while its own box was open: made once the box is closed.
+const char kPickAfterBoxProp[] = "KrAfx.PickAfterBox";
 
 // The first field waits no more.
 void EndFirstFieldWait(HWND hWindow) {
@@ -629,6 +634,13 @@ HWND AfxFirstFieldOf(HWND hWindow) {
 
 void AfxPickAgain(HWND hWindow) {
     if (hWindow == nullptr || !::IsWindow(hWindow)) return;
+    // Its own box open: the box keeps the keys, and the window's fields wait until the box is closed and what the
+    // window does with the answer is over (AfxBoxClosed).
+    if (!::IsWindowEnabled(hWindow) && AfxBoxOf(hWindow) != nullptr) {
+        ::SetPropA(hWindow, kPickAfterBoxProp, reinterpret_cast<HANDLE>(1));
+        return;
+    }
+    ::RemovePropA(hWindow, kPickAfterBoxProp);
     // A window with a rule of its own puts the focus itself and answers nonzero.
     if (::SendMessageA(hWindow, AfxPickedAgainMessage(), 0, 0) != 0 || !::IsWindow(hWindow)) {
         EndFirstFieldWait(hWindow);
@@ -643,9 +655,21 @@ void AfxPickAgain(HWND hWindow) {
     AfxEnterFirstField(hWindow);
 }
 
+void AfxBoxClosed(HWND hWindow) {
+    if (hWindow != nullptr && ::GetPropA(hWindow, kPickAfterBoxProp) != nullptr)
+        ::PostMessageA(hWindow, AfxEnterFirstFieldMessage(), kPickAfterBox, 0);
+}
+
+void AfxPickAfterBox(HWND hWindow) {
+    // Another box of the window open meanwhile (the answer's tip): the pick waits for that one as well.
+    if (::GetPropA(hWindow, kPickAfterBoxProp) == nullptr || AfxBoxOf(hWindow) != nullptr) return;
+    AfxPickAgain(hWindow);
+}
+
 void AfxDropFieldMarks(HWND hWindow) {
     if (hWindow == nullptr) return;
     EndFirstFieldWait(hWindow);
+    ::RemovePropA(hWindow, kPickAfterBoxProp);
     ::RemovePropA(hWindow, kNamedFieldProp);
     ::RemovePropA(hWindow, kOwnSelectionProp);
 }

@@ -225,6 +225,36 @@ TEST_F(BoxTest, ClosingASecondBoxOfAWindowLeavesTheFirstInFront) {
     EXPECT_TRUE(questionOnTop) << "the question lay under its window";
 }
 
+// 甲's question is open; the trader turns to 乙 and picks 甲 again, as the hub picks an open window: the question
+// comes forward and takes his Enter. Once it is answered and 甲 has done with the answer (its code leaves the focus
+// in the quantity, as an order window readies its next order), the pick's focus rule holds: the next order typed by
+// hand starts in 甲's first field, over its whole text.
+TEST_F(BoxTest, AWindowPickedOverItsOwnBoxStartsInItsFirstFieldOnceTheBoxIsAnswered) {
+    first.code.SetWindowText("10000009");
+    ASSERT_TRUE(BringToForeground(first.m_hWnd));
+    first.quantity.SetFocus();
+    TimedSteps steps;
+    steps.Add("甲's question up", [] { return ShownBox("问题甲") != nullptr; }, [&] { Activate(second.m_hWnd); });
+    steps.Add("乙 active", [&] { return ::GetForegroundWindow() == second.m_hWnd; },
+              [&] {
+                  AfxBringBoxForward(first.m_hWnd);
+                  AfxPickAgain(first.m_hWnd);
+              });
+    steps.Add("the question in front", [] { return ::GetForegroundWindow() == ShownBox("问题甲"); },
+              [&] { ASSERT_TRUE(SendKeyChord(0, VK_RETURN)); });
+    steps.Add("the question answered", [] { return !ShownBox("问题甲"); }, [] {}, 3000);
+    steps.WhenMissed([] { return AnswerShownBox("问题甲"); });
+    steps.Start();
+    EXPECT_EQ(IDOK, first.MessageBox("确认委托?", "问题甲", MB_OKCANCEL));
+    first.quantity.SetFocus();  // 甲's own code after the answer
+    ASSERT_TRUE(TypeByHand("10000001"));
+    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
+    EXPECT_EQ("", steps.Missed());
+    EXPECT_EQ(first.code.m_hWnd, ::GetFocus());
+    EXPECT_EQ("10000001", Text(first.code)) << "typed over the whole code";
+    EXPECT_EQ("5", Text(first.quantity));
+}
+
 // 甲's box is open and the trader activates 乙, a window over the whole screen: the box stays in sight over 乙
 // without taking its keys.
 TEST_F(BoxTest, AnOpenBoxStaysInSightOverAFullScreenWindow) {
