@@ -392,8 +392,16 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (field == nullptr) return fail("no field " + token.substr(6) + " shown");
         RECT rc;
         ::GetWindowRect(field, &rc);
-        if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}) ||
-            !PumpUntil([&] { return ::GetFocus() == field; }, 3000))
+        // A second press on the spot of the one before, within the double-click time, is read as a double click,
+        // and an edit takes a double click as a word selection in a field it takes as already focused, not as a
+        // click into it. This hand is quicker than a trader's (an order and a pick between two clicks may take
+        // less than that time), so its click falls beside the one before, as a hand's would.
+        POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        const int besideX = ::GetSystemMetrics(SM_CXDOUBLECLK) + 1;
+        if (std::abs(at.x - lastClick_.x) < besideX && std::abs(at.y - lastClick_.y) < ::GetSystemMetrics(SM_CYDOUBLECLK))
+          at.x = lastClick_.x + (lastClick_.x + besideX < rc.right ? besideX : -besideX);
+        lastClick_ = at;
+        if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field; }, 3000))
           return fail("the click did not focus field " + token.substr(6));
       } else if (token.rfind("row:", 0) == 0) {
         const HWND list = ShownField(w->m_hWnd, std::atoi(token.c_str() + 4));
@@ -658,6 +666,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   std::string editionHome_;
   CWnd other_;
   int turn_ = 0;
+  POINT lastClick_ = {-100, -100};  // where the last {click:ID} of the walk pressed
   // The orders (and the lock or transfer requests) read at the peer so far: a cell's order is the only one beyond.
   std::vector<std::string> verified_;
   long verifiedRequests_ = 0;
