@@ -129,7 +129,10 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {"", ""}, {"100", "200"}, 0, 0, nullptr, 0, {1024}, {}, 110404, "提示", 2},
       {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{code}\t{price}\t{qty}\t ", 1086, 1074,
        1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
-       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
+       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the single order asks only with its "
+                                  "确认 ticked, which a new home leaves unticked, and its answer is told in its lists"}},
+       110200, nullptr, 2},
       // Rows whose order the walk does not type yet (keys null): their states are said, none is walked.
       {"ETF套利 (basket)", 40010, 0, KR_STATE_STOCK_ORDER, 1, nullptr, 0, 0, 0, 0, {"510050", "510050"}, {"1", "1"}, 0,
        0, nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
