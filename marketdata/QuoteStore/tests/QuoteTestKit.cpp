@@ -1,6 +1,8 @@
 // The market data layer's test kit.
 #include "QuoteTestKit.h"
 
+#include "KrTestClock.h"
+
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -71,6 +73,14 @@ CKR_TestPeer* QuoteStoreTest::peer_ = nullptr;
 int QuoteStoreTest::port_ = 0;
 
 void QuoteStoreTest::SetUpTestSuite() {
+  // The exchange's time of the peer's trading day, in its morning session, unless the run chose one (KR_CLOCK):
+  // the peer's market and the layer's tick files follow the time of day (a run in the lunch break found the
+  // futures' tick file unwritten).
+  char clock[64] = {};
+  if (KRComBaseTool_GetTestClockText(clock, sizeof clock) <= 0) {
+    const SYSTEMTIME at = KrTestClockAt(kPeerTradingDate, kKrTestTimeOfDay);
+    KRComBaseTool_SetTestClock(&at, 1);
+  }
   KRComBaseTool_SetTickHook(&FakeTick);
   FreshPeer();
 }
