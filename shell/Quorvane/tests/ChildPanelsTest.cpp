@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "KrAfxFields.h"
 #include "KrHubWindow.h"
 #include "KrStockPartTest.h"
 #include "KrWindowHub.h"
@@ -33,13 +34,16 @@ std::vector<KR_WndKeyInfo> HubWindows() {
   return keys;
 }
 
-// The windows Esc closes, whichever of their fields has the focus. The ETF window closes so from its picker only.
+// The windows Esc closes, whichever of their fields has the focus: 组合保证金, and the boxes whose 取消 Esc is
+// (交易设置, 期权计算器). The ETF window closes so from its picker only.
 struct EscCloses {
   int wndId;
   const char* panelClass;  // the panel it closes from (its class), null: any
 };
 const EscCloses kEscCloses[] = {
     {40015, nullptr},
+    {10001, nullptr},
+    {10002, nullptr},
     {40010, "CSelectEtfKindDlg"},
 };
 
@@ -124,8 +128,9 @@ class PanelsTest : public KrStockPartTest {
     CWnd* w = KrOpenHubWindow<CWnd>(k.group, k.wndId, {40, 40, 0, 0});
     if (w == nullptr) return nullptr;
     const HWND h = w->m_hWnd;
-    if (!PumpUntil([&] { return ::IsWindowVisible(h) && ::GetActiveWindow() == h; }, 5000)) {
-      ADD_FAILURE() << k.caption << " is not shown and active once opened";
+    // Shown, active and its first field taken (the window's own offer of it settled).
+    if (!PumpUntil([&] { return ::IsWindowVisible(h) && ::GetActiveWindow() == h && !AfxPendingFirstField(h); }, 5000)) {
+      ADD_FAILURE() << k.caption << " is not shown and active with its first field once opened";
       return nullptr;
     }
     return h;
