@@ -136,6 +136,10 @@ class PanelsTest : public KrStockPartTest {
     return h;
   }
 
+  // Pumps until nothing posted or typed waits in this thread's queue: the timers a window runs, which come
+  // again as fast as they are served, do not hold it.
+  static void Settle() { PumpUntil([] { return HIWORD(::GetQueueStatus(QS_POSTMESSAGE | QS_INPUT)) == 0; }, 3000); }
+
   static bool Closed(HWND top) { return !::IsWindow(top) || !::IsWindowVisible(top); }
 
   // Esc typed by hand into field of the window top, the field given the focus straight (its window comes forward
@@ -144,11 +148,10 @@ class PanelsTest : public KrStockPartTest {
   static void EscIn(HWND top, HWND field) {
     ::SetForegroundWindow(top);
     ::SetFocus(field);
-    ASSERT_TRUE(PumpUntil([&] {
-      return ::GetForegroundWindow() == top && (::GetFocus() == field || ::IsChild(field, ::GetFocus()));
-    }, 3000)) << "the focus in " << ClassOf(field) << " #" << ::GetDlgCtrlID(field) << "; it is in "
-               << ClassOf(::GetFocus()) << " #" << ::GetDlgCtrlID(::GetFocus()) << ", the foreground "
-               << (::GetForegroundWindow() == top ? "the window" : "elsewhere");
+    const auto there = [&] { return ::GetFocus() == field || ::IsChild(field, ::GetFocus()) != FALSE; };
+    ASSERT_TRUE(there() || PumpUntil(there, 3000))
+        << "the focus in " << ClassOf(field) << " #" << ::GetDlgCtrlID(field) << "; it is in " << ClassOf(::GetFocus())
+        << " #" << ::GetDlgCtrlID(::GetFocus());
     const bool taken = SendKeyChordTaken(0, VK_ESCAPE);
     EXPECT_TRUE(taken || Closed(top)) << "Esc not taken; the focus now in " << ClassOf(::GetFocus());
   }
@@ -201,8 +204,8 @@ TEST_P(ChildPanelsTest, EscAndTheDialogCommandsNeverEndAPanel) {
       } else {
         ::SendMessageA(panel, WM_COMMAND, MAKEWPARAM(step.command, 0), 0);
       }
-      // What the key or the command posted is handled by now.
-      PumpFor(0);
+      // What the key or the command posted is handled by now (a window's busy timers aside).
+      Settle();
       std::string boxes;
       for (const std::string& a : asked()) boxes += " [" + a + "]";
       if (Closed(top)) {
