@@ -6,6 +6,8 @@
 # listed ones of its kind; refresh the list from a CTestCostData.txt when the long tests change:
 #   awk '/^---/{exit} NF==3{printf "  %s %d\n", $1, $3 + 0.5}' build/win/Testing/Temporary/CTestCostData.txt
 set(KR_TEST_SECONDS
+  WindowStatesStockTest 215
+  WindowStatesOptionTest 180
   QuoteStoreTest 57
   QueryDeckTest 39
   LadderDeskHubTest 38

@@ -39,7 +39,14 @@ self_test=--self-test
 suite_self=
 suite_main=
 guards=
-trap 'kill $suite_self $suite_main $guards 2>/dev/null' EXIT
+rules=
+# Each check runs in a process group of its own (job control on): stopping this script ends every process they
+# started (the readers' pool, the preprocessors), not only the checks themselves.
+set -m
+stop() { for p in $suite_self $suite_main $guards $rules; do kill -TERM -- "-$p" 2>/dev/null; done; }
+trap stop EXIT
+trap 'stop; trap - EXIT; exit 130' INT
+trap 'stop; trap - EXIT; exit 143' TERM HUP
 # The run's own guards work in a folder of their own: beside the others too.
 bash scripts/check-scripts.sh >build/rules-scripts.log 2>&1 &
 guards=$!
@@ -59,12 +66,11 @@ else
   echo "suite: FAILED: scripts/check-suite.py is missing"
   failed=$((failed + 1))
 fi
-n=0
-"$py" scripts/rules/main.py $self_test ${KR_JOBS:+--jobs "$KR_JOBS"} || {
-  n=$?
-  # main.py exits 1 on any fault; its lines name which.
-  failed=$((failed + n))
-}
+"$py" scripts/rules/main.py $self_test ${KR_JOBS:+--jobs "$KR_JOBS"} &
+rules=$!
+# main.py exits with the number of its checks that failed; its lines name which.
+wait "$rules"
+failed=$((failed + $?))
 if [ -n "$suite_self" ]; then
   # The suite's hurried edits first (their own line), then the tree itself.
   wait "$suite_self" || failed=$((failed + 1))

@@ -44,13 +44,17 @@ import hashlib
 import json
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from rules import compdb  # noqa: E402
+# What a cached reading of a unit was made by: this file's text (a change of the reading reads every unit again).
+with open(os.path.abspath(__file__), "rb") as _f:
+    SELF_HASH = hashlib.sha1(_f.read()).hexdigest()[:16]
 BUILDS = ("win", "host")
 # The real test sources the self-test edits: a portable one of both builds, and a parameterized window test.
 PT = "windows/testkit/tests/ResizableWindowsTest.cpp"
@@ -204,77 +208,11 @@ def registered_tests(bdir):
     return names, props
 
 
-GCC_DIRS = {}
-
-
-def gcc_include_dirs(compiler):
-    if compiler not in GCC_DIRS:
-        r = subprocess.run([compiler, "-std=c++17", "-E", "-x", "c++", "-", "-v"], input=b"", capture_output=True)
-        text = r.stderr.decode("utf-8", "replace")
-        m = re.search(r"#include <\.\.\.> search starts here:\n(.*?)End of search list", text, re.S)
-        GCC_DIRS[compiler] = [os.path.normpath(l.strip()) for l in (m.group(1).splitlines() if m else []) if l.strip()]
-    return GCC_DIRS[compiler]
-
-
-def pch_text_copy(path, cache_dir):
-    """A copy of a precompiled header's source away from its compiled form: clang takes a .gch or .pch beside an
-    -include for its own, and GCC's is not. The copy is read as text, as the build's headers are."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
-        return path
-    d = os.path.join(cache_dir, "pch")
-    os.makedirs(d, exist_ok=True)
-    out = os.path.join(d, hashlib.sha1(path.encode()).hexdigest()[:16] + ".hxx")
-    try:
-        with open(out, "rb") as f:
-            if f.read() == data:
-                return out
-    except OSError:
-        pass
-    with open(out, "wb") as f:
-        f.write(data)
-    return out
-
-
 def preprocess_command(entry, cache_dir):
-    """clang's preprocessor with the unit's own command (the cross compiler's flags read by clang for its target)."""
-    args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
-    compiler, rest = args[0], args[1:]
-    out = []
-    cross = "mingw32" in os.path.basename(compiler)
-    if cross:
-        out = ["clang++", "--target=x86_64-w64-mingw32", "-nostdinc", "-nostdinc++"]
-    else:
-        out = [compiler if "clang" in os.path.basename(compiler) else "clang++"]
-    i = 0
-    while i < len(rest):
-        a = rest[i]
-        if a in ("-o", "-MF", "-MT", "-MQ"):
-            i += 2
-            continue
-        if a == "-Xclang" and i + 1 < len(rest) and rest[i + 1] in ("-include-pch", "-emit-pch"):
-            i += 4
-            continue
-        if a == "-include" and i + 1 < len(rest) and rest[i + 1].endswith("cmake_pch.hxx"):
-            out += ["-include", pch_text_copy(rest[i + 1], cache_dir)]
-            i += 2
-            continue
-        if a == "-Xclang" and i + 3 < len(rest) and rest[i + 1] == "-include" and rest[i + 3].endswith("cmake_pch.hxx"):
-            out += ["-include", pch_text_copy(rest[i + 3], cache_dir)]
-            i += 4
-            continue
-        if a in ("-c", "-MD", "-MMD", "-fpch-preprocess", "-Winvalid-pch") or a.startswith(
-                ("-finput-charset", "-fexec-charset", "-fsanitize", "-g")):
-            i += 1
-            continue
-        out.append(a)
-        i += 1
-    if cross:
-        for d in gcc_include_dirs(compiler):
-            out += ["-isystem", d]
-    return out + ["-E", "-w", "-Wno-unknown-warning-option", "-Qunused-arguments"]
+    """clang's preprocessor with the unit's own command, as the code checks read it (scripts/rules/compdb.py: the
+    pinned clang, the cross compiler's flags for its target, the precompiled header's list as text)."""
+    src, args = compdb.convert(entry, cache_dir)
+    return [compdb.CLANG] + args + [src, "-E", "-Qunused-arguments"]
 
 
 # ---- reading one preprocessed unit ----------------------------------------------------------------------------
@@ -314,7 +252,7 @@ def read_unit(text, directory, root):
     deps = set()
     lines = []  # (file, line, text) of the test sources and the test kits' headers
     testish = {}
-    pos, cur, curline = 0, None, 0
+    others = []  # the program's own text the unit read (its headers): for the helpers that read the environment
     text = "\n" + text
     markers = list(MARKER.finditer(text))
     for k, m in enumerate(markers):
@@ -326,6 +264,7 @@ def read_unit(text, directory, root):
                 parts = f[len(root):].split(os.sep)
                 testish[f] = "tests" in parts or any("testkit" in p.lower() for p in parts)
             if not testish[f]:
+                others.append(text[m.end() + 1:end])
                 continue
             body = text[m.end() + 1:end]
             n = int(m.group(1))
@@ -357,7 +296,7 @@ def read_unit(text, directory, root):
                                   "parameterized suite allowed to run no test")
         elif t == "kSkip" and i >= 2 and toks[i - 2][0] == "TestPartResult":
             fault(faults, (f, n), "GTEST_SKIP: a test that skips itself passes without testing")
-    env_exits(toks, faults)
+    env_exits(toks, faults, env_helpers(others))
     return {"deps": sorted(deps), "regs": regs, "faults": sorted(faults)}
 
 
@@ -424,12 +363,33 @@ def functions(toks):
     return out
 
 
-def env_exits(toks, faults):
-    """Faults of the test bodies and SetUps that leave early on a condition read from the environment."""
+def env_helpers(texts):
+    """The functions of the program's own text (its headers a test reads) that read the environment, directly or
+    through another such function (up to three calls deep)."""
+    names, found = set(ENV_READS), set()
+    todo = texts
+    for _ in range(3):
+        pat = re.compile(r"\b(?:%s)\b" % "|".join(re.escape(n) for n in sorted(names)))
+        hit = [t for t in todo if pat.search(t)]
+        if not hit:
+            break
+        todo = [t for t in todo if not pat.search(t)]
+        toks = [(m.group(0), None, 0) for t in hit for m in TOKEN.finditer(t)]
+        new = {name for name, s, e in functions(toks) if name and any(x[0] in names for x in toks[s:e + 1])}
+        if not new - found:
+            break
+        found |= new
+        names |= new
+    return found
+
+
+def env_exits(toks, faults, helpers=()):
+    """Faults of the test bodies and SetUps that leave early on a condition read from the environment (helpers:
+    the program's functions that read it)."""
     funcs = functions(toks)
     # Names that carry what the environment holds: functions that read it, and variables set from it (locals by
     # the function they live in, members and globals by name).
-    readers = set(ENV_READS)
+    readers = set(ENV_READS) | set(helpers)
     tainted_global = set()
     local = {}
     for _ in range(4):
@@ -565,17 +525,7 @@ def work(job):
 # ---- the whole check ------------------------------------------------------------------------------------------
 
 def target_of(entry):
-    """The target a compile command builds for (CMakeFiles/<target>.dir of its object)."""
-    out = entry.get("output")
-    if out is None and "command" in entry:
-        # the object's path holds no blank (the build folder's): found without splitting a long command line
-        m = re.search(r"(?:^|\s)-o\s+(\S+)", entry["command"])
-        out = m.group(1) if m else None
-    elif out is None:
-        args = entry["arguments"]
-        out = next((args[k + 1] for k, a in enumerate(args) if a == "-o" and k + 1 < len(args)), None)
-    m = re.search(r"CMakeFiles/([^/]+)\.dir/", out or "")
-    return m.group(1) if m else None
+    return compdb.target_of(entry) or None
 
 
 def unity_includes(src, files):
@@ -665,7 +615,7 @@ def check(root, jobs, configure_builds=True, only_files=None, builds=BUILDS, cac
             if not os.path.exists(src):
                 continue
             cmd = preprocess_command(e, cache_dir)
-            key = hashlib.sha1(json.dumps([cmd, e["directory"]]).encode()).hexdigest()
+            key = hashlib.sha1(json.dumps([cmd, e["directory"], SELF_HASH]).encode()).hexdigest()
             units.append((build, t, key))
             c = cache.get(key)
             if c and "deps" in c and dep_stamp(c["deps"]) == c.get("stamp") and os.path.realpath(src) in c["deps"]:
@@ -846,6 +796,12 @@ def self_test(root, jobs):
                                "static bool SlowRun() { return std::getenv(\"KR_SLOW\") != nullptr; }\n\n"
                                "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    if (!SlowRun()) "
                                "return;\n"), "condition read from the environment"),
+            ("an early return through a helper in a program header that reads the environment", ft,
+             lambda: (_new_file(rel(SLOW_H), "#pragma once\n#include <cstdlib>\ninline bool KrSlowRun() { return "
+                                              "std::getenv(\"KR_SLOW\") != nullptr; }\n"),
+                      edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
+                                "#include \"KrSlowRun.h\"\n\nTEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry)"
+                                " {\n    if (!KrSlowRun()) return;\n")), "condition read from the environment"),
             ("an exit(0) when an environment variable is set", ft,
              lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
                                "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    if (std::getenv("
@@ -914,8 +870,9 @@ def self_test(root, jobs):
             except RuntimeError as e:
                 ok, texts, errors = False, [str(e)], []
             finally:
-                if os.path.exists(rel(ft) + ".off"):
-                    os.remove(rel(ft) + ".off")
+                for made in (rel(ft) + ".off", rel(SLOW_H)):
+                    if os.path.exists(made):
+                        os.remove(made)
                 for p, data in backups.items():
                     with open(rel(p), "wb") as f:
                         f.write(data)
@@ -946,6 +903,15 @@ def self_test(root, jobs):
         shutil.rmtree(tmp, ignore_errors=True)
     print(f"suite self-test: {held} held, {failed} failed")
     return 1 if failed else 0
+
+
+# A program header a self-test writes (a helper the tests could call).
+SLOW_H = "stores/TradeJournal/core/include/KrSlowRun.h"
+
+
+def _new_file(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def _wrap_test(path, anchor, opener):
@@ -1001,8 +967,8 @@ def main(argv):
                     help="configure the builds the check reads (when out of date) and stop")
     ap.add_argument("--root", default=os.path.dirname(HERE))
     a = ap.parse_args(argv[1:])
-    if shutil.which("clang++") is None:
-        print("suite: cannot read the tree: clang++ is not installed (scripts/setup.sh)")
+    if shutil.which(compdb.CLANG) is None:
+        print(f"suite: cannot read the tree: {compdb.CLANG} is not installed (scripts/setup.sh)")
         return 2
     if a.configure_only:
         for build in BUILDS:

@@ -62,92 +62,103 @@ if not ci.Config.loaded:
     ci.Config.set_library_file(_libclang())
 
 
-# The bindings make a new Python object for every cursor of every walk and ask libclang again for its kind and
-# file; the four checks walk the same unit's cursors again and again. Within one unit (forget_unit() between
-# units) a cursor's children are asked once and kept, so that every walk meets the same cursor objects, whose
-# location and spelling the bindings keep; a file's name is asked once. The walks see the same cursors in the
-# same order as the bindings' own.
-_KIDS = {}
-_FILE_NAMES = {}
+class Walks:
+    """A unit's cursors as the checks walk them. The bindings make new cursor objects at every walk, and the four
+    checks walk the same unit's cursors again and again: within one unit (forget() between units) a cursor's
+    children are asked of libclang once and kept, in the bindings' own order, so that every walk meets the same
+    cursor objects (whose location and spelling the bindings keep). The bindings give no such walk: eight units read
+    with the four checks' facts on one core take 18-20 s with it, 21 s without (docs/testing.md)."""
 
+    def __init__(self):
+        self.kids = {}
+        self.tree = {}  # the unit's top declarations of the tree (tree_cursors), by the reading's root
+        self.memos = {}  # what a check's walk keeps of the unit (memo())
 
-def _install_walks():
-    import ctypes
-    lib = ci.conf.lib
-    visit_type = ci.callbacks["cursor_visit"]
-    from_id = ci.CursorKind.from_id
-    file_name = lib.clang_getFileName
-    in_system = lib.clang_Location_isInSystemHeader
-    in_system.argtypes = [ci.SourceLocation]
-    in_system.restype = ctypes.c_int
-
-    def get_children(self):
-        key = bytes(self)
-        kids = _KIDS.get(key)
+    def children(self, c):
+        key = bytes(c)
+        kids = self.kids.get(key)
         if kids is None:
-            kids = []
-            tu = self._tu
-
-            def visit(child, _parent, _data):
-                child._tu = tu
-                kids.append(child)
-                return 1  # on to the next sibling
-            lib.clang_visitChildren(self, visit_type(visit), kids)
-            _KIDS[key] = kids
+            kids = self.kids[key] = list(c.get_children())
         return iter(kids)
 
-    def walk_preorder(self):
-        stack = [self]
+    def preorder(self, c):
+        stack = [c]
         while stack:
-            c = stack.pop()
-            yield c
-            kids = list(c.get_children())
+            x = stack.pop()
+            yield x
+            kids = list(self.children(x))
             kids.reverse()
             stack.extend(kids)
 
-    def kind(self):
-        try:
-            return self._kr_kind
-        except AttributeError:
-            k = self._kr_kind = from_id(self._kind_id)
-            return k
+    def memo(self, name):
+        """A check's memo for the unit being read (dropped with the unit)."""
+        return self.memos.setdefault(name, {})
 
-    def name(self):
-        key = ctypes.cast(self.obj, ctypes.c_void_p).value
-        n = _FILE_NAMES.get(key)
-        if n is None:
-            n = _FILE_NAMES[key] = file_name(self)
-        return n
-
-    ci.Cursor.get_children = get_children
-    ci.Cursor.walk_preorder = walk_preorder
-    ci.Cursor.kind = property(kind)
-    ci.File.name = property(name)
-    return in_system
+    def forget(self):
+        self.kids.clear()
+        self.tree.clear()
+        self.memos.clear()
 
 
-in_system_header = _install_walks()
+WALKS = Walks()
+children = WALKS.children
+preorder = WALKS.preorder
+
+
+# ---- the libclang calls the bindings of clang 14 do not wrap: registered once, here -----------------------------
+def _register():
+    import ctypes
+    lib = ci.conf.lib
+    for name, args, res in (("clang_Location_isInSystemHeader", [ci.SourceLocation], ctypes.c_int),
+                            ("clang_Cursor_Evaluate", [ci.Cursor], ctypes.c_void_p),
+                            ("clang_EvalResult_getKind", [ctypes.c_void_p], ctypes.c_int),
+                            ("clang_EvalResult_getAsLongLong", [ctypes.c_void_p], ctypes.c_longlong),
+                            ("clang_EvalResult_getAsStr", [ctypes.c_void_p], ctypes.c_char_p),
+                            ("clang_EvalResult_dispose", [ctypes.c_void_p], None),
+                            ("clang_getSpecializedCursorTemplate", [ci.Cursor], ci.Cursor)):
+        f = getattr(lib, name)
+        f.argtypes, f.restype = args, res
+    lib.clang_getSpecializedCursorTemplate.errcheck = ci.Cursor.from_result
+    return lib
+
+
+LIB = _register()
+in_system_header = LIB.clang_Location_isInSystemHeader
+
+
+def evaluate(c):
+    """The compiler's value of a constant expression: an int, a str (a string literal) or None."""
+    r = LIB.clang_Cursor_Evaluate(c)
+    if not r:
+        return None
+    try:
+        k = LIB.clang_EvalResult_getKind(r)
+        if k == 1:  # CXEval_Int
+            return int(LIB.clang_EvalResult_getAsLongLong(r))
+        if k in (3, 4, 5):  # the string kinds
+            s = LIB.clang_EvalResult_getAsStr(r)
+            return s.decode("utf-8", "replace") if s is not None else None
+        return None
+    finally:
+        LIB.clang_EvalResult_dispose(r)
+
+
+def specialized_template(c):
+    """The template a specialization was made from, or None."""
+    return LIB.clang_getSpecializedCursorTemplate(c)
 
 
 def forget_unit():
-    """Drops what the walks kept of the unit read last (its cursors and files die with it)."""
-    _KIDS.clear()
-    _FILE_NAMES.clear()
+    """Drops what the walks kept of the unit read last (its cursors die with it)."""
+    WALKS.forget()
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
+if os.path.dirname(HERE) not in sys.path:
+    sys.path.insert(0, os.path.dirname(HERE))
+from rules.compdb import (SOURCE_EXT, RulesFault, convert, _is_test_path, _resource_dir,  # noqa: E402
+                          file_hash, program_file, search_folders, target_of, unit_key)
 PARSE_OPTS = ci.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD
-CACHE_VERSION = "1"
-
-# Options of the g++ commands that clang does not take or that change nothing of the reading.
-_DROP = re.compile(r"^(-O\d?|-Os|-Og|-g\d?|-g0|-W.*|-finput-charset=.*|-fexec-charset=.*|-fpch-preprocess|"
-                   r"-fdiagnostics-.*|-fno-keep-inline-dllexport|-fmax-errors=.*|-pipe|-MD|-MMD)$")
-_DROP_WITH_ARG = {"-o", "-MF", "-MT", "-MQ", "-x"}
-
-
-class RulesFault(Exception):
-    pass
-
+CACHE_VERSION = "2"
 
 @dataclass
 class Unit:
@@ -171,134 +182,48 @@ class Unit:
                     self.key)
 
 
-_gcc_dirs = {}
-
-
-def _cross_includes(compiler):
-    """The cross compiler's own search path for C++ (its C++ library, the mingw-w64 headers), without gcc's
-    builtin headers (clang brings its own)."""
-    if compiler in _gcc_dirs:
-        return _gcc_dirs[compiler]
-    dirs = []
-    try:
-        p = subprocess.run([compiler, "-x", "c++", "-E", "-v", "-"], input="", capture_output=True, text=True)
-        on = False
-        for line in p.stderr.splitlines():
-            if line.startswith("#include <...> search starts here"):
-                on = True
-                continue
-            if line.startswith("End of search list"):
-                break
-            if on:
-                d = os.path.normpath(line.strip())
-                if re.search(r"/lib/gcc/[^/]+/[^/]+/include(-fixed)?$", d):
-                    continue
-                dirs.append(d)
-    except OSError:
-        pass
-    if not dirs:
-        gccs = sorted(d for d in os.listdir("/usr/lib/gcc/x86_64-w64-mingw32") if d.endswith("-posix"))
-        if not gccs:
-            raise RulesFault("no mingw-w64 g++ (posix) found for the search path")
-        g = "/usr/lib/gcc/x86_64-w64-mingw32/%s/include/c++" % gccs[-1]
-        dirs = [g, g + "/x86_64-w64-mingw32", g + "/backward", "/usr/x86_64-w64-mingw32/include"]
-    _gcc_dirs[compiler] = dirs
-    return dirs
-
-
-_res = []
-
-
-def _resource_dir():
-    """clang's own builtin headers (libclang does not always find them from where it is loaded)."""
-    if not _res:
-        d = ""
-        for c in ("clang-14", "clang"):
-            try:
-                d = subprocess.run([c, "-print-resource-dir"], capture_output=True, text=True).stdout.strip()
-            except OSError:
-                continue
-            if d and os.path.isdir(os.path.join(d, "include")):
-                break
-        if not d:
-            import glob
-            ds = sorted(glob.glob("/usr/lib/llvm-14/lib/clang/*"))
-            if not ds:
-                raise RulesFault("clang's resource folder not found (clang-14 is installed by scripts/setup.sh)")
-            d = ds[-1]
-        _res.append(d)
-    return _res[0]
-
-
-def _pch_copy(hxx, cache_dir):
-    """A copy of CMake's precompiled header source under a name no .gch stands beside."""
-    os.makedirs(os.path.join(cache_dir, "pch"), exist_ok=True)
-    name = hashlib.sha1(hxx.encode()).hexdigest()[:12] + "-" + os.path.basename(os.path.dirname(hxx)) + ".h"
-    dst = os.path.join(cache_dir, "pch", name)
-    text = open(hxx, encoding="utf-8", errors="replace").read()
-    text = text.replace("#pragma GCC system_header", "")
-    if not os.path.exists(dst) or open(dst, encoding="utf-8").read() != text:
-        with open(dst, "w", encoding="utf-8") as f:
-            f.write(text)
-    return dst
-
-
-def _is_test_path(rel):
-    return any(p in SKIP_DIRS for p in rel.split("/")[:-1])
-
-
-def _convert(cmd, root, build_dir, cache_dir):
-    argv = cmd["arguments"] if "arguments" in cmd else _split(cmd["command"])
-    compiler = argv[0]
-    src = os.path.normpath(os.path.join(cmd["directory"], cmd["file"]))
-    out = ["--target=x86_64-w64-mingw32", "-resource-dir", _resource_dir(), "-nostdinc++", "-nostdlibinc", "-w",
-           "-ferror-limit=50"]
-    i = 1
-    while i < len(argv):
-        a = argv[i]
-        if a in _DROP_WITH_ARG:
-            i += 2
+def shadow_probes(files, inclusions, folders, ctx):
+    """What must stay absent for a reading to hold: a file of the tree that would now be found before one the
+    unit read. (name, k) for each file found as name under search folder k (read again when a folder of the tree
+    tried before k holds that name), and (folder, name) beside each tree file that included one by a name (a
+    quoted include looks there first). A name that is already there (another spelling was read) is left out."""
+    names, beside = set(), set()
+    tree = [(j, d) for j, d in enumerate(folders) if ctx.rel(d) is not None or d == ctx.root]
+    for f in files:
+        for k, d in enumerate(folders):
+            if f.startswith(d + "/"):
+                n = f[len(d) + 1:]
+                if not any(j < k and os.path.exists(os.path.join(t, n)) for j, t in tree):
+                    names.add((n, k))
+    for src, f in inclusions:
+        rs = ctx.rel(src)
+        if rs is None:
             continue
-        if a == "-c":
-            i += 2 if i + 1 < len(argv) and os.path.normpath(os.path.join(cmd["directory"], argv[i + 1])) == src \
-                else 1
-            continue
-        if os.path.normpath(os.path.join(cmd["directory"], a)) == src:
-            i += 1
-            continue
-        if a == "-include" and i + 1 < len(argv):
-            inc = argv[i + 1]
-            if inc.endswith("cmake_pch.hxx"):
-                out += ["-include", _pch_copy(inc, cache_dir)]
-            else:
-                out += ["-include", inc]
-            i += 2
-            continue
-        if _DROP.match(a):
-            i += 1
-            continue
-        if a in ("-I", "-isystem", "-D", "-U", "-iquote", "-idirafter"):
-            out += [a, argv[i + 1]]
-            i += 2
-            continue
-        out.append(a)
-        i += 1
-    for d in _cross_includes(compiler):
-        out += ["-isystem", d]
-    if src.endswith(".c"):
-        out = ["-x", "c"] + out
-    else:
-        out = ["-x", "c++"] + out
-    return src, out
+        for d in folders:
+            if f.startswith(d + "/"):
+                n = f[len(d) + 1:]
+                if not os.path.exists(os.path.join(os.path.dirname(src), n)):
+                    beside.add((os.path.dirname(rs), n))
+    return sorted(names), sorted(beside)
 
 
-def _split(command):
-    import shlex
-    return shlex.split(command)
-
-
-def _placeholder(s, root, build_dir):
-    return s.replace(build_dir, "<build>").replace(root, "<root>")
+def self_check():
+    """The reading's own hurried edit: a precompiled header's list that changes its text under the same path must
+    change the key of a unit that includes it. Returns the faults (none when it holds)."""
+    with tempfile.TemporaryDirectory(prefix="kr-rules-key-") as tmp:
+        hxx = os.path.join(tmp, "build", "CMakeFiles", "T.dir", "cmake_pch.hxx")
+        os.makedirs(os.path.dirname(hxx))
+        cmd = {"directory": tmp, "file": "a.cpp", "arguments": ["x86_64-w64-mingw32-g++-posix", "-include", hxx,
+                                                                "-c", "a.cpp"]}
+        keys = []
+        for text in ("#include <vector>\n", "#include <vector>\n#include <map>\n"):
+            with open(hxx, "w") as f:
+                f.write(text)
+            src, args = convert(cmd, tmp + "/cache")
+            keys.append(unit_key(src, ["a.cpp"], args, tmp, tmp + "/build"))
+    if keys[0] == keys[1]:
+        return ["a unit's cache key did not change with the text of its precompiled header's list"]
+    return []
 
 
 def units(root, build_dir):
@@ -312,13 +237,11 @@ def units(root, build_dir):
     cmds = json.load(open(path))
     # A unit's target (CMakeFiles/<target>.dir of its object) is a test target when any of its sources is a
     # test's (a tests, testkit, fuzz or bench folder): its generated sources are then test units too.
-    target_of = {}
+    targets = {}
     test_targets = set()
     for c in cmds:
-        m = re.search(r"CMakeFiles/([^/]+)\.dir/", c.get("output", "")) or \
-            re.search(r"(?:^|\s)-o\s+\S*CMakeFiles/([^/]+)\.dir/", c.get("command", ""))
-        t = m.group(1) if m else ""
-        target_of[id(c)] = t
+        t = target_of(c)
+        targets[id(c)] = t
         f = os.path.normpath(os.path.join(c["directory"], c["file"]))
         if f.startswith(root + "/") and not f.startswith(build_dir + "/") and _is_test_path(f[len(root) + 1:]):
             test_targets.add(t)
@@ -335,7 +258,7 @@ def units(root, build_dir):
         if os.path.basename(os.path.dirname(f)) == "CMakeFiles" or "/CMakeFiles/KrPch" in f:
             if "cmake_pch" in f:
                 continue
-        src, args = _convert(c, root, build_dir, cache_dir)
+        src, args = convert(c, cache_dir)
         if "/Unity/unity_" in src:
             text = open(src, encoding="utf-8", errors="replace").read()
             sources = [os.path.relpath(os.path.realpath(p), root) for p in re.findall(r'#include "([^"]+)"', text)]
@@ -343,11 +266,10 @@ def units(root, build_dir):
             sources = [os.path.relpath(src, root)]
         else:
             sources = []
-        is_test = any(_is_test_path(s) for s in sources) or target_of[id(c)] in test_targets
+        is_test = any(_is_test_path(s) for s in sources) or targets[id(c)] in test_targets
         if not os.path.exists(src) and "/Unity/" not in src:
             missing.append(src)
-        key = json.dumps([_placeholder(src, root, build_dir), sources,
-                          [_placeholder(a, root, build_dir) for a in args]])
+        key = unit_key(src, sources, args, root, build_dir)
         res.append(Unit(src, args, c["directory"], is_test, sources, key))
     if missing:
         # Sources the build writes (embedded fixtures, configured files): made by their own rules.
@@ -369,6 +291,13 @@ class Ctx:
         # copy, or the header is not used) are named by the tree's paths, and are the copy's own files.
         self._alias = os.path.realpath(alias) if alias and os.path.realpath(alias) != self.root else None
         self.pch_files = ()  # the files the unit read through its precompiled header
+
+    def memo(self, name):
+        """A check's memo for its judgements, kept by the run (a self-test's judgement, forked from the run, finds
+        what the tree's judgement turned)."""
+        if self._driver is None:
+            return {}
+        return self._driver.memos.setdefault(name, {})
 
     def rel(self, path):
         """A file's path relative to the tree's root, or None for a file outside it (a system header, the build
@@ -393,10 +322,6 @@ class Ctx:
         loc = cursor.location
         return loc.file is not None and self.rel(loc.file.name) is not None
 
-    def with_edits(self, edits, checks=None):
-        """The checks' facts (and judgements) on a copy of the tree with the edits applied: see Driver."""
-        return self._driver.with_edits(edits, checks)
-
 
 def read_files(tu, ctx):
     """Every file the unit read: its includes, and those it read through its precompiled header."""
@@ -408,11 +333,11 @@ def tree_cursors(tu, ctx):
     """The declarations of the tree's own files at the top of the unit, namespaces and linkage blocks opened
     (the system headers' declarations, most of a unit, are never walked). Found once a unit and kept."""
     key = (ctx.root, ctx.build_dir)
-    kept = getattr(tu, "_kr_tree_cursors", None)
-    if kept is not None and kept[0] == key:
+    kept = WALKS.tree.get(key)
+    if kept is not None and kept[0] is tu:
         return iter(kept[1])
     out = []
-    stack = list(tu.cursor.get_children())
+    stack = list(children(tu.cursor))
     stack.reverse()
     while stack:
         c = stack.pop()
@@ -423,45 +348,21 @@ def tree_cursors(tu, ctx):
         if f is None or ctx.rel(f.name) is None:
             continue
         if c.kind in (ci.CursorKind.NAMESPACE, ci.CursorKind.UNEXPOSED_DECL, ci.CursorKind.LINKAGE_SPEC):
-            kids = list(c.get_children())
+            kids = list(children(c))
             kids.reverse()
             stack.extend(kids)
             continue
         out.append(c)
-    tu._kr_tree_cursors = (key, out)
+    WALKS.tree[key] = (tu, out)
     return iter(out)
-
-
-def file_hash(path, memo=None):
-    """A file's content hash ("missing" for a file that cannot be read), kept in memo by its path."""
-    memo = {} if memo is None else memo
-    h = memo.get(path)
-    if h is None:
-        try:
-            with open(path, "rb") as f:
-                h = hashlib.sha1(f.read()).hexdigest()
-        except OSError:
-            h = "missing"
-        memo[path] = h
-    return h
-
-
-_MODULE_HASHES = {}
-
-
-def _module_hash(mod):
-    """A check's hash: its facts' sources and this file as they were when the run first asked (an edit of them
-    during a run must not make its later reads miss the cache it wrote)."""
-    if mod.__name__ not in _MODULE_HASHES:
-        _MODULE_HASHES[mod.__name__] = _module_hash_now(mod)
-    return _MODULE_HASHES[mod.__name__]
 
 
 def _module_hash_now(mod):
     h = hashlib.sha1(CACHE_VERSION.encode())
     # A check whose facts() is read from other files names them (FACTS_SOURCES): a change of its judgement alone
     # then reads no unit again.
-    for p in tuple(getattr(mod, "FACTS_SOURCES", (mod.__file__,))) + (os.path.abspath(__file__),):
+    for p in tuple(getattr(mod, "FACTS_SOURCES", (mod.__file__,))) + (os.path.abspath(__file__),
+                                                                       os.path.join(HERE, "compdb.py")):
         with open(p, "rb") as f:
             h.update(f.read())
     return h.hexdigest()[:16]
@@ -514,6 +415,9 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None):
     for s in unit.sources:
         incs.add(os.path.join(root, s))
     rels = sorted({r for r in (ctx.rel(p) for p in incs) if r is not None})
+    names, beside = shadow_probes(sorted(incs), [(os.path.normpath(i.source.name), os.path.normpath(i.include.name))
+                                                 for i in tu.get_includes() if i.include is not None and i.source],
+                                  search_folders(unit.args), ctx)
     facts = {}
     forget_unit()
     # The walks make millions of small objects and keep most of them to the end of the unit: the collector's
@@ -529,7 +433,8 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None):
         if collecting:
             gc.enable()
         gc.collect()
-    return {"error": errors[:10], "includes": rels, "facts": facts, "seconds": round(time.time() - t0, 2)}
+    return {"error": errors[:10], "includes": rels, "names": names, "beside": beside, "facts": facts,
+            "seconds": round(time.time() - t0, 2)}
 
 
 def _work(args):
@@ -620,15 +525,16 @@ class Pchs:
             made = self._made[key] = self._make(key, hxx, args) or False
         if not made:
             return None
-        path, files, tree_files, found = made
+        path, files, tree_files, found, names = made
         if root != self.driver.root:
-            edited = _EDITED.get(root, set())
-            if any(f in edited for f in tree_files):
+            edited = self.driver.copies.get(root, set())
+            if any(f in edited for f in tree_files) or \
+                    _shadowed(names, args, self.driver.root, self.driver.build_dir, lambda p: p[len(self.driver.root) + 1:] in edited):
                 return None
         defs = [v.split("=", 1)[0] for (o, v) in own if o == "-D"]
         if defs and self._mentioned(key, files, defs):
             return None
-        edited = _EDITED.get(root, ()) if root != self.driver.root else ()
+        edited = self.driver.copies.get(root, ()) if root != self.driver.root else ()
         for o, folder in own:
             if o == "-I" and self._shadows(key, folder, found, edited):
                 return None
@@ -668,8 +574,9 @@ class Pchs:
         side = path + ".json"
         try:
             kept = json.load(open(side))
-            if os.path.exists(path) and all(_stamp(f) == st for f, st in kept["files"].items()):
-                return path, sorted(kept["files"]), kept["tree"], set(kept["found"])
+            if os.path.exists(path) and all(_stamp(f) == st for f, st in kept["files"].items()) and \
+                    not _shadowed(kept["names"], args, self.driver.root, self.driver.build_dir, os.path.exists):
+                return path, sorted(kept["files"]), kept["tree"], set(kept["found"]), kept["names"]
         except (OSError, ValueError, KeyError):
             pass
         index = ci.Index.create()
@@ -688,6 +595,7 @@ class Pchs:
         folders = [a[2:] for a in args if a.startswith("-I") and len(a) > 2]
         folders += [args[i + 1] for i, a in enumerate(args) if a in ("-isystem", "-I") and i + 1 < len(args)]
         folders.append(os.path.join(_resource_dir(), "include"))
+        names = shadow_probes(sorted(files), [], search_folders(hargs), ctx)[0]
         found = set()
         for f in files:
             for d in folders:
@@ -699,9 +607,10 @@ class Pchs:
         tu.save(tmp)
         os.replace(tmp, path)
         with open(side + ".tmp", "w") as fh:
-            json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "tree": tree, "found": sorted(found)}, fh)
+            json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "tree": tree, "found": sorted(found),
+                       "names": names}, fh)
         os.replace(side + ".tmp", side)
-        return path, sorted(files), tree, found
+        return path, sorted(files), tree, found, names
 
 
 def _stamp(path):
@@ -712,6 +621,20 @@ def _stamp(path):
             return [st.st_size, st.st_mtime_ns, hashlib.sha1(f.read()).hexdigest()]
     except OSError:
         return None
+
+
+def _shadowed(names, args, root, build_dir, there):
+    """Whether one of a reading's names (shadow_probes) is now found in a search folder of the tree tried before
+    the one it was read from; there(path) tells whether a path is there."""
+    folders = [(j, d) for j, d in enumerate(search_folders(args))
+               if d == root or (d.startswith(root + "/") and not d.startswith(build_dir + "/"))]
+    for n, k in names:
+        for j, d in folders:
+            if j >= k:
+                break
+            if there(os.path.normpath(os.path.join(d, n))):
+                return True
+    return False
 
 
 class Results(dict):
@@ -738,11 +661,48 @@ class Driver:
         self._signatures = {}  # a copy's own files and their texts, by its root
         self._copies_used = set()
         self._tree_hashes = {}
+        self._folders = {}   # a unit's search folders of the tree (index, relative path), by its key
+        self._present = {}   # whether a path of the tree exists
+        self._unshadow_memo = {}
+        self.memos = {}  # the checks' memos for their judgements (Ctx.memo)
+        self._tree_files = None
+        self.copies = {}  # the files each copy of the tree holds of its own, by its folder (prepare_copy)
+        self._module_hashes = {}
 
     def all_units(self):
         if self._units is None:
             self._units = units(self.root, self.build_dir)
         return self._units
+
+    def prepare_copy(self, edits):
+        """A copy of the tree with the edits applied (see prepare_copy), kept in mind as a copy: its folder."""
+        tmp, own = prepare_copy(self.root, edits, self.tree_files())
+        self.copies[os.path.realpath(tmp)] = own
+        return tmp
+
+    def tree_files(self):
+        """The files git knows of the tree, read once a run."""
+        if self._tree_files is None:
+            self._tree_files = tree_files(self.root)
+        return self._tree_files
+
+    def module_hash(self, mod):
+        """A check's hash: its facts' sources and the reading's as they were when the run first asked (an edit of
+        them during a run must not make its later reads miss the cache it wrote)."""
+        if mod.__name__ not in self._module_hashes:
+            self._module_hashes[mod.__name__] = _module_hash_now(mod)
+        return self._module_hashes[mod.__name__]
+
+    def unbuilt(self, root=None):
+        """The program sources of the tree at root (or of a copy of it) that no unit of the Windows build compiles:
+        a source no target builds is never read by a check, so it is a fault of its own."""
+        root = os.path.realpath(root or self.root)
+        built = {s for u in self.all_units() for s in u.sources}
+        files = set(self.tree_files())
+        if root != self.root:
+            files |= self.copies.get(root, set())
+        return sorted(f for f in files if f.endswith(SOURCE_EXT) and program_file(f) and f not in built and
+                      os.path.exists(os.path.join(root, f)))
 
     def ctx(self, root=None):
         return Ctx(root or self.root, self.build_dir, None, self)
@@ -755,7 +715,7 @@ class Driver:
         res = Results()
         for m in checks:
             res[m.NAME] = []
-        hashes = {m.NAME: _module_hash(m) for m in checks}
+        hashes = {m.NAME: self.module_hash(m) for m in checks}
         todo = []
         for u in self.all_units():
             want = [m for m in checks if getattr(m, "UNITS", "program") == "all" or not u.is_test]
@@ -771,14 +731,16 @@ class Driver:
                     except (OSError, ValueError):
                         entry = None
                     self._entries[u.key] = entry
-            edited = _EDITED.get(root) if root != self.root else None
+            edited = self.copies.get(root) if root != self.root else None
             path = self._cache_path(u)
             if entry is not None:
                 if edited is not None:
                     # A copy: the tree's entry holds where the unit read none of the copy's own files.
-                    ok = self._tree_holds(u, entry) and not any(p in edited for p in entry["includes"])
+                    ok = self._tree_holds(u, entry) and not any(p in edited for p in entry["includes"]) and \
+                        self._unshadowed(u, entry, root)
                 else:
-                    ok = all(file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items())
+                    ok = all(file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items()) \
+                        and self._unshadowed(u, entry, root)
                 ok = ok and all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want)
                 if ok:
                     for m in want:
@@ -795,7 +757,7 @@ class Driver:
                         entry = json.load(open(path))
                     except (OSError, ValueError):
                         entry = None
-                if entry is not None and \
+                if entry is not None and self._unshadowed(u, entry, root) and \
                         all(self._copy_hash(root, p, memo) == h for p, h in entry["includes"].items()) and \
                         all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want):
                     for m in want:
@@ -808,14 +770,14 @@ class Driver:
 
     def _copy_hash(self, root, rel, memo):
         """A file's hash in a copy of the tree: the tree's where the copy holds the tree's own file."""
-        if rel in _EDITED.get(root, ()):
+        if rel in self.copies.get(root, ()):
             return file_hash(os.path.join(root, rel), memo)
         return file_hash(os.path.join(self.root, rel), self._tree_hashes)
 
     def _copy_cache_path(self, u, root, memo):
         sig = self._signatures.get(root)
         if sig is None:
-            own = sorted(_EDITED.get(root, ()))
+            own = sorted(self.copies.get(root, ()))
             sig = self._signatures[root] = hashlib.sha1(json.dumps(
                 [[p, self._copy_hash(root, p, memo)] for p in own]).encode()).hexdigest()
         return os.path.join(self.cache_dir, "copies", hashlib.sha1((u.key + sig).encode()).hexdigest() + ".json")
@@ -829,6 +791,54 @@ class Driver:
                     os.unlink(os.path.join(folder, name))
                 except OSError:
                     pass
+
+    def _unshadowed(self, u, entry, root):
+        """Whether no file of the tree at root is now found before one the entry's reading read (shadow_probes).
+        A copy of the tree differs from it only in its own files: only those are looked for."""
+        if "names" not in entry:
+            return False
+        folders = self._folders.get(u.key)
+        if folders is None:
+            folders = self._folders[u.key] = [(j, os.path.relpath(d, self.root)) for j, d in
+                                              enumerate(search_folders(u.args))
+                                              if d == self.root or (d.startswith(self.root + "/") and
+                                                                    not d.startswith(self.build_dir + "/"))]
+        if root != self.root:
+            if not self._unshadowed(u, entry, self.root):
+                return False
+            last = {}
+            for n, k in entry["names"]:
+                last[n] = max(k, last.get(n, -1))
+            beside = {os.path.normpath(os.path.join(d, n)) for d, n in entry["beside"]}
+            for e in self.copies.get(root, ()):
+                if e in beside or \
+                        any(d != "." and e.startswith(d + "/") and last.get(e[len(d) + 1:], -1) > j or
+                            d == "." and last.get(e, -1) > j for j, d in folders):
+                    return False
+            return True
+        key = u.key
+        held = self._unshadow_memo.get(key)
+        if held is not None:
+            return held
+        seen = self._present
+
+        def there(p):
+            r = seen.get(p)
+            if r is None:
+                r = seen[p] = os.path.exists(os.path.join(root, p))
+            return r
+        held = not any(there(os.path.normpath(os.path.join(d, n))) for d, n in entry["beside"])
+        for n, k in entry["names"] if held else ():
+            for j, d in folders:
+                if j >= k:
+                    break
+                if there(os.path.normpath(os.path.join(d, n))):
+                    held = False
+                    break
+            if not held:
+                break
+        self._unshadow_memo[key] = held
+        return held
 
     def _tree_holds(self, u, entry):
         """Whether a cache entry of unit u holds for the tree (every file it read is as it was)."""
@@ -907,43 +917,20 @@ class Driver:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         tmp = path + ".tmp%d" % os.getpid()
         with open(tmp, "w") as f:
-            json.dump({"unit": u.key, "includes": incs, "facts": newf}, f)
+            json.dump({"unit": u.key, "includes": incs, "names": out["names"], "beside": out["beside"],
+                       "facts": newf}, f)
         os.replace(tmp, path)
         if path == self._cache_path(u):
-            self._entries[u.key] = {"unit": u.key, "includes": incs, "facts": newf}
+            self._entries[u.key] = {"unit": u.key, "includes": incs, "names": out["names"], "beside": out["beside"],
+                                    "facts": newf}
             self._held.pop(u.key, None)
-
-    def with_edits(self, edits, checks=None):
-        """Copies the tree (the files git knows, the build folder left out) to a temporary folder, applies the
-        edits ({relative path: (old text, new text)}, old None for a new file; or a callable given the copy's
-        root) and reads it: only the units that reach an edited file are read again. Returns (results, ctx,
-        folder); raises RulesFault when an edit does not apply."""
-        checks = checks or self.checks
-        tmp = prepare_copy(self.root, edits)
-        try:
-            res = self.run_batch([(checks, tmp)])[0]
-            return res, Ctx(tmp, self.build_dir, None, self), tmp
-        except BaseException:
-            remove_copies([tmp])
-            raise
+            self._unshadow_memo.pop(u.key, None)
 
 
-# The files each copy of the tree (prepare_copy) holds of its own, relative to its root: every other file is a
-# hard link to the tree's.
-_EDITED = {}
-
-
-_TREE_FILES = {}
-
-
-def _tree_files(root):
-    """The files git knows of the tree at root (the build folder left out), read once a run."""
-    if root not in _TREE_FILES:
-        names = subprocess.run(["git", "ls-files", "-z"], cwd=root, capture_output=True,
-                               check=True).stdout.decode().split("\0")
-        _TREE_FILES[root] = [f for f in names if f and not f.startswith("build/")
-                             and os.path.isfile(os.path.join(root, f))]
-    return _TREE_FILES[root]
+def tree_files(root):
+    """The files git knows of the tree at root (the build folder left out)."""
+    names = subprocess.run(["git", "ls-files", "-z"], cwd=root, capture_output=True, check=True).stdout.decode()
+    return [f for f in names.split("\0") if f and not f.startswith("build/") and os.path.isfile(os.path.join(root, f))]
 
 
 def remove_copies(folders):
@@ -956,18 +943,12 @@ def remove_copies(folders):
 def _link_tree(root, tmp, files, edited):
     """Makes tmp the tree's files: the folders on the way to an edited file made anew, their files hard links
     to the tree's, every other folder a link to the tree's own (a copy is a few dozen links, not two thousand;
-    a walk of it follows them). Without edited files named (edits made by a routine), every file a hard link."""
+    a walk of it follows them)."""
     def link(rel):
         try:
             os.link(os.path.join(root, rel), os.path.join(tmp, rel))
         except OSError:
             shutil.copy2(os.path.join(root, rel), os.path.join(tmp, rel))
-    if edited is None:
-        for d in sorted({os.path.dirname(f) for f in files} - {""}):
-            os.makedirs(os.path.join(tmp, d), exist_ok=True)
-        for f in files:
-            link(f)
-        return
     open_dirs = {""}
     for rel in edited:
         d = os.path.dirname(rel)
@@ -991,13 +972,13 @@ def _link_tree(root, tmp, files, edited):
             os.symlink(os.path.join(root, top), os.path.join(tmp, top))
 
 
-def prepare_copy(root, edits):
-    """A copy of the tree at root (the files git knows, the build folder left out) with the edits applied; its
-    folder. Raises RulesFault when an edit does not apply (the folder is then gone)."""
-    files = _tree_files(root)
+def prepare_copy(root, edits, files):
+    """A copy of the tree at root (the files git knows, the build folder left out) with the edits applied: its
+    folder, and the files it holds of its own (relative to it; every other file is the tree's). Raises RulesFault
+    when an edit does not apply (the folder is then gone)."""
     tmp = tempfile.mkdtemp(prefix="kr-rules-")
     try:
-        _link_tree(root, tmp, files, None if callable(edits) else list(edits))
+        _link_tree(root, tmp, files, list(edits))
         apply_edits(tmp, edits)
         own = set()
         for folder, _dirs, names in os.walk(tmp):  # the folders made anew (links to the tree's not followed)
@@ -1007,17 +988,13 @@ def prepare_copy(root, edits):
                     own.add(os.path.relpath(p, tmp))
         # a file the edits took away is the copy's own too (what read it reads it no more)
         own.update(f for f in files if not os.path.lexists(os.path.join(tmp, f)))
-        _EDITED[os.path.realpath(tmp)] = own
-        return tmp
+        return tmp, own
     except BaseException:
         remove_copies([tmp])
         raise
 
 
 def apply_edits(root, edits):
-    if callable(edits):
-        edits(root)
-        return
     for rel, (old, new) in edits.items():
         p = os.path.join(root, rel)
         if old is None:

@@ -24,7 +24,9 @@ an edit class that is neither is named in NOT_NUMBER with its reason.
 A number control is an edit with ES_NUMBER (in its template, at its creation or set later), an edit before an
 up-down control or made a spin's buddy in code, an edit bound to a number class or to a member or through an id
 named as a number (m_limitPrice, KR_IDC_BOX_PRICE: a price edit carries no ES_NUMBER), an edit whose text DDX_Text
-moves into an integer or floating member, and an editable combo box (CBS_DROPDOWN or CBS_SIMPLE). Each must be bound
+moves into an integer or floating member, an edit whose text a function of its window reads (GetWindowText of its
+bound member, GetDlgItemText of its id) into a local that the same function reads as a number (the strict readers
+or a loose parse), whatever its names, and an editable combo box (CBS_DROPDOWN or CBS_SIMPLE). Each must be bound
 to a reached class (resolved per template: the bindings of the classes that show that template, or of the classes
 of the template's library that show none) or named in BARE_OK with its reason. Limits: a control id held at run time (a table of ids in a struct) is named in BOUND; a raw window's handle is
 followed within its expression only. Prints one line per fault and "number edits: N classes (N reached, N not), N controls (N bound, N bare),
@@ -37,13 +39,19 @@ import re
 import subprocess
 
 from rules import clangread
+from rules.clangread import children, preorder
+from rules.compdb import library_of, program_file
 
 NAME = "number edits"
 
-SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
-WM_PASTE, VK_INSERT, ES_NUMBER, UDM_SETBUDDY, GWL_STYLE = 0x302, 0x2D, 0x2000, 0x469, -16
+WM_PASTE, VK_INSERT, ES_NUMBER, ES_READONLY, UDM_SETBUDDY, GWL_STYLE = 0x302, 0x2D, 0x2000, 0x800, 0x469, -16
 RULE, SHIFT_RULE = "KrNumEditPasteInto", "KrShiftInsertPastes"
 NUMBER_NAME = re.compile(r"(Num|Amount|Price|Qty|Quantity|Number|Digit|Money|Volume|Step)", re.I)
+# What reads a control's text as a number: the strict readers of prices, quantities and amounts, and the loose
+# parses (as the compiler resolves them: _ttoi is atoi or _wtoi).
+NUMBER_READERS = {"KrOrderPrice", "KrOrderQuantity", "KrSignedDecimal", "OrderPrice", "OrderQuantity", "MoneyCents",
+                  "atoi", "atol", "atoll", "atof", "_atoi64", "_wtoi", "_wtol", "_wtof", "_wtoi64", "strtod", "strtol",
+                  "strtoll", "strtoul", "wcstod", "wcstol", "stoi", "stol", "stoll", "stod", "stof"}
 FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "CONVERSION_FUNCTION", "FUNCTION_TEMPLATE"}
 CLASSES = {"CLASS_DECL", "STRUCT_DECL", "CLASS_TEMPLATE"}
 
@@ -99,37 +107,10 @@ BARE_OK = {
 }
 
 
-def program_file(rel):
-    return bool(rel) and not any(p in SKIP_DIRS for p in rel.split("/")[:-1]) and not rel.startswith("build/")
-
-
-def library_of(rel):
-    parts = rel.split("/")
-    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
 
 
 # ---------------------------------------------------------------------------------------------------------------
 # libclang helpers
-_LIB = {}
-
-
-def _lib():
-    if not _LIB:
-        import ctypes
-        from clang.cindex import Cursor, SourceLocation, conf
-        lib = conf.lib
-        for name, args, res in (("clang_Location_isInSystemHeader", [SourceLocation], ctypes.c_int),
-                                ("clang_Cursor_Evaluate", [Cursor], ctypes.c_void_p),
-                                ("clang_EvalResult_getKind", [ctypes.c_void_p], ctypes.c_int),
-                                ("clang_EvalResult_getAsLongLong", [ctypes.c_void_p], ctypes.c_longlong),
-                                ("clang_EvalResult_getAsStr", [ctypes.c_void_p], ctypes.c_char_p),
-                                ("clang_EvalResult_dispose", [ctypes.c_void_p], None)):
-            f = getattr(lib, name)
-            f.argtypes, f.restype = args, res
-            _LIB[name] = f
-    return _LIB
-
-
 def _kind(c):
     try:
         return c.kind.name
@@ -140,7 +121,7 @@ def _kind(c):
 def _strip(c):
     while _kind(c) in ("UNEXPOSED_EXPR", "PAREN_EXPR", "CSTYLE_CAST_EXPR", "CXX_STATIC_CAST_EXPR",
                        "CXX_FUNCTIONAL_CAST_EXPR", "CXX_REINTERPRET_CAST_EXPR"):
-        kids = [k for k in c.get_children() if _kind(k) != "TYPE_REF"]
+        kids = [k for k in children(c) if _kind(k) != "TYPE_REF"]
         if len(kids) != 1:
             break
         c = kids[0]
@@ -149,20 +130,7 @@ def _strip(c):
 
 def _eval(c):
     """The compiler's value of a constant expression: an int, a str (a string literal) or None."""
-    lib = _lib()
-    r = lib["clang_Cursor_Evaluate"](c)
-    if not r:
-        return None
-    try:
-        k = lib["clang_EvalResult_getKind"](r)
-        if k == 1:
-            return lib["clang_EvalResult_getAsLongLong"](r)
-        if k in (3, 4, 5):
-            s = lib["clang_EvalResult_getAsStr"](r)
-            return s.decode("utf-8", "replace") if s is not None else None
-        return None
-    finally:
-        lib["clang_EvalResult_dispose"](r)
+    return clangread.evaluate(c)
 
 
 def _values(c, depth=0):
@@ -180,11 +148,11 @@ def _values(c, depth=0):
     if depth > 4:
         return None
     if k == "CONDITIONAL_OPERATOR":
-        kids = list(s.get_children())
+        kids = list(children(s))
         a, b = _values(kids[1], depth + 1), _values(kids[2], depth + 1)
         return (a or set()) | (b or set()) if (a or b) else None
     if k == "BINARY_OPERATOR":
-        kids = list(s.get_children())
+        kids = list(children(s))
         if len(kids) == 2:
             op = _operator(s, kids[0])
             a, b = _values(kids[0], depth + 1), _values(kids[1], depth + 1)
@@ -198,13 +166,13 @@ def _values(c, depth=0):
                 return {x + y for x in a for y in b}
             return None
     if k == "ARRAY_SUBSCRIPT_EXPR":  # a table of constants indexed: any of its values
-        kids = list(s.get_children())
+        kids = list(children(s))
         base = _strip(kids[0]) if kids else None
         if base is not None and _kind(base) == "DECL_REF_EXPR" and base.referenced is not None:
             out = set()
-            for init in base.referenced.get_children():
+            for init in children(base.referenced):
                 if _kind(init) == "INIT_LIST_EXPR":
-                    for e in init.get_children():
+                    for e in children(init):
                         v = _eval(e)
                         if isinstance(v, int):
                             out.add(v)
@@ -213,12 +181,12 @@ def _values(c, depth=0):
         ref = s.referenced
         if ref is not None and _kind(ref) == "VAR_DECL":
             out = set()
-            for kid in ref.get_children():
+            for kid in children(ref):
                 if _kind(kid) not in ("TYPE_REF", "NAMESPACE_REF"):
                     v = _values(kid, depth + 1)
                     if v:
                         out |= v
-            for w in _WRITES.get(_key(ref), []):
+            for w in _writes().get(_key(ref), []):
                 out |= w
             if out:
                 acc = 0
@@ -239,7 +207,9 @@ def _operator(c, left):
         return None
 
 
-_WRITES = {}  # a local's key -> values assigned or or-ed into it (filled as the walk meets them)
+def _writes():
+    """A local's key -> values assigned or or-ed into it in the unit being read (filled as the walk meets them)."""
+    return clangread.WALKS.memo("edits writes")
 
 
 def _key(c):
@@ -275,9 +245,9 @@ def _arith(t):
 
 def _object(call):
     """The object a member call is made on (its expression), or None."""
-    kids = list(call.get_children())
+    kids = list(children(call))
     if kids and _kind(kids[0]) == "MEMBER_REF_EXPR":
-        obj = list(kids[0].get_children())
+        obj = list(children(kids[0]))
         return _strip(obj[0]) if obj else None
     return None
 
@@ -295,7 +265,7 @@ def _param_index(call, names):
 def _ids_in(c):
     """The control ids named in an expression: the constant ids of GetDlgItem calls within it."""
     out = set()
-    for x in c.walk_preorder():
+    for x in preorder(c):
         if _kind(x) == "CALL_EXPR" and x.spelling in ("GetDlgItem", "GetDlgItemA", "GetDlgItemW"):
             args = list(x.get_arguments())
             for a in args[-1:]:
@@ -308,7 +278,7 @@ def _ids_in(c):
 def _members_in(c):
     """The objects (their classes) named in an expression: &m_edit, m_edit.m_hWnd, m_edit.GetSafeHwnd()..."""
     out = []
-    for x in c.walk_preorder():
+    for x in preorder(c):
         if _kind(x) in ("MEMBER_REF_EXPR", "DECL_REF_EXPR"):
             cls = _class_of_type(x.type)
             if cls is not None and all(cls != o for o in out):
@@ -326,6 +296,21 @@ class _Facts:
         self.bindings = []
         self.numbers = []
         self.templates = []
+        self.text_reads = []  # (function, local, class, id or None, member, where): a control's text into a local
+        self.number_reads = {}  # (function, local) -> the number reader its text goes to
+
+    def text_numbers(self):
+        """A control whose text a function of its window reads into a local that it then reads as a number (a price
+        or a quantity, whatever the control's or its member's name): a number control."""
+        for fn, var, cls, cid, member, where in self.text_reads:
+            reader = self.number_reads.get((fn, var))
+            if reader is None:
+                continue
+            what = "its text read as a number by %s" % reader
+            if cid is not None:
+                self.numbers.append({"by": cls, "id": cid, "where": where, "what": what, "text_read": True})
+            elif member:
+                self.numbers.append({"by": cls, "id": None, "member_read": member, "where": where, "what": what})
 
     def rel(self, f):
         name = f.name if f is not None else None
@@ -354,10 +339,10 @@ class _Facts:
 
 def facts(tu, ctx):
     F = _Facts(ctx)
-    _WRITES.clear()
-    in_sys = _lib()["clang_Location_isInSystemHeader"]
+    _writes().clear()
+    in_sys = clangread.in_system_header
     stack = []
-    for top in tu.cursor.get_children():
+    for top in children(tu.cursor):
         loc = top.location
         if in_sys(loc) or loc.file is None:
             continue
@@ -371,15 +356,15 @@ def facts(tu, ctx):
             rel = ctx.rel(c.location.file.name) if c.location.file else None
             key = F.ckey(c)
             bases = []
-            for b in c.get_children():
+            for b in children(c):
                 if _kind(b) == "CXX_BASE_SPECIFIER":
                     bc = _class_of_type(b.type)
                     if bc is not None:
                         bases.append(F.ckey(bc))
             idd = None
-            for e in c.get_children():
+            for e in children(c):
                 if _kind(e) == "ENUM_DECL":
-                    for ec in e.get_children():
+                    for ec in children(e):
                         if ec.spelling == "IDD":
                             idd = ec.enum_value
             F.classes[key] = {"name": c.spelling, "bases": bases, "file": rel, "line": c.location.line,
@@ -406,7 +391,7 @@ def facts(tu, ctx):
                 if rel and not rel.startswith("platform/mfc/"):  # the dialog layer's own wrappers are no binding
                     _call(c, fn, cls, F)
         elif fn is not None and k == "CASE_STMT":
-            kids = list(c.get_children())
+            kids = list(children(c))
             if kids:
                 v = _eval(kids[0])
                 if v == WM_PASTE:
@@ -414,7 +399,7 @@ def facts(tu, ctx):
                 elif v == VK_INSERT:
                     F.funcs[fn]["insert"] = True
         elif fn is not None and k == "BINARY_OPERATOR":
-            kids = list(c.get_children())
+            kids = list(children(c))
             if len(kids) == 2:
                 for side in kids:
                     if _kind(_strip(side)) == "INTEGER_LITERAL":
@@ -429,27 +414,28 @@ def facts(tu, ctx):
                         if _operator(c, kids[0]) == "=":
                             v = _values(kids[1])
                             if v:
-                                _WRITES.setdefault(_key(ref), []).append(v)
+                                _writes().setdefault(_key(ref), []).append(v)
         elif fn is not None and k == "COMPOUND_ASSIGNMENT_OPERATOR":
-            kids = list(c.get_children())
+            kids = list(children(c))
             if len(kids) == 2 and _kind(_strip(kids[0])) == "DECL_REF_EXPR" and _operator(c, kids[0]) == "|=":
                 ref = _strip(kids[0]).referenced
                 v = _values(kids[1])
                 if ref is not None and v:
-                    _WRITES.setdefault(_key(ref), []).append(v)
+                    _writes().setdefault(_key(ref), []).append(v)
         elif k == "INIT_LIST_EXPR" and fn is not None:
-            kids = list(c.get_children())
+            kids = list(children(c))
             if kids and any(_kind(x) == "LAMBDA_EXPR" for x in kids) and _eval(kids[0]) == WM_PASTE:
                 lam = [x for x in kids if _kind(x) == "LAMBDA_EXPR"][0]
                 calls = set()
-                for x in lam.walk_preorder():
+                for x in preorder(lam):
                     if _kind(x) in ("CALL_EXPR", "MEMBER_REF_EXPR", "DECL_REF_EXPR") and x.referenced is not None \
                             and _kind(x.referenced) in FUNCS:
                         calls.add(x.referenced.get_usr())
                 F.paste_entries.append({"class": cls, "calls": sorted(calls), "where": F.where(c)})
                 continue
-        for kid in reversed(list(c.get_children())):
+        for kid in reversed(list(children(c))):
             stack.append((kid, fn, cls))
+    F.text_numbers()
     funcs = {}
     for u, f in F.funcs.items():
         f = dict(f)
@@ -462,7 +448,7 @@ def facts(tu, ctx):
 def _constructor_template(c, owner, F):
     """A dialog's base constructor given its template: CDialogEx(KR_IDD_X, parent), CKR_DialogExt(IDD, ...)."""
     prev = None
-    for kid in c.get_children():
+    for kid in children(c):
         if _kind(kid) == "CALL_EXPR" and prev is not None and _kind(prev) == "TYPE_REF" and \
                 kid.referenced is not None and _kind(kid.referenced) == "CONSTRUCTOR":
             args = list(kid.get_arguments())
@@ -477,6 +463,12 @@ def _call(c, fn, cls, F):
     name = c.spelling
     args = list(c.get_arguments())
     where = F.where(c)
+    if name in NUMBER_READERS:
+        for a in args[:1]:
+            for var in _locals_in(a):
+                F.number_reads.setdefault((fn, var), name)
+        return
+    _text_read(c, name, args, fn, cls, F, where)
     if name in ("SendMessage", "SendMessageA", "SendMessageW", "PostMessage", "PostMessageA", "PostMessageW",
                 "SendMessageTimeoutA", "SendMessageTimeoutW"):
         vals = [_eval(a) for a in args[:3]]
@@ -538,7 +530,7 @@ def _call(c, fn, cls, F):
         edit = False
         if ci is not None and ci < len(args):
             # the literal as the compiler joined it (L"EDIT", WC_EDIT's "Edit"), else the evaluated constant
-            lits = [x.spelling for x in args[ci].walk_preorder() if _kind(x) == "STRING_LITERAL"]
+            lits = [x.spelling for x in preorder(args[ci]) if _kind(x) == "STRING_LITERAL"]
             cname = re.sub(r'^(?:u8|[LuU])?"|"$', "", lits[0]) if lits else _eval(args[ci])
             edit = isinstance(cname, str) and cname.lower() == "edit"
         elif c.referenced is not None:
@@ -557,6 +549,26 @@ def _call(c, fn, cls, F):
         return
 
 
+def _text_read(c, name, args, fn, cls, F, where):
+    """GetDlgItemText / GetWindowText of a control into a local: kept to be matched with a number read of it."""
+    if name in ("GetDlgItemText", "GetDlgItemTextA", "GetDlgItemTextW"):
+        at = 1 if len(args) >= 3 and _param_index(c, ("hDlg",)) == 0 else 0
+        if len(args) > at + 1:
+            for var in _locals_in(args[at + 1]):
+                for v in _id_values(args[at]):
+                    F.text_reads.append((fn, var, cls, v, "", where))
+    elif name in ("GetWindowText", "GetWindowTextA", "GetWindowTextW") and args:
+        obj = _object(c)
+        if obj is not None and _param_index(c, ("hWnd",)) != 0:
+            for var in _locals_in(args[0]):
+                F.text_reads.append((fn, var, cls, None, _member_name(obj), where))
+
+
+def _locals_in(c):
+    return {_key(x.referenced) for x in preorder(c) if _kind(x) == "DECL_REF_EXPR" and x.referenced is not None and
+            _kind(x.referenced) == "VAR_DECL"}
+
+
 def _id_values(c):
     v = _values(c)
     return sorted(x for x in (v or set()) if isinstance(x, int) and not isinstance(x, bool)) or [None]
@@ -568,7 +580,7 @@ def _chain_names(cls):
         if c.spelling == "CEdit":
             out.add("EDIT")
         nxt = None
-        for b in c.get_children():
+        for b in children(c):
             if _kind(b) == "CXX_BASE_SPECIFIER":
                 nxt = _class_of_type(b.type)
                 break
@@ -677,6 +689,7 @@ def read_templates(ctx, wanted_names):
     """Every dialog template of the program's .rc files: {rc: [{"id", "line", "controls": [...]}]}, and the
     values of the written control ids the lists name ({(rc, name): value})."""
     out, names = {}, {}
+    memo = ctx.memo("edits templates")
     for e in _rc_commands(ctx):
         src_root = os.path.dirname(os.path.dirname(os.path.normpath(e.get("directory") or "")))
         if src_root and os.path.normpath(ctx.root) != src_root:  # a copy of the tree: its own files, the build's
@@ -693,7 +706,7 @@ def read_templates(ctx, wanted_names):
             _rc_flags(e["command"]) + ["-"]
         # A template read before (the tree's, or a copy's whose files it read are the same) is not read again.
         key = (rel, tuple(extra), tuple(a.replace(ctx.root, "<root>") for a in cmd))
-        kept = _TEMPLATES.get(key)
+        kept = memo.get(key)
         if kept is not None and \
                 all(clangread.file_hash(os.path.join(ctx.root, r)) == h for r, h in kept[0].items()):
             out[rel] = copy.deepcopy(kept[1])
@@ -718,12 +731,9 @@ def read_templates(ctx, wanted_names):
         read = {r for r in (ctx.rel(m.group(2)) for m in re.finditer(LINE_MARK.pattern, text, re.M)
                             if os.path.isabs(m.group(2))) if r}
         read.add(rel)
-        _TEMPLATES[key] = ({r: clangread.file_hash(os.path.join(ctx.root, r)) for r in read},
+        memo[key] = ({r: clangread.file_hash(os.path.join(ctx.root, r)) for r in read},
                            copy.deepcopy(out[rel]), mine)
     return out, names
-
-
-_TEMPLATES = {}
 
 
 def _dialogs(text, path):
@@ -804,102 +814,108 @@ def _controls(body):
 
 
 # ---------------------------------------------------------------------------------------------------------------
-ROWS = []  # the controls of the last judgement (where, what, class, how, ok, why), for a listing
-
-
 def _plain(member):
     """A member's own name (m_editPrice of p->m_editPrice), its prefix dropped."""
     name = re.split(r"\.|->|::", (member or "").lstrip("*&("))[-1].rstrip(")")
     return re.sub(r"^(?:m_|g_|s_)?(?:(?:ed(?:it)?|edt|ctl|wnd|p)(?=[A-Z_]))?_?", "", name) or name
 
 
-def judge(facts_list, ctx):
-    classes, funcs, entries, bindings, numbers, ties = {}, {}, [], [], [], {}
-    seen = set()
-    for f in facts_list:
-        classes.update(f["classes"])
-        for u, fn in f["funcs"].items():
-            if u in funcs:
-                funcs[u]["calls"] = sorted(set(funcs[u]["calls"]) | set(fn["calls"]))
-                funcs[u]["paste"] = sorted(set(funcs[u]["paste"]) | set(fn["paste"]))
-                funcs[u]["sends_paste"] |= fn["sends_paste"]
-                funcs[u]["insert"] |= fn["insert"]
-            else:
-                funcs[u] = dict(fn)
-        for kind, src, dst in (("e", f["paste_entries"], entries), ("b", f["bindings"], bindings),
-                               ("n", f["numbers"], numbers)):
-            for x in src:
-                k = (kind, json.dumps(x, sort_keys=True))
-                if k not in seen:
-                    seen.add(k)
-                    dst.append(x)
-        for t in f["templates"]:
-            ties.setdefault(t["class"], set()).add(t["id"])
-    for u, fn in funcs.items():
-        if fn["sends_paste"] and fn["insert"]:  # sends WM_PASTE on VK_INSERT: Shift+Insert's own paste
-            fn["calls"] = sorted(set(fn["calls"]) | {SHIFT_RULE})
-    for key, c in classes.items():
-        if c.get("idd") is not None:
-            ties.setdefault(key, set()).add(c["idd"])
-    by_name = {}
-    for key, c in classes.items():
-        by_name.setdefault(c["name"], []).append(key)
+class EditModel:
+    """The edit classes of every unit's facts (bases, paste handling, the functions' calls), the bindings and
+    number controls found in code, and what the judgement asks of them: which classes the paste rule reaches,
+    which take no number, which template a binding holds for."""
 
-    def chain(key):
+    def __init__(self, facts_list):
+        self.classes, self.funcs, self.entries, self.bindings, self.numbers, self.ties = {}, {}, [], [], [], {}
+        self._merge(facts_list)
+        self.by_name = {}
+        for key, c in self.classes.items():
+            self.by_name.setdefault(c["name"], []).append(key)
+        self._reaches, self._reached = {}, {}
+        self.program = {k for k, c in self.classes.items() if c["program"] and not self.mfc(k)}
+        self.edits = sorted(k for k in self.program if self.is_a(k, "CEdit"))
+        self.derived_ties = {}
+        for key in self.classes:
+            for k in self.chain(key):
+                self.derived_ties.setdefault(k, set()).update((t, self.lib(key)) for t in self.ties.get(key, set()))
+
+    def _merge(self, facts_list):
+        seen = set()
+        for f in facts_list:
+            self.classes.update(f["classes"])
+            for u, fn in f["funcs"].items():
+                if u in self.funcs:
+                    mine = self.funcs[u]
+                    mine["calls"] = sorted(set(mine["calls"]) | set(fn["calls"]))
+                    mine["paste"] = sorted(set(mine["paste"]) | set(fn["paste"]))
+                    mine["sends_paste"] |= fn["sends_paste"]
+                    mine["insert"] |= fn["insert"]
+                else:
+                    self.funcs[u] = dict(fn)
+            for kind, src, dst in (("e", f["paste_entries"], self.entries), ("b", f["bindings"], self.bindings),
+                                   ("n", f["numbers"], self.numbers)):
+                for x in src:
+                    k = (kind, json.dumps(x, sort_keys=True))
+                    if k not in seen:
+                        seen.add(k)
+                        dst.append(x)
+            for t in f["templates"]:
+                self.ties.setdefault(t["class"], set()).add(t["id"])
+        for fn in self.funcs.values():
+            if fn["sends_paste"] and fn["insert"]:  # sends WM_PASTE on VK_INSERT: Shift+Insert's own paste
+                fn["calls"] = sorted(set(fn["calls"]) | {SHIFT_RULE})
+        for key, c in self.classes.items():
+            if c.get("idd") is not None:
+                self.ties.setdefault(key, set()).add(c["idd"])
+
+    def mfc(self, key):
+        return (self.classes[key]["file"] or "").startswith("platform/mfc/")
+
+    def chain(self, key):
+        """The class and its bases, nearest first."""
         out, todo = [], [key]
         while todo:
             k = todo.pop(0)
-            if k in out or k not in classes:
+            if k in out or k not in self.classes:
                 continue
             out.append(k)
-            todo.extend(classes[k]["bases"])
+            todo.extend(self.classes[k]["bases"])
         return out
 
-    def is_a(key, base_name):
-        return any(classes[k]["name"] == base_name and (classes[k]["file"] or "").startswith("platform/mfc/")
-                   for k in chain(key))
+    def is_a(self, key, base_name):
+        return any(self.classes[k]["name"] == base_name and self.mfc(k) for k in self.chain(key))
 
-    def lib(key):
-        return library_of(classes[key]["file"] or "") if key in classes else ""
+    def lib(self, key):
+        return library_of(self.classes[key]["file"] or "") if key in self.classes else ""
 
-    # ---- what reaches the rule
-    memo = {}
-
-    def reaches(usr, target, depth=0):
+    def reaches(self, usr, target):
         k = (usr, target)
-        if k in memo:
-            return memo[k]
-        memo[k] = False
-        f = funcs.get(usr)
-        r = False
-        if usr == target:
-            r = True
-        elif f is not None:
-            r = target in f["calls"] or any(reaches(c, target, depth + 1) for c in f["calls"] if c in funcs)
-        memo[k] = r
-        return r
+        if k not in self._reaches:
+            self._reaches[k] = False  # a cycle reaches nothing more
+            f = self.funcs.get(usr)
+            self._reaches[k] = usr == target or f is not None and (
+                target in f["calls"] or any(self.reaches(c, target) for c in f["calls"] if c in self.funcs))
+        return self._reaches[k]
 
-    def own_paste(key):
+    def own_paste(self, key):
         """(handles the paste itself, every handler reaches the rule, Shift+Insert comes, where)"""
-        handlers = [e for e in entries if e["class"] == key]
-        procs = [(u, f) for u, f in funcs.items() if f["class"] == key and f["paste"]]
+        handlers = [e for e in self.entries if e["class"] == key]
+        procs = [(u, f) for u, f in self.funcs.items() if f["class"] == key and f["paste"]]
         if not handlers and not procs:
             return False, False, False, ""
-        rule = all(any(reaches(c, RULE) for c in e["calls"]) for e in handlers) and \
-            all(reaches(u, RULE) for u, _ in procs)
-        ch = [k for k in chain(key) if not (classes[k]["file"] or "").startswith("platform/mfc/")]
-        shift = any(f["class"] in ch and (reaches(u, SHIFT_RULE) or (f["sends_paste"] and f["insert"]))
-                    for u, f in funcs.items())
-        where = (handlers[0]["where"] if handlers else procs[0][1]["paste"][0])
-        return True, rule, shift, where
+        rule = all(any(self.reaches(c, RULE) for c in e["calls"]) for e in handlers) and \
+            all(self.reaches(u, RULE) for u, _ in procs)
+        ch = [k for k in self.chain(key) if not self.mfc(k)]
+        shift = any(f["class"] in ch and (self.reaches(u, SHIFT_RULE) or (f["sends_paste"] and f["insert"]))
+                    for u, f in self.funcs.items())
+        return True, rule, shift, (handlers[0]["where"] if handlers else procs[0][1]["paste"][0])
 
-    reached_memo = {}
-
-    def reached(key):
-        if key in reached_memo:
-            return reached_memo[key]
-        reached_memo[key] = (False, "")
-        overrides, rule, shift, where = own_paste(key)
+    def reached(self, key):
+        """(whether the paste rule reaches the class, why)"""
+        if key in self._reached:
+            return self._reached[key]
+        self._reached[key] = (False, "")
+        overrides, rule, shift, where = self.own_paste(key)
         if overrides:
             if not rule:
                 r = (False, "handles the paste (%s) without KrNumEditPasteInto" % where)
@@ -908,195 +924,203 @@ def judge(facts_list, ctx):
             else:
                 r = (True, "its own paste handler")
         else:
-            bases = [b for b in classes[key]["bases"] if b in classes and (is_a(b, "CEdit") or is_a(b, "CComboBox"))]
-            if bases and not (classes[bases[0]]["file"] or "").startswith("platform/mfc/"):
-                ok, _ = reached(bases[0])
-                r = (ok, "through " + classes[bases[0]]["name"] if ok else
-                     "its base %s is not reached" % classes[bases[0]]["name"])
+            bases = [b for b in self.classes[key]["bases"]
+                     if b in self.classes and (self.is_a(b, "CEdit") or self.is_a(b, "CComboBox"))]
+            if bases and not self.mfc(bases[0]):
+                ok, _ = self.reached(bases[0])
+                name = self.classes[bases[0]]["name"]
+                r = (ok, "through " + name if ok else "its base %s is not reached" % name)
             else:
                 r = (False, "no paste handler: a bare edit's paste")
-        reached_memo[key] = r
+        self._reached[key] = r
         return r
 
-    def named_no_number(key):
-        return (classes[key]["name"], lib(key)) in NOT_NUMBER
+    def named_no_number(self, key):
+        return (self.classes[key]["name"], self.lib(key)) in NOT_NUMBER
 
-    def no_number(key):
-        if named_no_number(key):
+    def no_number(self, key):
+        if self.named_no_number(key):
             return True
-        if NUMBER_NAME.search(classes[key]["name"]) or own_paste(key)[0]:
+        if NUMBER_NAME.search(self.classes[key]["name"]) or self.own_paste(key)[0]:
             return False
-        bases = [b for b in classes[key]["bases"] if b in classes and is_a(b, "CEdit")]
-        return bool(bases) and no_number(bases[0])
+        bases = [b for b in self.classes[key]["bases"] if b in self.classes and self.is_a(b, "CEdit")]
+        return bool(bases) and self.no_number(bases[0])
 
-    program = {k for k, c in classes.items() if c["program"] and not (c["file"] or "").startswith("platform/mfc/")}
-    edits = sorted(k for k in program if is_a(k, "CEdit"))
-    faults = []
-
-    # ---- paste handled outside any class (a subclass procedure) without the rule
-    for u, f in sorted(funcs.items()):
-        if f["paste"] and f["class"] is None and f["program"] and not reaches(u, RULE):
-            faults.append("%s: %s handles WM_PASTE without KrNumEditPasteInto: a number field's paste would miss "
-                          "the paste rule" % (f["paste"][0], f["name"]))
-
-    # ---- templates and per-template bindings
-    wanted = set(BOUND) | set(BARE_OK)
-    templates, written = read_templates(ctx, wanted)
-    derived_ties = {}
-    for key in classes:
-        for k in chain(key):
-            derived_ties.setdefault(k, set()).update((t, lib(key)) for t in ties.get(key, set()))
-
-    def applies(by, rc, tid):
+    def applies(self, by, rc, tid):
         """Bindings made by class `by` hold for template tid of rc: the class (or one over it, in the template's
         library) shows that template, or shows none and lies in the template's library."""
-        if by is None or by not in classes:
+        if by is None or by not in self.classes:
             return False
-        t = derived_ties.get(by, set())
+        t = self.derived_ties.get(by, set())
         if t:
             return (tid, library_of(rc)) in t
-        return lib(by) == library_of(rc)
+        return self.lib(by) == library_of(rc)
 
-    listed = {}
-    for (rc, name), v in list(BOUND.items()):
-        listed[(rc, name)] = v
-    control_rows = []  # (where, what, class key or None, how, ok, why)
-    number_classes = set()
-    found_listed = set()
 
-    def listed_key(rc, cid, table):
+class Controls:
+    """The number controls found (where, what, class key or None, how bound, ok, why) and the number classes."""
+
+    def __init__(self, model, written):
+        self.m, self.written = model, written
+        self.rows, self.number_classes, self.found_listed = [], set(), set()
+
+    def listed_key(self, rc, cid, table):
         for (r, n) in table:
-            if r == rc and (n == str(cid) or written.get((r, n)) == cid):
+            if r == rc and (n == str(cid) or self.written.get((r, n)) == cid):
                 return (r, n)
         return None
 
+    def bound_to(self, where, what, key, how):
+        """A control bound to the edit class key: a row of whether the rule reaches it."""
+        if self.m.no_number(key):
+            self.rows.append((where, what, key, how, True, "no number"))
+        else:
+            self.number_classes.add(key)
+            self.rows.append((where, what, key, how) + self.m.reached(key))
+
+    def whats(self, rc, d, i, c):
+        """What makes a template's control a number control (none: it is not one)."""
+        m, ctls, out = self.m, d["controls"], []
+        if c["kind"] == "edit" and c["style"] & ES_NUMBER:
+            out.append("ES_NUMBER edit")
+        if c["kind"] == "combo" and (c["style"] & 3) in (1, 2):
+            out.append("editable combo box")
+        if c["kind"] == "edit" and i + 1 < len(ctls) and ctls[i + 1]["kind"] == "updown":
+            out.append("an up-down's buddy edit")
+        # a read-only edit's text is the window's own (shown, then read back), never typed or pasted
+        typed = not (c["kind"] == "edit" and c["style"] & ES_READONLY)
+        out += [n["what"] + " at " + n["where"] for n in m.numbers if n.get("id") == c["id"] and
+                m.applies(n["by"], rc, d["id"]) and (typed or not n.get("text_read"))]
+        bound = self.bound(rc, d, c)
+        out += ["%s %s at %s" % (n["member_read"], n["what"], n["where"]) for n in m.numbers if n.get("member_read")
+                and typed and any(b["member"] == n["member_read"] and b["by"] == n["by"] for b in bound)]
+        for b in bound:
+            k = b["class"]
+            if m.is_a(k, "CEdit") and not m.no_number(k) and (NUMBER_NAME.search(m.classes[k]["name"]) or
+                                                              m.reached(k)[0]):
+                out.append("bound to the number class %s" % m.classes[k]["name"])
+            elif NUMBER_NAME.search(_plain(b["member"])) and not m.no_number(k):
+                out.append("bound to %s, named as a number" % b["member"])
+            elif NUMBER_NAME.search(b.get("id_name") or "") and not m.no_number(k):
+                out.append("its id %s named as a number" % b["id_name"])
+        return out
+
+    def bound(self, rc, d, c):
+        return [b for b in self.m.bindings if b["id"] == c["id"] and self.m.applies(b["by"], rc, d["id"]) and
+                b["class"] in self.m.classes]
+
+    def template_control(self, rc, d, i, c):
+        if c["kind"] not in ("edit", "combo") or c["id"] is None:
+            return
+        if c["kind"] == "combo" and (c["style"] & 3) not in (1, 2):
+            return  # a drop-down list: nothing is typed or pasted into it
+        whats = self.whats(rc, d, i, c)
+        if not whats:
+            return
+        where = "%s:%d" % (rc, c["line"])
+        what = "%s %s" % (whats[0], c["id"]) + (" (%s)" % "; ".join(whats[1:]) if whats[1:] else "")
+        lk = self.listed_key(rc, c["id"], BOUND)
+        if lk:
+            self.found_listed.add(lk)
+            cname, clib, how = BOUND[lk]
+            keys = [k for k in self.m.by_name.get(cname, []) if self.m.lib(k) == clib]
+            if keys:
+                self.number_classes.add(keys[0])
+                self.rows.append((where, what, keys[0], how) + self.m.reached(keys[0]))
+            else:
+                self.rows.append((where, what, None, "", False, "BOUND names %s of %s, which is no class of the "
+                                  "tree" % (cname, clib)))
+            return
+        lk = self.listed_key(rc, c["id"], BARE_OK)
+        bound = self.bound(rc, d, c)
+        if lk:  # named as taking no number, with its reason
+            self.found_listed.add(lk)
+            self.rows.append((where, what, None, "", True, "named: " + BARE_OK[lk]))
+        elif not bound:
+            self.rows.append((where, what, None, "", False, "bound to no edit class: a bare %s, which the paste "
+                              "rule never reaches" % c["kind"]))
+        else:
+            t = bound[0]
+            self.bound_to(where, what, t["class"], "%s %s at %s" % (t["how"], t["member"], t["where"]))
+
+    def code_control(self, n):
+        """An edit created or restyled in code on an object."""
+        m, key = self.m, n.get("class")
+        cls = m.classes.get(key)
+        if not (n.get("number") or (cls and m.is_a(key, "CEdit") and not m.no_number(key) and
+                                    NUMBER_NAME.search(cls["name"]))):
+            return
+        what = "%s (%s)" % (n["what"], n.get("member") or "?")
+        if cls and (m.is_a(key, "CEdit") or m.is_a(key, "CComboBox")) and not m.mfc(key):
+            self.bound_to(n["where"], what, key, "" if m.no_number(key) else n.get("member", ""))
+        else:
+            self.rows.append((n["where"], what, key if cls else None, "", False, "bound to no edit class under the "
+                              "rule (%s): a bare edit, which the paste rule never reaches" % (
+                                  cls["name"] if cls else "a raw window")))
+
+
+def judge(facts_list, ctx):
+    m = EditModel(facts_list)
+    faults = ["%s: %s handles WM_PASTE without KrNumEditPasteInto: a number field's paste would miss the paste "
+              "rule" % (f["paste"][0], f["name"]) for u, f in sorted(m.funcs.items())
+              if f["paste"] and f["class"] is None and f["program"] and not m.reaches(u, RULE)]
+    templates, written = read_templates(ctx, set(BOUND) | set(BARE_OK))
+    ctl = Controls(m, written)
     for rc, dialogs in sorted(templates.items()):
         for d in dialogs:
-            ctls = d["controls"]
-            for i, c in enumerate(ctls):
-                if c["kind"] not in ("edit", "combo") or c["id"] is None:
-                    continue
-                if c["kind"] == "combo" and (c["style"] & 3) not in (1, 2):
-                    continue  # a drop-down list: nothing is typed or pasted into it
-                whats = []
-                if c["kind"] == "edit" and c["style"] & ES_NUMBER:
-                    whats.append("ES_NUMBER edit")
-                if c["kind"] == "combo" and (c["style"] & 3) in (1, 2):
-                    whats.append("editable combo box")
-                if c["kind"] == "edit" and i + 1 < len(ctls) and ctls[i + 1]["kind"] == "updown":
-                    whats.append("an up-down's buddy edit")
-                for n in numbers:
-                    if n.get("id") == c["id"] and applies(n["by"], rc, d["id"]):
-                        whats.append(n["what"] + " at " + n["where"])
-                binds = [b for b in bindings if b["id"] == c["id"] and applies(b["by"], rc, d["id"])]
-                bound = [b for b in binds if b["class"] in classes]
-                for b in bound:
-                    if is_a(b["class"], "CEdit") and not no_number(b["class"]) and (
-                            NUMBER_NAME.search(classes[b["class"]]["name"]) or reached(b["class"])[0]):
-                        whats.append("bound to the number class %s" % classes[b["class"]]["name"])
-                    elif NUMBER_NAME.search(_plain(b["member"])) and not no_number(b["class"]):
-                        whats.append("bound to %s, named as a number" % b["member"])
-                    elif NUMBER_NAME.search(b.get("id_name") or "") and not no_number(b["class"]):
-                        whats.append("its id %s named as a number" % b["id_name"])
-                if not whats:
-                    continue
-                where = "%s:%d" % (rc, c["line"])
-                what = "%s %s" % (whats[0], c["id"]) + (" (%s)" % "; ".join(whats[1:]) if whats[1:] else "")
-                lk = listed_key(rc, c["id"], BOUND)
-                if lk:
-                    found_listed.add(lk)
-                    cname, clib, how = BOUND[lk]
-                    keys = [k for k in by_name.get(cname, []) if lib(k) == clib]
-                    if keys:
-                        number_classes.add(keys[0])
-                        ok, why = reached(keys[0])
-                        control_rows.append((where, what, keys[0], how, ok, why))
-                    else:
-                        control_rows.append((where, what, None, "", False, "BOUND names %s of %s, which is no "
-                                             "class of the tree" % (cname, clib)))
-                    continue
-                lk = listed_key(rc, c["id"], BARE_OK)
-                target = bound[0] if bound else None
-                if lk:  # named as taking no number, with its reason
-                    found_listed.add(lk)
-                    control_rows.append((where, what, None, "", True, "named: " + BARE_OK[lk]))
-                    continue
-                if target is None:
-                    control_rows.append((where, what, None, "", False, "bound to no edit class: a bare %s, which "
-                                         "the paste rule never reaches" % c["kind"]))
-                    continue
-                key = target["class"]
-                how = "%s %s at %s" % (target["how"], target["member"], target["where"])
-                if no_number(key):
-                    control_rows.append((where, what, key, how, True, "no number"))
-                else:
-                    number_classes.add(key)
-                    ok, why = reached(key)
-                    control_rows.append((where, what, key, how, ok, why))
+            for i, c in enumerate(d["controls"]):
+                ctl.template_control(rc, d, i, c)
+    for n in m.numbers:
+        if n.get("created"):
+            ctl.code_control(n)
+    numbers = ctl.number_classes
+    for key in m.edits:
+        if not m.no_number(key) and (NUMBER_NAME.search(m.classes[key]["name"]) or
+                                     any(k in numbers for k in m.chain(key)[1:]) or
+                                     any(m.reached(k)[0] for k in m.chain(key) if k in m.program)):
+            numbers.add(key)
+    unclassified = [k for k in m.edits if k not in numbers and not m.no_number(k)]
+    faults += _class_faults(m, numbers, unclassified)
+    faults += ["%s: %s%s: %s" % (where, what, (" (%s, %s)" % (m.classes[kind]["name"], how)) if kind in m.classes
+                                 else "", why) for where, what, kind, how, ok, why in ctl.rows if not ok]
+    faults += _list_faults(m, ctl)
+    shown = sorted(k for k in numbers if k in m.classes and not m.named_no_number(k) and not m.mfc(k))
+    n_reached = sum(1 for k in shown if m.reached(k)[0])
+    n_bound = sum(1 for r in ctl.rows if r[2] is not None)
+    summary = ("number edits: %d classes (%d reached, %d not), %d controls (%d bound, %d bare), %d named no number" %
+               (len(shown), n_reached, len(shown) - n_reached + len(unclassified), len(ctl.rows), n_bound,
+                len(ctl.rows) - n_bound, len(NOT_NUMBER)))
+    return not faults, summary, faults
 
-    # ---- edits created or restyled in code on an object
-    for n in numbers:
-        if not n.get("created"):
-            continue
-        key = n.get("class")
-        number = n.get("number") or (key in classes and is_a(key, "CEdit") and not no_number(key) and
-                                     NUMBER_NAME.search(classes[key]["name"]))
-        if not number:
-            continue
-        what = "%s (%s)" % (n["what"], n.get("member") or "?")
-        if key in classes and (is_a(key, "CEdit") or is_a(key, "CComboBox")) and \
-                not (classes[key]["file"] or "").startswith("platform/mfc/"):
-            if no_number(key):
-                control_rows.append((n["where"], what, key, "", True, "no number"))
-                continue
-            number_classes.add(key)
-            ok, why = reached(key)
-            control_rows.append((n["where"], what, key, n.get("member", ""), ok, why))
-        else:
-            control_rows.append((n["where"], what, key if key in classes else None, "", False,
-                                 "bound to no edit class under the rule (%s): a bare edit, which the paste rule never "
-                                 "reaches" % (classes[key]["name"] if key in classes else "a raw window")))
 
-    # ---- the classes
-    for key in edits:
-        if no_number(key):
+def _class_faults(m, numbers, unclassified):
+    out = []
+    for key in sorted(numbers):
+        if key not in m.classes or m.named_no_number(key) or m.mfc(key):
             continue
-        if NUMBER_NAME.search(classes[key]["name"]) or any(k in number_classes for k in chain(key)[1:]) or \
-                any(reached(k)[0] for k in chain(key) if k in program):
-            number_classes.add(key)
-    unclassified = [k for k in edits if k not in number_classes and not no_number(k)]
-    for key in sorted(number_classes):
-        if key not in classes or named_no_number(key) or (classes[key]["file"] or "").startswith("platform/mfc/"):
-            continue
-        ok, why = reached(key)
+        ok, why = m.reached(key)
         if not ok:
-            faults.append("%s:%d: %s takes a number and the paste rule does not reach it: %s (KrNumEditPasteInto)" %
-                          (classes[key]["file"], classes[key]["line"], classes[key]["name"], why))
+            out.append("%s:%d: %s takes a number and the paste rule does not reach it: %s (KrNumEditPasteInto)" %
+                       (m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"], why))
     for key in unclassified:
-        faults.append("%s:%d: edit class %s: takes it a number? put its paste through KrNumEditPasteInto, or name it "
-                      "in NOT_NUMBER of scripts/rules/edits.py with the reason" % (
-                          classes[key]["file"], classes[key]["line"], classes[key]["name"]))
-    for where, what, kind, how, ok, why in control_rows:
-        if not ok:
-            faults.append("%s: %s%s: %s" % (where, what, (" (%s, %s)" % (classes[kind]["name"], how))
-                                            if kind in classes else "", why))
-    lib_names = {(c["name"], library_of(c["file"] or "")) for k, c in classes.items() if k in edits}
+        out.append("%s:%d: edit class %s: takes it a number? put its paste through KrNumEditPasteInto, or name it "
+                   "in NOT_NUMBER of scripts/rules/edits.py with the reason" % (
+                       m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"]))
+    return out
+
+
+def _list_faults(m, ctl):
+    """Entries of the lists that no longer match the tree."""
+    out = []
+    lib_names = {(c["name"], library_of(c["file"] or "")) for k, c in m.classes.items() if k in m.edits}
     for k in sorted(NOT_NUMBER):
         if k not in lib_names:
-            faults.append("%s: named in NOT_NUMBER but no edit class of the tree: drop or mend its entry" % (k,))
+            out.append("%s: named in NOT_NUMBER but no edit class of the tree: drop or mend its entry" % (k,))
     for k in sorted(set(BOUND) | set(BARE_OK)):
-        if k not in found_listed:
-            faults.append("%s: named in BOUND or BARE_OK but no number control of its template: drop or mend its "
-                          "entry" % (k,))
-    ROWS[:] = control_rows
-    shown = sorted(k for k in number_classes if k in classes and not named_no_number(k) and
-                   not (classes[k]["file"] or "").startswith("platform/mfc/"))
-    n_reached = sum(1 for k in shown if reached(k)[0])
-    n_bound = sum(1 for r in control_rows if r[2] is not None)
-    summary = ("number edits: %d classes (%d reached, %d not), %d controls (%d bound, %d bare), %d named no number" %
-               (len(shown), n_reached, len(shown) - n_reached + len(unclassified), len(control_rows), n_bound,
-                len(control_rows) - n_bound, len(NOT_NUMBER)))
-    return not faults, summary, faults
+        if k not in ctl.found_listed:
+            out.append("%s: named in BOUND or BARE_OK but no number control of its template: drop or mend its "
+                       "entry" % (k,))
+    return out
 
 
 # Hurried edits of real sources the check must refuse.
@@ -1123,6 +1147,18 @@ SELF_TESTS = [
         "windows/StockDesk/include/KrStockDeskTrade.h": ("  CNumEdit m_price;\n", "  CNumEdit m_price;\n  CEdit m_edit2;\n"),
         "windows/StockDesk/src/StockDeskBox.cpp": ("DDX_Control(pDX, KR_IDC_BOX_PRICE, m_price);",
                                                    "DDX_Control(pDX, KR_IDC_BOX_PRICE, m_edit2);")}),
+    ("a plain CEdit of no number name bound to a control of no number id, its text read as a number", {
+        _AX_RC: (_AX_NAME, "    EDITTEXT 1030, 44, 70, 80, 13, ES_AUTOHSCROLL | WS_TABSTOP\n"),
+        _AX_H: _after(_AX_MEMBER, "  CEdit m_stop;\n"),
+        _AX: _after(_AX_DDX, "  DDX_Control(pDX, KR_IDC_AX_NAME, m_stop);\n  CString stop;\n"
+                             "  m_stop.GetWindowText(stop);\n  m_nStrategy = atoi(stop);\n")}),
+    ("a control of no number id whose text GetDlgItemText reads as a number", {
+        _AX_RC: (_AX_NAME, "    EDITTEXT 1030, 44, 70, 80, 13, ES_AUTOHSCROLL | WS_TABSTOP\n"),
+        _AX: _after(_AX_INIT, "  CString limit;\n  GetDlgItemText(KR_IDC_AX_NAME, limit);\n"
+                              "  m_nStrategy = atoi(limit);\n")}),
+    ("a CONTROL \"Edit\" wrapped over three lines, ES_NUMBER on the last", {
+        _AX_RC: (_AX_NAME, "    CONTROL \"\", 1030,\n            \"Edit\", ES_AUTOHSCROLL |\n"
+                           "            ES_NUMBER | WS_BORDER, 44, 70, 80, 13\n")}),
     ("DDX_Text into a double with an initializer", {
         _AX_H: _after(_AX_MEMBER, "  double m_fRatio = 1.0;\n"),
         _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_fRatio);\n")}),

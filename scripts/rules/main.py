@@ -18,7 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from rules import clangread  # noqa: E402
 
-# The check modules, in the order they print; one not yet in the tree is left out.
+# The check modules, in the order they print. Every one must be there: a missing or broken module fails the run,
+# it is never left out.
 CHECKS = ["senders", "servers", "prints", "edits"]
 
 
@@ -26,7 +27,7 @@ def load_checks(only=None):
     mods = []
     for n in CHECKS:
         if not os.path.exists(os.path.join(HERE, n + ".py")):
-            continue
+            raise clangread.RulesFault("the check module scripts/rules/%s.py is missing" % n)
         m = importlib.import_module("rules." + n)
         if only and only not in (n, m.NAME):
             continue
@@ -43,7 +44,7 @@ def self_test(driver, mods):
     for m in mods:
         for desc, edits in m.SELF_TESTS:
             try:
-                cases.append((m, desc, clangread.prepare_copy(driver.root, edits)))
+                cases.append((m, desc, driver.prepare_copy(edits)))
             except clangread.RulesFault as e:
                 out[m.NAME][1].append("%s self-test does not apply: %s: %s" % (m.NAME, desc, e))
     try:
@@ -55,6 +56,8 @@ def self_test(driver, mods):
                 # A unit the edit left unreadable fails the run; the self-test wants the check itself to refuse.
                 out[m.NAME][1].append("%s self-test left a unit clang cannot read: %s: %s" % (
                     m.NAME, desc, res.faults[0].splitlines()[0]))
+            elif driver.unbuilt(tmp):
+                out[m.NAME][0] += 1  # refused: a new source no target builds
             elif ok is None:
                 out[m.NAME][1].append("%s self-test could not be judged: %s" % (m.NAME, desc))
             elif ok:
@@ -114,7 +117,11 @@ def main():
     a = ap.parse_args()
     root = os.path.realpath(a.root)
     build = a.build or os.path.join(root, "build", "win")
-    mods = load_checks(a.only)
+    try:
+        mods = load_checks(a.only)
+    except clangread.RulesFault as e:
+        print("rules: FAILED: %s" % e)
+        return len(CHECKS)
     if not mods:
         print("rules: no check named %s" % a.only)
         return 1
@@ -133,6 +140,12 @@ def main():
         print("  " + f)
     if res.faults:
         rc += 1
+    unbuilt = driver.unbuilt()
+    for f in unbuilt:
+        print("  %s: a program source no target of the Windows build compiles (no check reads it)" % f)
+    print("program sources: %s" % ("FAILED: %d built by no target" % len(unbuilt) if unbuilt else
+                                   "every one built by a target"))
+    rc += 1 if unbuilt else 0
     ctx = driver.ctx()
     # The tree's own judgements first: what they keep (the templates read) the self-tests' forks share.
     gc.disable()
@@ -142,6 +155,12 @@ def main():
     if tests:
         print("self-tests: %d hurried edits read in one batch in %.0f s" % (
             sum(len(m.SELF_TESTS) for m in mods), max(t[2] for t in tests.values())))
+    if a.self_test:
+        faults = clangread.self_check()
+        for f in faults:
+            print("  reading self-test: " + f)
+        print("reading: %s" % ("FAILED" if faults else "a precompiled header's list keys its units"))
+        rc += 1 if faults else 0
     for m in mods:
         ok, line, details = verdicts[m.NAME]
         for d in details:

@@ -12,8 +12,9 @@ fails on
         expanded, also when it is held in a variable the call names.
 A number is shown at its unit: a price with its instrument's decimals, a percentage with 2, an amount as its
 window's format. A print that is never shown (a log line, a file record, a key) is accepted when the line of the
-fault, the first line of its statement, or the line above either carries the marker "raw-number: <why>" with a
-reason (a text rule: the marker is read from the source's text).
+fault's statement, or a comment line of its own just above the statement, carries the marker "raw-number: <why>"
+with a reason (a text rule: the marker is read from the source's text); a marker covers its own statement only.
+std::defaultfloat, scientific, hexfloat, and unsetf of fixed or of the floatfield end a fixed notation set before.
 
 Limits: a template's body is read as written, not per instantiation (a print of a dependent type is not judged);
 a format built at run time is not read.
@@ -21,10 +22,11 @@ a format built at run time is not read.
 import os
 import re
 from rules import clangread
+from rules.clangread import children
+from rules.compdb import program_file
 
 NAME = "number prints"
 
-SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
 MARKER = re.compile(r"raw-number:\s*\S")
 CONVERSION = re.compile(r"%([-+ #0']*)(\*|\d+)?(\.(\*|\d*))?(hh|h|ll|l|L|q|j|z|t|I64|I32|I)?([diouxXfFeEgGaAcspnSC%])")
 CVT = {"_gcvt", "gcvt", "_fcvt", "fcvt", "_ecvt", "ecvt", "_gcvt_s", "_fcvt_s", "_ecvt_s", "_wgcvt", "qgcvt", "qfcvt",
@@ -38,9 +40,6 @@ def _in_system(loc):
     return bool(clangread.in_system_header(loc))
 
 
-def program_file(rel):
-    """A program source of the tree (not a test's, a test kit's, a fuzz target's or a benchmark's)."""
-    return bool(rel) and not any(p in SKIP_DIRS for p in rel.split("/")[:-1]) and not rel.startswith("build/")
 
 
 def _kind_name(c):
@@ -53,7 +52,7 @@ def _kind_name(c):
 def _strip(c):
     """The expression under its implicit conversions (an implicit cast is an unexposed expression of one child)."""
     while _kind_name(c) in ("UNEXPOSED_EXPR", "PAREN_EXPR"):
-        kids = list(c.get_children())
+        kids = list(children(c))
         if len(kids) != 1:
             break
         c = kids[0]
@@ -99,11 +98,11 @@ def _literals(c, depth=0):
         if k == "DECL_REF_EXPR" and depth < 2:
             ref = x.referenced
             if ref is not None and _kind_name(ref) == "VAR_DECL":
-                for kid in ref.get_children():
+                for kid in children(ref):
                     if _kind_name(kid) not in ("TYPE_REF", "NAMESPACE_REF", "TEMPLATE_REF"):
                         found.extend(_literals(kid, depth + 1))
             continue
-        stack.extend(x.get_children())
+        stack.extend(children(x))
     return found
 
 
@@ -131,11 +130,6 @@ def _raw_conversions(fmt):
     return out
 
 
-def _decl_name(c):
-    ref = c.referenced
-    return ref.spelling if ref is not None else c.spelling
-
-
 def _root(c):
     """The stream a chain of << starts from: the variable's or member's declaration, as a key."""
     c = _strip(c)
@@ -151,11 +145,14 @@ def _root(c):
 
 
 def _setting(c):
-    """What a << operand or a stream member call sets: "fixed", "precision" or None."""
+    """What a << operand sets: "fixed", "precision", "reset" (std::defaultfloat, scientific or hexfloat: the
+    fixed notation ends) or None."""
     c = _strip(c)
     k = _kind_name(c)
     if k == "DECL_REF_EXPR" and c.spelling == "fixed":
         return "fixed"
+    if k == "DECL_REF_EXPR" and c.spelling in ("defaultfloat", "scientific", "hexfloat"):
+        return "reset"
     if k == "CALL_EXPR" and c.spelling == "setprecision":
         return "precision"
     return None
@@ -183,18 +180,18 @@ def facts(tu, ctx):
     if ctx.rel(tu.spelling) and program_file(ctx.rel(tu.spelling)):
         files.add(ctx.rel(tu.spelling))
 
-    def add(c, line, what, stmt=None, stream=None):
+    def add(c, line, what, stmt=None, stream=None, chain=(None, False)):
         loc = c.location
         rel = rel_of(loc.file)
         if not rel:
             return
         lines = sorted({line or loc.line, stmt.location.line if stmt is not None else loc.line})
         prints.append({"file": rel, "line": line or loc.line, "lines": lines, "what": what, "func": func_key[0],
-                       "offset": loc.offset, "stream": stream})
+                       "offset": loc.offset, "stream": stream, "chain": chain})
 
     func_key = [None]
     stack = []
-    for top in tu.cursor.get_children():
+    for top in children(tu.cursor):
         loc = top.location
         if _in_system(loc) or loc.file is None or not rel_of(loc.file):
             continue
@@ -208,15 +205,25 @@ def facts(tu, ctx):
             func_key[0] = fkey
             _call(c, add, settings, fkey, stmt)
         statement = k.endswith("_STMT")  # each child of a statement starts one (or is its condition)
-        for kid in reversed(list(c.get_children())):
+        for kid in reversed(list(children(c))):
             stack.append((kid, fkey, kid if statement else stmt))
     # A stream print is accepted when the same function set std::fixed and a precision on that stream before it
     # (in the same chain or in an earlier statement).
+    # The latest of fixed and its reset before the print decides the notation.
     kept = []
     for p in prints:
         if p["stream"]:
-            set_before = {s[3] for s in settings if s[0] == p["func"] and s[1] == p["stream"] and s[2] < p["offset"]}
-            if set_before >= {"fixed", "precision"}:
+            # the print's own chain is nearest; else the latest earlier setting
+            fixed, prec = p["chain"]
+            latest = None
+            for st in sorted((s for s in settings if s[0] == p["func"] and s[1] == p["stream"] and
+                              s[2] < p["offset"]), key=lambda s: s[2]):
+                if st[3] == "precision":
+                    prec = True
+                else:
+                    latest = st[3]
+            fixed = fixed or latest
+            if fixed == "fixed" and prec:
                 continue
         kept.append({k: p[k] for k in ("file", "line", "lines", "what")})
     return {"files": sorted(files), "prints": kept}
@@ -232,32 +239,39 @@ def _call(c, add, settings, fkey, stmt):
             settings.append([fkey, root, c.location.offset, s])
         if _float_operand(args[1]):
             operand = _strip(args[1])
-            # the chain before this operand set fixed and a precision (os << std::fixed << std::setprecision(2) << v)
-            chain, x = set(), _strip(args[0])
+            # what the chain before this operand set (os << std::fixed << std::setprecision(2) << v): the nearest
+            # of fixed and its reset decides; a reset in the chain is not undone by an earlier statement's fixed
+            fixed, prec, x = None, False, _strip(args[0])
             while _kind_name(x) == "CALL_EXPR" and x.spelling == "operator<<":
                 xa = list(x.get_arguments())
                 if len(xa) != 2:
                     break
                 st = _setting(xa[1])
-                if st:
-                    chain.add(st)
+                if st == "precision":
+                    prec = True
+                elif st and fixed is None:
+                    fixed = st
                 x = _strip(xa[0])
-            if chain >= {"fixed", "precision"}:
+            if fixed == "fixed" and prec:
                 return
             what = "a stream's << of a floating value (%s, %s)" % (_text(operand), operand.type.spelling)
-            add(operand, operand.location.line, what, stmt, root)
+            add(operand, operand.location.line, what, stmt, root, (fixed, prec))
         return
-    if name in ("precision", "setf", "flags") and _kind_name(c) == "CALL_EXPR":
-        # os.precision(2), os.setf(std::ios::fixed, ...)
-        kids = list(c.get_children())
+    if name in ("precision", "setf", "flags", "unsetf") and _kind_name(c) == "CALL_EXPR":
+        # os.precision(2), os.setf(std::ios::fixed, ...); os.unsetf(std::ios::fixed) or of the floatfield, a setf
+        # of scientific: the fixed notation ends
+        kids = list(children(c))
         if kids and _kind_name(kids[0]) == "MEMBER_REF_EXPR":
-            obj = list(kids[0].get_children())
+            obj = list(children(kids[0]))
             root = _root(obj[0]) if obj else None
             if root:
                 if name == "precision" and args:
                     settings.append([fkey, root, c.location.offset, "precision"])
                 elif name in ("setf", "flags") and "fixed" in _tokens(c):
                     settings.append([fkey, root, c.location.offset, "fixed"])
+                elif name == "unsetf" and _tokens(c) & {"fixed", "floatfield"} or \
+                        name in ("setf", "flags") and _tokens(c) & {"scientific", "hexfloat"}:
+                    settings.append([fkey, root, c.location.offset, "reset"])
         return
     if name == "DDX_Text" and len(args) >= 3 and _float_operand(args[2]):
         add(c, None, "DDX_Text of the floating %s (shown as \"%%.*g\": its decimals vary with the value)" %
@@ -302,8 +316,13 @@ def _text(c):
     return s if len(s) <= 60 else s[:57] + "..."
 
 
-def _marked(lines, at):
-    return any(MARKER.search(lines[n - 1]) for n in (at, at - 1) if 0 < n <= len(lines))
+def _marked(lines, first, last):
+    """A marker on a line of the statement (first to last), or on a comment line of its own just above it: a
+    marker covers its own statement only, never the next one."""
+    if any(MARKER.search(lines[n - 1]) for n in range(max(first, 1), min(last, len(lines)) + 1)):
+        return True
+    above = lines[first - 2].strip() if 1 < first <= len(lines) + 1 else ""
+    return above.startswith(("//", "/*", "*")) and bool(MARKER.search(above))
 
 
 def judge(facts_list, ctx):
@@ -321,7 +340,7 @@ def judge(facts_list, ctx):
             except OSError:
                 texts[rel] = []
         src = texts[rel]
-        if any(_marked(src, n) for n in lines | {line}):
+        if _marked(src, min(lines | {line}), max(lines | {line})):
             marked += 1
             continue
         shown = src[line - 1].strip() if 0 < line <= len(src) else ""
@@ -342,7 +361,17 @@ def _after(anchor, text):
     return (anchor, anchor + text)
 
 
+# A header of the fee file's unit, and the same header with a raw print, put where the unit now finds it first.
+_FEE_H_PRINT = ("#pragma once\n#include \"../windows/EtfDesk/core/include/KrEtfPricing.h\"\n#include <ostream>\n"
+                "inline void KrFeeOut(std::ostream& os, double v) { os << v; }\n")
+
+
 SELF_TESTS = [
+    # A cached reading must not hold once a header that the unit includes by name is shadowed.
+    ("a header named as one the unit reads, in a search folder tried before it",
+     {"include/KrEtfPricing.h": (None, _FEE_H_PRINT)}),
+    ("a header named as one the unit reads, beside the file that includes it",
+     {"windows/EtfDesk/core/src/KrEtfPricing.h": (None, _FEE_H_PRINT.replace("../windows/EtfDesk/core/", "../"))}),
     ("a stream's << of an auto local holding a double", {
         _FEE: _after(_FEE_OS, "    auto perLot = markets[0][1] * 100.0;\n    os << perLot;\n")}),
     ("a stream's << of a call returning a double", {
@@ -350,6 +379,15 @@ SELF_TESTS = [
     ("a stream's << of total / lines (a double over an int)", {
         _FEE: _after(_FEE_OS, "    const double total = markets[0][0];\n    const int lines = kFeeCount;\n"
                               "    os << total / lines << \"\\r\\n\";\n")}),
+    ("a raw-number marker that would cover the next statement too", {
+        _FEE: _after(_FEE_OS, "    os << markets[0][0];  // raw-number: the fee file keeps the full value\n"
+                              "    os << markets[1][0];\n")}),
+    ("std::defaultfloat after std::fixed in the same chain", {
+        _FEE: _after(_FEE_OS, "    os.precision(2);\n    os << std::fixed << markets[0][0] << std::defaultfloat"
+                              " << markets[1][0];\n")}),
+    ("unsetf of std::ios::fixed after a fixed precision", {
+        _FEE: _after(_FEE_OS, "    os << std::fixed;\n    os.precision(2);\n    os.unsetf(std::ios::fixed);\n"
+                              "    os << markets[1][0];\n")}),
     ("a stream's << with std::fixed and no precision", {
         _FEE: _after(_FEE_OS, "    os << std::fixed << markets[1][0];\n")}),
     ("a stream's << through a macro of the file", {

@@ -1,15 +1,13 @@
 """What the order senders' check reads of one unit (scripts/rules/senders.py judges): its functions, calls,
 sends with their kinds, members' writes, message maps, WM_COMMAND routes and loose number parses."""
-import ctypes
 import os
 import re
-import sys
 
-from rules.clangread import ci, tree_cursors
+from rules import clangread
+from rules.clangread import children, ci, preorder, tree_cursors
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLE = "scripts/order-senders.txt"
-CACHE_FILES = ()
 
 # The order-class request kinds of the trade pipes: orders, cancels, closes and exercises (they leave as orders
 # and cancels), the covered lock and unlock, the automatic-exercise agreements, combinations, the bank transfer,
@@ -67,40 +65,19 @@ EVAL_KINDS = {ci.TypeKind.INT, ci.TypeKind.UINT, ci.TypeKind.LONG, ci.TypeKind.U
 INT_KINDS = {ci.TypeKind.INT, ci.TypeKind.UINT, ci.TypeKind.LONG, ci.TypeKind.ULONG, ci.TypeKind.SHORT,
              ci.TypeKind.USHORT, ci.TypeKind.LONGLONG, ci.TypeKind.ULONGLONG, ci.TypeKind.ENUM}
 
-# ---- libclang calls the Python binding of clang 14 does not wrap ------------------------------------------------
-_lib = ci.conf.lib
-_lib.clang_Cursor_Evaluate.restype = ctypes.c_void_p
-_lib.clang_Cursor_Evaluate.argtypes = [ci.Cursor]
-_lib.clang_EvalResult_getKind.restype = ctypes.c_int
-_lib.clang_EvalResult_getKind.argtypes = [ctypes.c_void_p]
-_lib.clang_EvalResult_getAsLongLong.restype = ctypes.c_longlong
-_lib.clang_EvalResult_getAsLongLong.argtypes = [ctypes.c_void_p]
-_lib.clang_EvalResult_dispose.argtypes = [ctypes.c_void_p]
-_lib.clang_getSpecializedCursorTemplate.restype = ci.Cursor
-_lib.clang_getSpecializedCursorTemplate.argtypes = [ci.Cursor]
-_lib.clang_getSpecializedCursorTemplate.errcheck = ci.Cursor.from_result
-
-
 def evaluate(c):
     """The integer the compiler computes for an expression, or None."""
     # Only a number: libclang's evaluation falls over on some other expressions (a record's braced list).
     if not c.kind.is_expression() or c.type.get_canonical().kind not in EVAL_KINDS:
         return None
-    r = _lib.clang_Cursor_Evaluate(c)
-    if not r:
-        return None
-    try:
-        if _lib.clang_EvalResult_getKind(r) == 1:  # CXEval_Int
-            return int(_lib.clang_EvalResult_getAsLongLong(r))
-        return None
-    finally:
-        _lib.clang_EvalResult_dispose(r)
+    v = clangread.evaluate(c)
+    return v if isinstance(v, int) else None
 
 
 def template_of(c):
     """The template a specialization was made from (the function or method itself otherwise)."""
     try:
-        t = _lib.clang_getSpecializedCursorTemplate(c)
+        t = clangread.specialized_template(c)
     except Exception:
         t = None
     return t if t is not None and t.kind != K.NO_DECL_FOUND else c
@@ -128,7 +105,7 @@ def strip(c):
     """An expression without its implicit casts and parentheses."""
     while c is not None and c.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR, K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR,
                                        K.CXX_FUNCTIONAL_CAST_EXPR):
-        kids = [k for k in c.get_children() if k.kind.is_expression()]
+        kids = [k for k in children(c) if k.kind.is_expression()]
         if len(kids) != 1:
             break
         c = kids[0]
@@ -220,10 +197,10 @@ class Reader:
         k = c.kind
         if k in CLASS_KINDS:
             if c.is_definition():
-                bases = [usr_of(b.type.get_declaration()) for b in c.get_children()
+                bases = [usr_of(b.type.get_declaration()) for b in children(c)
                          if b.kind == K.CXX_BASE_SPECIFIER]
                 self.classes[usr_of(c)] = [qual_name(c), [b for b in bases if b]]
-            for m in c.get_children():
+            for m in children(c):
                 f = m.location.file
                 if f is not None and self.ctx.rel(f.name) is not None:
                     if m.kind == K.CXX_METHOD and m.is_pure_virtual_method():
@@ -235,7 +212,7 @@ class Reader:
                 self.function(c)
             return
         if k == K.VAR_DECL or k == K.FIELD_DECL:
-            kids = [x for x in c.get_children() if x.kind.is_expression()]
+            kids = [x for x in children(c) if x.kind.is_expression()]
             if kids:
                 u = usr_of(c)
                 rel, line = self.where(c)
@@ -246,7 +223,7 @@ class Reader:
                     self.fields.setdefault(u, []).append([None, self.term(kids[-1], None, {})])
             return
         if k in (K.NAMESPACE, K.UNEXPOSED_DECL, K.LINKAGE_SPEC):
-            for m in c.get_children():
+            for m in children(c):
                 self.decl(m)
 
     def function(self, c):
@@ -254,7 +231,7 @@ class Reader:
         rel, line = self.where(c)
         p = c.semantic_parent
         cls = usr_of(p) if p is not None and p.kind in CLASS_KINDS else None
-        params = [a for a in c.get_children() if a.kind == K.PARM_DECL]
+        params = [a for a in children(c) if a.kind == K.PARM_DECL]
         self.funcs[u] = [rel, qual_name(c), line, cls, c.spelling,
                          bool(c.kind == K.CXX_METHOD and c.is_virtual_method()), len(params),
                          "ctor" if c.kind == K.CONSTRUCTOR else "func"]
@@ -263,7 +240,7 @@ class Reader:
         pidx = {a.get_usr(): i for i, a in enumerate(params)}
         locs = LazyLocals(self, c, pidx, u)
         msgmap = c.spelling == "GetThisMessageMap"
-        for ch in c.get_children():
+        for ch in children(c):
             if ch.kind == K.PARM_DECL:
                 continue
             if ch.kind == K.MEMBER_REF:
@@ -273,7 +250,7 @@ class Reader:
             else:
                 self.body(ch, u, locs)
         # A constructor's member initializers write the members.
-        kids = list(c.get_children())
+        kids = list(children(c))
         for i, ch in enumerate(kids):
             if ch.kind == K.MEMBER_REF and ch.referenced is not None and i + 1 < len(kids) \
                     and kids[i + 1].kind.is_expression():
@@ -295,10 +272,10 @@ class Reader:
                     return r.get_usr()
             return None
 
-        for c in fn.walk_preorder():
+        for c in preorder(fn):
             k = c.kind
             if k == K.VAR_DECL:
-                kids = [x for x in c.get_children() if x.kind.is_expression()]
+                kids = [x for x in children(c) if x.kind.is_expression()]
                 writes.setdefault(c.get_usr(), [])
                 if kids:
                     writes[c.get_usr()].append(kids[-1])
@@ -307,7 +284,7 @@ class Reader:
                     if lu:
                         escaped[lu] = "bound to the reference %s" % c.spelling
             elif k == K.BINARY_OPERATOR or k == K.COMPOUND_ASSIGNMENT_OPERATOR:
-                kids = list(c.get_children())
+                kids = list(children(c))
                 if len(kids) == 2:
                     lu = local(kids[0])
                     if lu:
@@ -317,7 +294,7 @@ class Reader:
                         elif k == K.COMPOUND_ASSIGNMENT_OPERATOR:
                             escaped[lu] = "changed by a compound assignment"
             elif k == K.UNARY_OPERATOR:
-                kids = list(c.get_children())
+                kids = list(children(c))
                 if kids:
                     lu = local(kids[0])
                     if lu:
@@ -361,7 +338,7 @@ class Reader:
         if depth > 8:
             return [["u", "%s (read too deep)" % text]]
         if s.kind == K.CONDITIONAL_OPERATOR:
-            kids = [x for x in s.get_children() if x.kind.is_expression()]
+            kids = [x for x in children(s) if x.kind.is_expression()]
             if len(kids) == 3:
                 return self.term(kids[1], fn, locs, depth + 1) + self.term(kids[2], fn, locs, depth + 1)
         if s.kind == K.DECL_REF_EXPR and s.referenced is not None:
@@ -384,7 +361,7 @@ class Reader:
                     for w in ws:
                         out += self.term(w, fn, locs, depth + 1)
                     return out
-                kids = [x for x in r.get_children() if x.kind.is_expression()]
+                kids = [x for x in children(r) if x.kind.is_expression()]
                 if r.type.is_const_qualified() and kids:
                     return self.term(kids[-1], None, {}, depth + 1)
                 return [["f", usr_of(r), r.spelling]]
@@ -397,7 +374,7 @@ class Reader:
 
     def callee_name(self, c):
         """The member a dependent call names (a template's call on a value of its type parameter)."""
-        for k in c.get_children():
+        for k in children(c):
             if k.kind in (K.MEMBER_REF_EXPR, K.UNEXPOSED_EXPR, K.DECL_REF_EXPR, K.OVERLOADED_DECL_REF):
                 toks = [t.spelling for t in k.get_tokens()]
                 ids = [t for t in toks if re.match(r"^[A-Za-z_]\w*$", t) and t != "template"]
@@ -422,11 +399,11 @@ class Reader:
                 self.funcs.setdefault(lam, [rel, "<lambda>", line, None, "<lambda>", False, 0, "lambda"])
                 self.calls.append([fn, lam, line, rel, [], "lambda", [], None])
                 lambdas.append(lam)
-                kids = list(d.get_children())
+                kids = list(children(d))
                 kids.reverse()
                 stack.extend((x, lam) for x in kids)
                 continue
-            kids = list(d.get_children())
+            kids = list(children(d))
             kids.reverse()
             stack.extend((x, fn) for x in kids)
             if k == K.MEMBER_REF_EXPR and d.referenced is not None and d.referenced.kind == K.FIELD_DECL:
@@ -436,7 +413,7 @@ class Reader:
             if k == K.CALL_EXPR:
                 self.call(d, fn, locs, consumed)
             elif k == K.BINARY_OPERATOR or k == K.COMPOUND_ASSIGNMENT_OPERATOR:
-                kids = list(d.get_children())
+                kids = list(children(d))
                 if len(kids) != 2:
                     continue
                 lhs = strip(kids[0])
@@ -484,11 +461,11 @@ class Reader:
         args = list(d.get_arguments())
         rel, line = self.where(d)
         # the callee's own reference is no address taken
-        kids = list(d.get_children())
+        kids = list(children(d))
         for k in kids[:1] + [x for x in kids if x.kind == K.UNEXPOSED_EXPR][:2]:
             s = k
             while s is not None and s.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR):
-                ch = list(s.get_children())
+                ch = list(children(s))
                 s = ch[0] if len(ch) == 1 else None
             if s is not None and s.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR) and ref is not None \
                     and s.referenced is not None and s.referenced == ref:
@@ -498,7 +475,7 @@ class Reader:
         if ref is not None and ref.kind in (K.CXX_METHOD, K.FIELD_DECL, K.CONVERSION_FUNCTION) and kids:
             head = kids[0]
             if head.kind == K.MEMBER_REF_EXPR:
-                base = [x for x in head.get_children()]
+                base = [x for x in children(head)]
                 b = strip(base[0]) if base else None
                 if b is None or b.kind == K.CXX_THIS_EXPR:
                     obj = "this"
@@ -622,18 +599,18 @@ class Reader:
 
     def message_map(self, c, fn, cls):
         """A message map's entries: {message, code, id, idLast, ..., handler lambda}."""
-        for d in c.walk_preorder():
+        for d in preorder(c):
             if d.kind != K.INIT_LIST_EXPR:
                 continue
-            kids = list(d.get_children())
+            kids = list(children(d))
             if len(kids) < 6 or not any(x.kind == K.LAMBDA_EXPR or any(
-                    y.kind == K.LAMBDA_EXPR for y in x.walk_preorder()) for x in kids[5:6]):
+                    y.kind == K.LAMBDA_EXPR for y in preorder(x)) for x in kids[5:6]):
                 continue
             if kids[0].type.get_canonical().kind not in EVAL_KINDS:
                 continue
             msg, code, lo, hi = (evaluate(x) for x in kids[:4])
             handlers = set()
-            for y in kids[5].walk_preorder():
+            for y in preorder(kids[5]):
                 if y.kind == K.CALL_EXPR and y.referenced is not None and y.referenced.kind in FUNC_KINDS:
                     handlers.add(usr_of(y.referenced))
             for h in sorted(handlers):

@@ -40,6 +40,7 @@ import os
 import re
 
 from rules import senderfacts
+from rules.compdb import library_of
 from rules.senderfacts import (EXEMPT_FOLDERS, EXEMPT_FUNCTIONS, JOURNAL_ROW_RE, JOURNAL_TABLE, MARKER,
                                ORDER_KINDS, WM_COMMAND)
 
@@ -47,9 +48,21 @@ NAME = "order senders"
 # The window framework (the MFC-like layer): its calls of a window's virtual methods are its message dispatch,
 # which ends at the handlers (the roots of the senders' paths), and are not followed into the windows.
 FRAMEWORK_FOLDERS = ("platform/mfc/",)
-# A virtual method with more overrides than this in the classes an object can be is a hook of a framework's
-# dispatch (every window overrides it), not one call: such a call is not followed into each override.
+# A virtual call is followed into every override its object can be. The framework's hooks that every window
+# overrides are its dispatch, not one call: a call of one of these with more than MAX_OVERRIDES overrides is not
+# followed (each window's own handler is where a trader's input lands, and is a root of the senders' paths). Any
+# other method with that many overrides is followed like the rest.
 MAX_OVERRIDES = 8
+HOOKS = {
+    "PreTranslateMessage": "the key and mouse dispatch: a window hands a message on to its parent's or base's",
+    "WindowProc": "the message dispatch of a window's procedure",
+    "OnKeyDown": "a control's key handler calling its base's (the grids' key hook)",
+    "OnKeyUp": "a control's key handler calling its base's (the grids' key hook)",
+    "InitInstance": "a module's start, called by the application object, never by a trader's input",
+    "OnOK": "a dialog's Enter or OK: a window calling its base's (each window's own handler is listed)",
+    "OnInitDialog": "a dialog's start, called by the framework when the dialog is made",
+    "DoDataExchange": "a dialog's data exchange, called by UpdateData of the dialog itself",
+}
 TABLE = "scripts/order-senders.txt"
 # The facts are read by senderfacts.py: a change of the judgement below reads no unit again.
 FACTS_SOURCES = (senderfacts.__file__,)
@@ -137,7 +150,9 @@ def entry_faults(e, tests):
     return out
 
 
-def known_tests(root):
+def known_tests(root, memo=None):
+    """The tests written under the tests folders (Suite.Name); memo keeps a file's tests by its identity."""
+    memo = {} if memo is None else memo
     names = set()
     # (a self-test's copy of the tree links the folders it leaves as they are to the tree's own)
     for dirpath, dirnames, filenames in os.walk(root, followlinks=True):
@@ -150,19 +165,13 @@ def known_tests(root):
                 st = os.stat(path)
                 # a file read before (the tree's, linked into a self-test's copy) is not read again
                 key = (st.st_ino, st.st_dev, st.st_size, st.st_mtime_ns)
-                if key not in _TESTS_OF:
+                if key not in memo:
                     text = open(path, encoding="utf-8", errors="replace").read()
-                    _TESTS_OF[key] = {"%s.%s" % m.groups() for m in TEST_RE.finditer(text)}
-                names.update(_TESTS_OF[key])
+                    memo[key] = {"%s.%s" % m.groups() for m in TEST_RE.finditer(text)}
+                names.update(memo[key])
     return names
 
 
-_TESTS_OF = {}
-
-
-def library_of(path):
-    parts = path.split("/")
-    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
 
 
 # ---- the judgement ----------------------------------------------------------------------------------------------
@@ -284,7 +293,7 @@ class Graph:
                     continue
                 targets = [m for m in self.methods_by_name.get(name, ()) if m != callee and
                            self.funcs[m][3] in subs and (nparams is None or self.funcs[m][6] == nparams)]
-                if len(targets) > MAX_OVERRIDES:
+                if len(targets) > MAX_OVERRIDES and name in HOOKS:
                     continue  # a hook every window overrides: the framework's dispatch, not a call of one
                 for m in targets:
                     self.add_call(caller, m, "virtual", line, rel, terms)
@@ -521,13 +530,31 @@ def order_kinds(root):
 
 def judge(facts_list, ctx):
     root = ctx.root
-    faults, unlisted = [], []
     table = os.path.join(root, TABLE)
     if not os.path.isfile(table):
         return False, "order senders: FAILED, no list at %s" % TABLE, []
     entries, faults = read_table(table)
-    tests = known_tests(root)
     kinds_of = order_kinds(root)
+    chained = _list_faults(entries, root, known_tests(root, ctx.memo("senders tests")), faults)
+    g = Graph(facts_list)
+    by_key = _senders_by_function(g, analyse(g, entries))
+    unlisted = _unlisted(by_key, {(e.path, e.func): e for e in entries}, chained, kinds_of, faults)
+    _stale(entries, g, faults)
+    parses, libs = _parse_faults(g, entries, by_key, kinds_of, root)
+    nsend = sum(1 for e in entries if e.kind == "sender")
+    details = unlisted + faults + parses
+    ok = not details
+    line = "order senders: %d listed, %d unlisted, %d unmarked parses%s (%d functions send, %d libraries under " \
+           "the parse rule)" % (nsend, len(unlisted), len(parses), ", %d list faults" % len(faults) if faults else "",
+                                len(by_key), len(libs))
+    if not ok:
+        line = line.replace("order senders:", "order senders: FAILED:", 1)
+    return ok, line, details
+
+
+def _list_faults(entries, root, tests, faults):
+    """The list's own faults (files gone, fields missing, callers lines, a function named twice), added to faults;
+    returns the functions named on callers lines, with their entry."""
     named, chained = {}, {}
     for e in entries:
         if not os.path.isfile(os.path.join(root, e.path)):
@@ -550,9 +577,11 @@ def judge(facts_list, ctx):
             named[key] = e
             if key != (e.path, e.func):
                 chained[key] = e
-    g = Graph(facts_list)
-    result = analyse(g, entries)
-    listed = {(e.path, e.func): e for e in entries}
+    return chained
+
+
+def _senders_by_function(g, result):
+    """{(file, function): [kinds, what it goes through, line]} of every function the analysis finds sending."""
     by_key = {}
     for u, (k, through) in result.items():
         info = g.funcs.get(u)
@@ -564,6 +593,12 @@ def judge(facts_list, ctx):
         cur = by_key.setdefault(key, [Kinds(), set(), info[2]])
         cur[0].add(k)
         cur[1].update(through)
+    return by_key
+
+
+def _unlisted(by_key, listed, chained, kinds_of, faults):
+    """The unlisted senders (and kinds an entry does not name, added to faults)."""
+    unlisted = []
     for key in sorted(by_key):
         k, through, line = by_key[key]
         path, name = key
@@ -599,6 +634,11 @@ def judge(facts_list, ctx):
             continue
         unlisted.append("%s:%d: unlisted sender %s: %s through %s; name it in %s" % (
             path, line, name, why, ", ".join(sorted(through))[:300], TABLE))
+    return unlisted
+
+
+def _stale(entries, g, faults):
+    """Entries and callers that send nothing the check finds."""
     for e in entries:
         if e.kind == "table":
             e.used = any((i[0], i[1]) == (e.path, e.func) for i in g.funcs.values())
@@ -609,6 +649,10 @@ def judge(facts_list, ctx):
             if (path, func) not in e.chain_used:
                 faults.append("%s:%d: sender %s names the caller %s %s, which sends no order the check finds: "
                               "a stale caller" % (TABLE, e.lineno, e.func, path, func))
+
+
+def _parse_faults(g, entries, by_key, kinds_of, root):
+    """The loose number parses in the libraries that send orders, and those libraries."""
     # The parse rule: every source and header of a library that holds a sender.
     libs = set()
     for e in entries:
@@ -665,16 +709,7 @@ def judge(facts_list, ctx):
             src = reach[callee]
             parses.append("%s:%d: %s reads a number loosely (%s at %s:%d) for a library that sends orders, "
                           "without \"// %s <why>\"" % (rel, line, cinfo[1], src[2], src[0], src[1], MARKER))
-    parses = sorted(set(parses))
-    nsend = sum(1 for e in entries if e.kind == "sender")
-    details = unlisted + faults + parses
-    ok = not details
-    line = "order senders: %d listed, %d unlisted, %d unmarked parses%s (%d functions send, %d libraries under " \
-           "the parse rule)" % (nsend, len(unlisted), len(parses), ", %d list faults" % len(faults) if faults else "",
-                                len(by_key), len(libs))
-    if not ok:
-        line = line.replace("order senders:", "order senders: FAILED:", 1)
-    return ok, line, details
+    return sorted(set(parses)), libs
 
 
 def marked_line(root, rel, line):
@@ -738,14 +773,34 @@ SELF_TESTS = [
      {"windows/EtfDesk/src/EtfDeskOrders.cpp": ("LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {",
       "void KrEtfQuickOrder(const CString& code, const PriceParam& p) { ModuleData::Trade(code, p, nullptr, 0); }\n\n"
       "LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {")}),
+    ("a new function of the ETF desk's worker that queues an order task itself",
+     {"windows/EtfDesk/include/KrEtfDataThread.h": ("    void ETFBaseInfoTask(int side);\n",
+                                                    "    void ETFBaseInfoTask(int side);\n"
+                                                    "    void PostQuickOrder(const char* code);\n"),
+      "windows/EtfDesk/src/EtfDataThread.cpp": ("void CDataUIThread::PostOrderItems(",
+                                                "void CDataUIThread::PostQuickOrder(const char* code) {\n"
+                                                "    EtfTask t;\n    t.nType = kTaskOrder;\n"
+                                                "    t.code = CodeText(code);\n    QueueTask(t);\n}\n\n"
+                                                "void CDataUIThread::PostOrderItems(")}),
+    ("a call through a new virtual with nine overrides, one of them a listed sender's caller",
+     dict(_append(BOX, "struct KrQuickGo { virtual ~KrQuickGo() {} virtual void Go(CKRDialog_NormalTrade* b) {} };\n"
+                       "struct KrQuickGo1 : KrQuickGo { void Go(CKRDialog_NormalTrade* b) override { "
+                       "b->EntrustOrder(1); } };\n" +
+                       "".join("struct KrQuickGo%d : KrQuickGo { void Go(CKRDialog_NormalTrade*) override {} };\n" % i
+                               for i in range(2, 10)) +
+                       "void KrQuickGoAll(KrQuickGo* q, CKRDialog_NormalTrade* b) { q->Go(b); }"), **{
+         TABLE: ("callers:  windows/StockDesk/include/KrStockDeskTrade.h CKRDialog_NormalTrade::OnBuy\n",
+                 "callers:  windows/StockDesk/include/KrStockDeskTrade.h CKRDialog_NormalTrade::OnBuy\n"
+                 "          windows/StockDesk/src/StockDeskBox.cpp KrQuickGo1::Go\n")})),
+    ("a new program source that no target builds",
+     {"windows/StockDesk/src/StockQuickOrder.cpp": (None, '#include "KrStockDeskTrade.h"\n'
+                                                          "void KrStockQuickOrder(CKRDialog_NormalTrade* box) { "
+                                                          "box->EntrustOrder(1); }\n")}),
     ("a quantity read by GetDlgItemInt in the order box's library",
      _append(BOX, "int KrQuickQty(HWND w) { return (int)::GetDlgItemInt(w, KR_IDC_BOX_SELL, nullptr, FALSE); }")),
     ("a #define alias of _ttoi",
      _append(BOX, "#define KR_READ_NUM _ttoi\nint KrQuickNum(const TCHAR* t) { return KR_READ_NUM(t); }")),
     ("a basic_istringstream<TCHAR> typedef read with >>",
-     _append(BOX, "typedef std::basic_istringstream<TCHAR> KrTStream;\n"
-                  "int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }",
-             anchor=BOX_END) if False else
      {BOX: ('#include <algorithm>', '#include <algorithm>\n#include <sstream>\n'
             'typedef std::basic_istringstream<TCHAR> KrTStream;\n'
             'int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }')}),

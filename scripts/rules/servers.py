@@ -47,15 +47,14 @@ for a comma and missed; a server sent in a window message (SendMessage with LB_S
 the like) is not followed; a virtual call is followed to the method it names, not to its overrides; a list read
 again in the function that reads an id from it counts as read anew for that use, whatever the order of the two.
 """
-import os
 
-from rules.clangread import in_system_header
+from rules.clangread import children, in_system_header, preorder
+from rules.compdb import library_of, program_file
 
 NAME = "kept servers"
 
 # The layers that hand the servers out: their own bookkeeping is what they hand out, not a kept copy.
 LAYERS = ("tradedata/AccountStore", "marketdata/QuoteStore")
-SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
 RULE_HEADER = "include/KrServerHeld.h"
 # The rule: which arguments are the held servers.
 RULE = {"KrHeldServerStale": (0,), "KrHeldServerEnded": (0,), "KrMarketServersStale": (0, 1)}
@@ -157,18 +156,13 @@ PENDING = {
 }
 
 
-def library_of(rel):
-    parts = rel.split("/")
-    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
 
 
 def _program_rel(ctx, path, headers=False):
     """The relative path of a program source of the tree (None for system headers, tests and the layers; with
     headers, the layers' own headers are read too, for the inline routines they hand their callers)."""
     rel = ctx.rel(path)
-    if rel is None or rel.startswith("build/"):
-        return None
-    if any(p in SKIP_DIRS for p in rel.split("/")[:-1]):
+    if not program_file(rel):
         return None
     if rel.startswith(LAYERS) and not (headers and "/include/" in rel):
         return None
@@ -321,7 +315,7 @@ class _Reader:
 
     # -- expressions
     def exprs(self, cursor):
-        return [c for c in cursor.get_children() if c.kind.is_expression()]
+        return [c for c in children(cursor) if c.kind.is_expression()]
 
     def strip(self, c):
         K = self.K
@@ -432,7 +426,7 @@ class _Reader:
                 out |= self.val(x, depth + 1)
             return out
         if k == K.LAMBDA_EXPR:
-            for x in c.get_children():
+            for x in children(c):
                 if x.kind == K.VARIABLE_REF and x.referenced is not None:
                     e = self.var_entity(x.referenced)
                     if e:
@@ -612,7 +606,7 @@ class _Reader:
         """Every variable and member an argument names (an index aside), read or not."""
         K = self.K
         out = set()
-        for x in c.walk_preorder():
+        for x in preorder(c):
             if x.kind == K.DECL_REF_EXPR and x.referenced is not None and x.referenced.kind in (K.VAR_DECL,
                                                                                                  K.PARM_DECL):
                 e = self.var_entity(x.referenced)
@@ -628,7 +622,7 @@ class _Reader:
         """A function's definition: its parameters, its constructor's initialisers and its body."""
         K = self.K
         usr = fn.get_usr() or ("lambda@%s:%d" % (self.rel, fn.location.offset))
-        params = [c for c in fn.get_children() if c.kind == K.PARM_DECL]
+        params = [c for c in children(fn) if c.kind == K.PARM_DECL]
         for i, p in enumerate(params):
             pu = p.get_usr()
             if not pu:
@@ -642,7 +636,7 @@ class _Reader:
         saved = self.fn, self.fn_ref
         self.fn = usr
         self.fn_ref = fn if fn.kind != K.LAMBDA_EXPR else None
-        kids = list(fn.get_children())
+        kids = list(children(fn))
         for i, c in enumerate(kids):
             if c.kind == K.MEMBER_REF and c.referenced is not None and c.referenced.kind == K.FIELD_DECL:
                 # A constructor's initialiser: the member, then its value.
@@ -655,8 +649,7 @@ class _Reader:
         self.fn, self.fn_ref = saved
 
     def walk(self, c):
-        K = self.K
-        for x in c.get_children():
+        for x in children(c):
             self.visit(x)
 
     def visit(self, c):
@@ -675,7 +668,7 @@ class _Reader:
             self.read_scope(c)
             return
         if k == K.VAR_DECL:
-            init = [x for x in c.get_children() if x.kind.is_expression()]
+            init = [x for x in children(c) if x.kind.is_expression()]
             e = self.var_entity(c)
             if e and init:
                 v = self.val(init[-1])
@@ -687,7 +680,7 @@ class _Reader:
             self.walk(c)
             return
         if k == K.CXX_FOR_RANGE_STMT:
-            ch = list(c.get_children())
+            ch = list(children(c))
             var = [x for x in ch if x.kind == K.VAR_DECL]
             rng = [x for x in ch if x.kind.is_expression()]
             if var and rng:
@@ -742,7 +735,6 @@ class _Reader:
                     if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
                             not ptypes[i].get_pointee().is_const_qualified():
                         self.flow({"pco:%s#%d" % (p, i)}, self.dest(a), a)
-        rel = self.rel_of(ref)
         if name in RULE and ref.location.file is not None and \
                 (self.ctx.rel(ref.location.file.name) or "").endswith(RULE_HEADER):
             for i in RULE[name]:
@@ -827,7 +819,7 @@ class _Reader:
                     self.conds.add(x.hash)
                 if op not in ("&&", "||", "!=", ">", ">="):
                     return
-            for y in x.get_children():
+            for y in children(x):
                 gather(y)
         gather(c)
         line = c.location.line
@@ -849,7 +841,7 @@ class _Reader:
     # -- scopes
     def read_scope(self, scope):
         K = self.K
-        for c in scope.get_children():
+        for c in children(scope):
             rel = self.scope_rel(c)
             if rel is None or rel.endswith(RULE_HEADER):
                 continue
@@ -871,7 +863,7 @@ class _Reader:
                     self.fn = None
                     self.visit(c)
                 elif k == K.FIELD_DECL:
-                    init = [x for x in c.get_children() if x.kind.is_expression()]
+                    init = [x for x in children(c) if x.kind.is_expression()]
                     e = self.field_entity(c)
                     if e and init:
                         self.fn = None
@@ -893,70 +885,58 @@ def facts(tu, ctx):
             "addr": sorted(r.addr), "ptr_calls": sorted(r.ptr_calls)}
 
 
-STORAGE = ("f:", "x:")
+_KEYS = ("edges", "handed", "by_hand", "id_reads", "fills", "addr", "ptr_calls")
 
 
-def _storage(ent, places):
-    return ent in places
+class Flows:
+    """The program's server flows from the facts of every unit: the edges between entities, the places (members,
+    statics, globals, window stores) with where they are, and what the rule is handed."""
 
+    def __init__(self, facts_list, memo=None):
+        memo = {} if memo is None else memo
+        self.places = {}
+        sets = {k: set() for k in _KEYS}
+        for f in facts_list:
+            if not f:
+                continue
+            # The units a self-test leaves as they were hand every judgement the same facts: each is turned once.
+            kept = memo.get(id(f))
+            if kept is None or kept[0] is not f:
+                kept = memo[id(f)] = (f, {k: frozenset(tuple(x) for x in f.get(k, ())) for k in _KEYS})
+            for k in _KEYS:
+                sets[k].update(kept[1][k])
+            for k, v in f["places"].items():
+                self.places.setdefault(k, v)
+        self.edges, self.handed_roots, self.by_hand = sets["edges"], sets["handed"], sets["by_hand"]
+        self.id_reads, self.fills = sets["id_reads"], sets["fills"]
+        self._pointer_calls(sets["addr"], sets["ptr_calls"])
+        self.out_edges, self.in_edges = {}, {}
+        for a, b, _rel, _line in self.edges:
+            self.out_edges.setdefault(a, set()).add(b)
+            self.in_edges.setdefault(b, set()).add(a)
 
-_TUPLES = {}
+    def _pointer_calls(self, addr, ptr_calls):
+        """A call through a pointer reaches every routine of the pointer's type whose address the program takes."""
+        by_type = {}
+        for usr, t in addr:
+            by_type.setdefault(t, set()).add(usr)
+        for p, t in ptr_calls:
+            for usr in by_type.get(t, ()):
+                self.edges.add(("r:" + usr, "call:" + p, "", 0))
+                for i in range(12):
+                    self.edges.add(("pc:%s#%d" % (p, i), "pi:%s#%d" % (usr, i), "", 0))
+                    self.edges.add(("po:%s#%d" % (usr, i), "pco:%s#%d" % (p, i), "", 0))
 
-
-def _as_tuples(f):
-    """A unit's facts as the judgement's sets take them. The units a self-test leaves as they were hand every
-    judgement the same facts: each is turned once."""
-    kept = _TUPLES.get(id(f))
-    if kept is None or kept[0] is not f:
-        kept = (f, tuple(frozenset(tuple(x) for x in f.get(k, ())) for k in
-                         ("edges", "handed", "by_hand", "id_reads", "fills", "addr", "ptr_calls")))
-        _TUPLES[id(f)] = kept
-    return kept[1]
-
-
-def judge(facts_list, ctx, lists=None):
-    not_kept, fresh, pending = lists if lists is not None else (NOT_KEPT, FRESH, PENDING)
-    edges, places, handed_roots, by_hand, id_reads, fills = set(), {}, set(), set(), set(), set()
-    addr, ptr_calls = set(), set()
-    for f in facts_list:
-        if not f:
-            continue
-        t = _as_tuples(f)
-        edges.update(t[0])
-        for k, v in f["places"].items():
-            places.setdefault(k, v)
-        handed_roots.update(t[1])
-        by_hand.update(t[2])
-        id_reads.update(t[3])
-        fills.update(t[4])
-        addr.update(t[5])
-        ptr_calls.update(t[6])
-    # A call through a pointer reaches every routine of the pointer's type whose address the program takes.
-    by_type = {}
-    for usr, t in addr:
-        by_type.setdefault(t, set()).add(usr)
-    for p, t in ptr_calls:
-        for usr in by_type.get(t, ()):
-            edges.add(("r:" + usr, "call:" + p, "", 0))
-            for i in range(12):
-                edges.add(("pc:%s#%d" % (p, i), "pi:%s#%d" % (usr, i), "", 0))
-                edges.add(("po:%s#%d" % (usr, i), "pco:%s#%d" % (p, i), "", 0))
-    out_edges, in_edges = {}, {}
-    for a, b, rel, line in edges:
-        out_edges.setdefault(a, set()).add(b)
-        in_edges.setdefault(b, set()).add(a)
-
-    def reach(start):
-        seen = set(start)
-        todo = list(start)
+    def reach(self, start):
+        seen, todo = set(start), list(start)
         while todo:
-            x = todo.pop()
-            for y in out_edges.get(x, ()):
+            for y in self.out_edges.get(todo.pop(), ()):
                 if y not in seen:
                     seen.add(y)
                     todo.append(y)
         return seen
-    def behind(roots):
+
+    def behind(self, roots):
         """The places behind entities: themselves, or what flows into a local, parameter or result."""
         found, seen, todo = set(), set(), list(roots)
         while todo:
@@ -964,36 +944,39 @@ def judge(facts_list, ctx, lists=None):
             if x in seen:
                 continue
             seen.add(x)
-            if x in places:
+            if x in self.places:
                 found.add(x)
                 continue
-            todo.extend(in_edges.get(x, ()))
+            todo.extend(self.in_edges.get(x, ()))
         return found
-    kept = reach({"src"})
-    # A list of rows (or a whole row) kept is a kept server when a server is read from it.
-    # A list read again from its layer in the function that reads a server from it is taken anew for that use.
-    listed = set()
-    filled = {(e[2:] if e[:2] in ("v:", "w:") else e, fn) for e, fn in fills}
-    for e, rel, line, fn in id_reads:
-        if (e[2:] if e[:2] in ("v:", "w:") else e, fn) in filled:
-            continue
-        listed |= {p for p in behind([e]) if (p, fn) not in fills}
-    kept |= reach({"rows"}) & listed
+
+    def kept(self):
+        """The entities a server reaches: what flows from a server read, and a list of rows (or a whole row) kept
+        once a server is read from it outside the function that filled it (read again there, it is taken anew)."""
+        listed = set()
+        filled = {(e[2:] if e[:2] in ("v:", "w:") else e, fn) for e, fn in self.fills}
+        for e, _rel, _line, fn in self.id_reads:
+            if (e[2:] if e[:2] in ("v:", "w:") else e, fn) not in filled:
+                listed |= {p for p in self.behind([e]) if (p, fn) not in self.fills}
+        return self.reach({"src"}) | (self.reach({"rows"}) & listed)
+
+    def writers(self, kept):
+        out = {}
+        for a, b, rel, _line in self.edges:
+            if b in self.places and (a in kept or a == "rows") and rel:
+                out.setdefault(b, set()).add(rel)
+        return out
+
+
+def judge(facts_list, ctx, lists=None):
+    not_kept, fresh, pending = lists if lists is not None else (NOT_KEPT, FRESH, PENDING)
+    g = Flows(facts_list, ctx.memo("servers"))
+    kept = g.kept()
     # Under the rule: what is handed to it, and behind a handed local, parameter or result, what flows into it.
-    handed = behind(h[0] for h in handed_roots)
-    writers = {}
-    for a, b, rel, line in edges:
-        if b in places and (a in kept or a == "rows") and rel:
-            writers.setdefault(b, set()).add(rel)
-    found = []
-    for ent in kept:
-        if ent not in places:
-            continue
-        rel, line, name, what = places[ent]
-        found.append((library_of(rel), rel, line, name, what, ent))
-    found.sort()
+    handed = g.behind(h[0] for h in g.handed_roots)
+    writers = g.writers(kept)
+    found = sorted((library_of(g.places[e][0]),) + tuple(g.places[e]) + (e,) for e in kept if e in g.places)
     keys = {(p[1], p[3]) for p in found}
-    listed_not = [p for p in found if (p[1], p[3]) in not_kept]
     found = [p for p in found if (p[1], p[3]) not in not_kept]
 
     def ruled(p):
@@ -1011,19 +994,12 @@ def judge(facts_list, ctx, lists=None):
     for p in found:
         if ruled(p) and (p[1], p[3]) in pending:
             details.append("%s:%d: %s is under the rule now: its pending entry can go" % (p[1], p[2], p[3]))
-    for rel, line, what in sorted(by_hand):
+    for rel, line, what in sorted(g.by_hand):
         details.append("%s:%d: %s (%s)" % (rel, line, what, RULE_HEADER))
     libs = {p[0] for p in found}
     line = "kept servers: %d places in %d libraries, %d under the rule, %d pending, %d not, %d checks by hand" % (
-        len(found), len(libs), len(found) - len(faults) - len(pend), len(pend), len(faults), len(by_hand))
-    ok = not details
-    return ok, line, details
-
-
-def listing(facts_list, ctx):
-    """Every place found, for --list."""
-    ok, line, details = judge(facts_list, ctx)
-    return details + [line]
+        len(found), len(libs), len(found) - len(faults) - len(pend), len(pend), len(faults), len(g.by_hand))
+    return not details, line, details
 
 
 # Hurried edits of real sources, each of which the check must refuse. The option calculator's page keeps its two

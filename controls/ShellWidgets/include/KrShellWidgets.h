@@ -123,7 +123,8 @@ SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, BOOL bNegati
 // lone point gives "0"); trailing decimal zeros stay. An empty text stays empty.
 SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, const KrNumEditRules& rules);
 
-// An edit that takes numbers only, under the digit limits, and tidies the number when it loses the focus.
+// An edit that takes numbers only, under the digit limits, and tidies the number when the focus leaves it for another
+// control of its window (a switch to another window or a box leaves the text as the trader typed it).
 // The owner sets the public members after construction; the rule set is chosen at construction (the
 // ladder's set starts with negatives allowed) and may be changed before the edit is used. Every paste (Ctrl+V,
 // Shift+Insert, the context menu's WM_PASTE) goes in only when KrNumEditPasteAccepts passes it, held to the edit's

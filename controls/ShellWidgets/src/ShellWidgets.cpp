@@ -400,7 +400,22 @@ std::string KrEditTipText(HWND edit) {
   return edit && t.edit == edit && ::IsWindow(edit) ? t.text : std::string();
 }
 
-void CNumEdit::OnKillFocus(CWnd*) {
+void CNumEdit::OnKillFocus(CWnd* pNewWnd) {
+  // The focus gone to another window (a switch away, the window minimised or given the focus itself as it is
+  // restored): the trader has not left the field, and finds its text as he left it when he comes back ("10." goes
+  // on to "10.05"); the number is tidied as he leaves the field for another control of the window or for a box of
+  // it (a confirmation shows the number as the field does).
+  const HWND root = ::GetAncestor(m_hWnd, GA_ROOT);
+  bool away = pNewWnd == nullptr ? ::GetActiveWindow() != root || ::IsIconic(root) : pNewWnd->m_hWnd == root;
+  if (pNewWnd && !away) {
+    away = true;  // unless the new focus lies in this window or in a window it owns
+    for (HWND w = ::GetAncestor(pNewWnd->m_hWnd, GA_ROOT); w && away; w = ::GetWindow(w, GW_OWNER))
+      away = w != root;
+  }
+  if (away) {
+    Default();
+    return;
+  }
   CString text;
   if (m_bGrouping && !m_bDecimal) {
     GetWindowText(text);

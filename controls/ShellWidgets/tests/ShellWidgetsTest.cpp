@@ -182,6 +182,31 @@ TEST_F(ShellWidgetsWindows, NumEditTypesAndTidies) {
   host.DestroyWindow();
 }
 
+// The focus leaving for another window (the trader switched away) leaves the text as typed, "10." to go on with;
+// leaving for a box its window owns (a confirmation) tidies it as leaving for another field does.
+TEST_F(ShellWidgetsWindows, NumEditKeepsItsTextWhenItsWindowIsLeft) {
+  const char* cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));
+  CWnd host, away, box;
+  ASSERT_TRUE(host.CreateEx(0, cls, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(away.CreateEx(0, cls, "away", WS_POPUP | WS_VISIBLE, 320, 0, 200, 100, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(box.CreateEx(0, cls, "box", WS_POPUP | WS_VISIBLE, 40, 120, 200, 80, host.m_hWnd, nullptr, nullptr));
+  CNumEdit edit;
+  edit.m_bDecimal = TRUE;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 25), &host, 100));
+  ASSERT_TRUE(BringToForeground(host.m_hWnd));
+  edit.SetFocus();
+  edit.SetWindowText("10.");
+  ASSERT_TRUE(BringToForeground(away.m_hWnd));
+  EXPECT_STREQ("10.", (LPCSTR)TextOf(edit.m_hWnd)) << "another window";
+  ASSERT_TRUE(BringToForeground(host.m_hWnd));
+  edit.SetFocus();
+  ASSERT_TRUE(BringToForeground(box.m_hWnd));
+  EXPECT_STREQ("10", (LPCSTR)TextOf(edit.m_hWnd)) << "a box of its window";
+  box.DestroyWindow();
+  away.DestroyWindow();
+  host.DestroyWindow();
+}
+
 TEST_F(ShellWidgetsWindows, ListCommandsCopyAndRoute) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr));

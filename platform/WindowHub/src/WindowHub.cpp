@@ -277,10 +277,17 @@ void Place(HWND h, const RECT& rc) {
   KeepPlacedOnScreen(h);
 }
 
-// Shown (restored when minimised, to the size it had before) and on top of the other windows, not moved.
-void BringForward(HWND h) {
+// Shown (restored when minimised, to the size it had before) and on top of the other windows, not moved. A window
+// with a box open (a question, an answer's tip) is disabled for it: the box comes over it and takes the keys (the
+// window raised alone would cover the box it owns). TRUE when a box was brought.
+bool BringForward(HWND h) {
   ::ShowWindow(h, ::IsIconic(h) ? SW_RESTORE : SW_SHOW);
-  ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (::IsWindowEnabled(h) || !AfxBoxOf(h)) {
+    ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return false;
+  }
+  ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return AfxBringBoxForward(h) != FALSE;
 }
 
 // Creates the window of a registration from its runtime class. The template comes from the
@@ -429,6 +436,7 @@ int KR_ActivaWnd(__int64 instance, int group, int wndId, RECT rc) {
     // caller's rule (a centred window, a window at the point of a double click) does not move one that the
     // trader has put somewhere since. A pick starts a new order: the focus goes where the window's own rule puts
     // it, else to its first field with the text selected, as when it opened.
+    // A window with its box open gives the box the keys; the pick's focus waits until the box is answered.
     BringForward(v.front().hwnd);
     AfxPickAgain(v.front().hwnd);
     return 0;

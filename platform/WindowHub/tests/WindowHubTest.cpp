@@ -221,6 +221,45 @@ TEST_F(WindowHubTest, SingleInstanceWindowIsCreatedOnceThenBroughtForward) {
   EXPECT_EQ(GetTopWindow(nullptr), h) << "brought to the top";
 }
 
+// A window picked again while its box is open (an answer's tip, a question) and another window over both: the box
+// comes to the front over its window and takes the keys. Raised alone, the window would lie over the box it owns,
+// disabled and dead to keys and clicks.
+TEST_F(WindowHubTest, APickOfAWindowWithItsBoxOpenBringsTheBoxWithTheKeys) {
+  ASSERT_EQ(KR_ActivaWnd(0, 40000, 40002, Rc(100, 150, 0, 0)), 0);
+  HWND h = WndOf(0, 40000, 40002);
+  ASSERT_NE(h, nullptr);
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "其他窗口", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 60, 900, 700,
+                             nullptr, nullptr));
+  AllowReal(AFX_MODAL_MESSAGEBOX);
+  bool boxOnTop = false;
+  TimedSteps steps;
+  steps.Add("the box up", [] { return ShownBox("提示") != nullptr; },
+            [&] {
+              ::SetForegroundWindow(other.m_hWnd);
+              ::SetActiveWindow(other.m_hWnd);
+            });
+  steps.Add("another window over it", [&] { return ::GetForegroundWindow() == other.m_hWnd; },
+            [&] { ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40002, Rc(0, 0, 0, 0))); });
+  steps.Add("the box in front", [] { return ::GetForegroundWindow() == ShownBox("提示"); },
+            [&] {
+              const HWND box = ShownBox("提示");
+              RECT r;
+              ::GetWindowRect(box, &r);
+              boxOnTop = ::GetAncestor(::WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}), GA_ROOT) == box;
+              // The trader answers it with Enter.
+              ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+            });
+  steps.WhenMissed([] { return AnswerShownBox("提示"); });
+  steps.Start();
+  EXPECT_EQ(IDOK, CWnd::FromHandle(h)->MessageBox("委托已发送", "提示", MB_OK));
+  EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 5000));
+  EXPECT_EQ("", steps.Missed());
+  EXPECT_TRUE(boxOnTop) << "the box lies under a window";
+  EXPECT_TRUE(IsEnabled(h));
+  other.DestroyWindow();
+}
+
 TEST_F(WindowHubTest, MultiInstanceWindowsAreToldApartByInstance) {
   ASSERT_EQ(KR_ActivaWnd(3, 30000, 30003, Rc(50, 75, 0, 0)), 0);
   ASSERT_EQ(KR_ActivaWnd(7, 30000, 30003, Rc(60, 85, 0, 0)), 0);

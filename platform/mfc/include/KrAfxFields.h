@@ -1,5 +1,6 @@
 // How the keyboard reaches a window's fields: the first field of a window that opens, and the field a key walks
-// to (Enter, Tab) taken whole.
+// to (Enter, Tab) taken whole. What these functions keep on a window (its first field, the field a pick gives
+// again, the own selection mark) goes with it: the layer takes it off at the window's WM_NCDESTROY.
 #pragma once
 
 #include "KrAfx.h"
@@ -44,6 +45,10 @@ KRAFX_API HWND AfxFirstFieldOf(HWND hWindow);
 // procedure answer), the layer gives the focus to AfxFirstFieldOf(window) with its whole text selected, at once
 // when the window is active, else at its next activation (the wait of AfxSetFirstField). A window whose first
 // field changes with what it shows may instead name it anew with AfxSetFirstField before it answers 0.
+// A window picked while its own box is open (disabled for it, AfxBoxOf) leaves the keys to the box (the hub
+// brings the box forward): the pick is made once the box is closed and the messages queued meanwhile are handled
+// (what the window does with the answer, such as readying its next order), so that the next order typed starts in
+// the first field (or where the window's own rule puts it); a box the window opens meanwhile delays it again.
 KRAFX_API UINT AfxPickedAgainMessage();
 KRAFX_API void AfxPickAgain(HWND hWindow);
 // The first edit of a window a trader types into, in the order of its controls (children before the

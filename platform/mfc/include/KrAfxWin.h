@@ -424,6 +424,23 @@ KRAFX_API BOOL AfxRegisterClass(WNDCLASSA* lpWndClass);
 KRAFX_API int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 KRAFX_API int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
+// When a box shows. A box (CWnd::MessageBox, AfxMessageBox, CDialog::DoModal) raised by the trader's own key or
+// click shows at once. One that answers something else (a server's answer, a timer) never takes the keys from
+// the window the trader works in: while its window (the top-level window hOwner lies in) is not the active one
+// (nor one of its boxes), is minimised, or takes the trader's keys (a key typed into it less than a second ago,
+// or waiting to be read), the box waits, the program's messages handled meanwhile, and the window's caption
+// carries a mark and flashes; it shows once the trader activates the window (a pick, a click) and pauses. TRUE
+// when the box waited. The layer's boxes call it before they show; a window's own box may call it too.
+KRAFX_API BOOL AfxWaitBoxTurn(HWND hOwner);
+// Whether a box waits for this top-level window (its caption carries the mark).
+KRAFX_API BOOL AfxBoxWaitsFor(HWND hWindow);
+// The box a top-level window is disabled for: its visible, enabled owned popup (the one last active, else the
+// highest), or null when the window is enabled or has none.
+KRAFX_API HWND AfxBoxOf(HWND hWindow);
+// Brings the window's box (AfxBoxOf) to the front and gives it the keys, as a pick of a window with its box open
+// does. FALSE when the window has no box.
+KRAFX_API BOOL AfxBringBoxForward(HWND hWindow);
+
 enum AFX_MODAL_KIND { AFX_MODAL_DIALOG = 1, AFX_MODAL_MESSAGEBOX = 2, AFX_MODAL_MENU = 3 };
 struct AFX_MODAL_REQUEST {
     int nKind;

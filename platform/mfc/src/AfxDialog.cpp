@@ -10,6 +10,9 @@
 
 namespace {
 
+// The owner a modal dialog disabled, kept on the dialog until it is enabled again.
+const char kModalOwnerProp[] = "KrAfx.ModalOwner";
+
 INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM) {
     // Everything reaches the dialog object through its subclassed window procedure first;
     // what it leaves goes to the dialog manager's defaults.
@@ -124,15 +127,17 @@ INT_PTR CDialog::DoModal() {
     LPCDLGTEMPLATEA t = nullptr;
     if (!FindTemplate(&hInst, &t)) return -1;
 
-    CString caption = TemplateCaption(t);
-    AFX_MODAL_REQUEST req = {AFX_MODAL_DIALOG, caption, "", m_nIDTemplate, this, nullptr};
-    INT_PTR answer = 0;
-    if (AfxAskModalAnswerer(req, &answer)) return answer;
-
     HWND hOwner = AfxHwnd(m_pParentWnd);
     if (!hOwner) hOwner = AfxHwnd(AfxGetMainWnd());
     if (!hOwner) hOwner = ::GetActiveWindow();
     while (hOwner && (::GetWindowLongA(hOwner, GWL_STYLE) & WS_CHILD)) hOwner = ::GetParent(hOwner);
+    // An answer's box waits for its window (AfxWaitBoxTurn); a window closed meanwhile takes its box along.
+    if (AfxWaitBoxTurn(hOwner) && hOwner && !::IsWindow(hOwner)) return -1;
+
+    CString caption = TemplateCaption(t);
+    AFX_MODAL_REQUEST req = {AFX_MODAL_DIALOG, caption, "", m_nIDTemplate, this, nullptr};
+    INT_PTR answer = 0;
+    if (AfxAskModalAnswerer(req, &answer)) return answer;
     BOOL enableOwner = hOwner && hOwner != ::GetDesktopWindow() && ::IsWindowEnabled(hOwner);
     if (enableOwner) ::EnableWindow(hOwner, FALSE);
 
@@ -140,6 +145,7 @@ INT_PTR CDialog::DoModal() {
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     HWND h = CreateFromTemplate(hInst, t, hOwner);
+    if (h && enableOwner) ::SetPropA(h, kModalOwnerProp, hOwner);
     if (h && (m_nFlags & WF_CONTINUEMODAL)) {
         if (!::IsWindowVisible(h)) ::ShowWindow(h, SW_SHOWNORMAL);
         AfxCallModalShownHook(this);
@@ -150,16 +156,29 @@ INT_PTR CDialog::DoModal() {
                                SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     if (enableOwner) ::EnableWindow(hOwner, TRUE);
     if (hOwner && ::IsWindow(hOwner) && (!m_hWnd || ::GetActiveWindow() == m_hWnd || !::GetActiveWindow()))
-        ::SetActiveWindow(hOwner);
+        AfxReturnFromBox(hOwner);
+    else if (hOwner && ::IsWindow(hOwner) && !AfxBoxOf(hOwner))
+        AfxBoxClosed(hOwner);  // a pick that came while the box was open
     if (m_hWnd) DestroyWindow();
     m_bModal = FALSE;
     return m_nModalResult;
 }
 
 void CDialog::EndDialog(int nResult) {
-    if (m_nFlags & (WF_CONTINUEMODAL | WF_MODALLOOP) || m_bModal)
+    if (m_nFlags & (WF_CONTINUEMODAL | WF_MODALLOOP) || m_bModal) {
         EndModalLoop(nResult);
-    else if (m_hWnd)
+        // Gone at once, its owner enabled and active again, though its loop ends only when the loops opened
+        // above it have (a box that waited for another window, opened from this box's loop).
+        if (m_bModal && m_hWnd && ::IsWindowVisible(m_hWnd)) {
+            const HWND disabled = static_cast<HWND>(::RemovePropA(m_hWnd, kModalOwnerProp));
+            const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+            const bool active = ::GetActiveWindow() == m_hWnd;
+            if (disabled && ::IsWindow(disabled)) ::EnableWindow(disabled, TRUE);
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+            if (active) AfxReturnFromBox(owner);
+        }
+    } else if (m_hWnd)
         ::EndDialog(m_hWnd, nResult);
     m_nModalResult = nResult;
 }

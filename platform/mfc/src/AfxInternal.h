@@ -21,6 +21,15 @@ BOOL AfxGuardMessageStep(LPCSTR lpszWhere, const MSG* pMsg, F&& step);
 // message posted to the window for it after an activation.
 void AfxEnterFirstField(HWND hWindow);
 UINT AfxEnterFirstFieldMessage();
+// Takes every mark the field functions of KrAfxFields.h left on a window (its first field, the field a pick gives
+// again, the offer's focus, its own selection rule) off it: at WM_NCDESTROY.
+void AfxDropFieldMarks(HWND hWindow);
+// A box of the window closed: a pick that came while it was open (AfxPickAgain) is made once the messages queued
+// meanwhile are handled (what the window does with the answer), by AfxEnterFirstFieldMessage() with wParam
+// kPickAfterBox, which calls AfxPickAfterBox: the pick, unless another box of the window is open by then.
+const WPARAM kPickAfterBox = 1;
+void AfxBoxClosed(HWND hWindow);
+void AfxPickAfterBox(HWND hWindow);
 
 // Logs an exception that escaped the handling of pMsg at lpszWhere and shows it in an error box (only logged
 // while such a box is up already). lpszWhat describes the exception.
@@ -32,6 +41,39 @@ void AfxUnhookWindowCreate();
 void AfxDeleteTempWnds();
 void AfxDeleteTempGdi();
 BOOL AfxAskModalAnswerer(const AFX_MODAL_REQUEST& req, INT_PTR* pResult);
+
+// A message a loop of this thread takes from its queue and handles (CAfxFieldWalk's scope): what a box raised
+// meanwhile answers (the trader's key or click, or a posted answer), and the trader's last key.
+void AfxNoteMessagePumped(const MSG& msg);
+void AfxNoteMessageDone();
+// A box of hOwner closed: the box the window still has open (an earlier one) comes forward with the keys, else the
+// window itself is activated (when it is enabled, or the system left it active).
+void AfxReturnFromBox(HWND hOwner);
+// The same after a system message box of hOwner closed.
+void AfxReturnFromSystemBox(HWND hOwner);
+// The activation changed (hWindow activated or deactivated): the boxes other windows have open are held over the
+// window the trader works in, without the keys (topmost), so that none lies hidden under one of the program's
+// windows (a full-screen one); a box whose window or itself is active again is let go. bChange FALSE only looks
+// and, when a change is due, posts hWindow AfxKeepBoxesSeenMessage() to make it once the activation is over.
+UINT AfxKeepBoxesSeenMessage();
+void AfxKeepBoxesSeen(HWND hWindow, BOOL bChange);
+// The top-level window a box raised for hWnd belongs to.
+HWND AfxBoxOwnerOf(HWND hWnd);
+// Held around a system message box: its own loop hands the messages of the layer's other windows to their
+// PreTranslateMessage and the field walk, as the layer's loops do.
+// A box opened over an earlier box of its window leaves the window disabled for that one as it closes.
+class CAfxSystemBoxScope {
+public:
+    explicit CAfxSystemBoxScope(HWND hOwner);
+    ~CAfxSystemBoxScope();
+    CAfxSystemBoxScope(const CAfxSystemBoxScope&) = delete;
+    CAfxSystemBoxScope& operator=(const CAfxSystemBoxScope&) = delete;
+
+private:
+    int m_nSavedBusy;
+    HWND m_hTop;
+    bool m_bTopDisabled;
+};
 void AfxCallModalShownHook(CWnd* pDlg);
 // The (sub)menu of hMenu that holds an item with this id, or null.
 HMENU AfxFindMenuWithItem(HMENU hMenu, UINT nID);

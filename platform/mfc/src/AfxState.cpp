@@ -271,6 +271,9 @@ void AfxReportEscapedException(LPCSTR lpszWhere, const MSG* pMsg, LPCSTR lpszWha
     const char* what = lpszWhat && *lpszWhat ? lpszWhat : "未知异常";
     KR_AddLogInfo(kAfxLogModule, 6, "函数名:%s 错误日志:处理消息[0x%04X]时发生异常:%s,窗口[%p],程序继续运行", where,
                   pMsg ? pMsg->message : 0u, what, pMsg ? (void*)pMsg->hwnd : nullptr);
+    // The box of a failure in an answer's handling waits for its window as any answer's box does (AfxWaitBoxTurn);
+    // a failure meanwhile has a box of its own.
+    if (g_escapedBoxes.load() == 0) AfxWaitBoxTurn(pMsg ? pMsg->hwnd : nullptr);
     // One box at a time: a message that throws while the box is up (its own paint, say) is only logged.
     if (g_escapedBoxes.fetch_add(1) == 0) {
         CString text;

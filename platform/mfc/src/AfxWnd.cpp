@@ -252,9 +252,28 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     CWnd* p = CWnd::FromHandlePermanent(hWnd);
     if (!p) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
     if (nMsg == AfxEnterFirstFieldMessage()) {
-        AfxEnterFirstField(hWnd);
+        if (wParam == kPickAfterBox)
+            AfxPickAfterBox(hWnd);
+        else
+            AfxEnterFirstField(hWnd);
         return 0;
     }
+    if (nMsg == AfxKeepBoxesSeenMessage()) {
+        AfxKeepBoxesSeen(hWnd, TRUE);
+        return 0;
+    }
+    // The close box of a window whose answer's box waits brings the box instead: the window's message that
+    // raised the box is still being handled.
+    if (nMsg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && AfxBoxWaitsFor(hWnd)) {
+        ::SetForegroundWindow(hWnd);
+        ::SetActiveWindow(hWnd);
+        return 0;
+    }
+    // A press of a button on a window disabled for its box (the system asks it for the cursor of an error):
+    // the box comes to the front with the keys.
+    if (nMsg == WM_SETCURSOR && static_cast<short>(LOWORD(lParam)) == HTERROR &&
+        (HIWORD(lParam) == WM_LBUTTONDOWN || HIWORD(lParam) == WM_RBUTTONDOWN || HIWORD(lParam) == WM_MBUTTONDOWN))
+        AfxBringBoxForward(hWnd);
     WindowMessageScope inMessage;
     MSG saved = ThreadWnd().lastMsg;
     ThreadWnd().lastMsg.hwnd = hWnd;
@@ -272,7 +291,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     if (((nMsg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) || nMsg == WM_SETFOCUS) &&
         AfxPendingFirstField(hWnd) != nullptr)
         AfxOfferFirstField(hWnd);
-    if (nMsg == WM_NCDESTROY) AfxSetFirstField(p, nullptr);
+    if (nMsg == WM_ACTIVATE && ::IsWindow(hWnd) && !(::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        AfxKeepBoxesSeen(hWnd, FALSE);
+    // The layer's own marks on the window go with it (read by its handle: the object may have let go of it).
+    if (nMsg == WM_NCDESTROY) AfxDropFieldMarks(hWnd);
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == p) {
         if (super && (WNDPROC)GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == &AfxWndProc)
             SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)super);
@@ -556,6 +578,8 @@ const char kNamedFieldProp[] = "KrAfx.NamedField";
 // program (or the trader's key) chose that field, and the offer gives way.
 const char kOfferFocusProp[] = "KrAfx.OfferFocus";
 const char kOwnSelectionProp[] = "KrAfx.OwnSelection";
+// A pick of the window came while its own box was open: made once the box is closed.
+const char kPickAfterBoxProp[] = "KrAfx.PickAfterBox";
 
 // The first field waits no more.
 void EndFirstFieldWait(HWND hWindow) {
@@ -610,6 +634,13 @@ HWND AfxFirstFieldOf(HWND hWindow) {
 
 void AfxPickAgain(HWND hWindow) {
     if (hWindow == nullptr || !::IsWindow(hWindow)) return;
+    // Its own box open: the box keeps the keys, and the window's fields wait until the box is closed and what the
+    // window does with the answer is over (AfxBoxClosed).
+    if (!::IsWindowEnabled(hWindow) && AfxBoxOf(hWindow) != nullptr) {
+        ::SetPropA(hWindow, kPickAfterBoxProp, reinterpret_cast<HANDLE>(1));
+        return;
+    }
+    ::RemovePropA(hWindow, kPickAfterBoxProp);
     // A window with a rule of its own puts the focus itself and answers nonzero.
     if (::SendMessageA(hWindow, AfxPickedAgainMessage(), 0, 0) != 0 || !::IsWindow(hWindow)) {
         EndFirstFieldWait(hWindow);
@@ -622,6 +653,25 @@ void AfxPickAgain(HWND hWindow) {
     // Active now (the pick brought it forward on this thread): the field takes the focus at once, before any key
     // typed after the pick is read; else at the window's next activation.
     AfxEnterFirstField(hWindow);
+}
+
+void AfxBoxClosed(HWND hWindow) {
+    if (hWindow != nullptr && ::GetPropA(hWindow, kPickAfterBoxProp) != nullptr)
+        ::PostMessageA(hWindow, AfxEnterFirstFieldMessage(), kPickAfterBox, 0);
+}
+
+void AfxPickAfterBox(HWND hWindow) {
+    // Another box of the window open meanwhile (the answer's tip): the pick waits for that one as well.
+    if (::GetPropA(hWindow, kPickAfterBoxProp) == nullptr || AfxBoxOf(hWindow) != nullptr) return;
+    AfxPickAgain(hWindow);
+}
+
+void AfxDropFieldMarks(HWND hWindow) {
+    if (hWindow == nullptr) return;
+    EndFirstFieldWait(hWindow);
+    ::RemovePropA(hWindow, kPickAfterBoxProp);
+    ::RemovePropA(hWindow, kNamedFieldProp);
+    ::RemovePropA(hWindow, kOwnSelectionProp);
 }
 
 void AfxSetOwnFieldSelection(HWND hHolder, BOOL bOwn) {
@@ -695,6 +745,7 @@ bool CAfxFieldWalk::Walks(const MSG& msg) {
 }
 
 CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_bWalk ? ::GetFocus() : nullptr) {
+    AfxNoteMessagePumped(msg);
     // A press of a mouse button inside a window: the trader puts the focus where he wants it, and the window's
     // first field waits no more (its turn would come after the press, with the activation the press brought).
     if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN) &&
@@ -705,6 +756,7 @@ CAfxFieldWalk::CAfxFieldWalk(const MSG& msg) : m_bWalk(Walks(msg)), m_hBefore(m_
 }
 
 CAfxFieldWalk::~CAfxFieldWalk() {
+    AfxNoteMessageDone();
     if (!m_bWalk) return;
     HWND now = ::GetFocus();
     if (now == nullptr || now == m_hBefore || AfxFieldSelectsItself(now)) return;
@@ -966,22 +1018,41 @@ BOOL CWnd::EnableToolTips(BOOL bEnable) {
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     if (!lpszCaption) lpszCaption = AfxGetAppName();
+    // An answer's box waits for its window (AfxWaitBoxTurn).
+    const HWND self = m_hWnd;
+    if (AfxWaitBoxTurn(self) && !::IsWindow(self)) return 0;  // the window closed meanwhile
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, lpszCaption, lpszText ? lpszText : "", nType, this, nullptr};
     INT_PTR answer = 0;
     if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
-    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
+    int result;
+    {
+        CAfxSystemBoxScope others(self);
+        result = ::MessageBoxA(self, lpszText, lpszCaption, nType);
+    }
+    AfxReturnFromSystemBox(AfxBoxOwnerOf(self));
+    return result;
 }
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
-    CWnd* owner = AfxGetMainWnd();
-    HWND h = AfxHwnd(owner);
+    // The box belongs to the window whose message raised it (an answer, a field's check); else to the main
+    // window, else to the active one.
+    HWND h = AfxBoxOwnerOf(ThreadWnd().lastMsg.hwnd);
+    if (h && (!::IsWindowVisible(h) || !::IsWindowEnabled(h))) h = nullptr;
+    if (!h) h = AfxHwnd(AfxGetMainWnd());
     if (h && (!::IsWindowVisible(h) || !::IsWindowEnabled(h))) h = nullptr;
     if (!h) h = ::GetActiveWindow();
+    if (AfxWaitBoxTurn(h) && !::IsWindow(h)) h = nullptr;
     LPCSTR caption = AfxGetAppName();
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, caption, lpszText ? lpszText : "", nType, CWnd::FromHandle(h), nullptr};
     INT_PTR answer = 0;
     if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
-    return ::MessageBoxA(h, lpszText, caption, nType);
+    int result;
+    {
+        CAfxSystemBoxScope others(h);
+        result = ::MessageBoxA(h, lpszText, caption, nType);
+    }
+    AfxReturnFromSystemBox(AfxBoxOwnerOf(h));
+    return result;
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

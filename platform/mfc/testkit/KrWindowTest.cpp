@@ -260,6 +260,114 @@ UINT KrWindowTest::HandKeyOf(char c) {
     }
 }
 
+struct KrWindowTest::HandAside::State {
+    HHOOK hook = nullptr;
+    int before = 0;
+    int releases = 0;
+    std::atomic<int> typed{0};  // 1 every key went in, 2 one did not
+    std::thread hand;
+};
+
+namespace {
+std::vector<KrWindowTest::Chord> ChordsOf(const std::string& keys) {
+    std::vector<KrWindowTest::Chord> chords;
+    for (char c : keys) chords.push_back({0, KrWindowTest::HandKeyOf(c)});
+    return chords;
+}
+}  // namespace
+
+KrWindowTest::HandAside::HandAside(const std::string& keys) : HandAside(ChordsOf(keys)) {}
+
+KrWindowTest::HandAside::HandAside(const std::vector<Chord>& chords) : state_(new State) {
+    state_->hook = ::SetWindowsHookExA(WH_GETMESSAGE, &CountKeyReleases, nullptr, ::GetCurrentThreadId());
+    state_->before = t_keyReleasesTaken;
+    for (const Chord& c : chords) {
+        ++state_->releases;
+        for (UINT m : {MOD_CONTROL, MOD_SHIFT, MOD_ALT})
+            if (c.modifiers & m) ++state_->releases;
+    }
+    State* st = state_;
+    st->hand = std::thread([st, chords] {
+        bool sent = true;
+        DWORD gap = 20;
+        for (size_t i = 0; i < chords.size(); ++i) {
+            sent = SendKeyChord(chords[i].modifiers, chords[i].vk) && sent;
+            if (i + 1 < chords.size()) ::Sleep(gap);  // the gap between two keys of a hand
+            gap = 20 + (gap * 27 + 13) % 41;
+        }
+        st->typed = sent ? 1 : 2;
+    });
+}
+
+KrWindowTest::HandAside::~HandAside() {
+    state_->hand.join();
+    if (state_->hook) ::UnhookWindowsHookEx(state_->hook);
+    delete state_;
+}
+
+bool KrWindowTest::HandAside::Taken() const {
+    return state_->hook != nullptr && state_->typed == 1 && t_keyReleasesTaken - state_->before >= state_->releases;
+}
+
+bool KrWindowTest::HandAside::Failed() const { return state_->hook == nullptr || state_->typed == 2; }
+
+namespace {
+KrWindowTest::TimedSteps* g_timedSteps = nullptr;
+}
+
+KrWindowTest::TimedSteps::~TimedSteps() {
+    if (timer_) ::KillTimer(nullptr, timer_);
+    if (g_timedSteps == this) g_timedSteps = nullptr;
+}
+
+void KrWindowTest::TimedSteps::Add(const char* name, std::function<bool()> when, std::function<void()> act,
+                                   DWORD timeoutMs) {
+    steps_.push_back({name, std::move(when), std::move(act), timeoutMs});
+}
+
+void KrWindowTest::TimedSteps::Start() {
+    g_timedSteps = this;
+    turnAt_ = ::GetTickCount64();
+    timer_ = ::SetTimer(nullptr, 0, 15, &TimedSteps::Tick);
+}
+
+void CALLBACK KrWindowTest::TimedSteps::Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_timedSteps) g_timedSteps->Run();
+}
+
+void KrWindowTest::TimedSteps::Run() {
+    if (running_) return;  // an action that serves messages does not run the steps again
+    if (done_) {
+        if (!missed_.empty() && cleanup_ && cleanup_()) cleanup_ = nullptr;
+        if (!cleanup_ && timer_) {
+            ::KillTimer(nullptr, timer_);
+            timer_ = 0;
+        }
+        return;
+    }
+    running_ = true;
+    while (next_ < steps_.size()) {
+        Step& st = steps_[next_];
+        if (!st.when()) {
+            if (::GetTickCount64() - turnAt_ > st.timeoutMs) {
+                missed_ = st.name;
+                ADD_FAILURE() << "step never came: " << st.name;
+                done_ = true;
+            }
+            break;
+        }
+        ++next_;
+        turnAt_ = ::GetTickCount64();
+        st.act();
+    }
+    if (next_ >= steps_.size()) done_ = true;
+    if (done_ && timer_ && (missed_.empty() || !cleanup_)) {
+        ::KillTimer(nullptr, timer_);
+        timer_ = 0;
+    }
+    running_ = false;
+}
+
 bool KrWindowTest::TypeByHand(const std::string& keys, DWORD timeoutMs) {
     std::vector<Chord> chords;
     for (char c : keys) chords.push_back({0, HandKeyOf(c)});
@@ -280,6 +388,14 @@ bool KrWindowTest::SendClick(POINT screen) {
 }
 
 bool KrWindowTest::SendDrag(POINT from, POINT to) {
+    // The pointer first put on the drag's start by this thread, the windows' own, and that move taken. Under
+    // Wine each pointer move also comes back from the X server as a motion of its own, and the X driver drops that
+    // echo only on the thread that moved the pointer: moved to the start by the hand's thread, the start's echo
+    // could reach the window late, after the move to the end and inside the system's move, which then let go at
+    // the start. With the pointer already there, the hand's move to the start moves nothing.
+    SetCursorPos(from.x, from.y);
+    if (!PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0 && GetCapture() == nullptr; }, 5000))
+        return false;
     // A hand that holds the button: the pointer moves only once the press was taken (the system's move of
     // a window began, or a window took the mouse), from a thread of its own while this one serves messages.
     const DWORD tid = GetCurrentThreadId();
@@ -298,6 +414,36 @@ bool KrWindowTest::SendDrag(POINT from, POINT to) {
     PumpUntil([&] { return done != 0; }, 10000);
     hand.join();
     return done == 1;
+}
+
+namespace {
+struct ShownBoxSearch {
+    const char* caption;
+    HWND found;
+};
+BOOL CALLBACK FindShownBox(HWND h, LPARAM lp) {
+    ShownBoxSearch* s = reinterpret_cast<ShownBoxSearch*>(lp);
+    char text[256] = {};
+    char cls[16] = {};
+    ::GetClassNameA(h, cls, sizeof cls);
+    if (strcmp(cls, "#32770") != 0 || !::IsWindowVisible(h)) return TRUE;
+    ::GetWindowTextA(h, text, sizeof text);
+    if (strcmp(text, s->caption) != 0) return TRUE;
+    s->found = h;
+    return FALSE;
+}
+}  // namespace
+
+HWND KrWindowTest::ShownBox(const char* caption) {
+    ShownBoxSearch s = {caption, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindShownBox, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+bool KrWindowTest::AnswerShownBox(const char* caption) {
+    const HWND box = ShownBox(caption);
+    if (box) ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return box != nullptr;
 }
 
 bool KrWindowTest::BringToForeground(HWND top, DWORD timeoutMs) {

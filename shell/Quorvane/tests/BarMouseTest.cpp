@@ -286,7 +286,7 @@ TEST_F(StartupTest, BarDraggedFarKeepsItsMenusOnScreen) {
     f->GetWindowRect(&bar);
     CPoint ground(OnScreen(f, KR_BAR_HELP).right + 15, bar.top + 6);  // right of the menus, above the lights
     ASSERT_EQ(KrWindowTest::WindowAtPoint(f->m_hWnd, ground), f->m_hWnd);
-    ASSERT_TRUE(SendDrag(ground, CPoint(ground.x - 3000, ground.y - 3000)));
+    ASSERT_TRUE(KrWindowTest::SendDrag(ground, CPoint(ground.x - 3000, ground.y - 3000)));
     // Every input taken and no one holding the mouse: the system's move ended with the release.
     EXPECT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0 && ::GetCapture() == nullptr; }, 5000));
     CRect work, moved;
@@ -345,7 +345,7 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
     const CRect before = WindowRect(keys);
     const CPoint title = CaptionPoint(keys);
     ASSERT_EQ(TopAt(title), keys->m_hWnd);
-    ASSERT_TRUE(SendDrag(title, title + CPoint(90, 60)));
+    ASSERT_TRUE(KrWindowTest::SendDrag(title, title + CPoint(90, 60)));
     ASSERT_TRUE(InputSettled());
     EXPECT_TRUE(WindowRect(keys) == before + CPoint(90, 60)) << "moved to (" << WindowRect(keys).left << ", "
                                                              << WindowRect(keys).top << ")";
@@ -353,7 +353,7 @@ TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRi
     const CRect moved = WindowRect(keys);
     const CPoint edge(moved.right - 1, moved.CenterPoint().y);
     ASSERT_EQ(TopAt(edge), keys->m_hWnd);
-    ASSERT_TRUE(SendDrag(edge, edge + CPoint(50, 0)));
+    ASSERT_TRUE(KrWindowTest::SendDrag(edge, edge + CPoint(50, 0)));
     ASSERT_TRUE(InputSettled());
     const CRect sized = WindowRect(keys);
     EXPECT_EQ(sized.TopLeft(), moved.TopLeft());
@@ -413,7 +413,7 @@ TEST_F(StartupTest, AWindowMovedAndPickedAgainFromItsMenuStaysWhereItWasPut) {
       const CRect opened = WindowRect(dlg);
       const CPoint title = CaptionPoint(dlg);
       ASSERT_EQ(TopAt(title), dlg->m_hWnd);
-      ASSERT_TRUE(SendDrag(title, CPoint(title.x - 200, title.y - 150)));
+      ASSERT_TRUE(KrWindowTest::SendDrag(title, CPoint(title.x - 200, title.y - 150)));
       ASSERT_TRUE(InputSettled());
       const CRect moved = WindowRect(dlg);
       ASSERT_TRUE(moved == opened - CPoint(200, 150)) << "dragged to (" << moved.left << ", " << moved.top << ")";

@@ -50,14 +50,18 @@ inline Demo ShippedDemo() {
   return {Profile(ini, "Demo", "Account"), Profile(ini, "Peer", "Password")};
 }
 
+// A file's bytes, read with an open that shares everything: a file another program moves into place (the peer's
+// books) is held for a moment after the move by the mover's handle with the right to delete it, and an open that
+// does not share deletion (the C library's) fails then, reading nothing.
 inline std::string ReadAll(const std::string& path) {
   std::string bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
+  const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
   char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  fclose(f);
+  DWORD n = 0;
+  while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+  ::CloseHandle(h);
   return bytes;
 }
 

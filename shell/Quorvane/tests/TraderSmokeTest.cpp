@@ -46,7 +46,7 @@ struct Books {
   std::map<std::pair<std::string, std::string>, long long> locked;  // (option account, code): shares locked
 };
 
-Books ReadBooks(const std::string& path) {
+Books ReadBooksOnce(const std::string& path) {
   Books b;
   std::istringstream in(ReadAll(path));
   std::string line;
@@ -73,6 +73,17 @@ Books ReadBooks(const std::string& path) {
     } else if (kind == "end") {
       b.whole = true;
     }
+  }
+  return b;
+}
+
+// The peer's books, read whole (up to the end line): a read that came out short (an empty one counted every order
+// in the books as new) is read again, as the peer puts each version in place whole.
+Books ReadBooks(const std::string& path) {
+  Books b = ReadBooksOnce(path);
+  for (int again = 0; again < 100 && !b.whole && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++again) {
+    ::Sleep(10);  // the pause between two reads of this bounded wait for the next version
+    b = ReadBooksOnce(path);
   }
   return b;
 }
@@ -188,6 +199,9 @@ const int kLadderColumnLeft[] = {0, 65, 130, 165, 210, 275, 320, 355, 420, 485};
 const int kColBid = 3, kColPrice = 4, kColAsk = 5;
 // The back colour of the ladder's volume columns on the price rows.
 const int kVolumeBack[3] = {1, 28, 58};
+// The bound of a wait for what a key does in a window: long enough for a program busy on a loaded machine, which
+// reads the key late but reads it.
+const DWORD kKeyTakenMs = 20000;
 
 class TraderSmokeTest : public KrWindowTest {
  protected:
@@ -266,17 +280,14 @@ class TraderSmokeTest : public KrWindowTest {
     return ClassOf(f) + " " + std::to_string(::GetDlgCtrlID(f)) + " in " + ClassOf(::GetParent(f)) + " " +
            std::to_string(::GetDlgCtrlID(::GetParent(f)));
   }
-  // Real key strokes into whatever has the focus, then Enter; true once the focus has left the field the keys
-  // went to. A list the field opened while it was typed into (the code's search list) takes the first Enter and
-  // the trader presses it again.
+  // Real key strokes into whatever has the focus, then Enter at once; true once the focus has left the field the
+  // keys went to. One Enter, and the wait is for what it does, however long a busy program takes to read it (the
+  // bound only ends a hung run): an Enter pressed again on a guess that the first was lost walked one field further
+  // on a slow machine, once the program read both.
   static bool TypeAndEnter(const Child& program, const std::string& text) {
     const HWND field = FocusNow();
     if (!Type(text) || !SendKeyChord(0, VK_RETURN)) return false;
-    for (int press = 0; press < 2; ++press) {
-      if (WaitWhileRunning(program, [&] { return FocusNow() != field; }, 3000)) return true;
-      if (!SendKeyChord(0, VK_RETURN)) return false;
-    }
-    return WaitWhileRunning(program, [&] { return FocusNow() != field; }, 3000);
+    return WaitWhileRunning(program, [&] { return FocusNow() != field; }, kKeyTakenMs);
   }
   // Waits until a field of another process shows the text.
   static bool Shows(const Child& program, HWND field, const std::string& text) {
@@ -698,7 +709,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   for (int press = 0; press < 3 && FocusNow() != sqty; ++press) {
     const HWND at = FocusNow();
     ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-    ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != at; }, 5000)) << "Enter stays on " << FocusText();
+    ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != at; }, kKeyTakenMs)) << "Enter stays on " << FocusText();
   }
   ASSERT_EQ(FocusNow(), sqty) << "Enter walked to " << FocusText() << ", not 委托数量";
   ASSERT_TRUE(Type("100"));
@@ -785,7 +796,7 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   for (int press = 0; press < 3 && ::GetDlgCtrlID(FocusNow()) != kSkdQty; ++press) {
     const HWND at = FocusNow();
     ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-    ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != at; }, 5000)) << "Enter stays on " << FocusText();
+    ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return FocusNow() != at; }, kKeyTakenMs)) << "Enter stays on " << FocusText();
   }
   const HWND skdQty = FocusNow();
   ASSERT_EQ(::GetDlgCtrlID(skdQty), kSkdQty) << "Enter walked to " << FocusText() << ", not the quantity";
@@ -896,7 +907,9 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   for (int tries = 0; tries < 10 && !taken; ++tries) {
     ASSERT_TRUE(BringToForeground(ex, 5000));
     ASSERT_TRUE(SendClick(firstRow) && SendClick(firstRow));
-    taken = WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) == kOption; }, 2000);
+    // A double click the list had a row for fills the form however slow the machine: clicked again meanwhile,
+    // the second fill would come after the quantity is typed and take it back.
+    taken = WaitWhileRunning(run.client, [&] { return TextOfWindow(exContract) == kOption; }, 10000);
   }
   ASSERT_TRUE(taken) << "the form shows \"" << TextOfWindow(exContract) << "\", not " << kOption << WindowsOf(pid);
   ASSERT_TRUE(FocusByClick(run.client, exQty));

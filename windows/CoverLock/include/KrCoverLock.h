@@ -49,6 +49,9 @@ class CKRDialog_LockSwitch : public CDialogEx {
   ~CKRDialog_LockSwitch() override;
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The form lives inside its window: neither Enter nor Esc in it ends it (the window stays whole).
+  void OnOK() override {}
+  void OnCancel() override {}
 
   // A row chosen in the pane's list: its code and name into the form, then the query.
   void SelectRow(const CKROptionAnsFun0307& row);
@@ -60,6 +63,11 @@ class CKRDialog_LockSwitch : public CDialogEx {
   int Mode() const { return m_nMode; }
   long long Available() const { return m_llAvailable; }
   int OptionServer() const { return m_account.ServerId(); }
+  // A key the trader typed into the window (into the form, its list or anywhere in it): counted, so that an
+  // answer coming after he typed on leaves the focus where he put it.
+  void NoteTraderKey(const MSG& msg) {
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) ++m_nKeys;
+  }
 
  protected:
   afx_msg void OnRadioLock();
@@ -80,6 +88,12 @@ class CKRDialog_LockSwitch : public CDialogEx {
   std::string Code() const;
   krcover::Accounts AccountsView() const;
   void ShowMessage(const char* text);
+  // The next lock starts at the code, its text selected, so that the keys typed for it replace what the last one
+  // left and never join it (when the window is the one the trader works in).
+  void StartNextLock();
+  // After a lock's answer (its box answered): the next lock starts at the code only while the trader has typed
+  // nothing into the window since the send; once he types the next lock, its keys stay where he puts them.
+  void StartNextLockAfterAnswer();
 
   int m_nMode;
   long long m_llAvailable;
@@ -92,6 +106,8 @@ class CKRDialog_LockSwitch : public CDialogEx {
   char m_szMac[13];
   bool m_bMacRead;
   int m_nCounter;
+  long long m_nKeys;        // the trader's keys into the window (NoteTraderKey)
+  long long m_nKeysAtSend;  // m_nKeys when the last lock was sent
   CKRStockQuantityEdit m_editQuantity;  // whole shares only, a typed point kept; a paste goes in whole or not at all
   CKRStockCodeEdit m_editCode;  // six characters; a paste goes in whole or not at all
 };

@@ -31,7 +31,9 @@ CKRDialog_LockSwitch::CKRDialog_LockSwitch()
       m_nStockMarket(-1),
       m_account(krservice::kOptionTradeType),
       m_bMacRead(false),
-      m_nCounter(0) {
+      m_nCounter(0),
+      m_nKeys(0),
+      m_nKeysAtSend(0) {
   std::memset(&m_lastReq, 0, sizeof m_lastReq);
   std::memset(m_szMac, 0, sizeof m_szMac);
 }
@@ -53,6 +55,7 @@ BOOL CKRDialog_LockSwitch::OnInitDialog() {
 }
 
 BOOL CKRDialog_LockSwitch::PreTranslateMessage(MSG* pMsg) {
+  NoteTraderKey(*pMsg);
   CWnd* code = GetDlgItem(KR_IDC_LOCK_CODE);
   if (pMsg->message == WM_KEYDOWN && code && pMsg->hwnd == code->m_hWnd &&
       (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_DOWN ||
@@ -86,6 +89,18 @@ krcover::Accounts CKRDialog_LockSwitch::AccountsView() const { return KrLockAcco
 void CKRDialog_LockSwitch::ShowMessage(const char* text) {
   CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
   KrServiceMessage(this, text);
+}
+
+void CKRDialog_LockSwitch::StartNextLock() {
+  CWnd* code = GetDlgItem(KR_IDC_LOCK_CODE);
+  CWnd* top = GetTopLevelParent();
+  if (!code || !top || ::GetActiveWindow() != top->m_hWnd) return;
+  code->SetFocus();
+  code->SendMessage(EM_SETSEL, 0, -1);
+}
+
+void CKRDialog_LockSwitch::StartNextLockAfterAnswer() {
+  if (m_nKeys == m_nKeysAtSend) StartNextLock();
 }
 
 bool CKRDialog_LockSwitch::FindOptionAccount() { return m_account.Hold(); }
@@ -244,10 +259,15 @@ void CKRDialog_LockSwitch::OnBtnLock() {
   }
   m_lastReq = row;
   m_bHasReq = true;
+  m_nKeysAtSend = m_nKeys;
   const bool sent = KrServiceSend(m_hWnd, krcover::kFunLock, m_account.ServerId(), &row, sizeof row, KR_SERVICE_NO_ARRAYS);
   const std::string line = krcover::SentLine(m_nMode, sent, row);
   KrServiceLog(krcover::kLogModule, 7, line.c_str());
-  if (!sent) ShowMessage(line.c_str());
+  if (!sent) {
+    ShowMessage(line.c_str());
+    return;
+  }
+  StartNextLock();
 }
 
 LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
@@ -281,6 +301,9 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
       KrServiceLog(krcover::kLogModule, krcover::kFunLock, text.c_str());
       ShowMessage(text.c_str());
     }
+    // The answer's box came once the trader paused (it waits while he types): the next lock starts anew, unless
+    // he is already typing it.
+    if (n > 0) StartNextLockAfterAnswer();
     ReqTransferable();
     if (CWnd* pane = GetParent()) pane->PostMessage(WM_KRLOCK_REFRESH, 0, 0);
     return 1;
@@ -291,6 +314,7 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
     KrServiceLog(krcover::kLogModule, 7,
                  krcover::FailLine(krcover::Text(rows[i].szContractCode, sizeof rows[i].szContractCode), msg).c_str());
     ShowMessage(msg.c_str());
+    StartNextLockAfterAnswer();
     return 1;
   }
   const std::string contract = m_bHasReq ? krcover::Text(m_lastReq.szContractCode, sizeof m_lastReq.szContractCode) : "";
@@ -307,5 +331,6 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
     tip.m_bShowCancel = FALSE;
     tip.DoModal();
   }
+  StartNextLockAfterAnswer();
   return 1;
 }

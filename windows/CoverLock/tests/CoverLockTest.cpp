@@ -1,11 +1,12 @@
 // The lock and unlock window against the test peer, opened by its key through the hub: the peer's covered
 // quantities listed, a lock and an unlock each moving the stock part's shares once with their texts, the
 // peer's refusal shown, the form's own refusals sending nothing, the code field's query, no option account
-// and a send the pipe refuses; the message boxes are answered by the kit's hook and their texts kept; a
+// and a send the pipe refuses, Esc in every field; the message boxes are answered by the kit's hook and their texts kept; a
 // screenshot after a lock for people.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,185 @@ TEST_F(CoverLockTest, KeysTypedTheMomentItOpensLockAtThePeer) {
   ASSERT_TRUE(SendKeyChordTaken(MOD_SHIFT, VK_TAB));
   const int back = ::GetDlgCtrlID(::GetFocus());
   EXPECT_TRUE(back == KR_IDC_LOCK_RADIO_LOCK || back == KR_IDC_LOCK_RADIO_UNLOCK) << "Shift+Tab went to id " << back;
+}
+
+// Esc typed in each field of the window, the list's too: the form and its fields stay (a panel inside its window
+// never ends), the window stays; then a lock typed by hand from the code leaves exactly as typed.
+TEST_F(CoverLockTest, EscInEachFieldKeepsTheFormAndALockTypedAfterLeavesExactly) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_LockSwitch& pane = dlg->Pane();
+  CKRDialog_LockSwitch& form = pane.Form();
+  ASSERT_TRUE(PumpUntil([&] { return pane.List().GetListItems() > 0; }, 10000));
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  // 解锁 before 锁定: the kind ends as the lock it was.
+  static const int fields[] = {KR_IDC_LOCK_RADIO_UNLOCK, KR_IDC_LOCK_RADIO_LOCK, KR_IDC_LOCK_CODE,
+                               KR_IDC_LOCK_NAME,         KR_IDC_LOCK_AVAILABLE,  KR_IDC_LOCK_ALL,
+                               KR_IDC_LOCK_QUANTITY,     KR_IDC_LOCK_SEND,       0};
+  for (int id : fields) {
+    CWnd* field = id ? form.GetDlgItem(id) : &pane.List();
+    ASSERT_NE(nullptr, field) << id;
+    field->SetFocus();
+    ASSERT_EQ(field->m_hWnd, ::GetFocus()) << "field " << id;
+    ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE)) << "field " << id;
+    ASSERT_TRUE(::IsWindowVisible(dlg->m_hWnd)) << "Esc in field " << id << " closed the window";
+    ASSERT_TRUE(::IsWindow(form.m_hWnd) && ::IsWindowVisible(form.m_hWnd)) << "Esc in field " << id << " ended the form";
+    ASSERT_TRUE(::IsWindowVisible(field->m_hWnd)) << "Esc in field " << id << " took the field away";
+  }
+  ASSERT_EQ(krcover::kModeLock, form.Mode());
+  const long before = peer_.CountOf(140203);
+  const long long locked = Locked("510050");
+  form.GetDlgItem(KR_IDC_LOCK_CODE)->SetFocus();
+  ASSERT_TRUE(TypeByHand("510050\r300\r"));
+  ASSERT_TRUE(PumpUntil([&] { return Locked("510050") != locked; }, 10000))
+      << "no lock at the peer; code \"" << Text(form, KR_IDC_LOCK_CODE) << "\", quantity \""
+      << Text(form, KR_IDC_LOCK_QUANTITY) << "\"";
+  EXPECT_EQ(locked + 300, Locked("510050"));
+  ASSERT_EQ(before + 1, peer_.CountOf(140203)) << "locks sent";
+  const std::vector<CKROptionReqFun0203> rows = LoggedRows<CKROptionReqFun0203>(140203, static_cast<int>(before));
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ(300, rows[0].llQuantity);
+}
+
+// The answers' boxes shown for real (the kit's modal answerer lets them show) and answered by the trader's Enter
+// once his hand is done: the keys he types while an answer comes go where he types them.
+struct RealAnswerBoxes {
+  static std::vector<std::string>& Texts() {
+    static std::vector<std::string> v;
+    return v;
+  }
+  static KrWindowTest::HandAside*& Hand() {
+    static KrWindowTest::HandAside* h = nullptr;
+    return h;
+  }
+  static AFX_MODAL_ANSWERER& Prev() {
+    static AFX_MODAL_ANSWERER p = nullptr;
+    return p;
+  }
+  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (r->nKind == AFX_MODAL_DIALOG && r->nType == KR_IDD_SERVICE_MESSAGE && r->pWnd) {
+      Texts().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
+      return FALSE;
+    }
+    return Prev() ? Prev()(r, result) : FALSE;
+  }
+  static void Shown(CWnd* box) { ::SetTimer(box->m_hWnd, 0x4B52, 20, &Read); }
+  // The trader reads the box once his hand is free, and answers it with Enter.
+  static void CALLBACK Read(HWND box, UINT, UINT_PTR id, DWORD) {
+    KrWindowTest::HandAside* hand = Hand();
+    if (hand && !hand->Taken() && !hand->Failed()) return;
+    ::KillTimer(box, id);
+    if (::GetForegroundWindow() != box || !KrWindowTest::SendKeyChord(0, VK_RETURN))
+      ::PostMessageA(box, WM_COMMAND, KR_IDC_SERVICE_MESSAGE_OK, 0);
+  }
+};
+
+// Two locks typed by hand at once, each ended by Enter: 510050 Enter 10 Enter 510050 Enter 20 Enter. The first
+// lock's answer comes while the second is typed: its 提示 waits until the hand pauses, and neither the code nor an
+// Enter of the second lock goes into it; the second lock starts at the code with the first one's text selected. The
+// peer gets locks of exactly 10 and 20, and both answers are said.
+TEST_F(CoverLockTest, TwoLocksTypedAtOnceLeaveExactlyAsTyped) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  ASSERT_TRUE(PumpUntil([&] { return dlg->Pane().List().GetListItems() > 0; }, 10000));
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CWnd* code = form.GetDlgItem(KR_IDC_LOCK_CODE);
+  code->SetFocus();
+  ASSERT_EQ(code->m_hWnd, ::GetFocus());
+  RealAnswerBoxes::Texts().clear();
+  RealAnswerBoxes::Prev() = AfxSetModalAnswerer(&RealAnswerBoxes::Answer);
+  OnModalShown(&RealAnswerBoxes::Shown);
+  const long before = peer_.CountOf(140203);
+  const long long locked = Locked("510050");
+  {
+    HandAside hand("510050\r10\r510050\r20\r");
+    RealAnswerBoxes::Hand() = &hand;
+    EXPECT_TRUE(PumpUntil([&] { return hand.Taken() || hand.Failed(); }, 20000));
+    EXPECT_FALSE(hand.Failed());
+    // Both answers said, each box answered.
+    EXPECT_TRUE(PumpUntil([&] { return RealAnswerBoxes::Texts().size() >= 2 && !ShownBox("提示"); }, 20000))
+        << RealAnswerBoxes::Texts().size() << " answers said";
+    RealAnswerBoxes::Hand() = nullptr;
+  }
+  AfxSetModalAnswerer(RealAnswerBoxes::Prev());
+  OnModalShown(nullptr);
+  ASSERT_EQ(before + 2, peer_.CountOf(140203)) << "locks sent";
+  std::vector<long long> quantities;
+  for (long i = before; i < peer_.CountOf(140203); ++i)
+    for (const CKROptionReqFun0203& row : LoggedRows<CKROptionReqFun0203>(140203, static_cast<int>(i)))
+      quantities.push_back(row.llQuantity);
+  EXPECT_EQ((std::vector<long long>{10, 20}), quantities);
+  EXPECT_EQ(locked + 30, Locked("510050"));
+  for (const std::string& t : RealAnswerBoxes::Texts()) EXPECT_NE(std::string::npos, t.find("委托已发送")) << t;
+}
+
+// A lock sent, its answer held by the link; the trader turns to another window and types an order there while the
+// answer comes. The lock's 提示 waits (the lock window's caption says an answer waits), no key leaves the window he
+// types in, and no Enter sends the lock again; he picks the lock window, the 提示 shows over it and takes his Enter.
+TEST_F(CoverLockTest, ALateAnswersBoxWaitsForTheLockWindow) {
+  CKRDialog_CallLockSwitch* dlg = OpenOn510050();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CWnd* quantity = form.GetDlgItem(KR_IDC_LOCK_QUANTITY);
+  quantity->SetFocus();
+  const long before = peer_.CountOf(140203);
+  peer_.Hold(140203);
+  ASSERT_TRUE(TypeByHand("100\r"));
+  ASSERT_TRUE(peer_.WaitCount(140203, before + 1, 10000)) << "the lock sent";
+
+  // The window the trader turns to, one field taking what he types (its Enter does nothing).
+  CWnd other, code;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "股票交易",
+                             WS_POPUP | WS_CAPTION | WS_VISIBLE, 500, 300, 300, 140, nullptr, nullptr));
+  ASSERT_TRUE(code.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 140, 24,
+                            other.m_hWnd, (HMENU)101));
+  ASSERT_TRUE(BringToForeground(other.m_hWnd));
+  code.SetFocus();
+  RealAnswerBoxes::Texts().clear();
+  RealAnswerBoxes::Prev() = AfxSetModalAnswerer(&RealAnswerBoxes::Answer);
+  OnModalShown(&RealAnswerBoxes::Shown);
+  std::unique_ptr<HandAside> hand(new HandAside("600000\r300\r"));
+  RealAnswerBoxes::Hand() = hand.get();
+  bool saidEarly = true, marked = false;
+  std::string typed, lockQuantity;
+  TimedSteps steps;
+  steps.Add("the trader's first key taken", [&] { return !TextOf(code.m_hWnd).IsEmpty(); },
+            [&] { EXPECT_EQ(1, peer_.Release(140203)); });
+  steps.Add("the keys taken", [&] { return hand->Taken() || hand->Failed(); },
+            [&] {
+              saidEarly = !RealAnswerBoxes::Texts().empty();
+              marked = AfxBoxWaitsFor(dlg->m_hWnd) != FALSE;
+              typed = std::string((LPCSTR)TextOf(code.m_hWnd));
+              lockQuantity = Text(form, KR_IDC_LOCK_QUANTITY);
+              // The trader picks the lock window.
+              ::SetForegroundWindow(dlg->m_hWnd);
+              ::SetActiveWindow(dlg->m_hWnd);
+            });
+  steps.Add("the answer said and answered", [&] { return !RealAnswerBoxes::Texts().empty() && !ShownBox("提示"); },
+            [] {});
+  steps.WhenMissed([&] {
+    ::SetActiveWindow(dlg->m_hWnd);
+    return !AnswerShownBox("提示") && !AfxBoxWaitsFor(dlg->m_hWnd);
+  });
+  steps.Start();
+  EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 40000));
+  EXPECT_EQ("", steps.Missed());
+  RealAnswerBoxes::Hand() = nullptr;
+  hand.reset();
+  AfxSetModalAnswerer(RealAnswerBoxes::Prev());
+  OnModalShown(nullptr);
+  EXPECT_FALSE(saidEarly) << "the 提示 showed while the trader typed in another window";
+  EXPECT_TRUE(marked) << "the lock window shows no answer waits";
+  EXPECT_EQ("600000300", typed) << "the keys typed in 股票交易";
+  EXPECT_EQ("100", lockQuantity) << "no key reached the lock";
+  ASSERT_EQ(1u, RealAnswerBoxes::Texts().size());
+  EXPECT_EQ(0u, RealAnswerBoxes::Texts()[0].find("锁定品种:510050,100, 委托已发送")) << RealAnswerBoxes::Texts()[0];
+  PumpFor(300);  // time for a lock sent again, which must not come
+  EXPECT_EQ(before + 1, peer_.CountOf(140203)) << "the lock was sent once";
+  EXPECT_EQ("锁定/解锁", std::string((LPCSTR)TextOf(dlg->m_hWnd))) << "the mark gone with the box";
+  other.DestroyWindow();
 }
 
 }  // namespace

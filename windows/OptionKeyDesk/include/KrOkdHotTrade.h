@@ -56,9 +56,15 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   void ReloadHotKeys();
   // Marks the panel active and frames it; focus: its focus-on-switch field takes the focus too.
   void Activate(int index, bool focus = true);
-  // What the window does when it gets the focus or is activated: the active panel highlighted, the other not,
-  // and the active panel's focus-on-switch field focused.
+  // What the window does when it gets the focus itself on none of its fields: the active panel highlighted, the
+  // other not, and the active panel's focus-on-switch field focused.
   void FocusActivePanel();
+  // Whether a control of the window can take the focus (shown, enabled).
+  bool Usable(HWND control) const;
+  // The active panel's field that had the focus last, while it can take it again; else null.
+  HWND TraderField();
+  // The focus back to TraderField, else (none yet, or greyed since) to the active panel's focus-on-switch field.
+  void FocusBack();
   // Whether a change of the window's size may move the focus: the window is active and the focus is in none of
   // its fields (a size change never moves the focus from where the trader types).
   bool FocusOutsideFields() const;
@@ -73,6 +79,8 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   // The wider of the two panels as their windows came out.
   int PanelWidth() const;
   void Unregister();
+  // Registers the chords of the records (held while the window is active).
+  void TakeChords();
   CKRDialog_OptBS& Panel(int index) { return index == 1 ? m_sell : m_buy; }
 
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
@@ -87,6 +95,7 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg LRESULT OnTabChanged(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnFocusBack(WPARAM, LPARAM);
   afx_msg LRESULT OnPanelCode(WPARAM wParam, LPARAM lParam);
@@ -95,6 +104,7 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   afx_msg LRESULT OnForwardedKey(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTypedKey(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnWindowCreated(WPARAM, LPARAM) { return 1; }
+  afx_msg LRESULT OnPickedAgain(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
   CKRDialog_OptBS m_buy, m_sell;
@@ -113,4 +123,5 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   bool m_bInit;
   int m_nSizeChanges;
   bool m_bMaximisePending = false;  // the start-up maximising has not run yet
+  HWND m_hLeftIn = nullptr;         // the control that had the focus when the window last lost the activation
 };

@@ -75,6 +75,14 @@ class CKRDialog_OptBS : public CDialogEx {
   void FocusOnRepeat();
   // The field the focus-on-switch setting names (code, price or quantity), or null.
   CWnd* SwitchField();
+  // The field a pick of the window gives the focus to when this panel is the active one: SwitchField while it is
+  // shown and enabled, else the panel's first such field in its Enter order (a locked quantity gives way to the
+  // code); null when none is.
+  CWnd* PickField();
+  // A pick of the window with this panel active: the settings read anew, PickField focused and selected by its
+  // own rule (the code whole, the price its last digits, the quantity whole after its default), the price's rule
+  // also over a price the trader typed.
+  void FocusOnPick();
   // A contract named by the window's linkage or a code short-cut (its contract code): the panel takes it
   // as if entered. False when the code is in no basic-information record.
   bool TakeLinkedCode(const char* code);
@@ -96,6 +104,10 @@ class CKRDialog_OptBS : public CDialogEx {
   int64_t MaxQuantity() const { return m_llMaxQty; }
   // The contract's default price (x 10000) as last worked out from its snapshot, 0 before one came.
   int32_t DefaultPrice() const { return m_nDefaultPrice; }
+  // A price fill is due (a contract chosen, an order sent): the next tick writes the default price.
+  bool FillPending() const { return m_bFillPending; }
+  // The field (code, price or quantity) that last took the focus, null before any did.
+  HWND LastField() const { return m_hLastField; }
   int Decimals() const { return m_nDecimals; }
   int OptionMarket() const { return m_hOptionMarket; }
   size_t BasicCount() const { return m_basics.size(); }
@@ -111,6 +123,7 @@ class CKRDialog_OptBS : public CDialogEx {
   afx_msg LRESULT OnSearchPick(WPARAM wp, LPARAM lp);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
   afx_msg void OnPriceChange();
+  afx_msg void OnFieldFocused();
   afx_msg LRESULT OnTradeAnswer(WPARAM wp, LPARAM lp);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnDestroy();
@@ -135,7 +148,8 @@ class CKRDialog_OptBS : public CDialogEx {
   void ShowQuantities();
   bool ReadPositions(struct KrOptionPositionTotals* out, const char* code);
   void Navigate(bool forward, bool fromEnter);
-  void FocusControl(int id);
+  // anew: a new order starts here (a pick): the price is selected by its rule also when the trader typed in it.
+  void FocusControl(int id, bool anew = false);
   void FocusBySetting(int setting);
   bool StepKey(UINT key);
   bool FillAccount(CKROptionReqFun0200& row);
@@ -175,6 +189,7 @@ class CKRDialog_OptBS : public CDialogEx {
   // or repeated focus of the price writes over it or selects in it again.
   bool m_bPriceTyped = false, m_bWritingPrice = false;
   std::vector<KR_struShortCutCode> m_codeKeys;
+  HWND m_hLastField = nullptr;  // the field (code, price, quantity) that last took the focus
   CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
   CFont m_font12, m_font11;
   char* m_pSnapRows = nullptr;  // the 1104 read's buffer, reused while large enough

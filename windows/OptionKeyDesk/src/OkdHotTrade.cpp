@@ -12,6 +12,7 @@ namespace {
 const COLORREF kBack = RGB(15, 179, 178);
 const COLORREF kFrame = RGB(255, 0, 0);
 HWND g_hotTrade = nullptr;  // the window the query panes tell WM_USER+105
+const UINT kPickedAgain = AfxPickedAgainMessage();
 
 // The brush of the controls' background, made once for the process.
 HBRUSH BackBrush() {
@@ -43,6 +44,7 @@ BEGIN_MESSAGE_MAP(CKRDialog_HotTrade, CKR_DialogExt)
   ON_WM_LBUTTONDOWN()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_HOTKEY, OnHotKey)
+  ON_WM_NCACTIVATE()
   ON_MESSAGE(KR_OKDQ_TAB_CHANGED, OnTabChanged)
   ON_MESSAGE(KR_OKDQ_FOCUS_BACK, OnFocusBack)
   ON_MESSAGE(KR_OKD_CODE_TO_PARENT, OnPanelCode)
@@ -51,6 +53,7 @@ BEGIN_MESSAGE_MAP(CKRDialog_HotTrade, CKR_DialogExt)
   ON_MESSAGE(KR_OKD_KEY_TO_MAIN, OnForwardedKey)
   ON_MESSAGE(KR_OKD_CHAR_TO_MAIN, OnTypedKey)
   ON_MESSAGE(KR_OKD_WND_CREATED, OnWindowCreated)
+  ON_REGISTERED_MESSAGE(kPickedAgain, OnPickedAgain)
 END_MESSAGE_MAP()
 
 CKRDialog_HotTrade::CKRDialog_HotTrade()
@@ -150,6 +153,22 @@ void CKRDialog_HotTrade::ReloadHotKeys() {
   }
   const int start = okdk::StartPanel(m_keys);
   if (start >= 0) Activate(start);
+  if (::GetActiveWindow() == m_hWnd) TakeChords();
+}
+
+// The window's system-wide chords are held only while it is active, so that they never take a key from another
+// window (股票热键's Alt+Z): taken as it is activated, let go as it is deactivated or destroyed. A chord another
+// program holds then is written to the log and asked for again at the next activation.
+BOOL CKRDialog_HotTrade::OnNcActivate(BOOL bActive) {
+  const BOOL r = CKR_DialogExt::OnNcActivate(bActive);
+  if (bActive)
+    TakeChords();
+  else
+    Unregister();
+  return r;
+}
+
+void CKRDialog_HotTrade::TakeChords() {
   // Registrations: a slot whose chord changes gives up the old one first.
   const std::vector<okdk::Slot> plan = okdk::PlanSlots(m_keys, m_slots);
   for (size_t i = 0; i < plan.size(); ++i) {
@@ -300,21 +319,67 @@ void CKRDialog_HotTrade::FocusActivePanel() {
   Panel(m_nActive).FocusOnSwitch();
 }
 
+// The window itself given the focus: the dialog's own handling gives it back to the field the trader left; only
+// when that leaves it on none of the window's fields does the active panel's focus-on-switch field take it.
 void CKRDialog_HotTrade::OnSetFocus(CWnd* pOld) {
   CKR_DialogExt::OnSetFocus(pOld);
-  if (!m_bInit) return;
-  FocusActivePanel();
+  if (!m_bInit || !FocusOutsideFields()) return;
+  FocusBack();
 }
 
-// Activated again (picked from its menu or by its key, another window closed over it, a box of its own answered):
-// the focus goes where the window puts it when it gets the focus, not back into the field an earlier order left
-// it in, so the code typed next starts a new order. A click activates with the focus where the trader clicked;
-// the activation as the window opens leaves its first field to the offer made then.
+// Activated again without a pick (Alt+Tab back, a box of another window closing over it, a restore from the task
+// bar, a click): the dialog's own handling gives the focus back to the field the trader left, with its text and
+// selection, and nothing here moves it or writes in it. A pick starts a new order (OnPickedAgain).
 void CKRDialog_HotTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
+  const HWND before = ::GetFocus();
+  if (nState == WA_INACTIVE) m_hLeftIn = before != nullptr && ::IsChild(m_hWnd, before) ? before : nullptr;
   CKR_DialogExt::OnActivate(nState, pOther, bMinimized);
-  if (!m_bInit || nState == WA_INACTIVE || nState == WA_CLICKACTIVE || bMinimized) return;
-  if (AfxPendingFirstField(m_hWnd) != nullptr) return;
-  FocusActivePanel();
+  if (!m_bInit || nState == WA_INACTIVE || bMinimized) return;
+  // The dialog's own handling may find no control to give the focus back to, or another than the trader's (a
+  // window minimised loses the focus before the activation, and comes back with its first control): the
+  // control the trader left takes it, as he left it.
+  const HWND left = m_hLeftIn;
+  m_hLeftIn = nullptr;
+  const HWND back = Usable(left) ? left : TraderField();
+  if (back != nullptr && ::GetFocus() != back)
+    ::SetFocus(back);
+  else if (back == nullptr && FocusOutsideFields())
+    FocusActivePanel();
+}
+
+bool CKRDialog_HotTrade::Usable(HWND control) const {
+  return control != nullptr && ::IsWindow(control) && ::IsChild(m_hWnd, control) && ::IsWindowVisible(control) &&
+         ::IsWindowEnabled(control);
+}
+
+HWND CKRDialog_HotTrade::TraderField() {
+  const HWND last = Panel(m_nActive).LastField();
+  return Usable(last) ? last : nullptr;
+}
+
+void CKRDialog_HotTrade::FocusBack() {
+  if (const HWND back = TraderField())
+    ::SetFocus(back);
+  else
+    FocusActivePanel();
+}
+
+// Picked again (its menu item, its key, a window that links to it; sent by the hub once it brought the window
+// forward): a new order starts in the active panel, in the field its focus-on-switch setting names as the
+// settings read now, selected by that field's own rule, and the focus is there before the pick returns, so no key
+// typed after it can reach another field. A field the settings name that is greyed (a locked quantity) gives way
+// to the active panel's first field. With a box of its own open the box keeps the keys: the field is only named,
+// and the layer gives it the focus once the window is active again.
+LRESULT CKRDialog_HotTrade::OnPickedAgain(WPARAM, LPARAM) {
+  if (!m_bInit) return 0;
+  CKRDialog_OptBS& panel = Panel(m_nActive);
+  CWnd* field = panel.PickField();
+  AfxNameFirstField(m_hWnd, field ? field->m_hWnd : nullptr);
+  if (!IsWindowEnabled() || !field) return 0;
+  Panel(1 - m_nActive).SetHighlighted(false);
+  panel.SetHighlighted(true);
+  panel.FocusOnPick();
+  return ::GetFocus() == field->m_hWnd ? 1 : 0;
 }
 
 bool CKRDialog_HotTrade::FocusOutsideFields() const {
@@ -412,8 +477,11 @@ void CKRDialog_HotTrade::PlaceChildren() {
   if (m_deck.m_hWnd) {
     m_deck.MoveWindow(ToRect(l.query), TRUE);
     if (client.Size() != m_lastSize) {
-      // The frame drawn anew; the focus moved only when it is in none of the window's fields.
-      if (m_bFrameDrawn) Activate(m_nActive, FocusOutsideFields());
+      // The frame drawn anew; the focus given back (to the trader's field) only when it is in none of the window's
+      // fields.
+      const bool focusBack = FocusOutsideFields();
+      if (m_bFrameDrawn) Activate(m_nActive, false);
+      if (focusBack && m_bInit) FocusBack();
       if (m_legend.m_hWnd) m_legend.MoveWindow(ToRect(l.legend));
       PlaceBar();
       ++m_nSizeChanges;

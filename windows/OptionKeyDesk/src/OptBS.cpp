@@ -92,6 +92,9 @@ BEGIN_MESSAGE_MAP(CKRDialog_OptBS, CDialogEx)
   ON_MESSAGE(WM_KRSEARCH_PICK, OnSearchPick)
   ON_WM_WINDOWPOSCHANGED()
   ON_EN_CHANGE(IDC_OPTBS_PRICE, OnPriceChange)
+  ON_EN_SETFOCUS(IDC_OPTBS_CODE, OnFieldFocused)
+  ON_EN_SETFOCUS(IDC_OPTBS_PRICE, OnFieldFocused)
+  ON_EN_SETFOCUS(IDC_OPTBS_QTY, OnFieldFocused)
   ON_MESSAGE(KR_OKD_TRADE_ANSWER, OnTradeAnswer)
   ON_MESSAGE(KR_OKD_RELOAD_SETTINGS, OnReloadSettings)
 END_MESSAGE_MAP()
@@ -365,10 +368,9 @@ void CKRDialog_OptBS::PriceFill(bool fromTimer) {
   int32_t price = 0;
   if (SnapshotPrice(&price)) m_nDefaultPrice = price;
   char text[32];
-  if (!Text(IDC_OPTBS_PRICE).IsEmpty() || m_bPriceTyped) {
-    // Code entry empties the price before the fill: a price there now was typed by the trader while the
-    // contract's snapshot was on its way, and it stays instead of being replaced by the default (also a price
-    // the trader emptied to type it whole).
+  if (m_bPriceTyped) {
+    // A price the trader typed (or touched) since the panel last wrote it stays instead of being replaced by the
+    // default: typed while the contract's snapshot was on its way, after an order, or emptied to type it whole.
     m_bFillPending = false;
     RequestMax();
   } else if (m_nDefaultPrice > 0) {
@@ -376,7 +378,7 @@ void CKRDialog_OptBS::PriceFill(bool fromTimer) {
     SetPriceText(text);
     m_bFillPending = false;
     RequestMax();
-  } else if (m_nDefaultPrice == 0) {
+  } else if (m_nDefaultPrice == 0 && Text(IDC_OPTBS_PRICE).IsEmpty()) {
     WritePrice("");
   }
 }
@@ -483,13 +485,15 @@ void CKRDialog_OptBS::OnPriceChange() {
   if (GetFocus() == GetDlgItem(IDC_OPTBS_PRICE)) RequestMax();
 }
 
+void CKRDialog_OptBS::OnFieldFocused() { m_hLastField = ::GetFocus(); }
+
 CString CKRDialog_OptBS::Text(int id) const {
   CString s;
   GetDlgItemText(id, s);
   return s;
 }
 
-void CKRDialog_OptBS::FocusControl(int id) {
+void CKRDialog_OptBS::FocusControl(int id, bool anew) {
   CWnd* w = GetDlgItem(id);
   if (!w) return;
   if (id == IDC_OPTBS_QTY && ::GetFocus() == w->m_hWnd) {
@@ -504,7 +508,7 @@ void CKRDialog_OptBS::FocusControl(int id) {
   }
   // The price the trader is typing in is left as it is: a repeated focus of it (the window's after a code, or
   // the code's Enter that stays in it) selects nothing in what he typed.
-  if (id == IDC_OPTBS_PRICE && ::GetFocus() == w->m_hWnd && m_bPriceTyped) return;
+  if (id == IDC_OPTBS_PRICE && ::GetFocus() == w->m_hWnd && m_bPriceTyped && !anew) return;
   w->SetFocus();
   if (id == IDC_OPTBS_PRICE) {
     int s = 0, e = 0;
@@ -530,6 +534,22 @@ CWnd* CKRDialog_OptBS::SwitchField() {
   const int setting = m_param.firstFocus;
   if (setting < 0 || setting > 2) return nullptr;
   return GetDlgItem(setting == 0 ? IDC_OPTBS_CODE : setting == 1 ? IDC_OPTBS_PRICE : IDC_OPTBS_QTY);
+}
+
+CWnd* CKRDialog_OptBS::PickField() {
+  CWnd* named = SwitchField();
+  if (named && named->IsWindowVisible() && named->IsWindowEnabled()) return named;
+  for (const std::pair<int, int>& entry : m_nav) {
+    CWnd* w = GetDlgItem(entry.first);
+    if (entry.second == 0 && w && w->IsWindowVisible() && w->IsWindowEnabled()) return w;
+  }
+  return nullptr;
+}
+
+void CKRDialog_OptBS::FocusOnPick() {
+  ReloadParams();  // a setting changed since the window opened counts
+  CWnd* field = PickField();
+  if (field) FocusControl(field->GetDlgCtrlID(), true);
 }
 
 void CKRDialog_OptBS::FocusOnRepeat() {
@@ -614,6 +634,8 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
       m_bCodeEnterDue = false;
+      // A press in the price: the trader puts his caret there, and no default written afterwards moves it.
+      if (pMsg->hwnd == m_editPrice.m_hWnd) m_bPriceTyped = true;
       if (pMsg->hwnd != m_editCode.m_hWnd) HandPress(pMsg);  // the code edit hands its own first
       break;
     default:
@@ -1028,7 +1050,12 @@ int CKRDialog_OptBS::PlaceOrder() {
                          ? KR_SendRequest(m_hWnd, 140200, KR_OKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(rows.data()),
                                           (int)rows.size(), nullptr, 0, nullptr, 0)
                          : -1;
-    if (pack > 0) m_waiting.Sent(pack, rows);  // kept until answered
+    if (pack > 0) {
+      m_waiting.Sent(pack, rows);  // kept until answered
+      // The price typed for this order was for this order: the next tick writes the contract's default again,
+      // unless the trader types into the price or puts the caret in it before then.
+      m_bPriceTyped = false;
+    }
     if (pack <= 0) {
       KR_AddErrorLog(kModule, 6, "CKRDialog_OptBS::PlaceOrder", __LINE__, "委托发送失败");
       Tip(kServersDown, this);

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "KrAfxFields.h"
 #include "KrAfxPlace.h"
+#include "KrHubWindow.h"
 #include "KrOrderBoxRules.h"
 #include "KrOkdHotTrade.h"
 #include "KrPeerTrade.h"
@@ -154,6 +157,66 @@ class OkdHotTradeTest : public KrTradeWindowTest {
     return dynamic_cast<CKRDialog_HotTrade*>(w);
   }
 
+  // The hot-key parameters changed as the settings window saves them: stored, and the open windows told.
+  void ChangeParams(const std::function<void(KR_struParamHotKeyTrd&)>& change) {
+    void* buf = nullptr;
+    int n = 0;
+    ASSERT_EQ(0, KR_GetParam_HotKeyTrd(buf, n, 0));
+    KR_struParamHotKeyTrd p = *static_cast<KR_struParamHotKeyTrd*>(buf);
+    delete[] static_cast<KR_struParamHotKeyTrd*>(buf);
+    change(p);
+    ASSERT_EQ(0, KR_SetParam_HotKeyTrd(&p, 1));
+    ASSERT_EQ(0, KR_OnUpdateTradeSet());
+  }
+  // Another window brought forward, then 热键交易 picked again from its menu (the hub, as the menu item calls it).
+  CKRDialog_HotTrade* PickAgain() {
+    if (!BringToForeground(other_.m_hWnd)) return nullptr;
+    return KrOpenHubWindow<CKRDialog_HotTrade>(40000, 40005, RECT{20, 20, 1260, 700});
+  }
+  // The digits a trader types over the price's selection of its last two characters: two that keep the price
+  // within the contract's limits and change it; the price they make.
+  bool CentsOver(const char* contract, const std::string& shown, int decimals, std::string* typed,
+                 std::string* result) {
+    KR_PeerQuote q;
+    if (!peer_.Quote(contract, &q) || shown.size() < 3) return false;
+    for (const char* two : {"45", "54", "21", "12", "99", "01"}) {
+      const std::string r = shown.substr(0, shown.size() - 2) + two;
+      const long long v = KrOrderPrice(r.c_str(), decimals);
+      if (r != shown && v >= q.lower && v <= q.upper) {
+        *typed = two;
+        *result = r;
+        return true;
+      }
+    }
+    return false;
+  }
+  // Waits for the order of a contract and quantity at the peer: one, on the side, at the price.
+  void ExpectOrder(const char* contract, long long qty, int side, long long price, const std::string& where) {
+    ASSERT_TRUE(PumpUntil([&] { return !Orders(contract, qty).empty(); }, 15000))
+        << "no order of " << qty << " " << contract << "; " << where << [&] {
+             KR_PeerBooks b;
+             std::string t = "; the books:";
+             if (peer_.ReadBooks("10000003", &b))
+               for (const KR_PeerOrderInfo& o : b.orders)
+                 t += " " + o.code + (o.tradeType == 2 ? " sell " : " buy ") + std::to_string(o.quantity) + "@" +
+                      std::to_string(o.price);
+             return t;
+           }();
+    const std::vector<KR_PeerOrderInfo> v = Orders(contract, qty);
+    ASSERT_EQ(1u, v.size());
+    EXPECT_EQ(side, v[0].tradeType) << (side == 2 ? "a sell" : "a buy") << " of " << contract;
+    EXPECT_EQ(price, v[0].price) << "at the typed price, " << contract;
+  }
+  // Where the focus is, for failure messages: the panel and the field.
+  std::string FocusText(CKRDialog_HotTrade* dlg) {
+    const HWND f = ::GetFocus();
+    for (CKRDialog_OptBS* panel : {&dlg->BuyPanel(), &dlg->SellPanel()})
+      if (::GetParent(f) == panel->m_hWnd)
+        return std::string(panel->Side() == 2 ? "sell " : "buy ") + std::to_string(::GetDlgCtrlID(f)) + " [" +
+               Text(f) + "]";
+    return "control " + std::to_string(::GetDlgCtrlID(f));
+  }
+
   CWnd other_;
   std::vector<std::string> tips_;
   std::vector<KR_struShortCutHotKeyTrd> keys_;
@@ -223,26 +286,34 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   EXPECT_EQ(okdk::LayoutOf({0, 0, client.right, client.bottom}).sellY, at(dlg->SellPanel()).top);
 }
 
-TEST_F(OkdHotTradeTest, ChordsFromAnotherWindowZoomAndSwitchAndTheOldChordIsFreed) {
+// The window's system-wide chords are held only while it is active: with another window in front they are free
+// for it and do nothing here; in front they act.
+TEST_F(OkdHotTradeTest, ChordsHeldWhileActiveZoomAndSwitchAndTheOldChordIsFreed) {
   CKRDialog_HotTrade* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   ASSERT_TRUE(BringToForeground(other_.m_hWnd));
-  // Alt+Z toggles the size from the other window.
+  EXPECT_TRUE(Free(MOD_ALT, 'Z')) << "Alt+Z is free while another window is active";
+  ASSERT_TRUE(SendKeyChordTaken(MOD_ALT, 'Z'));
+  EXPECT_TRUE(dlg->IsZoomed()) << "Alt+Z from the other window does nothing here";
+  // Alt+Z toggles the size with the window in front.
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  EXPECT_FALSE(Free(MOD_ALT, 'Z'));
   ASSERT_TRUE(SendKeyChord(MOD_ALT, 'Z'));
   ASSERT_TRUE(PumpUntil([&] { return !dlg->IsZoomed(); }, 3000)) << "restored";
-  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
   ASSERT_TRUE(SendKeyChord(MOD_ALT, 'Z'));
   ASSERT_TRUE(PumpUntil([&] { return dlg->IsZoomed() != FALSE; }, 3000)) << "maximised again";
 
-  // Action 9 bound to Ctrl+F1: registered at the reload; from the other window it activates the buy panel.
+  // Action 9 bound to Ctrl+F1: registered at the reload while the window is active; in front it activates the buy
+  // panel.
   Bind(okdk::kBuyPanel, VK_F1, okdk::kCtrl, "Ctrl+F1");
   EXPECT_NE(std::string::npos, Text(dlg->LegendStatic().m_hWnd).find("Ctrl+F1:切换买入"));
   EXPECT_FALSE(Free(MOD_CONTROL, VK_F1));
   dlg->SendMessage(KR_OKD_CHAR_TO_MAIN, VK_F2);  // F2: the sell panel
   ASSERT_EQ(1, dlg->ActivePanel());
   ASSERT_TRUE(BringToForeground(other_.m_hWnd));
-  ASSERT_TRUE(SendKeyChord(0, VK_F1));
-  PumpFor(150);  // guards the check that F1 alone changed nothing
+  EXPECT_TRUE(Free(MOD_CONTROL, VK_F1)) << "free while another window is active";
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  ASSERT_TRUE(SendKeyChordTaken(0, VK_F1));
   EXPECT_EQ(1, dlg->ActivePanel()) << "F1 alone does nothing now";
   ASSERT_TRUE(SendKeyChord(MOD_CONTROL, VK_F1));
   ASSERT_TRUE(PumpUntil([&] { return dlg->ActivePanel() == 0; }, 3000));
@@ -528,21 +599,6 @@ TEST_F(OkdHotTradeTest, CentsTypedOverThePricesSelectionOnEveryRoadMakeThePriceS
   const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
              qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
-  // The two digits typed over the selection: any that keep the price within the contract's limits and change it.
-  KR_PeerQuote q;
-  ASSERT_TRUE(peer_.Quote("10000001", &q));
-  auto cents = [&](const std::string& shown, std::string* typed, std::string* result) {
-    for (const char* two : {"45", "54", "21", "12", "99", "01"}) {
-      const std::string r = shown.substr(0, shown.size() - 2) + two;
-      const long long v = KrOrderPrice(r.c_str(), buy.Decimals());
-      if (r != shown && v >= q.lower && v <= q.upper) {
-        *typed = two;
-        *result = r;
-        return true;
-      }
-    }
-    return false;
-  };
   struct Road {
     const char* name;
     std::vector<Stroke> to;  // from the quantity, where the last order left the focus
@@ -563,13 +619,15 @@ TEST_F(OkdHotTradeTest, CentsTypedOverThePricesSelectionOnEveryRoadMakeThePriceS
     const std::string shown = Text(price);
     EXPECT_EQ(std::make_pair((int)shown.size() - 2, (int)shown.size()), Selection(price)) << shown;
     std::string two, expected;
-    ASSERT_TRUE(cents(shown, &two, &expected)) << shown;
+    ASSERT_TRUE(CentsOver("10000001", shown, buy.Decimals(), &two, &expected)) << shown;
     ASSERT_TRUE(TypeByHand(two));
     EXPECT_EQ(expected, Text(price));
     ASSERT_TRUE(TypeByHand("\r" + std::to_string(r.qty) + "\r"));
     ASSERT_TRUE(PumpUntil([&] { return !Orders("10000001", r.qty).empty(); }, 15000))
         << "price [" << Text(price) << "] quantity [" << Text(qty) << "]";
     EXPECT_EQ(KrOrderPrice(expected.c_str(), buy.Decimals()), Orders("10000001", r.qty)[0].price);
+    // The order's price gives way to the contract's default at the next tick: the next road starts from it.
+    ASSERT_TRUE(PumpUntil([&] { return !buy.FillPending(); }, 5000));
   }
 }
 
@@ -656,6 +714,234 @@ TEST_F(OkdHotTradeTest, EscapeInAnyFieldClosesNothing) {
     EXPECT_TRUE(dlg->IsWindowVisible()) << "Escape in control " << ::GetDlgCtrlID(field);
   }
   EXPECT_EQ("0.012", Text(buyPrice));
+}
+
+// 热键交易 picked again from its menu with another window in front starts the next order in its ACTIVE panel, in the
+// field that panel's focus-on-switch setting names as the settings read now (changed after the window opened),
+// selected by the field's own rule (the code whole, the price its last two characters), a greyed field giving way
+// to the same panel's code: the focus is there as the pick returns, before any key typed after it is read, and
+// the order typed by hand at once reaches the peer on that panel's side, for the contract typed.
+TEST_F(OkdHotTradeTest, PickedAgainTheActivePanelStartsTheNextOrderByItsOwnRule) {
+  enum Typed { kCode, kCents };
+  struct Case {
+    const char* name;
+    int panel;         // 0 buy (F1), 1 sell (F2): active when another window came forward
+    int linkage;       // the link between the panels
+    int firstFocus;    // focus-on-switch, changed while the window is open
+    bool lock;         // the active panel's quantity locked (greyed) at 2
+    int field;         // the field the pick focuses
+    Typed typed;       // a new contract typed, or cents over the price of the contract the panel holds
+    const char* code;  // the order's contract
+    long long qty;
+  };
+  const std::vector<Case> cases = {
+      {"sell panel, linked, focus on the code", 1, 1, 0, false, IDC_OPTBS_CODE, kCode, "10000006", 4},
+      {"sell panel, not linked", 1, 0, 0, false, IDC_OPTBS_CODE, kCode, "10000005", 5},
+      {"sell panel, focus on the price", 1, 1, 1, false, IDC_OPTBS_PRICE, kCents, "10000004", 6},
+      {"buy panel, focus on the price", 0, 0, 1, false, IDC_OPTBS_PRICE, kCents, "10000002", 7},
+      {"buy panel, focus on its locked quantity: its code", 0, 0, 2, true, IDC_OPTBS_CODE, kCode, "10000001", 2},
+      {"sell panel, focus on its locked quantity: its code", 1, 1, 2, true, IDC_OPTBS_CODE, kCode, "10000003", 2},
+  };
+  // Opened with the focus on the quantity, the setting changed in every case afterwards.
+  ChangeParams([](KR_struParamHotKeyTrd& p) { p.firstFocus = 2; });
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(PumpUntil([&] { return dlg->BuyPanel().BasicCount() > 0 && dlg->SellPanel().BasicCount() > 0; }, 15000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangeParams([&](KR_struParamHotKeyTrd& p) {
+      p.sameContractBothSides = c.linkage;
+      p.firstFocus = c.firstFocus;
+      p.repeatFocus = 1;
+      p.allowBothSides = 1;  // the whole quantity opens: one order of it at the peer
+      p.confirmOrder = 0;
+      p.autoAmount = 0;
+    });
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    ASSERT_TRUE(SendKeyChordTaken(0, c.panel == 1 ? VK_F2 : VK_F1));
+    ASSERT_EQ(c.panel, dlg->ActivePanel());
+    CKRDialog_OptBS& panel = c.panel == 1 ? dlg->SellPanel() : dlg->BuyPanel();
+    const HWND qty = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_QTY), price = ::GetDlgItem(panel.m_hWnd, IDC_OPTBS_PRICE);
+    // The panel holds a contract with its default price (the previous one, or the one the cents are for) and
+    // the trader's focus is in its quantity, where an order leaves it.
+    ASSERT_TRUE(panel.TakeLinkedCode(c.typed == kCents ? c.code : "10000009"));
+    ASSERT_TRUE(PumpUntil([&] { return !panel.FillPending() && Text(price).size() > 2; }, 15000));
+    ::SetWindowTextA(qty, "3");
+    if (c.lock) {
+      ClickButton(::GetDlgItem(panel.m_hWnd, IDC_OPTBS_LOCK));
+      ::SetWindowTextA(qty, "2");
+      ASSERT_FALSE(IsEnabled(qty));
+      ::SetFocus(price);
+    } else {
+      ::SetFocus(qty);
+    }
+    ASSERT_EQ(dlg, PickAgain());
+    const HWND field = ::GetDlgItem(panel.m_hWnd, c.field);
+    EXPECT_EQ(field, ::GetFocus()) << "as the pick returned the focus is on " << FocusText(dlg);
+    std::string priceText;
+    long long priceValue = 0;
+    if (c.typed == kCode) {
+      EXPECT_EQ(std::make_pair(0, (int)Text(field).size()), Selection(field)) << "the code selected whole";
+      ASSERT_TRUE(TypedPrice(c.code, &priceText, &priceValue));
+      ASSERT_TRUE(TypeByHand(std::string(c.code) + "\r"));
+      ASSERT_TRUE(EmptyByHand());
+      ASSERT_TRUE(TypeByHand(priceText + "\r" + (c.lock ? "" : std::to_string(c.qty) + "\r")));
+    } else {
+      const std::string shown = Text(price);
+      EXPECT_EQ(std::make_pair((int)shown.size() - 2, (int)shown.size()), Selection(price))
+          << "the price's last two characters selected: " << shown;
+      std::string two;
+      ASSERT_TRUE(CentsOver(c.code, shown, panel.Decimals(), &two, &priceText)) << shown;
+      priceValue = KrOrderPrice(priceText.c_str(), panel.Decimals());
+      ASSERT_TRUE(TypeByHand(two + "\r" + std::to_string(c.qty) + "\r"));
+    }
+    // Each case's order is read at the peer, whatever an earlier case did: the table tells every state it fails.
+    EXPECT_NO_FATAL_FAILURE(ExpectOrder(c.code, c.qty, c.panel == 1 ? 2 : 1, priceValue, "the focus on " + FocusText(dlg)));
+  }
+}
+
+// The window layer's marks (the first field, the field a pick gives again, the offer's focus, a panel's own
+// selection rule) go with the windows that carry them: none is left on the window or its panels at their last
+// message.
+TEST_F(OkdHotTradeTest, TheLayersFieldMarksGoWithTheWindow) {
+  static const char* const kMarks[] = {"KrAfx.FirstField", "KrAfx.NamedField", "KrAfx.OfferFocus", "KrAfx.OwnSelection"};
+  static std::vector<std::string> left;
+  static std::vector<HWND> watched;
+  static AFX_WNDPROC_DONE_HOOK before = nullptr;
+  left.clear();
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_EQ(dlg, PickAgain());
+  watched = {dlg->m_hWnd, dlg->BuyPanel().m_hWnd, dlg->SellPanel().m_hWnd};
+  EXPECT_NE(nullptr, ::GetPropA(dlg->m_hWnd, "KrAfx.NamedField")) << "the window names the field a pick gives";
+  EXPECT_NE(nullptr, ::GetPropA(dlg->SellPanel().m_hWnd, "KrAfx.OwnSelection")) << "the panels select by their own rule";
+  before = AfxSetWndProcDoneHook([](HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCDESTROY && std::find(watched.begin(), watched.end(), h) != watched.end())
+      for (const char* mark : kMarks)
+        if (::GetPropA(h, mark) != nullptr) left.push_back(std::string(mark) + " on window " + std::to_string(h == watched[0] ? 0 : 1));
+    if (before) before(h, msg, wp, lp);
+  });
+  const HWND h = dlg->m_hWnd;
+  ::DestroyWindow(h);
+  AfxSetWndProcDoneHook(before);
+  ASSERT_FALSE(::IsWindow(h));
+  std::string all;
+  for (const std::string& m : left) all += m + "; ";
+  EXPECT_TRUE(left.empty()) << all;
+}
+
+// Back in the window without a pick (another window forward and back, minimised and restored from the task bar):
+// the keys go on where the trader left them, in the field and text he typed, and nothing is written in it (a
+// quantity typed stays, whatever default the focus-on-switch field would have taken). The orders reach the peer
+// as typed.
+TEST_F(OkdHotTradeTest, BackWithoutAPickTheKeysGoOnWhereTheTraderLeftThem) {
+  ChangeParams([](KR_struParamHotKeyTrd& p) {
+    p.firstFocus = 2;  // the quantity, with a fixed default of 7
+    p.repeatFocus = 1;
+    p.autoAmount = 1;
+    p.fixedAmount = 7;
+    p.confirmOrder = 0;
+  });
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  ASSERT_TRUE(PumpUntil([&] { return buy.BasicCount() > 0; }, 15000));
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  struct Way {
+    const char* name;
+    std::function<bool()> awayAndBack;
+  };
+  const std::vector<Way> ways = {
+      {"another window forward, then this one",
+       [&] { return BringToForeground(other_.m_hWnd) && BringToForeground(dlg->m_hWnd); }},
+      {"minimised, restored from the task bar",
+       [&] {
+         dlg->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         if (!PumpUntil([&] { return dlg->IsIconic() != FALSE; }, 3000)) return false;
+         dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+         return PumpUntil([&] { return !dlg->IsIconic(); }, 3000) && BringToForeground(dlg->m_hWnd);
+       }},
+  };
+  const char* codes[] = {"10000001", "10000002"};
+  long long n = 2;
+  for (size_t i = 0; i < ways.size(); ++i) {
+    const Way& w = ways[i];
+    SCOPED_TRACE(w.name);
+    const char* contract = codes[i];
+    std::string typed;
+    long long p = 0;
+    ASSERT_TRUE(TypedPrice(contract, &typed, &p));
+    ::SetFocus(code);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 3000));
+    ::SendMessageA(code, EM_SETSEL, 0, -1);
+    // In the middle of the price.
+    ASSERT_TRUE(TypeByHand(std::string(contract) + "\r"));
+    ASSERT_EQ(price, ::GetFocus());
+    ASSERT_TRUE(EmptyByHand());
+    const std::string first = typed.substr(0, typed.size() - 2), rest = typed.substr(typed.size() - 2);
+    ASSERT_TRUE(TypeByHand(first));
+    ASSERT_TRUE(w.awayAndBack());
+    EXPECT_EQ(price, ::GetFocus()) << "back in the price, not on " << FocusText(dlg);
+    EXPECT_EQ(first, Text(price));
+    EXPECT_EQ(std::make_pair((int)first.size(), (int)first.size()), Selection(price)) << "the caret where it was";
+    ASSERT_TRUE(TypeByHand(rest + "\r"));
+    ASSERT_EQ(qty, ::GetFocus());
+    // In the quantity, typed over its default.
+    ++n;
+    ASSERT_TRUE(TypeByHand(std::to_string(n)));
+    ASSERT_TRUE(w.awayAndBack());
+    EXPECT_EQ(qty, ::GetFocus()) << "back in the quantity, not on " << FocusText(dlg);
+    EXPECT_EQ(std::to_string(n), Text(qty)) << "the typed quantity stays";
+    ASSERT_TRUE(TypeByHand("\r"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrder(contract, n, 1, p, "the focus on " + FocusText(dlg)));
+  }
+}
+
+// After an order, the price typed for it gives way to the contract's default price at the panel's next tick, and
+// the next order typed (its quantity only) leaves at that price.
+TEST_F(OkdHotTradeTest, AfterAnOrderTheNextTickWritesTheDefaultPriceAgain) {
+  std::string typed;
+  long long p = 0;
+  ASSERT_TRUE(TypedPrice("10000001", &typed, &p));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code && buy.BasicCount() > 0; }, 15000));
+  ASSERT_TRUE(TypeByHand("10000001\r"));
+  ASSERT_TRUE(PumpUntil([&] { return !buy.FillPending(); }, 15000));
+  ASSERT_NE(KrPriceText(buy.DefaultPrice(), buy.Decimals()), typed) << "the typed price is not the default";
+  ASSERT_TRUE(EmptyByHand());
+  ASSERT_TRUE(TypeByHand(typed + "\r3\r"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOrder("10000001", 3, 1, p, "after the first order"));
+  ASSERT_EQ(qty, ::GetFocus());
+  ASSERT_TRUE(PumpUntil([&] { return Text(price) != typed; }, 5000)) << "the price stays " << Text(price);
+  const std::string shown = Text(price);
+  EXPECT_EQ(KrPriceText(buy.DefaultPrice(), buy.Decimals()), shown) << "the contract's default price";
+  ASSERT_TRUE(TypeByHand("4\r"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOrder("10000001", 4, 1, KrOrderPrice(shown.c_str(), buy.Decimals()), "the next order"));
+}
+
+// A digit the quantity's length (3) leaves no room for is refused at the field with the kit's refusal tip, as any
+// other refused key: the quantity keeps its three digits and the tip says why.
+TEST_F(OkdHotTradeTest, ADigitPastTheQuantitysLengthIsSaidAtTheField) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code && buy.BasicCount() > 0; }, 15000));
+  ASSERT_TRUE(TypeByHand("10000001\r\r"));
+  ASSERT_EQ(qty, ::GetFocus());
+  ASSERT_TRUE(TypeByHand("100"));
+  EXPECT_EQ("", KrEditTipText(qty)) << "nothing refused yet";
+  ASSERT_TRUE(TypeByHand("00007"));
+  EXPECT_EQ("100", Text(qty));
+  EXPECT_EQ("本栏最多3个字符", KrEditTipText(qty)) << "the refused digits are said at the quantity";
 }
 
 }  // namespace okdhottradetest

@@ -160,6 +160,7 @@ class ORDERDESK_API CKRDialog_StockTrade : public CKR_DialogExt {
   afx_msg LRESULT OnLockLayout(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSettingChanged(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPickedAgain(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   DECLARE_MESSAGE_MAP()
 
   CString m_strConfigPath, m_strConfigFile, m_strThemePath;

@@ -24,7 +24,8 @@ std::string FieldOf(const char* p, size_t n) { return std::string(p, strnlen(p, 
 CKR_OrderEntryOld::CKR_OrderEntryOld()
     : m_held(nullptr),
       m_bSending(false),
-      m_bAnswerFocus(false),
+      m_nWork(0),
+      m_nWorkAtSend(-1),
       m_nFirstQuote(0),
       m_llAsk(0),
       m_llBid(0),
@@ -63,10 +64,19 @@ void CKR_OrderEntryOld::StartOrder(int side) {
 }
 
 void CKR_OrderEntryOld::SendOrder() {
-  m_bAnswerFocus = true;
   m_bSending = true;
   CKR_OrderEntry::StartOrder(m_nSide);
   m_bSending = false;
+  // Taken once the question is answered: what the trader did in it belongs to this order, not after it.
+  m_nWorkAtSend = m_nWork;
+}
+
+bool CKR_OrderEntryOld::AnswerTakesFocus() const {
+  if (m_nWorkAtSend != m_nWork || !m_c.price || !m_c.price->m_hWnd) return false;
+  // Nor while another window (or a box of this one) is active: a focus given there would bring this window
+  // forward over the one the trader works in.
+  const CWnd* top = m_c.price->GetTopLevelParent();
+  return top && ::GetActiveWindow() == top->m_hWnd;
 }
 
 void CKR_OrderEntryOld::RefreshHeld() {
@@ -119,6 +129,8 @@ LRESULT CKR_OrderEntryOld::OnTradeAnswer(const __KR_AnsHead_Normal* head) {
   __KR_AnsHead_Normal h;
   std::memcpy(&h, head, sizeof h);
   if (h.nFunNo != 140200 || h.nResult != 0) return CKR_OrderEntry::OnTradeAnswer(head);
+  // Whether the price takes the focus is judged as the answer comes, before its tip (a box of the window's own).
+  const bool focus = AnswerTakesFocus();
   // A taken order: one tip with the first row's contract number instead of one per row.
   const int tip = m_nSuccessTip;
   m_nSuccessTip = 0;
@@ -132,9 +144,9 @@ LRESULT CKR_OrderEntryOld::OnTradeAnswer(const __KR_AnsHead_Normal* head) {
       text.Format("下单成功,合同号[%s]", FieldOf(first.szOrderNo, sizeof first.szOrderNo).c_str());
       Box(text, "提示", MB_OK | MB_ICONINFORMATION);
     }
-    // Not once the window was picked again since the send: the trader is typing the next order where the pick
+    // Not once the trader worked in the window or left it since the send: he is typing the next order where he
     // put the focus.
-    if (m_bAnswerFocus && m_c.price && m_c.price->m_hWnd) {
+    if (focus && m_c.price && m_c.price->m_hWnd) {
       m_c.price->SetFocus();
       m_c.price->SetSel(0, -1);
     }
@@ -292,6 +304,37 @@ void CKR_OrderBoxOld::FillFromPosition(const CKROptionAnsFun0302& row) {
   if (m_entry->TradeCode().empty()) return;
   m_entry->QuoteEvent(m_price.IsWindowEnabled() ? krother::kContractPicked : krother::kContractPickedFixed);
   AfterContract(false);
+}
+
+bool CKR_OrderBoxOld::TradersInput(const MSG& msg) {
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+BOOL CKR_OrderBoxOld::PreTranslateMessage(MSG* pMsg) {
+  if (TradersInput(*pMsg)) m_entry->TraderWorked();
+  return CKR_OrderBoxBase::PreTranslateMessage(pMsg);
+}
+
+BOOL CKR_OrderBoxOld::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // A click that a field takes for itself before the box sees it (the code's first click only selects its text)
+  // shows as the focus coming into the field while the trader's button is down.
+  const UINT code = HIWORD(wParam);
+  if ((code == EN_SETFOCUS || code == CBN_SETFOCUS) &&
+      ((::GetKeyState(VK_LBUTTON) | ::GetKeyState(VK_RBUTTON) | ::GetKeyState(VK_MBUTTON)) & 0x8000))
+    m_entry->TraderWorked();
+  return CKR_OrderBoxBase::OnCommand(wParam, lParam);
 }
 
 void CKR_OrderBoxOld::OnOK() {

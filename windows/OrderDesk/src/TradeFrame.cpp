@@ -104,6 +104,7 @@ BEGIN_MESSAGE_MAP(CKRDialog_StockTrade, CKR_DialogExt)
   ON_MESSAGE(WM_KR_LOCKLAYOUT, OnLockLayout)
   ON_MESSAGE(WM_KR_SETTINGCHANGED, OnSettingChanged)
   ON_REGISTERED_MESSAGE(kPickedAgain, OnPickedAgain)
+  ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
 CKRDialog_StockTrade::CKRDialog_StockTrade() : CKR_DialogExt(IDD, nullptr) {}
@@ -201,6 +202,10 @@ BOOL CKRDialog_StockTrade::OnInitDialog() {
 }
 
 BOOL CKRDialog_StockTrade::PreTranslateMessage(MSG* pMsg) {
+  // The trader's keys and clicks in the board, the strip and the deck (the box counts its own).
+  if (m_boxOld.m_hWnd && CKR_OrderBoxOld::TradersInput(*pMsg) && pMsg->hwnd != m_boxOld.m_hWnd &&
+      !::IsChild(m_boxOld.m_hWnd, pMsg->hwnd))
+    m_boxOld.TraderWorked();
   if (pMsg->message == WM_KEYDOWN) {
     // Neither Enter nor Escape closes the window, wherever the focus is.
     if (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE) return TRUE;
@@ -364,6 +369,16 @@ LRESULT CKRDialog_StockTrade::OnLockLayout(WPARAM wParam, LPARAM) {
 LRESULT CKRDialog_StockTrade::OnPickedAgain(WPARAM, LPARAM) {
   if (m_boxOld.m_hWnd) m_boxOld.Picked();
   return 0;
+}
+
+// Left for another window: the other edition's answers of the orders sent before leave the focus where it was. A
+// box or a question of the window's own (owned by it) is no other window.
+void CKRDialog_StockTrade::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CKR_DialogExt::OnActivate(state, other, minimized);
+  if (state != WA_INACTIVE || !m_boxOld.m_hWnd) return;
+  for (HWND h = other ? other->m_hWnd : nullptr; h; h = ::GetWindow(h, GW_OWNER))
+    if (h == m_hWnd) return;
+  m_boxOld.TraderWorked();
 }
 
 LRESULT CKRDialog_StockTrade::OnSettingChanged(WPARAM, LPARAM) {

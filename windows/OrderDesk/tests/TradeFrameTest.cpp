@@ -2,8 +2,10 @@
 // editions and in the board-only layout, F12, the lock and the toggle message, keys that never close it, a move
 // that closes the price list, the routing of contracts between the board, the trend chart, the deck's position
 // pane and the order box, an order end to end from a board click, orders typed by hand at once into the window
-// opened fresh and picked again (its menu, a link), the walk back by Shift+Tab, the embedded variant, and the fund
-// strip's texts, estimate and risk tips. Screenshots of the full window in both editions and of the board alone.
+// opened fresh and picked again (its menu, a link), an order's answer arriving first, while the next code is typed
+// or while the trader works in another window, Esc in every field, minimised and picked, a switch back in the middle
+// of a quantity, the walk back by Shift+Tab, the embedded variant, and the fund strip's texts, estimate and risk
+// tips. Screenshots of the full window in both editions and of the board alone.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,6 +32,43 @@ namespace {
 const char kAccount[] = "10000003";
 const char kLongCall[] = "10000009";  // the option account's long call (10)
 const char kShortPut[] = "10000012";  // and its short put (5) on 510050
+
+// The order box of the window's edition, its quantity and its entry.
+CKR_OrderBoxBase& EditionBoxOf(CKRDialog_StockTrade& f) {
+  if (f.Edition() == 1) return f.BoxOld();
+  return f.Box();
+}
+HWND QuantityOf(CKRDialog_StockTrade& f) { return EditionBoxOf(f).GetDlgItem(f.Edition() == 1 ? IDC_OO_QTY : IDC_OB_QTY)->m_hWnd; }
+
+// The price a test types for a contract (its lower limit at the peer, four decimals) and that price.
+std::string LowerPriceOf(CKR_TestPeer& peer, const char* code, long long* lower) {
+  KR_PeerQuote q{};
+  EXPECT_TRUE(peer.Quote(code, &q));
+  *lower = q.lower;
+  char t[32];
+  std::snprintf(t, sizeof t, "%.4f", double(q.lower) / 10000.0);
+  return t;
+}
+
+// Keys typed by hand into the box after its contract code and Enter: once the contract is taken (the other
+// edition's first quote has written its price, a default that is not the subject here), the price, Enter, the
+// quantity and Enter, which sends the order.
+bool ContractTaken(CKRDialog_StockTrade& f, const char* code) {
+  return KrWindowTest::PumpUntil([&] {
+    return EditionBoxOf(f).Entry().ContractNo() == code && (f.Edition() != 1 || f.BoxOld().Entry().FirstQuote() == 1);
+  }, 10000);
+}
+bool TypePriceAndQuantity(CKRDialog_StockTrade& f, const char* code, const std::string& price, const char* qty) {
+  return ContractTaken(f, code) && KrWindowTest::TypeByHand(price + "\r" + qty + "\r");
+}
+
+// Tabs typed by hand from the field that has the focus until the contract code has it, round the window's walk.
+bool TabToTheCode(CKRDialog_StockTrade& f) {
+  const HWND code = EditionBoxOf(f).CodeEdit().m_hWnd;
+  for (int i = 0; i < 40 && ::GetFocus() != code; ++i)
+    if (!KrWindowTest::TypeByHand("\t")) return false;
+  return ::GetFocus() == code;
+}
 
 // A window standing as the program's main frame: records the risk tips posted to it.
 class MainStandIn : public CWnd {
@@ -118,6 +157,55 @@ class TradeFrameTest : public KrTradeWindowTest {
   }
   static std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
   bool KeptFunds(CKROptionAnsFun0301& row) { return KeptFirstRow(140301, &row); }
+  // Every question (委托下单) answered yes, as the trader's Enter would.
+  void AnswerQuestionsYes() {
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([](CWnd* dlg) {
+      ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+    });
+  }
+  // The window of an edition opened from its menu, active with the keys in its contract code, its reference
+  // data read; null (a failure said) otherwise.
+  CKRDialog_StockTrade* OpenEdition(int edition) {
+    if (!WriteEdition(edition)) return nullptr;
+    CKRDialog_StockTrade* f = Open();
+    if (f == nullptr || f->Edition() != edition) return nullptr;
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd;
+    if (!PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && ::GetFocus() == code; }, 5000) ||
+        !PumpUntil([&] { return box.Entry().ReferenceComplete(); }, 15000))
+      return nullptr;
+    return f;
+  }
+  // Closed, so that the next edition opens afresh.
+  static bool Close(CKRDialog_StockTrade* f) {
+    const HWND closed = f->m_hWnd;
+    f->SendMessage(WM_CLOSE);
+    return PumpUntil([&] { return !::IsWindow(closed); }, 5000);
+  }
+  // An order typed by hand from the contract code on (the code, Enter, its lower limit, Enter, the quantity, Enter)
+  // whose answer the peer holds until Release: true once it reached the peer. The price typed in price.
+  bool SendHeld(CKRDialog_StockTrade& f, const char* code, const char* qty, long long* price) {
+    const std::string typed = LowerPriceOf(peer_, code, price);
+    peer_.Hold(140200);
+    const long sent = peer_.CountOf(140200);
+    return TypeByHand(std::string(code) + "\r") && TypePriceAndQuantity(f, code, typed, qty) &&
+           PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000);
+  }
+  // The one order that reached the peer since the orders known: a buy of the contract, price and quantity.
+  void ExpectOneNewOrder(CKRDialog_StockTrade& f, const std::vector<std::string>& known, const char* code,
+                         long long price, long long qty) {
+    CKR_OrderBoxBase& box = EditionBoxOf(f);
+    std::vector<KR_PeerOrderInfo> placed;
+    ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
+        << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
+        << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(QuantityOf(f));
+    ASSERT_EQ(1u, placed.size());
+    EXPECT_EQ(code, placed[0].code);
+    EXPECT_EQ(price, placed[0].price);
+    EXPECT_EQ(qty, placed[0].quantity);
+    EXPECT_EQ(1, placed[0].tradeType) << "a buy";
+  }
   // Sets the peer's risk degrees and waits until the kept funds row shows them.
   bool StepRisk(double degree1) {
     if (!peer_.SetRiskDegrees(kAccount, degree1, 0.5)) return false;
@@ -577,6 +665,212 @@ TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrde
   EXPECT_EQ(kNext, placed[0].code);
   EXPECT_EQ(lower, placed[0].price);
   EXPECT_EQ(3, placed[0].quantity);
+  other.DestroyWindow();
+}
+
+// In both editions: the answer of an order that comes before the trader does anything gives the price the focus
+// with its whole text selected, so his next keys replace the price. Once he has gone on to the contract code of
+// his next order (a click into it, or Tabs walked to it) the answer arriving then, or while he types the code,
+// leaves his keys there: the code, the price and the quantity leave as one order of exactly that.
+TEST_F(TradeFrameTest, AnAnswerWhileTheNextCodeIsTypedLeavesTheKeysThereOneThatComesFirstGivesThePrice) {
+  AnswerQuestionsYes();
+  for (int edition : {1, 0}) {
+    SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
+    CKRDialog_StockTrade* f = OpenEdition(edition);
+    ASSERT_NE(nullptr, f);
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd, price = box.PriceEdit().m_hWnd;
+
+    // The answer first: the price has the focus, whole; a new price typed over it and a quantity send again.
+    long long lower = 0;
+    std::vector<std::string> known = KrPeerOrderNumbers(Books());
+    ASSERT_TRUE(SendHeld(*f, kLongCall, "1", &lower)) << "the first order";
+    int answers = box.Entry().OrderAnswers();
+    EXPECT_EQ(1, peer_.Release(140200));
+    ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+    ASSERT_EQ(price, ::GetFocus()) << "the answer that came first leaves the focus in the price";
+    int from = -1, to = -1;
+    box.PriceEdit().GetSel(from, to);
+    EXPECT_EQ(0, from);
+    EXPECT_EQ(box.PriceEdit().GetWindowTextLength(), to);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, kLongCall, lower, 1));
+    known = KrPeerOrderNumbers(Books());
+    const std::string higher = LowerPriceOf(peer_, "10000008", &lower);  // a price of its own, typed over
+    const long long typed = lower;
+    ASSERT_TRUE(TypeByHand(higher + "\r2\r"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, kLongCall, typed, 2));
+
+    // The trader goes on to the next code while the order's answer is on its way.
+    struct Round {
+      const char* how;
+      const char* first;  // the order sent, whose answer is held
+      const char* next;   // the next order's code
+      size_t before;      // its digits typed before the answer arrives
+      const char* qty;
+    };
+    const Round rounds[] = {{"a click into the code, the answer before its first digit", "10000001", "10000008", 0, "3"},
+                            {"Tabs into the code, the answer after four digits", "10000007", "10000006", 4, "4"}};
+    for (const Round& r : rounds) {
+      SCOPED_TRACE(r.how);
+      auto toTheCode = [&] {
+        if (r.how[0] == 'a') {
+          RECT rc;
+          ::GetWindowRect(code, &rc);
+          return SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}) &&
+                 PumpUntil([&] { return ::GetFocus() == code; }, 5000);
+        }
+        return TabToTheCode(*f);
+      };
+      ASSERT_TRUE(toTheCode()) << "the code takes the keys";
+      known = KrPeerOrderNumbers(Books());
+      ASSERT_TRUE(SendHeld(*f, r.first, "1", &lower)) << "the held order";
+      ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, r.first, lower, 1));
+      known = KrPeerOrderNumbers(Books());
+      ASSERT_TRUE(toTheCode()) << "the code takes the keys";
+      const std::string next(r.next);
+      if (r.before > 0) ASSERT_TRUE(TypeByHand(next.substr(0, r.before)));
+      answers = box.Entry().OrderAnswers();
+      EXPECT_EQ(1, peer_.Release(140200));
+      ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+      EXPECT_EQ(code, ::GetFocus()) << "the answer took the focus from the code";
+      if (::GetFocus() != code) continue;  // the next round walks to the code again
+      ASSERT_TRUE(TypeByHand(next.substr(r.before) + "\r"));
+      EXPECT_EQ(CString(r.next), TextOf(code));
+      ASSERT_TRUE(TypePriceAndQuantity(*f, r.next, LowerPriceOf(peer_, r.next, &lower), r.qty));
+      ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, r.next, lower, std::atoll(r.qty)));
+    }
+    ASSERT_TRUE(Close(f));
+  }
+}
+
+// Switched to another window after a send, the trader types there; the order's answer arriving meanwhile neither
+// brings the trade window forward nor takes his keys, in either edition. Switched back, he finds the field the
+// send left him in, its text as it was.
+TEST_F(TradeFrameTest, AnAnswerWhileTheTraderWorksInAnotherWindowLeavesHimThereAndTheFieldAsItWas) {
+  AnswerQuestionsYes();
+  CEdit other;  // the other window, an edit the trader types into
+  ASSERT_TRUE(other.CreateEx(0, "EDIT", "", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                             CRect(1320, 880, 1520, 910), nullptr, 0));
+  for (int edition : {1, 0}) {
+    SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
+    CKRDialog_StockTrade* f = OpenEdition(edition);
+    ASSERT_NE(nullptr, f);
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND price = box.PriceEdit().m_hWnd;
+    long long lower = 0;
+    ASSERT_TRUE(SendHeld(*f, kLongCall, "2", &lower)) << "the held order";
+    ASSERT_EQ(price, ::GetFocus()) << "the send leaves the focus in the price";
+    const CString priceText = TextOf(price);
+
+    other.SetWindowText("");
+    ASSERT_TRUE(BringToForeground(other.m_hWnd));
+    ASSERT_TRUE(TypeByHand("12"));
+    const int answers = box.Entry().OrderAnswers();
+    EXPECT_EQ(1, peer_.Release(140200));
+    ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+    EXPECT_EQ(other.m_hWnd, ::GetActiveWindow()) << "the answer brought the trade window forward";
+    ASSERT_TRUE(TypeByHand("34"));
+    EXPECT_EQ(CString("1234"), TextOf(other.m_hWnd));
+    EXPECT_EQ(priceText, TextOf(price)) << "the other window's keys went into the price";
+
+    // Back by the switch, no pick: the price as the send left it, the focus in it.
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    PumpFor(0);
+    EXPECT_EQ(price, ::GetFocus());
+    EXPECT_EQ(priceText, TextOf(price));
+    ASSERT_TRUE(Close(f));
+  }
+  other.DestroyWindow();
+}
+
+// The states a trader leaves the window in, in both editions, each followed by an order typed by hand and read at
+// the peer: Esc typed in every field the Tab walk reaches does nothing (no window, box or pane ends, the focus
+// stays, nothing is sent or asked); minimised and picked from its menu, and picked again after an order, the
+// window takes the keys in the contract code with its text selected whole; switched away and back in the middle
+// of a quantity, the quantity keeps the focus and its text, and Enter sends what was typed.
+TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhereTheTraderTypes) {
+  AnswerQuestionsYes();
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                             WS_POPUP | WS_VISIBLE, 1320, 880, 200, 80, nullptr, nullptr, nullptr));
+  for (int edition : {1, 0}) {
+    SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
+    CKRDialog_StockTrade* f = OpenEdition(edition);
+    ASSERT_NE(nullptr, f);
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd, qty = QuantityOf(*f);
+    const long orders = peer_.CountOf(140200);
+    const size_t modals = ModalLog().size();
+
+    // Esc at every stop of the Tab walk from the code, round to the code.
+    std::vector<HWND> stops;
+    for (int i = 0; i < 40; ++i) {
+      const HWND at = ::GetFocus();
+      stops.push_back(at);
+      ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE));
+      EXPECT_EQ(at, ::GetFocus()) << "Esc moved the focus from " << KrWalkStop(f->m_hWnd, at);
+      for (HWND h : {f->m_hWnd, box.m_hWnd, f->Board().m_hWnd, f->Deck().m_hWnd, f->Fund().m_hWnd})
+        ASSERT_TRUE(::IsWindow(h) && IsVisible(h)) << "Esc in " << KrWalkStop(f->m_hWnd, at) << " ended a window";
+      ASSERT_TRUE(TypeByHand("\t"));
+      if (::GetFocus() == code) break;
+    }
+    EXPECT_EQ(code, ::GetFocus()) << "the walk comes round to the code";
+    EXPECT_GE(stops.size(), 4u);
+    PumpFor(300);  // guards the check that no Esc sent an order
+    EXPECT_EQ(orders, peer_.CountOf(140200));
+    EXPECT_EQ(modals, ModalLog().size()) << "an Esc asked something";
+
+    // Minimised, then picked; picked again after an order.
+    struct Pick {
+      const char* how;
+      const char* code;
+      const char* qty;
+    };
+    const Pick picks[] = {{"minimised and picked", kLongCall, "2"}, {"picked again after an order", "10000001", "3"}};
+    for (const Pick& p : picks) {
+      SCOPED_TRACE(p.how);
+      if (p.how[0] == 'm') {
+        f->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+        ASSERT_TRUE(PumpUntil([&] { return f->IsIconic() != FALSE; }, 5000));
+      }
+      ASSERT_TRUE(BringToForeground(other.m_hWnd));
+      RECT rc = {20, 20, 1300, 860};
+      ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40002, rc));
+      ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd && !f->IsIconic(); }, 5000));
+      ASSERT_EQ(code, ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+      int from = -1, to = -1;
+      box.CodeEdit().GetSel(from, to);
+      EXPECT_EQ(0, from);
+      EXPECT_EQ(box.CodeEdit().GetWindowTextLength(), to) << "the code selected whole";
+      long long lower = 0;
+      const std::string typed = LowerPriceOf(peer_, p.code, &lower);
+      const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+      const int answers = box.Entry().OrderAnswers();
+      ASSERT_TRUE(TypeByHand(std::string(p.code) + "\r"));
+      ASSERT_TRUE(TypePriceAndQuantity(*f, p.code, typed, p.qty));
+      ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, p.code, lower, std::atoll(p.qty)));
+      ASSERT_TRUE(PumpUntil([&] { return box.Entry().OrderAnswers() > answers; }, 15000));
+    }
+
+    // Away and back in the middle of a quantity (no pick): the quantity keeps the focus and its text.
+    long long lower = 0;
+    const std::string typed = LowerPriceOf(peer_, "10000008", &lower);
+    const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+    ASSERT_TRUE(TabToTheCode(*f));  // from the price the send left the focus in
+    ASSERT_TRUE(TypeByHand("10000008\r"));
+    ASSERT_TRUE(ContractTaken(*f, "10000008"));
+    ASSERT_TRUE(TypeByHand(typed + "\r4"));
+    ASSERT_EQ(qty, ::GetFocus());
+    ASSERT_TRUE(BringToForeground(other.m_hWnd));
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    PumpFor(0);
+    EXPECT_EQ(qty, ::GetFocus()) << KrWalkStop(f->m_hWnd, ::GetFocus());
+    EXPECT_EQ(CString("4"), TextOf(qty));
+    ASSERT_TRUE(TypeByHand("\r"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneNewOrder(*f, known, "10000008", lower, 4));
+
+    ASSERT_TRUE(Close(f));
+  }
   other.DestroyWindow();
 }
 

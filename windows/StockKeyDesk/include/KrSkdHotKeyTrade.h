@@ -1,9 +1,11 @@
 // The stock hot-key window "股票热键交易" (plug-in StockKeyDesk, window key 40000/40012): the buy panel over the
 // sell panel on the left, the query area on the right, a one-line legend of the configured keys across the
 // top. Exactly one panel is active (framed) at a time; five system hot keys (ids 1001-1005: full/half
-// screen, buy panel, sell panel, cancellable orders, cancel all) act only while the window is in front. The
-// settings store's three arrays are read at start and on every settings change (WM_USER+258), which also
-// registers the hot keys again; HotKeyTrade.ini is read once per window start. The rules without windows
+// screen, buy panel, sell panel, cancellable orders, cancel all) are held only while the window is active, so
+// they never take a key from another window. The settings store's three arrays are read at start and on every
+// settings change (WM_USER+258), which also registers the hot keys again while they are held; HotKeyTrade.ini
+// is read once per window start. A pick of the open window gives the active panel its default focus; any other
+// activation leaves the focus where the trader left it. The rules without windows
 // are StockKeyDeskCore (KrSkdWindowCore.h).
 #pragma once
 
@@ -65,12 +67,18 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   afx_msg LRESULT OnAutoSwitch(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnAnswerClosed(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnSettingsChanged(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnPickedAgain(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnFieldLeft(WPARAM wp, LPARAM lp);
+  afx_msg void OnSetFocus(CWnd* pOld);
   DECLARE_MESSAGE_MAP()
 
  private:
   void LoadSettings();
   void GiveSettings();
-  void RegisterHotKeys();
+  // The field the focus left with the window, focused again with its selection once the window is active.
+  void GiveFieldBack();
+  // Takes the chords of the settings (hold) or lets every one go.
+  void HoldHotKeys(bool hold);
   void Layout();
   void MaximiseOnce();
   LRESULT RunStep(const krskd::PanelStep& step);
@@ -92,4 +100,12 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   krskd::HotKeyState m_hotKeys;
   int m_nHotKeysSeen = 0;
   bool m_bInit = false, m_bMaximisePending = false;
+  bool m_bHoldingKeys = false;  // the chords are taken (the window is active)
+  // The field the trader was in when the focus left the window (a switch away, a minimise, a box), and its
+  // selection; null once given back, or when he moved to another field.
+  struct TraderField {
+    HWND field = nullptr;
+    DWORD start = 0, end = 0;
+  };
+  TraderField m_left;
 };

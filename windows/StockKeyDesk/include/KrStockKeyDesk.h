@@ -28,7 +28,11 @@ enum {
   KR_SKD_CODE_PICKED = WM_USER + 101,   // to the panel from its code search: wParam the code text
   KR_SKD_SYNC_CODE = WM_USER + 102,     // sent to the window: (side, code text) for the other panel
   KR_SKD_AUTO_SWITCH = WM_USER + 103,   // posted to the window after a sent order with BSAutoChange (side)
-  KR_SKD_ANSWER_CLOSED = WM_USER + 104, // sent to the window when an answer box is closed with OK (side)
+  KR_SKD_ANSWER_CLOSED = WM_USER + 104, // sent to the window when an answer box is closed with OK (side); posted
+                                        // once an order left while success answers are told (their notice takes
+                                        // no keys, so the next order starts where the box's OK put it, at once)
+  KR_SKD_FIELD_LEFT = WM_USER + 150,    // sent to the window: the focus left a field (wParam its handle), lParam
+                                        // 1 when it left the window too
   KR_SKD_TRADE_ANSWER = WM_USER + 801,  // 1825: trade answers
   KR_SKD_MARKET_ANSWER = WM_USER + 901, // 1925: market answers
 };
@@ -53,6 +57,26 @@ class CKR_SkdCodeEdit : public CKR_SmartSearchEdit {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
+// The notice of a panel's success answers: the answer box's caption and texts, shown beside the panel without
+// taking the activation or the keys, so that keys typed for the next order while an answer comes stay in the
+// fields. A later answer adds its line under the earlier ones (the last few kept); 确定 hides it.
+class CKR_SkdAnswerNotice : public CDialog {
+ public:
+  // Shows the line, the notice at the right of the rectangle (screen). Made by the panel (hidden, owned by its
+  // top-level window) as the panel is made.
+  void Tell(const CRect& beside, const std::string& line);
+  // The lines shown now; empty while hidden.
+  std::string Shown() const;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override { OnOK(); }
+
+ private:
+  std::vector<std::string> m_lines;
+};
+
 class CKR_TradeDialog : public CDialogEx {
  public:
   explicit CKR_TradeDialog(int side = 0, CWnd* pParent = nullptr);
@@ -68,6 +92,11 @@ class CKR_TradeDialog : public CDialogEx {
   void DefaultFocus();
   void RepeatFocus();
   void FocusAfterSwitch();
+  // The field the default focus names now (null without parameters, or when that field is disabled).
+  CWnd* DefaultFocusField();
+  // The focus a pick of the window gives the panel active then: its default focus by its settings as they are
+  // now, the code when it has none.
+  void FocusOnPick();
   void HideCodeDropDown();
   // Copies of the window's three settings arrays.
   void TakeSettings(const KR_struHotKeyStock1* keys, int nKeys, const KR_struParamHotKeyStock* params, int nParams,
@@ -77,6 +106,9 @@ class CKR_TradeDialog : public CDialogEx {
   int SetCodeFromOutside(const char* code);
   // Places the order as Enter on the last field does.
   void EntrustOrder();
+  // The success answers told in the notice since the panel was made, in order, and the notice.
+  const std::vector<std::string>& SuccessesTold() const { return m_told; }
+  CKR_SkdAnswerNotice& Notice() { return m_notice; }
 
   int TradeKind() const { return m_nKind; }
   const std::string& CurrentCode() const { return m_strCode; }
@@ -105,6 +137,10 @@ class CKR_TradeDialog : public CDialogEx {
   afx_msg void OnLock();
   afx_msg void OnCodeChange();
   afx_msg void OnPriceChange();
+  afx_msg void OnCodeLeft();
+  afx_msg void OnPriceLeft();
+  afx_msg void OnQuantityLeft();
+  void FieldLeft(int id);
   afx_msg LRESULT OnCodePicked(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnTradeAnswer(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnMarketAnswer(WPARAM wp, LPARAM lp);
@@ -113,6 +149,7 @@ class CKR_TradeDialog : public CDialogEx {
  private:
   // Fields and focus.
   krskd::Field FocusedField() const;
+  CWnd* FieldWnd(krskd::Field f);  // the edit of a field when it can take the focus, else null
   void FocusField(krskd::Field f);
   void SelectField(krskd::Field f);
   bool Locked() const;
@@ -182,6 +219,8 @@ class CKR_TradeDialog : public CDialogEx {
   CKR_QueryOrderRows* m_pRefs = nullptr;  // the order references
   krstock::WaitedOrders m_waited;          // the orders sent whose answers are still awaited
 
+  CKR_SkdAnswerNotice m_notice;
+  std::vector<std::string> m_told;
   CKR_SkdCodeEdit m_editCode;
   CNumEdit m_editPrice;
   CKR_SkdQuantityEdit m_editQty;

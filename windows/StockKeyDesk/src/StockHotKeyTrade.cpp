@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "KrAfxFields.h"
+#include "KrErrorLog.h"
 #include "SettingsVault.h"
 #include "StockKeyDeskRes.h"
 
 namespace {
 
 const COLORREF kWindowBack = RGB(188, 186, 187);
+const UINT kPickedAgain = AfxPickedAgainMessage();
 
 // Reads one settings array into (buffer, count, bytes): kept on 0 with rows, else freed and emptied.
 void ReadArray(int (*get)(void*&, int&, int), int recordSize, void*& buffer, int& count, int& bytes) {
@@ -45,6 +47,9 @@ BEGIN_MESSAGE_MAP(CKR_StockHotKeyTrade, CKR_DialogExt)
   ON_MESSAGE(KR_SKD_AUTO_SWITCH, OnAutoSwitch)
   ON_MESSAGE(KR_SKD_ANSWER_CLOSED, OnAnswerClosed)
   ON_MESSAGE(WM_USER + 258, OnSettingsChanged)
+  ON_REGISTERED_MESSAGE(kPickedAgain, OnPickedAgain)
+  ON_MESSAGE(KR_SKD_FIELD_LEFT, OnFieldLeft)
+  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CKR_StockHotKeyTrade::CKR_StockHotKeyTrade() : CKR_DialogExt(KR_IDD_SKD_WINDOW, nullptr), m_buy(0), m_sell(1) {}
@@ -87,12 +92,16 @@ BOOL CKR_StockHotKeyTrade::OnInitDialog() {
   GiveSettings();
   Activate(m_buy, krskd::kFocusDefault);
   Deactivate(m_sell);
-  RegisterHotKeys();
+  // The keys typed the moment the window shows go where the buy panel's default focus puts them (its setting);
+  // without settings the first field of the window, the buy panel's code, as for any window.
+  if (CWnd* first = m_buy.DefaultFocusField()) AfxSetFirstField(this, first);
   SetTimer(KR_SKD_MAXIMISE_TIMER, 10, nullptr);
   m_bMaximisePending = true;
   Layout();
   HoldLeastSize();
   m_bInit = true;
+  // Made active already (a panel's field took the focus above): the chords are taken now.
+  HoldHotKeys(::GetActiveWindow() == m_hWnd);
   return TRUE;
 }
 
@@ -125,19 +134,28 @@ std::vector<krskd::KeyRecord> KeyRecordsOf(const void* buffer, int count) {
 
 std::string CKR_StockHotKeyTrade::Legend() const { return krskd::LegendText(KeyRecordsOf(m_pKeys, m_nKeys)); }
 
-void CKR_StockHotKeyTrade::RegisterHotKeys() {
+// The system-wide chords are held only while the window is active, so that a chord never takes a key from
+// another window of the program (热键交易's F2, 高频交易's F1) nor from another program: taken as the window is
+// activated, let go as it is deactivated or destroyed. A chord held elsewhere at that moment is written to the log
+// and asked for again at the next activation; no box is shown for it, which would take the keys the trader types
+// into the window as it comes forward.
+void CKR_StockHotKeyTrade::HoldHotKeys(bool hold) {
   const HWND h = m_hWnd;
+  m_bHoldingKeys = hold;
+  const std::vector<krskd::KeyRecord> keys = hold ? KeyRecordsOf(m_pKeys, m_nKeys) : std::vector<krskd::KeyRecord>();
   krskd::RegisterHotKeys(
-      KeyRecordsOf(m_pKeys, m_nKeys), &m_hotKeys, [h](int id) { ::UnregisterHotKey(h, id); },
+      keys, &m_hotKeys, [h](int id) { ::UnregisterHotKey(h, id); },
       [h](int id, unsigned flags, unsigned key) { return ::RegisterHotKey(h, id, flags, key) != FALSE; });
-  if (m_hotKeys.failedId != 0) MessageBox(krskd::HotKeyFailureText(m_hotKeys.failedId), "提示", MB_OK | MB_ICONERROR);
+  if (m_hotKeys.failedId != 0)
+    KR_AddErrorLog(KR_SKD_LOG_MODULE, 6, "CKR_StockHotKeyTrade::HoldHotKeys", __LINE__,
+                   krskd::HotKeyFailureText(m_hotKeys.failedId));
 }
 
 LRESULT CKR_StockHotKeyTrade::OnSettingsChanged(WPARAM, LPARAM) {
   LoadSettings();
   GiveSettings();
   InvalidateRect(&m_rcLegend, TRUE);
-  RegisterHotKeys();
+  if (m_bHoldingKeys) HoldHotKeys(true);
   return 1;
 }
 
@@ -168,6 +186,7 @@ LRESULT CKR_StockHotKeyTrade::OnHotKey(WPARAM wp, LPARAM lp) {
 void CKR_StockHotKeyTrade::OnDestroy() {
   CKR_DialogExt::OnDestroy();
   for (int id : krskd::UnregisterOrder()) ::UnregisterHotKey(m_hWnd, id);
+  m_bHoldingKeys = false;
 }
 
 // ---- panels -----------------------------------------------------------------------------------------------------
@@ -258,16 +277,50 @@ void CKR_StockHotKeyTrade::MaximiseOnce() {
   ShowWindow(SW_SHOWMAXIMIZED);
 }
 
-// Activated again (picked from its menu or by its key, another window closed over it): the active panel's
-// default field takes the focus with its selection rule, as when the window opened, so the code typed next
-// starts a new order instead of joining the field an earlier order left the focus in. A click activates with the
-// focus where the trader clicked; the activation as the window opens leaves its first field to the offer made then.
+// Activated (a switch back from another window, a box closed over it, a restore, a click): the trader's field and
+// its text stay as he left them; only the window's chords are taken. Deactivated: they are let go.
 void CKR_StockHotKeyTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
   CKR_DialogExt::OnActivate(nState, pOther, bMinimized);
-  if (!m_bInit || nState == WA_INACTIVE || nState == WA_CLICKACTIVE || bMinimized) return;
-  if (AfxPendingFirstField(m_hWnd) != nullptr) return;
+  if (m_bInit) HoldHotKeys(nState != WA_INACTIVE);
+  if (nState != WA_INACTIVE && !bMinimized) GiveFieldBack();
+}
+
+// The window itself given the focus (restored from the task bar): the dialog's own rule would put it on its first
+// field with the text selected; the trader's field comes back instead.
+void CKR_StockHotKeyTrade::OnSetFocus(CWnd* pOld) {
+  CKR_DialogExt::OnSetFocus(pOld);
+  GiveFieldBack();
+}
+
+LRESULT CKR_StockHotKeyTrade::OnFieldLeft(WPARAM wp, LPARAM lp) {
+  m_left = TraderField();
+  if (lp == 0) return 0;  // the trader moved to another field of the window
+  m_left.field = (HWND)wp;
+  ::SendMessageA(m_left.field, EM_GETSEL, (WPARAM)&m_left.start, (LPARAM)&m_left.end);
+  return 0;
+}
+
+void CKR_StockHotKeyTrade::GiveFieldBack() {
+  const TraderField left = m_left;
+  if (!left.field || IsIconic() || ::GetActiveWindow() != m_hWnd) return;
+  m_left = TraderField();
+  if (!::IsWindow(left.field) || !::IsChild(m_hWnd, left.field) || !::IsWindowVisible(left.field) ||
+      !::IsWindowEnabled(left.field))
+    return;
+  if (::GetFocus() != left.field) ::SetFocus(left.field);
+  ::SendMessageA(left.field, EM_SETSEL, left.start, left.end);
+}
+
+// Picked again (its menu item, its key, a window that links to it): the panel active now takes its default focus
+// with its own selection, by its settings as they are now, so the keys typed next start a new order in that panel.
+// Sent by the hub before any key typed after the pick is read. With a box of its own open the box keeps the keys.
+LRESULT CKR_StockHotKeyTrade::OnPickedAgain(WPARAM, LPARAM) {
+  if (!m_bInit || !IsWindowEnabled()) return 1;
+  m_left = TraderField();
   CKR_TradeDialog& active = m_sell.m_hWnd && m_sell.Active() ? m_sell : m_buy;
-  if (active.m_hWnd) active.DefaultFocus();
+  if (!active.m_hWnd) return 0;
+  active.FocusOnPick();
+  return 1;
 }
 
 void CKR_StockHotKeyTrade::Layout() {

@@ -19,3 +19,7 @@
 #define KR_IDC_SKD_CHASE_ALL 9011
 #define KR_IDC_SKD_CANCEL_ALL 9012
 #define KR_IDC_SKD_PRICE_CHOICE 9013
+
+// The notice of an order's success answers (template 9003): the text and its OK button.
+#define KR_IDD_SKD_NOTICE 9003
+#define KR_IDC_SKD_NOTICE_TEXT 9020

@@ -6,6 +6,7 @@
 
 #include "KrAccountStore.h"
 #include "KrAfxFields.h"
+#include "KrAfxPlace.h"
 #include "KrErrorLog.h"
 #include "KrHeads.h"
 #include "KrMarketHead.h"
@@ -86,6 +87,9 @@ BEGIN_MESSAGE_MAP(CKR_TradeDialog, CDialogEx)
   ON_BN_CLICKED(KR_IDC_SKD_LOCK, OnLock)
   ON_EN_CHANGE(KR_IDC_SKD_CODE, OnCodeChange)
   ON_EN_CHANGE(KR_IDC_SKD_PRICE, OnPriceChange)
+  ON_EN_KILLFOCUS(KR_IDC_SKD_CODE, OnCodeLeft)
+  ON_EN_KILLFOCUS(KR_IDC_SKD_PRICE, OnPriceLeft)
+  ON_EN_KILLFOCUS(KR_IDC_SKD_QTY, OnQuantityLeft)
   ON_MESSAGE(KR_SKD_CODE_PICKED, OnCodePicked)
   ON_MESSAGE(KR_SKD_TRADE_ANSWER, OnTradeAnswer)
   ON_MESSAGE(KR_SKD_MARKET_ANSWER, OnMarketAnswer)
@@ -133,6 +137,9 @@ BOOL CKR_TradeDialog::OnInitDialog() {
   m_editQty.m_bGrouping = TRUE;
   m_editQty.m_bNegative = FALSE;
   m_editQty.SetLimitText(krskd::kQuantityTextLimit);
+  // The success notice is made now, hidden, from this library's template (an answer is handled later, where the
+  // program's resources are current).
+  m_notice.Create(KR_IDD_SKD_NOTICE, GetTopLevelParent());
   LOGFONTA lf;
   memset(&lf, 0, sizeof lf);
   lf.lfHeight = 17;
@@ -167,6 +174,7 @@ BOOL CKR_TradeDialog::OnInitDialog() {
 void CKR_TradeDialog::OnDestroy() {
   KillTimer(kTimerServers);
   KillTimer(kTimerAvail);
+  if (m_notice.m_hWnd) m_notice.DestroyWindow();
   CDialogEx::OnDestroy();
 }
 
@@ -253,10 +261,15 @@ void CKR_TradeDialog::SelectField(Field f) {
   }
 }
 
-void CKR_TradeDialog::FocusField(Field f) {
+CWnd* CKR_TradeDialog::FieldWnd(Field f) {
   CWnd* w = f == kFieldCode ? (CWnd*)&m_editCode : f == kFieldPrice ? (CWnd*)&m_editPrice
                                                    : f == kFieldQuantity ? (CWnd*)&m_editQty : nullptr;
-  if (!w || !w->m_hWnd || !w->IsWindowEnabled()) return;  // a disabled edit never takes the focus
+  return w && w->m_hWnd && w->IsWindowEnabled() ? w : nullptr;  // a disabled edit never takes the focus
+}
+
+void CKR_TradeDialog::FocusField(Field f) {
+  CWnd* w = FieldWnd(f);
+  if (!w) return;
   w->SetFocus();
   SelectField(f);
 }
@@ -267,7 +280,29 @@ void CKR_TradeDialog::DefaultFocus() {
 void CKR_TradeDialog::RepeatFocus() {
   if (!m_params.empty()) FocusField(FocusOfSetting(m_params[0].repeatFocus, Locked()));
 }
+CWnd* CKR_TradeDialog::DefaultFocusField() {
+  return m_params.empty() ? nullptr : FieldWnd(FocusOfSetting(m_params[0].firstFocus, Locked()));
+}
+void CKR_TradeDialog::FocusOnPick() {
+  if (m_params.empty())
+    FocusField(kFieldCode);
+  else
+    DefaultFocus();
+}
 void CKR_TradeDialog::FocusAfterSwitch() { FocusField(krskd::FocusAfterSwitch(KrSkdSwitches().afterAutoChangeFocus, Locked())); }
+
+// A field the focus leaves: the window is told whether the focus left the window with it (a switch away, a
+// minimise, a box), so that it gives the field back as the trader left it when it is active again.
+void CKR_TradeDialog::FieldLeft(int id) {
+  CWnd* field = GetDlgItem(id);
+  const HWND now = ::GetFocus(), root = ::GetAncestor(m_hWnd, GA_ROOT);
+  const bool away = now == nullptr || now == root || ::GetAncestor(now, GA_ROOT) != root;
+  if (field && GetParent()) GetParent()->SendMessage(KR_SKD_FIELD_LEFT, (WPARAM)field->m_hWnd, away ? 1 : 0);
+}
+
+void CKR_TradeDialog::OnCodeLeft() { FieldLeft(KR_IDC_SKD_CODE); }
+void CKR_TradeDialog::OnPriceLeft() { FieldLeft(KR_IDC_SKD_PRICE); }
+void CKR_TradeDialog::OnQuantityLeft() { FieldLeft(KR_IDC_SKD_QTY); }
 
 void CKR_TradeDialog::HideCodeDropDown() { m_editCode.HideDropDownAndFocus(); }
 
@@ -944,7 +979,11 @@ void CKR_TradeDialog::ShowAnswerBoxes(const __KR_AnsHead_Normal& head) {
       if (a[i].nResult == 0 && head.nResult == 0) {
         if (!s.orderSuccessTip) continue;
         snprintf(text, sizeof text, "证券代码:%s 委托成功,返回合同号[%s]", code.c_str(), Str(a[i].szOrderNo).c_str());
-        box(text, 0);
+        // Told without a box: a box would take the keys the trader types for his next order meanwhile.
+        m_told.push_back(text);
+        CRect panel;
+        GetWindowRect(&panel);
+        m_notice.Tell(panel, text);
       } else if (a[i].nResult != 0 || head.nResult != 0) {
         snprintf(text, sizeof text, "证券代码:[%s] 委托失败:[%s]", code.c_str(), Str(a[i].szErrText).c_str());
         box(text, MB_ICONERROR);
@@ -1103,6 +1142,41 @@ void CKR_TradeDialog::EntrustOrder() {
   for (const CKRStockReqFun0200& sent : rows)
     KR_AddLogInfo(KR_SKD_LOG_MODULE, kLevelSent, "%s", krstock::OrderSentLine(sent).c_str());
   if (KrSkdSwitches().bsAutoChange && GetParent()) GetParent()->PostMessage(KR_SKD_AUTO_SWITCH, (WPARAM)m_nSide, 0);
+  // Success answers are told in a notice that takes no keys: the next order starts now where the OK of their box
+  // put the focus (the active panel's default focus, after the switch), before any key typed after this Enter.
+  if (KrSkdSwitches().orderSuccessTip && GetParent()) GetParent()->PostMessage(KR_SKD_ANSWER_CLOSED, (WPARAM)m_nSide, 0);
+}
+
+// ---- the success notice -----------------------------------------------------------------------------------
+
+BOOL CKR_SkdAnswerNotice::OnInitDialog() {
+  CDialog::OnInitDialog();
+  return FALSE;  // no control takes the focus: that would activate the notice
+}
+
+void CKR_SkdAnswerNotice::Tell(const CRect& beside, const std::string& line) {
+  if (!m_hWnd) return;
+  const size_t kKept = 4;
+  m_lines.push_back(line);
+  if (m_lines.size() > kKept) m_lines.erase(m_lines.begin(), m_lines.end() - kKept);
+  SetDlgItemText(KR_IDC_SKD_NOTICE_TEXT, Shown().c_str());
+  if (!IsWindowVisible()) {
+    SetWindowPos(nullptr, beside.right + 8, beside.top + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    AfxKeepWindowOnWorkArea(m_hWnd);
+    ShowWindow(SW_SHOWNOACTIVATE);
+  }
+}
+
+std::string CKR_SkdAnswerNotice::Shown() const {
+  std::string text;
+  if (!m_hWnd || !IsWindowVisible()) return text;
+  for (const std::string& l : m_lines) text += (text.empty() ? "" : "\r\n") + l;
+  return text;
+}
+
+void CKR_SkdAnswerNotice::OnOK() {
+  m_lines.clear();
+  ShowWindow(SW_HIDE);
 }
 
 // ---- painting -----------------------------------------------------------------------------------------------

@@ -1,14 +1,16 @@
 // The stock hot-key window opened by its key through the hub against the test peer, driven by real key
 // input (SendInput) with the window in front: the start (maximised once, the minimum size, the legend, the
-// framed buy panel), the five hot keys and the same chords with another window in front, a chord another
-// window holds (its box, later ids left free), a settings change moving the chords, the panel protocol
-// (a click into the inactive panel, the automatic switch after an order, the code sync). Screenshot kept.
+// framed buy panel), the five hot keys, held only while the window is active (the same chords with another
+// window in front reach that window), a chord another window holds (a log line and no box, later ids left free,
+// asked again at the next activation), a settings change moving the chords, the panel protocol (a click into the
+// inactive panel, the automatic switch after an order, the code sync). Screenshot kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,14 +24,16 @@
 
 namespace {
 
-// The test's own window: counts the hot keys the system hands it.
+// The test's own window: counts the hot keys the system hands it and the keys typed into it.
 class HotKeySink : public CWnd {
  public:
   int hotKeys = 0;
+  std::vector<UINT> keys;  // the virtual keys pressed while it had the focus
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_HOTKEY) ++hotKeys;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) keys.push_back((UINT)wParam);
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -91,12 +95,22 @@ class StockHotKeyTradeTest : public KrStockPartTest {
     ::UnregisterHotKey(other_.m_hWnd, id);
     own_.erase(std::remove(own_.begin(), own_.end(), id), own_.end());
   }
-  // A chord sent with the window in front (or another window); waits until the window has had its WM_HOTKEY.
+  // A chord sent with the window in front; waits until the window has had its WM_HOTKEY. With the test's other
+  // window in front the chord is not the window's: it reaches the window in front as a key, and the window sees
+  // nothing of it.
   void Chord(UINT mods, UINT vk, HWND front) {
     ASSERT_TRUE(BringToForeground(front));
     const int seen = win_->HotKeysSeen();
+    const size_t typed = other_.keys.size();
     ASSERT_TRUE(SendKeyChord(mods, vk));
-    ASSERT_TRUE(PumpUntil([&] { return win_->HotKeysSeen() > seen; }, 3000)) << vk;
+    if (front != other_.m_hWnd) {
+      ASSERT_TRUE(PumpUntil([&] { return win_->HotKeysSeen() > seen; }, 3000)) << vk;
+      return;
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+      return std::find(other_.keys.begin() + typed, other_.keys.end(), vk) != other_.keys.end();
+    }, 3000)) << vk << " did not reach the window in front";
+    EXPECT_EQ(seen, win_->HotKeysSeen()) << vk;
   }
   // The first panel row, or control of the query's cancel strip, that its parent does not show whole; "" when none.
   std::string RowsCut() {
@@ -174,6 +188,72 @@ class StockHotKeyTradeTest : public KrStockPartTest {
     for (const KR_PeerOrderInfo& o : Orders())
       if (o.code == code && o.quantity == qty) return o.price;
     return -1;
+  }
+  // The orders of the code and quantity at the peer, of the stock part or another account.
+  std::vector<KR_PeerOrderInfo> OrdersOf(const std::string& code, long long qty, const std::string& account = "") {
+    std::vector<KR_PeerOrderInfo> v;
+    for (const KR_PeerOrderInfo& o : Orders(account.empty() ? account_ : account))
+      if (o.code == code && o.quantity == qty) v.push_back(o);
+    return v;
+  }
+  // Settings of a window typed into by hand: a price proposed as the code is taken, the default focus as given.
+  static KR_struParamHotKeyStock TypedParams(int firstFocus) {
+    KR_struParamHotKeyStock p = {};
+    p.maxOrderAmount = 100000;
+    p.largestPercent = 100;
+    p.autoPrice = 1;
+    p.autoPriceBase = 6;
+    p.autoPriceOffset = 5;
+    p.firstFocus = firstFocus;
+    return p;
+  }
+  // Opens the window with these HotKeyTrade.ini switches and the settings of TypedParams, in front, the buy panel's
+  // code focused.
+  bool OpenForTyping(const std::string& ini) {
+    WriteIni(ini);
+    KR_struParamHotKeyStock p = TypedParams(0);
+    return KR_SetParam_HotKeyStock(&p, 1) == 0 && Open() && BringToForeground(w_) &&
+           PumpUntil([&] { return ::GetFocus() == Field(win_->BuyPanel(), KR_IDC_SKD_CODE); }, 5000);
+  }
+  // A price of the code inside its day's limits, on its tick: its text at the code's decimals and its value.
+  struct Priced {
+    std::string text;
+    long long value = 0;
+  };
+  // A buy's price at the day's lower limit, a sell's at the upper limit: the order rests in the book at the price
+  // typed (an order that fills is booked at the price it filled at).
+  Priced PriceOf(const char* code, int decimals, bool sell = false) {
+    KR_PeerQuote q = {};
+    Priced p;
+    if (!peer_.Quote(code, &q) || q.tick <= 0) return p;
+    p.value = sell ? q.upper / q.tick * q.tick : (q.lower + q.tick - 1) / q.tick * q.tick;
+    p.text = krstock::PriceText(p.value, decimals);
+    return p;
+  }
+  HWND Field(CKR_TradeDialog& panel, int id) { return ::GetDlgItem(panel.m_hWnd, id); }
+  // The focus as a trader would name it: its control id and class, and the window it is in.
+  static std::string FocusName() {
+    const HWND f = ::GetFocus();
+    char cls[64] = {};
+    if (f) ::GetClassNameA(f, cls, sizeof cls);
+    return std::string(cls) + " " + std::to_string(f ? ::GetDlgCtrlID(f) : 0) + " in " +
+           std::string((LPCSTR)TextOf(::GetAncestor(f, GA_ROOT)));
+  }
+  // A code and Enter typed by hand into the panel's code; once the panel has taken the code and proposed its price,
+  // the proposal is emptied by hand for the price the trader types.
+  bool CodeByHand(CKR_TradeDialog& panel, const std::string& code) {
+    return TypeByHand(code + "\r") && ProposedPriceEmptied(panel, code);
+  }
+  bool ProposedPriceEmptied(CKR_TradeDialog& panel, const std::string& code) {
+    const HWND price = Field(panel, KR_IDC_SKD_PRICE);
+    return PumpUntil([&] { return panel.CurrentCode() == code && ::GetFocus() == price && !TextOf(price).IsEmpty(); },
+                     15000) &&
+           ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}});
+  }
+  // Picked again from its menu with another window in front, as the bar's menu item does.
+  void PickAgain() {
+    ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40012, CRect(20, 20, 0, 0)));
   }
 
   HotKeySink other_;
@@ -295,7 +375,17 @@ TEST_F(StockHotKeyTradeTest, HotKeysActOnlyWithTheWindowInFront) {
   skd::CancelBoard& cancel = win_->QueryArea().CancelPane();
   ASSERT_TRUE(PumpUntil([&] { return cancel.Grid().GetRowCount() == 3; }, 15000));
 
-  // Another window in front: nothing happens.
+  // Another window in front: the window holds none of its chords, they reach the window in front and nothing
+  // happens here.
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  const struct {
+    UINT mods, vk;
+  } all[] = {{0, VK_F1}, {0, VK_F2}, {0, VK_F3}, {MOD_ALT, 'Z'}, {0, VK_DIVIDE}};
+  int id = 20;
+  for (const auto& c : all) {
+    EXPECT_TRUE(Hold(id, c.mods, c.vk)) << c.vk << " is free while another window is active";
+    Free(id++);
+  }
   Chord(0, VK_F2, other_.m_hWnd);
   EXPECT_TRUE(BuyActive());
   Chord(MOD_ALT, 'Z', other_.m_hWnd);
@@ -333,18 +423,29 @@ TEST_F(StockHotKeyTradeTest, HotKeysActOnlyWithTheWindowInFront) {
   EXPECT_EQ(cancels + 1, peer_.CountOf(110201));
 }
 
-TEST_F(StockHotKeyTradeTest, HeldChordIsReportedAndSettingsChangeMovesTheChords) {
-  // Alt+Z is held by another window: its box, and "/" after it in the records stays free.
+// A chord another window holds as the window opens is no reason for a box that would take the keys typed at once:
+// it is written to the log, the records after it stay unregistered, and it is asked for again at the next
+// activation, once free.
+TEST_F(StockHotKeyTradeTest, HeldChordIsLoggedWithoutABoxAndSettingsChangeMovesTheChords) {
   ASSERT_TRUE(Hold(1, MOD_ALT, 'Z'));
-  AnswerMessageBox("提示", IDOK);
   ASSERT_TRUE(Open());
-  ASSERT_FALSE(Boxes().empty());
-  EXPECT_EQ("提示|系统注册切换全屏/半屏热键失败,可能系统热键已被注册,请在交易设置中进行更换", Boxes().back());
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   EXPECT_EQ(krskd::kHotKeyScreen, win_->HotKeys().failedId);
+  const std::vector<std::string> logged = LogTexts(KR_SKD_LOG_MODULE);
+  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& l) {
+    return l.find(krskd::HotKeyFailureText(krskd::kHotKeyScreen)) != std::string::npos;
+  })) << "the refusal is in the log";
   EXPECT_TRUE(Hold(5, 0, VK_DIVIDE)) << "registration stopped before the cancel-all chord";
   Free(5);
   EXPECT_FALSE(Hold(2, 0, VK_F1)) << "F1 registered before the refusal";
   Free(1);
+  // Away and back: Alt+Z is free now and the window takes it.
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  Chord(MOD_ALT, 'Z', w_);
+  EXPECT_EQ(0, win_->HotKeys().failedId);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsZoomed(w_); }, 2000));
+  Chord(MOD_ALT, 'Z', w_);
+  EXPECT_TRUE(PumpUntil([&] { return ::IsZoomed(w_) != FALSE; }, 2000));
 
   // The settings change: buy panel on Ctrl+F11, full screen on Ctrl+F12.
   void* buf = nullptr;
@@ -430,13 +531,8 @@ TEST_F(StockHotKeyTradeTest, ARemovedCancelAllKeyNoLongerActs) {
 
 TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {
   WriteIni("OrderSuccessTip=0\nBSAutoChange=1\nAfterAutoChangeFoucs=2\n");
-  KR_struParamHotKeyStock p = {};
-  p.maxOrderAmount = 100000;
-  p.largestPercent = 100;
+  KR_struParamHotKeyStock p = TypedParams(0);
   p.sameSecurityBothSides = 1;
-  p.autoPrice = 1;
-  p.autoPriceBase = 6;
-  p.autoPriceOffset = 5;
   ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
   ASSERT_TRUE(Open());
   CKR_TradeDialog& buy = win_->BuyPanel();
@@ -481,12 +577,7 @@ TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {
 // the quantity, its first character selected, takes the digit typed over it. Each order reaches the peer as typed.
 TEST_F(StockHotKeyTradeTest, CentsTypedOverThePricesSelectionAndAWholePriceAfterEmptyingReachThePeer) {
   WriteIni("OrderSuccessTip=0\n");
-  KR_struParamHotKeyStock p = {};
-  p.maxOrderAmount = 100000;
-  p.largestPercent = 100;
-  p.autoPrice = 1;
-  p.autoPriceBase = 6;
-  p.autoPriceOffset = 5;
+  KR_struParamHotKeyStock p = TypedParams(0);
   ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
   ASSERT_TRUE(Open());
   ASSERT_TRUE(BringToForeground(w_));
@@ -546,12 +637,7 @@ TEST_F(StockHotKeyTradeTest, CentsTypedOverThePricesSelectionAndAWholePriceAfter
 // the order reaches the peer as typed.
 TEST_F(StockHotKeyTradeTest, PickedAgainAfterAnOrderTheNextCodeTypedAtOnceStartsANewOrder) {
   WriteIni("OrderSuccessTip=0\n");
-  KR_struParamHotKeyStock p = {};
-  p.maxOrderAmount = 100000;
-  p.largestPercent = 100;
-  p.autoPrice = 1;
-  p.autoPriceBase = 6;
-  p.autoPriceOffset = 5;
+  KR_struParamHotKeyStock p = TypedParams(0);
   ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
   ASSERT_TRUE(Open());
   ASSERT_TRUE(BringToForeground(w_));
@@ -577,6 +663,268 @@ TEST_F(StockHotKeyTradeTest, PickedAgainAfterAnOrderTheNextCodeTypedAtOnceStarts
   ASSERT_TRUE(TypeByHand("300\r"));
   ASSERT_TRUE(PumpUntil([&] { return OrderPrice("000001", 300) >= 0; }, 15000)) << (LPCSTR)TextOf(qty);
   EXPECT_EQ(krstock::OrderPrice(proposed, 2), OrderPrice("000001", 300));
+}
+
+// Picked again from its menu with the sell panel active (reached by F2, by a click into it, or by the automatic
+// switch after a buy): the sell panel takes its default focus, and the order typed at once leaves as a sell at the
+// price and quantity typed. With the default focus set to the price after the window opened, a pick puts the caret
+// in the sell panel's price with its last two characters selected, as the panel selects it.
+TEST_F(StockHotKeyTradeTest, PickedAgainWithTheSellPanelActiveTheOrderTypedLeavesAsASell) {
+  ASSERT_TRUE(OpenForTyping("OrderSuccessTip=0\nBSAutoChange=1\nAfterAutoChangeFoucs=0\n"));
+  CKR_TradeDialog& buy = win_->BuyPanel();
+  CKR_TradeDialog& sell = win_->SellPanel();
+  const Priced fund = PriceOf("510050", 3, true), stock = PriceOf("600000", 2);
+  ASSERT_FALSE(fund.text.empty() || stock.text.empty());
+  auto expectSell = [&](long long qty) {
+    ASSERT_TRUE(PumpUntil([&] { return !OrdersOf("510050", qty).empty(); }, 15000))
+        << "no order of " << qty << "; the focus in the " << (::IsChild(sell.m_hWnd, ::GetFocus()) ? "sell" : "buy")
+        << " panel";
+    const std::vector<KR_PeerOrderInfo> v = OrdersOf("510050", qty);
+    ASSERT_EQ(1u, v.size());
+    EXPECT_EQ(2, v[0].tradeType) << "a sell";
+    EXPECT_EQ(fund.value, v[0].price);
+  };
+  const struct {
+    const char* road;
+    std::function<void()> toSell;
+    long long qty;
+  } roads[] = {
+      {"F2", [&] { ASSERT_TRUE(ByHand({{0, VK_F2}})); }, 300},
+      {"a click into the sell panel", [&] { Click(Field(sell, KR_IDC_SKD_QTY)); }, 400},
+      {"the automatic switch after a buy",
+       [&] {
+         ASSERT_TRUE(CodeByHand(buy, "600000"));
+         ASSERT_TRUE(TypeByHand(stock.text + "\r100\r"));
+         ASSERT_TRUE(PumpUntil([&] { return OrderPrice("600000", 100) >= 0; }, 15000));
+       },
+       500},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    ASSERT_TRUE(PumpUntil([&] { return BuyActive(); }, 3000)) << "the buy panel active after the sell";
+    r.toSell();
+    ASSERT_TRUE(PumpUntil([&] { return SellActive(); }, 5000));
+    PickAgain();
+    ASSERT_TRUE(CodeByHand(sell, "510050")) << "the sell panel did not take the code; the focus in the "
+                                            << (::IsChild(buy.m_hWnd, ::GetFocus()) ? "buy" : "sell") << " panel";
+    ASSERT_TRUE(TypeByHand(fund.text + "\r" + std::to_string(r.qty) + "\r"));
+    expectSell(r.qty);
+  }
+
+  // The default focus moved to the price while the window is open: the pick follows the setting as it is now.
+  KR_struParamHotKeyStock p = TypedParams(1);
+  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
+  ASSERT_EQ(0, KR_OnUpdateTradeSet());
+  ASSERT_TRUE(PumpUntil([&] { return BuyActive(); }, 3000));
+  ASSERT_TRUE(ByHand({{0, VK_F2}}));
+  ASSERT_TRUE(SellActive());
+  Click(Field(sell, KR_IDC_SKD_CODE));  // the trader's click into the code of the panel already active
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Field(sell, KR_IDC_SKD_CODE); }, 3000));
+  PickAgain();
+  const HWND price = Field(sell, KR_IDC_SKD_PRICE);
+  EXPECT_EQ(price, ::GetFocus());
+  EXPECT_EQ(fund.text, std::string((LPCSTR)TextOf(price))) << "the last sell's price kept";
+  EXPECT_EQ(std::make_pair((int)fund.text.size() - 2, (int)fund.text.size()), Selection(price));
+  ASSERT_TRUE(TypeByHand("\r"));
+  ASSERT_EQ(Field(sell, KR_IDC_SKD_QTY), ::GetFocus());
+  ASSERT_TRUE(ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));  // the last sell's quantity emptied
+  ASSERT_TRUE(TypeByHand("600\r"));
+  expectSell(600);
+}
+
+// Switched away and back without a pick (another window in front and this one again; minimised and restored) in the
+// middle of a price: the trader's field and its text stay as he left them, and the order leaves as typed.
+TEST_F(StockHotKeyTradeTest, ASwitchBackInTheMiddleOfAPriceKeepsTheFieldAndItsText) {
+  ASSERT_TRUE(OpenForTyping("OrderSuccessTip=0\n"));
+  CKR_TradeDialog& buy = win_->BuyPanel();
+  const HWND code = Field(buy, KR_IDC_SKD_CODE), price = Field(buy, KR_IDC_SKD_PRICE);
+  const Priced stock = PriceOf("600000", 2);
+  ASSERT_FALSE(stock.text.empty());
+  const std::string head = stock.text.substr(0, stock.text.size() - 2), tail = stock.text.substr(head.size());
+  const struct {
+    const char* away;
+    std::function<void()> andBack;
+    long long qty;
+  } rows[] = {
+      {"another window in front, then this one",
+       [&] {
+         ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+         ASSERT_TRUE(BringToForeground(w_));
+       },
+       100},
+      {"minimised and restored",
+       [&] {
+         ::ShowWindow(w_, SW_MINIMIZE);
+         ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(w_) != FALSE; }, 3000));
+         ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+         ::ShowWindow(w_, SW_RESTORE);
+         ASSERT_TRUE(BringToForeground(w_));
+       },
+       200},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.away);
+    if (::GetFocus() != code) ASSERT_TRUE(ByHand({{0, VK_UP}, {0, VK_UP}}));  // from the last order's quantity
+    ASSERT_EQ(code, ::GetFocus());
+    ASSERT_TRUE(CodeByHand(buy, "600000"));
+    ASSERT_TRUE(TypeByHand(head));
+    ASSERT_EQ(price, ::GetFocus());
+    ASSERT_EQ(head, std::string((LPCSTR)TextOf(price)));
+    r.andBack();
+    EXPECT_EQ(price, ::GetFocus()) << "the field the trader was in, not " << FocusName();
+    EXPECT_EQ(head, std::string((LPCSTR)TextOf(price))) << "and its text";
+    ASSERT_TRUE(TypeByHand(tail + "\r" + std::to_string(r.qty) + "\r"));
+    ASSERT_TRUE(PumpUntil([&] { return !OrdersOf("600000", r.qty).empty(); }, 15000)) << (LPCSTR)TextOf(price);
+    const std::vector<KR_PeerOrderInfo> v = OrdersOf("600000", r.qty);
+    ASSERT_EQ(1u, v.size());
+    EXPECT_EQ(stock.value, v[0].price);
+    EXPECT_EQ(1, v[0].tradeType);
+  }
+}
+
+// Opened from its menu with the default focus set to the code, the price or the quantity, and a key typed at once:
+// it lands in the buy panel's field of that setting.
+TEST_F(StockHotKeyTradeTest, OpensWithTheFocusItsSettingNames) {
+  const struct {
+    int setting;
+    int field;
+    const char* key;
+  } rows[] = {{0, KR_IDC_SKD_CODE, "6"}, {1, KR_IDC_SKD_PRICE, "9"}, {2, KR_IDC_SKD_QTY, "3"}};
+  ASSERT_EQ(0, KR_Init());
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.setting);
+    KR_struParamHotKeyStock p = TypedParams(r.setting);
+    ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
+    ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40012, CRect(20, 20, 0, 0)));  // as the menu item does
+    CObject* o = nullptr;
+    ASSERT_EQ(0, KR_GetWnd(0, 40000, 40012, o));
+    win_ = static_cast<CKR_StockHotKeyTrade*>(o);
+    w_ = win_->m_hWnd;
+    ASSERT_TRUE(TypeByHand(r.key));
+    const HWND field = Field(win_->BuyPanel(), r.field);
+    EXPECT_EQ(field, ::GetFocus());
+    EXPECT_EQ(std::string(r.key), std::string((LPCSTR)TextOf(field)));
+    ::SendMessageA(w_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(w_); }, 5000));
+    w_ = nullptr;
+  }
+}
+
+// Success answers told while the next order is typed: the answer of the first order comes while the second is typed
+// at once, by hand; no box takes any of its keys, the answer shows in the notice beside the panel, and both orders
+// leave exactly as typed.
+TEST_F(StockHotKeyTradeTest, TheSuccessAnswerTakesNoKeyOfTheNextOrder) {
+  ASSERT_TRUE(OpenForTyping("OrderSuccessTip=1\n"));
+  CKR_TradeDialog& buy = win_->BuyPanel();
+  const Priced first = PriceOf("600000", 2), second = PriceOf("000001", 2);
+  ASSERT_FALSE(first.text.empty() || second.text.empty());
+  // The first order's answer waits at the peer until the second order's code is half typed.
+  peer_.Hold(110200);
+  ASSERT_TRUE(CodeByHand(buy, "600000"));
+  ASSERT_TRUE(TypeByHand(first.text + "\r100\r"));
+  ASSERT_TRUE(PumpUntil([&] { return !OrdersOf("600000", 100).empty(); }, 15000));
+  ASSERT_TRUE(TypeByHand("000"));
+  EXPECT_EQ(1, peer_.Release(110200));
+  ASSERT_TRUE(TypeByHand("001\r"));
+  ASSERT_TRUE(ProposedPriceEmptied(buy, "000001")) << "code [" << (LPCSTR)TextOf(Field(buy, KR_IDC_SKD_CODE)) << "]";
+  ASSERT_TRUE(TypeByHand(second.text + "\r200\r"));
+  ASSERT_TRUE(PumpUntil([&] { return !OrdersOf("000001", 200).empty(); }, 15000))
+      << "code [" << (LPCSTR)TextOf(Field(buy, KR_IDC_SKD_CODE)) << "] price ["
+      << (LPCSTR)TextOf(Field(buy, KR_IDC_SKD_PRICE)) << "] quantity [" << (LPCSTR)TextOf(Field(buy, KR_IDC_SKD_QTY))
+      << "]";
+  const struct {
+    const char* code;
+    long long qty, price;
+  } typed[] = {{"600000", 100, first.value}, {"000001", 200, second.value}};
+  for (const auto& t : typed) {
+    const std::vector<KR_PeerOrderInfo> v = OrdersOf(t.code, t.qty);
+    ASSERT_EQ(1u, v.size()) << t.code;
+    EXPECT_EQ(t.price, v[0].price) << t.code;
+    EXPECT_EQ(1, v[0].tradeType) << t.code;
+  }
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  const std::string firstNo = OrdersOf("600000", 100)[0].orderNo;
+  ASSERT_TRUE(PumpUntil([&] { return buy.SuccessesTold().size() == 2; }, 15000));
+  EXPECT_EQ("证券代码:600000 委托成功,返回合同号[" + firstNo + "]", buy.SuccessesTold()[0]);
+  EXPECT_NE(std::string::npos, buy.Notice().Shown().find(buy.SuccessesTold()[0])) << "the notice shows it";
+  EXPECT_EQ(w_, ::GetForegroundWindow()) << "the notice took no activation";
+}
+
+// 股票热键 beside 热键交易, opened in either order: neither holds a chord while the other is active, so 热键交易's F2
+// reaches it (its sell panel) and the sell typed there leaves as a sell; Alt+Z, which both use, is no reason for a box
+// as either opens; and each window's own chords act while it is in front.
+class StockBesideOptionHotKeysTest : public StockHotKeyTradeTest {
+ protected:
+  std::string Plugins() override { return "StockKeyDesk\nOptionKeyDesk\n"; }
+  void SetUp() override {
+    StockHotKeyTradeTest::SetUp();
+    if (HasFatalFailure()) return;
+    // 热键交易's own dialogs (its order tip) are answered as the trader would, by their OK.
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([](CWnd* dlg) { dlg->PostMessage(WM_COMMAND, IDOK, 0); });
+  }
+  void TearDown() override {
+    if (okd_ && ::IsWindow(okd_)) ::DestroyWindow(okd_);
+    StockHotKeyTradeTest::TearDown();
+  }
+  // Opens 热键交易 from its menu; its window.
+  HWND OpenOptionKeys() {
+    if (KR_ActivaWnd(0, 40000, 40005, CRect(20, 20, 1260, 700)) != 0) return nullptr;
+    CObject* o = nullptr;
+    if (KR_GetWnd(0, 40000, 40005, o) != 0 || !o) return nullptr;
+    okd_ = static_cast<CWnd*>(o)->m_hWnd;
+    return PumpUntil([&] { return ::IsZoomed(okd_) != FALSE; }, 5000) ? okd_ : nullptr;
+  }
+  HWND okd_ = nullptr;
+};
+
+TEST_F(StockBesideOptionHotKeysTest, TheOptionWindowsF2ReachesItAndASellLeavesAsASellInEitherOrder) {
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote("10000009", &q));
+  const long long limit = (q.upper / 10) * 10;  // a sell at the day's upper limit rests at its price
+  char price[32];
+  std::snprintf(price, sizeof price, "%.3f", limit / 10000.0);
+  ASSERT_EQ(0, KR_Init());
+  for (bool stockFirst : {false, true}) {
+    SCOPED_TRACE(stockFirst ? "股票热键 opened first" : "热键交易 opened first");
+    const long long qty = stockFirst ? 2 : 1;
+    if (stockFirst) {
+      ASSERT_TRUE(Open());
+      ASSERT_NE(nullptr, OpenOptionKeys());
+    } else {
+      ASSERT_NE(nullptr, OpenOptionKeys());
+      ASSERT_TRUE(Open());
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(0, win_->HotKeys().failedId) << "股票热键 holds its chords while it is active";
+    // 股票热键's F2 in front of it.
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40012, CRect(20, 20, 0, 0)));
+    ASSERT_TRUE(BringToForeground(w_));
+    ASSERT_TRUE(ByHand({{0, VK_F2}}));
+    EXPECT_TRUE(SellActive());
+    // 热键交易 picked from its menu: F2 there moves its focus to its sell panel, and the sell typed leaves as a sell.
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40005, CRect(20, 20, 1260, 700)));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == okd_ && ::IsChild(okd_, ::GetFocus()); }, 5000));
+    const HWND buyPanel = ::GetParent(::GetFocus());
+    const int seen = win_->HotKeysSeen();
+    ASSERT_TRUE(ByHand({{0, VK_F2}}));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetParent(::GetFocus()) != buyPanel; }, 3000)) << "F2 never reached 热键交易";
+    EXPECT_EQ(seen, win_->HotKeysSeen()) << "股票热键 took F2";
+    ASSERT_TRUE(TypeByHand("10000009\r"));
+    ASSERT_TRUE(ByHand({{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+    ASSERT_TRUE(TypeByHand(std::string(price) + "\r" + std::to_string(qty) + "\r"));
+    ASSERT_TRUE(PumpUntil([&] { return !OrdersOf("10000009", qty, "10000003").empty(); }, 15000)) << "no order of " << qty;
+    const std::vector<KR_PeerOrderInfo> v = OrdersOf("10000009", qty, "10000003");
+    ASSERT_EQ(1u, v.size());
+    EXPECT_EQ(2, v[0].tradeType) << "a sell";
+    EXPECT_EQ(limit, v[0].price);
+    for (HWND* h : {&w_, &okd_}) {
+      ::SendMessageA(*h, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(*h); }, 5000));
+      *h = nullptr;
+    }
+  }
 }
 
 }  // namespace

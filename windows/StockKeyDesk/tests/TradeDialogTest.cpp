@@ -317,7 +317,7 @@ TEST_F(StockKeyDeskPanelTest, LockWarningAndQuantityFirstLayout) {
   EXPECT_TRUE(IsEnabled(Item(buy, KR_IDC_SKD_QTY)));
 }
 
-TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithAnswerBoxes) {
+TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithTheirAnswersTold) {
   KR_struParamHotKeyStock param = Params();
   param.confirmOrder = 1;
   param.autoSplit = 1;
@@ -328,12 +328,13 @@ TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithAnswerBoxes) {
   CKR_TradeDialog* buy = Panel(0, param);
   ASSERT_TRUE(EnterCode(buy, kCode));
   AnswerBoxes("委托提示", IDOK, 2);
-  AnswerBoxes("提示", IDOK, 4);
+  AnswerBoxes("提示", IDOK, 1);  // the refusal at the end
   const size_t before = Orders().size();
   const long sent = peer_.CountOf(110200);
   const std::string price = Price(snap_.arrnBidPrice[2]);  // rests in the book
   Place(buy, price, "2,500");
-  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() >= 3; }, 15000)) << Boxes().size();
+  // Each accepted row is told in the notice beside the panel, which takes no key: no box.
+  ASSERT_TRUE(PumpUntil([&] { return buy->SuccessesTold().size() >= 3; }, 15000)) << buy->SuccessesTold().size();
   EXPECT_EQ(sent + 1, peer_.CountOf(110200)) << "one request";
   const std::vector<KR_PeerOrderInfo> orders = Orders();
   ASSERT_EQ(before + 3, orders.size());
@@ -344,11 +345,14 @@ TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithAnswerBoxes) {
     EXPECT_EQ(1, o.tradeType);
     EXPECT_EQ(want[i], o.quantity);
     EXPECT_EQ(krstock::OrderPrice(price, 2), o.price);
-    EXPECT_EQ("证券代码:600000 委托成功,返回合同号[" + o.orderNo + "]", Boxes()[i]);
+    EXPECT_EQ("证券代码:600000 委托成功,返回合同号[" + o.orderNo + "]", buy->SuccessesTold()[i]);
+    EXPECT_NE(std::string::npos, buy->Notice().Shown().find(buy->SuccessesTold()[i])) << "shown in the notice";
   }
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   ASSERT_EQ(1u, Boxes("委托提示").size());
   EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krstock::OrderPrice(price, 2), 2500, 2, 3), Boxes("委托提示")[0]);
-  EXPECT_EQ(3, host_.Count(KR_SKD_ANSWER_CLOSED));
+  // The focus for the next order is asked for once, as the order leaves (where the box's OK asked for it).
+  EXPECT_TRUE(PumpUntil([&] { return host_.Count(KR_SKD_ANSWER_CLOSED) == 1; }, 5000)) << host_.Count(KR_SKD_ANSWER_CLOSED);
   // The switch is posted after the send: it arrives once the queue is pumped.
   EXPECT_TRUE(PumpUntil([&] { return host_.Count(KR_SKD_AUTO_SWITCH) == 1; }, 5000)) << host_.Count(KR_SKD_AUTO_SWITCH);
   const std::vector<std::string> lines = Lines(2);
@@ -366,6 +370,7 @@ TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithAnswerBoxes) {
   Place(buy, price, "100");
   ASSERT_TRUE(PumpUntil([&] { return Orders().size() == before + 4 && Lines(7).size() >= 4; }, 15000));
   EXPECT_EQ(boxes, Boxes().size());
+  EXPECT_EQ(3u, buy->SuccessesTold().size()) << "nothing told";
   EXPECT_EQ(1, host_.Count(KR_SKD_AUTO_SWITCH)) << "BSAutoChange off";
   param.autoSplit = 0;
   param.confirmOrder = 0;
@@ -611,16 +616,14 @@ TEST_F(StockKeyDeskPanelTest, AfterANewLoginOnANewServerThePanelOrdersThere) {
   server_ = part;
   ASSERT_TRUE(PumpUntil([&] { return buy->TradeServer() == part; }, 15000)) << "the panel holds the new stock part";
   const int sent = KR_PeerTradeRequestCount(110200);
-  const size_t boxes = Boxes().size();
-  AnswerMessageBox("提示", IDOK);  // the order's answer
   Place(buy, Price(snap_.arrnBidPrice[2]), "200");
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000)) << "the order";
   const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ(200, rows[0].llQuantity);
   EXPECT_STREQ(kCode, rows[0].szSecCode);
-  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000)) << "the order's answer";
-  EXPECT_EQ(0u, Boxes().back().find("证券代码:600000 委托成功")) << Boxes().back();
+  ASSERT_TRUE(PumpUntil([&] { return buy->SuccessesTold().size() == 1; }, 15000)) << "the order's answer";
+  EXPECT_EQ(0u, buy->SuccessesTold().back().find("证券代码:600000 委托成功")) << buy->SuccessesTold().back();
 }
 
 // A switch of site ends the stock market server the panel found: the panel takes the new one by itself, and a
@@ -643,12 +646,10 @@ TEST_F(StockKeyDeskPanelTest, AfterANewMarketServerThePanelQuotesFromIt) {
     return !Text(buy, KR_IDC_SKD_PRICE).empty();
   }, 15000)) << "the quote's price";
   const int sent = KR_PeerTradeRequestCount(110200);
-  const size_t boxes = Boxes().size();
-  AnswerMessageBox("提示", IDOK);  // the order's answer
   Place(buy, Price(snap_.arrnBidPrice[2]), "100");
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000)) << "the order";
-  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000)) << "the order's answer";
-  EXPECT_EQ(0u, Boxes().back().find("证券代码:600000 委托成功")) << Boxes().back();
+  ASSERT_TRUE(PumpUntil([&] { return buy->SuccessesTold().size() == 1; }, 15000)) << "the order's answer";
+  EXPECT_EQ(0u, buy->SuccessesTold().back().find("证券代码:600000 委托成功")) << buy->SuccessesTold().back();
 }
 
 // A code handed over from outside (the other panel, a short-cut) and a settings change while the confirmation is
@@ -734,7 +735,7 @@ TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders)
 
   // An order of each credit kind: margin buy and buy to return at the limit-up price (they fill), short
   // sale and sell to repay at the limit-down price.
-  AnswerBoxes("提示", IDOK, 5);
+  AnswerMessageBox("提示", IDOK);  // the refusal at the end
   const struct {
     CKR_TradeDialog* panel;
     int kind;
@@ -746,12 +747,13 @@ TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders)
       Click(Item(o.panel, KR_IDC_SKD_KIND));
       ASSERT_TRUE(Handled(o.panel));
     }
-    const size_t n = Orders().size(), boxes = Boxes().size();
+    const size_t n = Orders().size(), told = o.panel->SuccessesTold().size();
     Place(o.panel, Price(o.price), "100");
-    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000)) << o.kind;
+    ASSERT_TRUE(PumpUntil([&] { return o.panel->SuccessesTold().size() == told + 1; }, 15000)) << o.kind;
     ASSERT_EQ(n + 1, Orders().size()) << o.kind;
     EXPECT_EQ(o.kind, Orders().back().tradeType);
-    EXPECT_EQ(0u, Boxes().back().find("证券代码:600036 委托成功")) << o.kind << " " << Boxes().back();
+    EXPECT_EQ(0u, o.panel->SuccessesTold().back().find("证券代码:600036 委托成功"))
+        << o.kind << " " << o.panel->SuccessesTold().back();
   }
   // Nothing owed any more: a second buy to return is refused by the books with its failure box.
   const size_t boxes = Boxes().size();

@@ -259,7 +259,9 @@ const std::vector<KrPickedOrder>& PickedOrders() {
       {40002, 7085, 7013, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr, false, false},  // 普通交易: 数量, 买入
       {40005, 17015, 0, "10000003", {"10000009", "10000001"}, {"2", "3"}, nullptr, nullptr, false, false},    // 热键交易: the active panel's quantity
       {40008, 1063, 1065, nullptr, {"600000", "000001"}, {"100", "200"}, "普通买入", nullptr, false, false},  // 股票交易: 委托数量, 买入
-      {40012, 9054, 0, nullptr, {"600000", "000001"}, {"100", "200"}, "委托提示", "提示", false, false},     // 股票热键: the active panel's quantity
+      // 股票热键: the active panel's quantity; its success answer is a notice beside the panel that takes no key,
+      // not a box (its own tests read it)
+      {40012, 9054, 0, nullptr, {"600000", "000001"}, {"100", "200"}, "委托提示", nullptr, false, false},
       {40007, 9005, 9009, "10000003", {"510050", "510050"}, {"1000", "2000"}, nullptr, "提示", true, true},  // 锁定/解锁
   };
   return rows;

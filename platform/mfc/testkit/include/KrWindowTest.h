@@ -79,6 +79,61 @@ public:
     static bool TypeByHand(const std::string& keys, DWORD timeoutMs = 5000);
     // The key of one character of TypeByHand's text.
     static UINT HandKeyOf(char c);
+    // A hand typing TypeByHand's text from a thread of its own (the same rhythm) while this thread serves its
+    // messages in whatever loop it is: a box's own loop, a box that waits for its window, the kit's pump. Made on
+    // this thread; Taken() once every key went in and this thread took every key release. The destructor waits
+    // for the hand.
+    class HandAside {
+    public:
+        explicit HandAside(const std::string& keys);
+        explicit HandAside(const std::vector<Chord>& chords);
+        ~HandAside();
+        HandAside(const HandAside&) = delete;
+        HandAside& operator=(const HandAside&) = delete;
+        bool Taken() const;
+        bool Failed() const;  // a key that did not go in
+
+    private:
+        struct State;
+        State* state_;
+    };
+    // Steps a test takes while this thread's messages are served, whichever loop serves them (a system message
+    // box's, a box that waits, the kit's pump): from a timer of this thread, each step's action runs once, in
+    // order, when its condition holds. A condition that does not hold within timeoutMs of its turn fails the
+    // test and ends the steps. Start arms the timer; Done() once the last action ran or the steps ended.
+    class TimedSteps {
+    public:
+        TimedSteps() = default;
+        ~TimedSteps();
+        TimedSteps(const TimedSteps&) = delete;
+        TimedSteps& operator=(const TimedSteps&) = delete;
+        void Add(const char* name, std::function<bool()> when, std::function<void()> act, DWORD timeoutMs = 15000);
+        // Run on each tick once a step was missed, until it answers true: what leaves the loops the steps ran
+        // in (answers a box left open).
+        void WhenMissed(std::function<bool()> cleanup) { cleanup_ = std::move(cleanup); }
+        void Start();
+        bool Done() const { return done_; }
+        // The step whose condition never held, or empty.
+        const std::string& Missed() const { return missed_; }
+
+    private:
+        struct Step {
+            std::string name;
+            std::function<bool()> when;
+            std::function<void()> act;
+            DWORD timeoutMs;
+        };
+        static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+        void Run();
+        std::vector<Step> steps_;
+        size_t next_ = 0;
+        ULONGLONG turnAt_ = 0;
+        UINT_PTR timer_ = 0;
+        bool done_ = false;
+        bool running_ = false;
+        std::string missed_;
+        std::function<bool()> cleanup_;
+    };
     // Real mouse input through SendInput, as a user's hand gives it: the pointer moved in one step to the
     // screen point, then the left button down and up. It reaches the window under the point, or the one
     // holding the capture. Tests using it are registered FOCUS. Whether every event was inserted.
@@ -89,6 +144,11 @@ public:
     // system moves one), the pointer moved in one step to to (the screen's edge stops it) and the button
     // released there. Messages are served meanwhile.
     static bool SendDrag(POINT from, POINT to);
+    // A shown dialog window of this thread (a system message box, a dialog box) with this caption, or null.
+    static HWND ShownBox(const char* caption);
+    // Answers the shown box of this caption with OK (posted), as a test that ends with a box open must. Whether
+    // there was one.
+    static bool AnswerShownBox(const char* caption);
     // Makes a top-level window the foreground window (activated, with the keyboard focus in it) and pumps
     // until the system reports it so, at most timeoutMs. Whether it is.
     static bool BringToForeground(HWND top, DWORD timeoutMs = 3000);

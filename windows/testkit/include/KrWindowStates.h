@@ -1,0 +1,146 @@
+// The order windows by the states a trader leaves them in: for each window how one order is typed into it by
+// hand, what the peer then holds, and for each state either that the window is walked in it or why it cannot be
+// in it. Header only; the window states test walks it (each cell: the window brought into the state, one order
+// typed by hand into whatever has the focus, the order read at the peer). A window's hub key and first field come
+// from the first-focus table (KrFirstFocus.h).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KrFirstFocus.h"
+
+enum KrWindowState {
+  KR_STATE_FRESH,                // opened fresh from its menu
+  KR_STATE_PICKED_AFTER_ORDER,   // picked again from its menu after an order
+  KR_STATE_PICKED_OTHER_PANEL,   // picked again with its other panel active
+  KR_STATE_PICKED_OWN_BOX,       // picked again while its own box (the order's question or answer) is open
+  KR_STATE_ESC_EACH_FIELD,       // Esc typed in each of its fields, then picked again
+  KR_STATE_SWITCHED_BACK,        // switched away and back by the keyboard in the middle of an order
+  KR_STATE_MINIMISED_PICKED,     // minimised, then picked from its menu
+  KR_STATE_ANSWER_WHILE_TYPING,  // the previous order's answer arrives while the next order is typed
+  KR_STATE_COUNT
+};
+
+inline const char* KrWindowStateName(int state) {
+  static const char* const names[KR_STATE_COUNT] = {"opened fresh",
+                                                    "picked again after an order",
+                                                    "picked again with its other panel active",
+                                                    "picked again with its own box open",
+                                                    "after Esc in each field",
+                                                    "switched away and back by keyboard",
+                                                    "minimised and picked",
+                                                    "typed into while the previous order's answer arrives"};
+  return state >= 0 && state < KR_STATE_COUNT ? names[state] : "?";
+}
+
+// What one order of a window is at the peer.
+enum KrStateOrderKind {
+  KR_STATE_OPTION_ORDER,  // an order of the option account (10000003)
+  KR_STATE_STOCK_ORDER,   // an order of the option account's stock part
+  KR_STATE_LOCK,          // shares locked for covered calls (the option account's locked 510050 grows)
+  KR_STATE_TRANSFER,      // funds moved between the stock part's centres (the amount of the peer's 110404)
+};
+
+struct KrStateWindow {
+  const char* name;  // the window as the table names it (普通交易's editions apart)
+  int wndId;         // the hub's key of the window (its row of KrFirstFields gives the group and the library)
+  int edition;       // 普通交易's edition file (Tamberver); 0 for the other windows
+  KrStateOrderKind kind;
+  int side;  // the peer's trade type of the window's order (1 buy; 31 an exercise of a call)
+  // One order typed by hand into whatever has the focus: {code}, {price} (the contract's lower limit, so the order
+  // rests) and {qty} typed; {empty} empties the field with the focus (End, Shift+Home, Delete), as a trader
+  // clears a proposed price; {price?} types the price and Enter when the focus is in the price (a window set to
+  // follow the market greys it); {toqty} Enter until the quantity has the focus; {send} a click on the send
+  // button; {click:ID} a click into the field ID; {F1} F1 pressed until the price shows one (the pad's buy key,
+  // whose price comes with the code's quotes); {row:ID} a double click on the first row of the list ID until the
+  // code shows the contract; any other character as TypeByHand types it.
+  const char* keys;
+  int code, price, qty, send;  // control ids (send 0: the order leaves by Enter)
+  const char* codes[2];        // the contracts ordered in turn (each order another than the one before)
+  const char* qtys[2];
+  // The other panel: the key that makes it active and the key back (0: the window has one panel), the contract
+  // ordered there and the side it sends (the peer's trade type).
+  UINT otherPanelKey, backKey;
+  const char* otherCode;
+  int otherSide;
+  std::vector<int> escFields;  // the fields Esc is typed in, in order
+  // The states the window cannot be in, each with its reason. A state the window can be in but the walk has no way
+  // to reach yet is neither: the walk says so.
+  std::vector<std::pair<int, const char*>> cannot;
+  // The function of the window's order at the peer (the request held while its answer is late).
+  int function;
+  const char* told;  // the caption of the box that tells the order's answer (null: none)
+  // The test binary that walks the window (1: the option windows, 2: the stock windows and the lock), so that
+  // the groups run side by side.
+  int group;
+};
+
+inline const KrFirstField* KrFirstFieldOf(int wndId) {
+  for (const KrFirstField& row : KrFirstFields())
+    if (row.wndId == wndId) return &row;
+  return nullptr;
+}
+
+// The reason a window cannot be in a state, or null when it is walked in it.
+inline const char* KrStateCannot(const KrStateWindow& w, int state) {
+  for (const auto& c : w.cannot)
+    if (c.first == state) return c.second;
+  return nullptr;
+}
+
+inline const std::vector<KrStateWindow>& KrStateWindows() {
+  static const char kOnePanel[] = "one order box: buy and sell are its buttons, not panels";
+  static const char kSideBySide[] = "the single order and the basket are shown side by side: neither is made active";
+  // clang-format off
+  static const std::vector<KrStateWindow> rows = {
+      {"普通交易", 40002, 0, KR_STATE_OPTION_ORDER, 1, "{code}\r{price}\r{qty}{send}", 7076, 1062, 7085, 7013,
+       {"10000009", "10000001"}, {"2", "3"}, 0, 0, nullptr, 0, {7076, 1062, 7085},
+       {{KR_STATE_PICKED_OTHER_PANEL, kOnePanel}}, 140200, nullptr, 1},
+      {"普通交易 (other edition)", 40002, 1, KR_STATE_OPTION_ORDER, 1, "{code}\r{price}\r{qty}\r", 8061, 8076, 8078, 0,
+       {"10000009", "10000001"}, {"2", "3"}, 0, 0, nullptr, 0, {8061, 8076, 8078},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one order box: the side is a choice in it (买/卖), not a panel"}}, 140200,
+       nullptr, 1},
+      {"热键交易", 40005, 0, KR_STATE_OPTION_ORDER, 1, "{code}\r{empty}{price}\r{qty}\r", 17019, 17017, 17015, 0,
+       {"10000009", "10000001"}, {"2", "3"}, VK_F2, VK_F1, "10000009", 2, {17019, 17017, 17015}, {}, 140200, nullptr, 1},
+      {"股票交易", 40008, 0, KR_STATE_STOCK_ORDER, 1, "{code}\r{price?}{toqty}{qty}{send}", 1045, 1062, 1063, 1065,
+       {"600000", "000001"}, {"100", "200"}, 0, 0, nullptr, 0, {1045, 1062, 1063},
+       {{KR_STATE_PICKED_OTHER_PANEL, kOnePanel}}, 110200, nullptr, 2},
+      {"股票热键", 40012, 0, KR_STATE_STOCK_ORDER, 1, "{code}\r{toqty}{qty}\r", 9051, 9053, 9054, 0,
+       {"600000", "000001"}, {"100", "200"}, VK_F2, VK_F1, "510050", 2, {9051, 9053, 9054}, {}, 110200, nullptr, 2},
+      {"高频交易", 40016, 0, KR_STATE_STOCK_ORDER, 1, "{code}{F1}{click:10012}{empty}{qty}\r", 10004, 10011, 10012, 0,
+       {"600000", "000001"}, {"100", "200"}, 0, 0, nullptr, 0, {10004, 10011, 10012},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one pad: the side is set per order by its direction keys (F1, F2), not a panel"},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own: Enter sends at once and the answer shows in the pad's own list"}},
+       110200, nullptr, 2},
+      {"行权", 40006, 0, KR_STATE_OPTION_ORDER, 31, "{row:32007}{qty}{send}", 1001, 0, 1004, 1007,
+       {"10000009", "10000009"}, {"1", "1"}, 0, 0, nullptr, 0, {1004},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the exercise asks nothing and its answer "
+                                  "is told without a box"}},
+       140200, nullptr, 1},
+      {"锁定/解锁", 40007, 0, KR_STATE_LOCK, 1, "{code}\r{qty}{send}", 9002, 0, 9005, 9009,
+       {"510050", "510050"}, {"1000", "2000"}, 0, 0, nullptr, 0, {9002, 9005},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one form: 锁定 and 解锁 are a choice in it, not panels"}}, 140203, "提示", 2},
+      {"资金股份调拨", 50011, 0, KR_STATE_TRANSFER, 0, "{qty}{send}", 0, 0, 1024, 1025,
+       {"", ""}, {"100", "200"}, 0, 0, nullptr, 0, {1024}, {}, 110404, "提示", 2},
+      {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{code}\t{price}\t{qty}\t ", 1086, 1074,
+       1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
+       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
+      // Rows whose order the walk does not type yet (keys null): their states are said, none is walked.
+      {"ETF套利 (basket)", 40010, 0, KR_STATE_STOCK_ORDER, 1, nullptr, 0, 0, 0, 0, {"510050", "510050"}, {"1", "1"}, 0,
+       0, nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
+      {"组合保证金", 40015, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 11006, 0, {"", ""}, {"1", "1"}, 0, 0, nullptr, 0,
+       {}, {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
+            {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},
+       140200, nullptr, 1},
+      {"极速交易 (the ladder)", 40001, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 0, 0, {"", ""}, {"1", "1"}, 0, 0,
+       nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, "one ladder: buy and sell are its columns, not panels"}}, 140200,
+       nullptr, 1},
+  };
+  // clang-format on
+  return rows;
+}

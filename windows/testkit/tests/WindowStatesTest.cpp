@@ -1,0 +1,726 @@
+// The order windows by the states a trader leaves them in (KrWindowStates.h): each window opened as its menu opens
+// it, through the hub, and walked through the table's states in turn; in each state one order is typed by hand into
+// whatever has the focus and read at the peer (code, side, price and quantity; a lock by the shares locked). A
+// state the window cannot be in is said with its reason. Each cell's order is the only new one: an order a cell
+// sent beyond it is found by the next cell, whose own order is a later request on the same link.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KrAfxFields.h"
+#include "KrFirstFocus.h"
+#include "KrHubWindow.h"
+#include "KrPeerBooksTest.h"
+#include "KrStockPartTest.h"
+#include "KrTradeFrame.h"
+#include "KrWindowStates.h"
+#include "KrWindowHub.h"
+#include "TradeInline.h"
+
+namespace windowstatestest {
+
+std::string ClassOf(HWND h) {
+  char cls[64] = {};
+  if (h) ::GetClassNameA(h, cls, sizeof cls);
+  return cls;
+}
+
+// Where the focus is (class and id up to the top window) and what the foreground is, for messages.
+std::string FocusText() {
+  std::string text = "focus:";
+  HWND f = ::GetFocus();
+  for (HWND h = f; h != nullptr; h = ::GetParent(h)) {
+    text += " " + ClassOf(h) + "#" + std::to_string(::GetDlgCtrlID(h));
+    if (!(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) break;
+  }
+  char caption[128] = {};
+  ::GetWindowTextA(::GetForegroundWindow(), caption, sizeof caption);
+  text += std::string("; foreground \"") + caption + "\"";
+  if (AfxPendingFirstField(::GetForegroundWindow()) != nullptr) text += " (its first field still waits)";
+  return text;
+}
+
+// A shown dialog window of this thread (a system message box, a dialog box) of any caption, or null.
+HWND AnyShownBox() {
+  HWND found = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM p) -> BOOL {
+        if (!::IsWindowVisible(h) || ClassOf(h) != "#32770") return TRUE;
+        *reinterpret_cast<HWND*>(p) = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The window's shown control of this id: the one beside the focus (in the same panel) when there is one, else
+// the first shown.
+HWND ShownField(HWND top, int id) {
+  for (HWND f = ::GetFocus(); f != nullptr && f != top && ::IsChild(top, f); f = ::GetParent(f)) {
+    HWND beside = ::GetDlgItem(::GetParent(f), id);
+    if (beside && ::IsWindowVisible(beside)) return beside;
+  }
+  struct Find {
+    int id;
+    HWND found;
+  } find = {id, nullptr};
+  ::EnumChildWindows(
+      top,
+      [](HWND h, LPARAM p) -> BOOL {
+        Find& f = *reinterpret_cast<Find*>(p);
+        if (::GetDlgCtrlID(h) != f.id || !::IsWindowVisible(h)) return TRUE;
+        f.found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// The boxes of the orders: answered yes at once, as the trader would, except the one a cell keeps open. That one
+// shows for real, and from a timer of this thread (it runs in the box's own loop) the trader goes to another
+// window, picks the order window again from its menu, and answers the box with Enter once it is in front.
+struct Boxes {
+  static Boxes& Of() {
+    static Boxes b;
+    return b;
+  }
+  AFX_MODAL_ANSWERER prev = nullptr;
+  AFX_MODAL_SHOWN_HOOK prevShown = nullptr;
+  std::vector<std::string> seen;  // caption: text, every box asked
+  // The box kept open and the trader's steps around it.
+  bool keepNext = false;
+  HWND other = nullptr;
+  int group = 0, wndId = 0;
+  std::string caption;
+  HWND box = nullptr;
+  int stage = 0;
+  ULONGLONG since = 0;
+  UINT_PTR timer = 0;
+  bool done = false;
+  std::string fault;
+
+  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    Boxes& b = Of();
+    if (r->nKind == AFX_MODAL_MENU) return b.prev ? b.prev(r, result) : FALSE;
+    b.seen.push_back(std::string(r->lpszCaption ? r->lpszCaption : "") + ": " + (r->lpszText ? r->lpszText : ""));
+    if (b.keepNext) {
+      b.keepNext = false;
+      b.caption = r->lpszCaption ? r->lpszCaption : "";
+      std::printf("kept open: kind %d \"%s\" %s\n", r->nKind, b.caption.c_str(), r->lpszText ? r->lpszText : "");
+      std::fflush(stdout);
+      b.box = nullptr;
+      b.stage = 0;
+      b.since = ::GetTickCount64();
+      b.timer = ::SetTimer(nullptr, 0, 30, &Tick);
+      return FALSE;  // shown for real
+    }
+    if (r->nKind == AFX_MODAL_MESSAGEBOX) {
+      const UINT type = r->nType & MB_TYPEMASK;
+      *result = type == MB_YESNO || type == MB_YESNOCANCEL ? IDYES : IDOK;
+      return TRUE;
+    }
+    return FALSE;  // a dialog: answered once shown
+  }
+  static void Shown(CWnd* dlg) {
+    Boxes& b = Of();
+    if (b.timer != 0 && !b.done && b.box == nullptr) {  // the box kept open (a dialog names itself once up)
+      b.box = dlg->m_hWnd;
+      return;
+    }
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  }
+  // Ends the steps: the box, when still up, answered by its OK (then ended, then destroyed, should it stay).
+  void Finish(const std::string& why) {
+    if (!why.empty() && fault.empty()) fault = why;
+    if (box && ::IsWindow(box)) ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    stage = 9;
+    since = ::GetTickCount64();
+  }
+  void Stop() {
+    if (timer) ::KillTimer(nullptr, timer);
+    timer = 0;
+    done = true;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    Boxes& b = Of();
+    if (b.done || b.timer == 0) return;
+    const ULONGLONG waited = ::GetTickCount64() - b.since;
+    auto next = [&](int stage) {
+      b.stage = stage;
+      b.since = ::GetTickCount64();
+    };
+    switch (b.stage) {
+      case 0:  // the box up: the trader goes to another window
+        if (b.box != nullptr || (b.box = KrWindowTest::ShownBox(b.caption.c_str())) != nullptr) {
+          ::SetForegroundWindow(b.other);
+          next(1);
+        } else if (waited > 10000) {
+          b.box = AnyShownBox();
+          b.Finish("the box \"" + b.caption + "\" was never shown");
+        }
+        break;
+      case 1:  // and picks the order window again from its menu
+        if (::GetForegroundWindow() == b.other || waited > 3000) {
+          RECT at = {40, 40, 0, 0};
+          KR_ActivaWnd(0, b.group, b.wndId, at);
+          next(2);
+        }
+        break;
+      case 2:  // the box comes forward with the keys; Enter answers it
+        if (::GetForegroundWindow() == b.box && ::IsWindowVisible(b.box)) {
+          KrWindowTest::SendKeyChord(0, VK_RETURN);
+          next(3);
+        } else if (waited > 3000) {
+          b.Finish("picked again, the box \"" + b.caption + "\" is not in front with the keys (" + FocusText() + ")");
+        }
+        break;
+      case 3:
+        if (!::IsWindow(b.box) || !::IsWindowVisible(b.box))
+          b.Stop();
+        else if (waited > 3000)
+          b.Finish("Enter did not answer the box \"" + b.caption + "\"");
+        break;
+      default:  // closing
+        if (b.box == nullptr) b.box = KrWindowTest::ShownBox(b.caption.c_str());
+        if (b.box == nullptr || !::IsWindow(b.box) || !::IsWindowVisible(b.box) || waited > 6000)
+          b.Stop();
+        else if (waited > 4000)
+          ::DestroyWindow(b.box);
+        else if (waited > 2000)
+          ::EndDialog(b.box, IDOK);
+        break;
+    }
+  }
+};
+
+// A state the window can be in that the walk has no way to reach yet.
+const char kNotWalked[] = "not walked: the table has no way to reach the state yet";
+
+class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  static const KrStateWindow& Row() { return KrStateWindows()[GetParam()]; }
+
+  std::string Plugins() override {
+    std::string list;
+    std::set<std::string> seen;
+    for (const KrStateWindow& w : KrStateWindows())
+      if (const KrFirstField* f = KrFirstFieldOf(w.wndId))
+        if (seen.insert(f->library).second) list += std::string(f->library) + "\n";
+    return list;
+  }
+
+  void SetUp() override {
+    KrStockPartTest::SetUp();
+    if (HasFatalFailure() || Row().keys == nullptr) return;
+    first_ = KrFirstFieldOf(Row().wndId);
+    ASSERT_NE(nullptr, first_) << Row().name << " has no row in the first-focus table";
+    // 普通交易's edition file, in a folder of the test's own.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string folder = name;
+    for (char& c : folder)
+      if (c == '/') c = '_';
+    editionHome_ = FreshTempFolder("kr_states_edition_" + folder, {"config"});
+    ASSERT_TRUE(KrHubHome::WriteFile(KrPathJoin(editionHome_, "config", "userconfig.ini"),
+                                     "[TAMBERVER]\nTamberver=" + std::to_string(Row().edition) + "\n"));
+    CKRDialog_StockTrade::SetEditionFolder(editionHome_.c_str());
+    ASSERT_TRUE(other_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                                WS_POPUP | WS_VISIBLE, 1300, 820, 200, 80, nullptr, nullptr, nullptr));
+    Boxes& b = Boxes::Of();
+    b = Boxes();
+    b.other = other_.m_hWnd;
+    b.group = first_->group;
+    b.wndId = first_->wndId;
+    b.prev = AfxSetModalAnswerer(&Boxes::Answer);
+    b.prevShown = AfxSetModalShownHook(&Boxes::Shown);
+  }
+
+  void TearDown() override {
+    Boxes& b = Boxes::Of();
+    if (b.timer) b.Stop();
+    if (first_ && (b.prev || b.prevShown)) {
+      AfxSetModalAnswerer(b.prev);
+      AfxSetModalShownHook(b.prevShown);
+    }
+    if (first_) CloseHubWindows(first_->group, first_->wndId);
+    if (other_.m_hWnd) other_.DestroyWindow();
+    CKRDialog_StockTrade::SetEditionFolder(nullptr);
+    KrStockPartTest::TearDown();
+  }
+
+  // The account the window's orders go to.
+  std::string Account() const {
+    return Row().kind == KR_STATE_STOCK_ORDER || Row().kind == KR_STATE_TRANSFER ? account_ : std::string("10000003");
+  }
+
+  // Opens the window as its menu does and waits until it is the active window; null on failure.
+  CWnd* Open() {
+    CWnd* w = KrOpenHubWindow<CWnd>(first_->group, first_->wndId, {40, 40, 0, 0});
+    if (w && !PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd; }, 5000)) return nullptr;
+    return w;
+  }
+
+  // Another window takes the foreground; the window is picked again from its menu and is the active window.
+  std::string PickAgain(CWnd* w) {
+    if (!BringToForeground(other_.m_hWnd)) return "the other window did not come forward; " + FocusText();
+    if (KrOpenHubWindow<CWnd>(first_->group, first_->wndId, {40, 40, 0, 0}) != w) return "picked again: another window";
+    if (!PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd; }, 5000))
+      return "picked again, not the active window; " + FocusText();
+    return "";
+  }
+
+  // The contract's price as the window takes it: its lower limit, so that the order rests.
+  std::string PriceOf(const std::string& code, long long* price) const {
+    KR_PeerQuote q = {};
+    if (!peer_.Quote(code.c_str(), &q)) return "";
+    *price = q.lower;
+    char text[32];
+    if (Row().kind == KR_STATE_STOCK_ORDER)  // a fund's price has three decimals, a share's two
+      std::snprintf(text, sizeof text, code[0] == '5' ? "%.3f" : "%.2f", double(q.lower) / 10000.0);
+    else
+      std::snprintf(text, sizeof text, "%.4f", double(q.lower) / 10000.0);
+    return text;
+  }
+
+  long long Locked(const std::string& code) const {
+    for (const auto& l : KrPeerBooksOf(peer_, "10000003").locked)
+      if (l.first == code) return l.second;
+    return 0;
+  }
+
+  // The order to type and what the peer is to hold of it.
+  struct Order {
+    std::string code, qty;
+    int side = 1;
+    long long price = 0;  // 0: the window's own (a stock window that follows the market)
+  };
+
+  // What the peer holds before an order.
+  struct Before {
+    std::vector<std::string> known;
+    long long locked = 0;
+    long requests = 0;
+    size_t boxes = 0;
+  };
+  Before Mark() const {
+    Before b;
+    b.boxes = Boxes::Of().seen.size();
+    b.known = verified_;
+    if (Row().kind == KR_STATE_LOCK) b.locked = Locked("510050");
+    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER;
+    if (Row().function) b.requests = counted ? verifiedRequests_ : peer_.CountOf(Row().function);
+    return b;
+  }
+
+  // Types the window's order keys by hand (KrStateWindow::keys). midway, when given, runs once after the code
+  // (and the Enter after it, or the contract taken from the list): the trader's pause in the middle of an order.
+  // The failure, or "".
+  std::string TypeOrder(CWnd* w, Order& order, const std::function<std::string()>& midway = nullptr) {
+    const KrStateWindow& row = Row();
+    const std::string keys = row.keys;
+    std::string plain;
+    bool codeTyped = false, midwayRan = !midway;
+    auto flush = [&]() -> std::string {
+      if (plain.empty()) return "";
+      const std::string text = plain;
+      plain.clear();
+      if (!TypeByHand(text)) return "the keys \"" + text + "\" were not taken";
+      return "";
+    };
+    auto fail = [&](const std::string& what) { return what + "; " + FocusText(); };
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] != '{') {
+        plain += keys[i];
+        if (keys[i] == '\r' && codeTyped && !midwayRan) {
+          std::string f = flush();
+          if (!f.empty()) return f;
+          midwayRan = true;
+          if (!(f = midway()).empty()) return f;
+        }
+        continue;
+      }
+      const size_t end = keys.find('}', i);
+      const std::string token = keys.substr(i + 1, end - i - 1);
+      i = end;
+      std::string f = flush();
+      if (!f.empty()) return f;
+      if ((codeTyped || token == "send") && !midwayRan) {
+        midwayRan = true;
+        if (!(f = midway()).empty()) return f;
+      }
+      if (token == "code") {
+        if (!TypeByHand(order.code)) return "the code's keys were not taken";
+        codeTyped = true;
+      } else if (token == "price" || token == "price?") {
+        if (token == "price?") {
+          // The code's Enter handled; the price takes a typed one when it has the focus.
+          const HWND price = ShownField(w->m_hWnd, row.price);
+          PumpUntil([&] { return ::GetFocus() != ShownField(w->m_hWnd, row.code); }, 3000);
+          if (price == nullptr || ::GetFocus() != price) continue;
+        }
+        const std::string text = PriceOf(order.code, &order.price);
+        if (text.empty()) return "no quote of " + order.code + " at the peer";
+        if (!TypeByHand(token == "price?" ? text + "\r" : text)) return "the price's keys were not taken";
+      } else if (token == "qty") {
+        if (!TypeByHand(order.qty)) return "the quantity's keys were not taken";
+      } else if (token == "empty") {
+        if (!TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}))
+          return "End, Shift+Home, Delete were not taken";
+      } else if (token == "toqty") {
+        for (int press = 0; press < 4 && ::GetDlgCtrlID(::GetFocus()) != row.qty; ++press) {
+          const HWND at = ::GetFocus();
+          if (!SendKeyChordTaken(0, VK_RETURN)) return "an Enter was not taken";
+          PumpUntil([&] { return ::GetFocus() != at; }, 3000);
+        }
+        if (::GetDlgCtrlID(::GetFocus()) != row.qty) return fail("Enter did not walk to the quantity");
+      } else if (token == "F1") {
+        const HWND price = ShownField(w->m_hWnd, row.price);
+        bool priced = false;
+        for (int press = 0; press < 10 && !priced; ++press) {
+          if (!SendKeyChordTaken(0, VK_F1)) return "F1 was not taken";
+          priced = price != nullptr && PumpUntil([&] { return TextOf(price).GetLength() > 0; }, 1000);
+        }
+        if (!priced) return fail("F1 put no price");
+      } else if (token.rfind("click:", 0) == 0) {
+        const HWND field = ShownField(w->m_hWnd, std::atoi(token.c_str() + 6));
+        if (field == nullptr) return fail("no field " + token.substr(6) + " shown");
+        RECT rc;
+        ::GetWindowRect(field, &rc);
+        if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}) ||
+            !PumpUntil([&] { return ::GetFocus() == field; }, 3000))
+          return fail("the click did not focus field " + token.substr(6));
+      } else if (token.rfind("row:", 0) == 0) {
+        const HWND list = ShownField(w->m_hWnd, std::atoi(token.c_str() + 4));
+        if (list == nullptr) return fail("no list " + token.substr(4) + " shown");
+        RECT rc;
+        ::GetWindowRect(list, &rc);
+        const POINT firstRow = {rc.left + 40, rc.top + 30};  // under the head row
+        bool taken = false;
+        for (int tries = 0; tries < 10 && !taken; ++tries) {
+          if (!SendClick(firstRow) || !SendClick(firstRow)) return "the double click was not taken";
+          taken = PumpUntil(
+              [&] {
+                const HWND code = ShownField(w->m_hWnd, row.code);
+                return code && std::string((LPCSTR)TextOf(code)) == order.code;
+              },
+              2000);
+        }
+        if (!taken) return fail("the list's first row did not fill the form with " + order.code);
+        codeTyped = true;
+      } else if (token == "send") {
+        const HWND send = ShownField(w->m_hWnd, row.send);
+        if (send == nullptr) return fail("no send button " + std::to_string(row.send) + " shown");
+        RECT rc;
+        ::GetWindowRect(send, &rc);
+        if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) return "the click was not taken";
+      }
+    }
+    return flush();
+  }
+
+  // Waits for the order at the peer and reads it: the only new order (or lock) since before, of the typed code,
+  // side, price and quantity. The failure, or "".
+  std::string AtThePeer(const Before& before, const Order& order) {
+    std::ostringstream out;
+    if (Row().kind == KR_STATE_TRANSFER) {
+      if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
+        return "no transfer at the peer; " + FocusText();
+      const long sent = peer_.CountOf(Row().function) - before.requests;
+      const std::vector<CKRStockReqFun0404> rows =
+          LoggedRows<CKRStockReqFun0404>(Row().function, static_cast<int>(before.requests));
+      if (sent != 1 || rows.size() != 1 || rows[0].dAmount != std::atof(order.qty.c_str())) {
+        out << "typed one transfer of " << order.qty << "; the peer got " << sent << " requests, the first of "
+            << (rows.empty() ? 0.0 : rows[0].dAmount);
+        return out.str();
+      }
+      verifiedRequests_ = peer_.CountOf(Row().function);
+      return "";
+    }
+    if (Row().kind == KR_STATE_LOCK) {
+      const long long want = before.locked + std::atoll(order.qty.c_str());
+      if (!PumpUntil([&] { return Locked(order.code) != before.locked; }, 15000))
+        return "no lock at the peer (" + std::to_string(peer_.CountOf(140203) - before.requests) + " lock requests); " +
+               FocusText();
+      if (Locked(order.code) != want || peer_.CountOf(140203) != before.requests + 1) {
+        out << "locked " << Locked(order.code) - before.locked << " of " << order.code << " in "
+            << peer_.CountOf(140203) - before.requests << " requests, typed one lock of " << order.qty;
+        return out.str();
+      }
+      verifiedRequests_ = peer_.CountOf(140203);
+      return "";
+    }
+    std::vector<KR_PeerOrderInfo> placed;
+    if (!PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, Account(), before.known)).empty(); }, 15000))
+      return "no order at the peer; " + FocusText();
+    const KR_PeerOrderInfo& o = placed.front();
+    const bool exact = placed.size() == 1 && o.code == order.code && o.tradeType == order.side &&
+                       o.quantity == std::atoll(order.qty.c_str()) && (order.price == 0 || o.price == order.price);
+    if (!exact) {
+      out << "typed " << (order.side == 1 ? "buy " : "sell ") << order.qty << " of " << order.code << " at "
+          << order.price << "; the peer got";
+      for (const KR_PeerOrderInfo& p : placed)
+        out << " ["
+            << (p.tradeType == 1   ? "buy "
+                : p.tradeType == 2 ? "sell "
+                                   : "type " + std::to_string(p.tradeType) + " ")
+            << p.quantity << " of " << p.code << " at " << p.price << "]";
+      return out.str();
+    }
+    verified_.push_back(o.orderNo);
+    return "";
+  }
+
+  // What the peer holds now taken as verified: the next cell's order is to be the only one after it.
+  void VerifyAll() {
+    verified_ = KrPeerOrderNumbers(KrPeerBooksOf(peer_, Account()));
+    if (Row().function) verifiedRequests_ = peer_.CountOf(Row().function);
+  }
+
+  // One order typed and read at the peer.
+  std::string PlaceOrder(CWnd* w, Order order, const std::function<std::string()>& midway = nullptr) {
+    const Before before = Mark();
+    std::string f = TypeOrder(w, order, midway);
+    if (!f.empty()) return f;
+    if (!(f = AtThePeer(before, order)).empty()) return f;
+    return Told(before);
+  }
+
+  // The order's answer told by its box, when the window tells it so: the trader reads it before he goes on.
+  std::string Told(const Before& before, size_t answers = 1) {
+    const char* told = Row().told;
+    if (told == nullptr) return "";
+    const std::string head = std::string(told) + ":";
+    if (!PumpUntil(
+            [&] {
+              const std::vector<std::string>& seen = Boxes::Of().seen;
+              size_t told = 0;
+              for (size_t i = before.boxes; i < seen.size(); ++i) told += seen[i].rfind(head, 0) == 0 ? 1 : 0;
+              return told >= answers;
+            },
+            15000))
+      return std::string("the answer was not told by its box \"") + told + "\"";
+    return "";
+  }
+
+  Order Next(int side = 0) {
+    const KrStateWindow& row = Row();
+    Order o;
+    o.code = row.codes[turn_ % 2];
+    o.qty = row.qtys[turn_ % 2];
+    o.side = side != 0 ? side : row.side;
+    ++turn_;
+    return o;
+  }
+
+  // The cells of the walk; each the failure or "".
+  std::string Cell(int state, CWnd*& w) {
+    const KrStateWindow& row = Row();
+    switch (state) {
+      case KR_STATE_FRESH:
+        return PlaceOrder(w, Next());
+      case KR_STATE_PICKED_AFTER_ORDER:
+      case KR_STATE_MINIMISED_PICKED: {
+        if (state == KR_STATE_MINIMISED_PICKED) {
+          w->ShowWindow(SW_MINIMIZE);
+          if (!PumpUntil([&] { return ::IsIconic(w->m_hWnd) != FALSE; }, 5000)) return "the window did not minimise";
+        }
+        std::string f = PickAgain(w);
+        if (!f.empty()) return f;
+        if (::IsIconic(w->m_hWnd)) return "picked, the window stays minimised";
+        return PlaceOrder(w, Next());
+      }
+      case KR_STATE_PICKED_OTHER_PANEL: {
+        if (row.otherPanelKey == 0) return kNotWalked;
+        if (!SendKeyChordTaken(0, row.otherPanelKey)) return "the other panel's key was not taken";
+        std::string f = PickAgain(w);
+        if (!f.empty()) return f;
+        Order o = Next(row.otherSide);
+        o.code = row.otherCode;
+        f = PlaceOrder(w, o);
+        // Back to the first panel for the cells after.
+        BringToForeground(w->m_hWnd);
+        SendKeyChordTaken(0, row.backKey);
+        return f;
+      }
+      case KR_STATE_PICKED_OWN_BOX: {
+        std::string f = PickAgain(w);
+        if (!f.empty()) return f;
+        Boxes& b = Boxes::Of();
+        b.keepNext = true;
+        b.done = false;
+        b.fault.clear();
+        const Before before = Mark();
+        Order first = Next();
+        f = TypeOrder(w, first);
+        if (!f.empty()) return f;
+        if (!PumpUntil([&] { return b.done; }, 25000)) {
+          b.keepNext = false;
+          return "the order raised no box";
+        }
+        if (!b.fault.empty()) return b.fault;
+        if (!(f = AtThePeer(before, first)).empty()) return "the order of the box: " + f;
+        if (!PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd; }, 5000))
+          return "the box answered, the window is not active; " + FocusText();
+        if (!(f = PlaceOrder(w, Next())).empty()) return "the next order: " + f;
+        return "";
+      }
+      case KR_STATE_ESC_EACH_FIELD: {
+        for (int id : row.escFields) {
+          const HWND field = ShownField(w->m_hWnd, id);
+          if (field == nullptr) return "no field " + std::to_string(id) + " shown";
+          if (!BringToForeground(w->m_hWnd)) return "the window did not come forward";
+          RECT rc;
+          ::GetWindowRect(field, &rc);
+          if (!SendClick({rc.right - 6, (rc.top + rc.bottom) / 2}) || !SendKeyChordTaken(0, VK_ESCAPE))
+            return "the click or the Esc was not taken";
+          if (!::IsWindow(w->m_hWnd) || !::IsWindowVisible(w->m_hWnd))
+            return "Esc in field " + std::to_string(id) + " closed the window";
+          if (!::IsWindow(field) || !::IsWindowVisible(field))
+            return "Esc in field " + std::to_string(id) + " took the field away";
+        }
+        std::string f = PickAgain(w);
+        if (!f.empty()) return f;
+        return PlaceOrder(w, Next());
+      }
+      case KR_STATE_SWITCHED_BACK: {
+        std::string f = PickAgain(w);
+        if (!f.empty()) return f;
+        // The code and its Enter typed, the trader switches to another window and back (the system's activation,
+        // as Alt+Tab gives it: no pick), and types the rest where he left.
+        return PlaceOrder(w, Next(), [&]() -> std::string {
+          const HWND left = ::GetFocus();
+          if (!BringToForeground(other_.m_hWnd) || !BringToForeground(w->m_hWnd)) return "the switch did not take";
+          PumpFor(0);
+          if (::GetFocus() != left) return "switched back, the focus left the field the trader was in; " + FocusText();
+          return "";
+        });
+      }
+      case KR_STATE_ANSWER_WHILE_TYPING: {
+        // The previous order's answer held at the peer; the window picked again; the answer arrives while the
+        // next order is typed, once its code is in.
+        std::string f = PickAgain(w);
+        if (!f.empty()) return f;
+        peer_.Hold(row.function);
+        const Before before = Mark();
+        Order first = Next();
+        f = TypeOrder(w, first);
+        if (f.empty() && !PumpUntil([&] { return peer_.CountOf(row.function) > before.requests; }, 15000))
+          f = "the first order never left";
+        // Carried out at the peer, its answer held: read as typed.
+        if (f.empty() && !(f = AtThePeer(before, first)).empty()) f = "the first order: " + f;
+        if (f.empty()) f = PickAgain(w);
+        if (!f.empty()) {
+          peer_.Release(row.function);
+          return f;
+        }
+        f = PlaceOrder(w, Next(), [&]() -> std::string {
+          peer_.Release(row.function);
+          return "";
+        });
+        if (!f.empty()) return "the next order: " + f;
+        return Told(before, 2);  // both answers told before the trader goes on
+      }
+    }
+    return "no such state";
+  }
+
+  // Answers what a failed cell left open and opens the window afresh, with one order typed so that the next
+  // cell finds it after an order. Whether it did.
+  CWnd* Recover() {
+    Boxes& b = Boxes::Of();
+    if (b.timer) {
+      b.Finish("");
+      PumpUntil([&] { return b.done; }, 8000);
+    }
+    b.keepNext = false;
+    if (Row().function) peer_.Release(Row().function);
+    for (int i = 0; i < 5; ++i) {
+      const HWND box = AnyShownBox();
+      if (box == nullptr) break;
+      ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 3000);
+    }
+    CloseHubWindows(first_->group, first_->wndId);
+    VerifyAll();  // what the failed cell left is not the next cell's
+    CWnd* w = Open();
+    if (w == nullptr) return nullptr;
+    if (!PlaceOrder(w, Next()).empty()) return nullptr;
+    return w;
+  }
+
+  const KrFirstField* first_ = nullptr;
+  std::string editionHome_;
+  CWnd other_;
+  int turn_ = 0;
+  // The orders (and the lock or transfer requests) read at the peer so far: a cell's order is the only one beyond.
+  std::vector<std::string> verified_;
+  long verifiedRequests_ = 0;
+};
+
+TEST_P(WindowStatesTest, EachStateTakesOneOrderTypedByHandExactly) {
+  const KrStateWindow& row = Row();
+  CWnd* w = row.keys != nullptr ? Open() : nullptr;
+  ASSERT_TRUE(row.keys == nullptr || w != nullptr) << row.name << " did not open as the active window";
+  VerifyAll();
+  std::vector<std::string> report;
+  for (int state = 0; state < KR_STATE_COUNT; ++state) {
+    const std::string cell = std::string(row.name) + " / " + KrWindowStateName(state);
+    if (const char* reason = KrStateCannot(row, state)) {
+      report.push_back(cell + ": cannot be: " + reason);
+      continue;
+    }
+    if (row.keys == nullptr) {
+      report.push_back(cell + ": not walked: the table does not type its order yet");
+      continue;
+    }
+    if (w == nullptr) {
+      report.push_back(cell + ": not walked: the window did not open again after a failed cell");
+      ADD_FAILURE() << cell << ": not walked";
+      continue;
+    }
+    std::printf("walking: %s\n", cell.c_str());
+    std::fflush(stdout);
+    const std::string fault = Cell(state, w);
+    if (fault == kNotWalked) {
+      report.push_back(cell + ": " + fault);
+      continue;
+    }
+    report.push_back(cell + (fault.empty() ? ": passed" : ": FAILED: " + fault));
+    if (!fault.empty()) {
+      ADD_FAILURE() << cell << ": " << fault;
+      w = Recover();
+    }
+  }
+  // A closing order, a later request on the same link: what the last cell sent beyond its own order is found.
+  if (w != nullptr && row.keys != nullptr) {
+    std::string f = PickAgain(w);
+    if (f.empty()) f = PlaceOrder(w, Next());
+    report.push_back(std::string(row.name) + " / the closing order after the walk" +
+                     (f.empty() ? ": passed" : ": FAILED: " + f));
+    if (!f.empty()) ADD_FAILURE() << row.name << ", the closing order: " << f;
+  }
+  for (const std::string& line : report) std::printf("cell: %s\n", line.c_str());
+  std::string boxes;
+  for (const std::string& s : Boxes::Of().seen) boxes += " [" + s + "]";
+  std::printf("boxes of %s:%s\n", row.name, boxes.c_str());
+}
+
+// The windows of this binary's group (KR_STATE_GROUP): the option order windows, or the stock windows and the
+// lock; the groups run side by side on the focus displays.
+std::vector<size_t> WindowsOfTheGroup() {
+  std::vector<size_t> v;
+  for (size_t i = 0; i < KrStateWindows().size(); ++i)
+    if (KrStateWindows()[i].group == KR_STATE_GROUP) v.push_back(i);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowStatesTest, ::testing::ValuesIn(WindowsOfTheGroup()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return "w" + std::to_string(info.param); });
+
+}  // namespace windowstatestest
