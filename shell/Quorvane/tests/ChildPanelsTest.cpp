@@ -261,7 +261,8 @@ TEST_F(SettingsBoxPagesTest, EscInAPageOfTheEtfSettingsClosesTheBox) {
       EscIn(box->m_hWnd, FirstFieldOf(pages[0]));
       ended = (box->m_nFlags & WF_CONTINUEMODAL) == 0;
       EXPECT_TRUE(ended) << "the box still open after Esc in " << ClassOf(pages[0]);
-      EXPECT_TRUE(::IsWindowVisible(pages[0])) << "the page hidden, its box left open";
+      // The page's own style: the box ended hides the box, and with it what the page shows.
+      EXPECT_TRUE(::GetWindowLongA(pages[0], GWL_STYLE) & WS_VISIBLE) << "the page hidden, its box left open";
       if (!ended) ::SendMessageA(box->m_hWnd, WM_COMMAND, IDCANCEL, 0);
     });
     // The picker's link "设置" clicked.
