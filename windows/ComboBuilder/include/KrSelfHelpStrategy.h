@@ -138,10 +138,6 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   CKR_MonitorWorker& Worker() { return m_worker; }
 
  protected:
-  // Enter and Esc in a field or a panel end nothing, as in every order window: the window closes by its own
-  // button (and WM_CLOSE, which asks first while a watch runs).
-  void OnOK() override {}
-  void OnCancel() override {}
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
