@@ -182,7 +182,9 @@ void CKR_PlaybookMarket::FillRowGreeks(KR_struPolicyCode& row) {
       if (!m_pRows) m_nRowBytes = 0;
       continue;
     }
-    if (count * kIndicatorSize > m_nRowBytes) m_nRowBytes = count * kIndicatorSize;
+    // The indicator read hands out an array of its records only (it never reuses the one it is given): the
+    // array now holds these, however large the price read's array was, and that is what a price read may reuse.
+    m_nRowBytes = count * kIndicatorSize;
     krpb::TakeGreeks(reinterpret_cast<const KRMD_struOptionIndicator*>(m_pRows), count, leg, row);
   }
 }

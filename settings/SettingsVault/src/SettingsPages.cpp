@@ -108,7 +108,7 @@ ON_WM_MOUSEWHEEL()
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CDialog_WindControl::CDialog_WindControl() : CDialogEx(IDD_WINDCONTROL), m_nScrollPos(0) {}
+CDialog_WindControl::CDialog_WindControl() : CKR_SettingsPage(IDD_WINDCONTROL), m_nScrollPos(0) {}
 CDialog_WindControl::~CDialog_WindControl() {}
 
 void CDialog_WindControl::DoDataExchange(CDataExchange* pDX) {
@@ -236,7 +236,7 @@ ON_BN_CLICKED(14027, OnListen2)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CDialog_TradeSet::CDialog_TradeSet() : CDialogEx(IDD_TRADESET) {
+CDialog_TradeSet::CDialog_TradeSet() : CKR_SettingsPage(IDD_TRADESET) {
   memset(&m_record, 0, sizeof m_record);
 }
 CDialog_TradeSet::~CDialog_TradeSet() {}
@@ -445,7 +445,7 @@ ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
 END_MESSAGE_MAP()
 
 CKR_HotkeyPageBase::CKR_HotkeyPageBase(UINT nIDTemplate, int actionListId, int fineListId)
-    : CDialogEx(nIDTemplate), m_actionListId(actionListId), m_fineListId(fineListId) {}
+    : CKR_SettingsPage(nIDTemplate), m_actionListId(actionListId), m_fineListId(fineListId) {}
 
 void CKR_HotkeyPageBase::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
@@ -617,7 +617,7 @@ ON_NOTIFY(UDN_DELTAPOS, 14094, OnSpin)
 END_MESSAGE_MAP()
 
 CKR_ParamPageBase::CKR_ParamPageBase(UINT nIDTemplate, const KrParamPageIds& ids, bool stock)
-    : CDialogEx(nIDTemplate),
+    : CKR_SettingsPage(nIDTemplate),
       m_ids(ids),
       m_stock(stock),
       m_optionServer(-1),
@@ -886,7 +886,7 @@ const int kRateIds[14] = {14096, 14097, 14098, 14016, 14099, 14017, 14018,
                           14020, 14100, 14101, 14023, 14021, 14024, 14102};
 }
 
-CRateDlg::CRateDlg() : CDialogEx(IDD_RATE) {}
+CRateDlg::CRateDlg() : CKR_SettingsPage(IDD_RATE) {}
 CRateDlg::~CRateDlg() {}
 
 BOOL CRateDlg::OnInitDialog() {

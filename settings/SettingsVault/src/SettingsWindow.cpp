@@ -299,6 +299,13 @@ int KrScrollBy(CWnd* wnd, UINT code, UINT thumbPos, int pageUnits) {
   return dy;
 }
 
+void CKR_SettingsPage::OnCancel() {
+  // The window the page lies in (through a container) is closed by its 取消, storing nothing.
+  const HWND window = ::GetAncestor(m_hWnd, GA_ROOT);
+  if (window && window != m_hWnd)
+    ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(window, IDCANCEL));
+}
+
 BEGIN_MESSAGE_MAP(CKR_PageContainer, CDialogEx)
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEWHEEL()
@@ -307,7 +314,7 @@ ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 CKR_PageContainer::CKR_PageContainer(UINT nIDTemplate, bool ladder, bool focusOnClick)
-    : CDialogEx(nIDTemplate), m_pTop(nullptr), m_pBottom(nullptr), m_ladder(ladder), m_focusOnClick(focusOnClick) {}
+    : CKR_SettingsPage(nIDTemplate), m_pTop(nullptr), m_pBottom(nullptr), m_ladder(ladder), m_focusOnClick(focusOnClick) {}
 
 BOOL CKR_PageContainer::OnInitDialog() {
   return CDialogEx::OnInitDialog();

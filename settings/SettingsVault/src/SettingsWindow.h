@@ -35,7 +35,18 @@ KrKeyMods KrReadKeyMods();
 
 // ---- pages --------------------------------------------------------------------------------------
 
-class CDialog_WindControl : public CDialogEx {
+// Every page of the window (and the containers that hold two): the dialog manager's IDOK and IDCANCEL end no
+// page. Enter in a page does nothing of its own; Esc does what the window's 取消 does.
+class CKR_SettingsPage : public CDialogEx {
+ public:
+  using CDialogEx::CDialogEx;
+
+ protected:
+  void OnOK() override {}
+  void OnCancel() override;
+};
+
+class CDialog_WindControl : public CKR_SettingsPage {
  public:
   CDialog_WindControl();
   ~CDialog_WindControl() override;
@@ -63,7 +74,7 @@ class CDialog_WindControl : public CDialogEx {
   std::vector<KR_struWindContTrade> m_records;
 };
 
-class CDialog_TradeSet : public CDialogEx {
+class CDialog_TradeSet : public CKR_SettingsPage {
  public:
   CDialog_TradeSet();
   ~CDialog_TradeSet() override;
@@ -99,9 +110,9 @@ class CDialog_TradeSet : public CDialogEx {
 
 // The ladder short-cut page and the rapid-order page: one list of the page's records, whose combo columns
 // choose a record's prices and whose last column takes the key typed into it.
-class CKR_KeyListPage : public CDialogEx {
+class CKR_KeyListPage : public CKR_SettingsPage {
  public:
-  CKR_KeyListPage(UINT nIDTemplate, int listId) : CDialogEx(nIDTemplate), m_listId(listId) {}
+  CKR_KeyListPage(UINT nIDTemplate, int listId) : CKR_SettingsPage(nIDTemplate), m_listId(listId) {}
   CXListCtrl m_list;
 
  protected:
@@ -144,7 +155,7 @@ template <>
 CCQXradeSet::CKR_KeyPage();
 
 // The option and stock hot-key pages share their lists and key handling.
-class CKR_HotkeyPageBase : public CDialogEx {
+class CKR_HotkeyPageBase : public CKR_SettingsPage {
  public:
   CKR_HotkeyPageBase(UINT nIDTemplate, int actionListId, int fineListId);
   std::vector<KR_struShortCutHotKeyTrd>& Records() { return m_records; }
@@ -203,7 +214,7 @@ struct KrParamPageIds {
   int codeShare;
 };
 
-class CKR_ParamPageBase : public CDialogEx {
+class CKR_ParamPageBase : public CKR_SettingsPage {
  public:
   CKR_ParamPageBase(UINT nIDTemplate, const KrParamPageIds& ids, bool stock);
   ~CKR_ParamPageBase() override;
@@ -292,7 +303,7 @@ class CDlgHotkeyStock1 : public CKR_ParamPageBase {
   KR_struParamHotKeyStock m_param;
 };
 
-class CRateDlg : public CDialogEx {
+class CRateDlg : public CKR_SettingsPage {
  public:
   CRateDlg();
   ~CRateDlg() override;
@@ -310,7 +321,7 @@ class CRateDlg : public CDialogEx {
 // ---- containers ---------------------------------------------------------------------------------
 
 // A scrolling frame holding a top and a bottom page.
-class CKR_PageContainer : public CDialogEx {
+class CKR_PageContainer : public CKR_SettingsPage {
  public:
   CKR_PageContainer(UINT nIDTemplate, bool ladder, bool focusOnClick);
   void SetPages(CWnd* top, CWnd* bottom) {

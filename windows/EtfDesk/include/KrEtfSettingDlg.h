@@ -37,6 +37,9 @@ public:
     void Reset();
 
 protected:
+    // Esc in a field closes the settings dialog as its "取消" does.
+    void OnCancel() override;
+
     CEditNumber m_sh[etfdesk::kFeeCount];
     CEditNumber m_sz[etfdesk::kFeeCount];
 };
@@ -52,6 +55,10 @@ public:
     // The boxes by switch index.
     std::vector<bool> GetBoxes();
     void Reset();
+
+protected:
+    // Esc on a box closes the settings dialog as its "取消" does.
+    void OnCancel() override;
 };
 
 // The "常用" check cell: a click asks the settings dialog whether the quick list may take one more.

@@ -33,6 +33,15 @@ bool RowTicked(CLMGGridRow* row) {
     return box && box->GetState();
 }
 
+// A page's Esc (the dialog manager's IDCANCEL to the page): the settings dialog the page lies in is closed by
+// its "取消", storing nothing.
+void CancelTheSettings(CWnd* page) {
+    const HWND box = ::GetAncestor(page->m_hWnd, GA_ROOT);
+    if (box && box != page->m_hWnd)
+        ::SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_ETF_SET_CANCEL, BN_CLICKED),
+                       (LPARAM)::GetDlgItem(box, IDC_ETF_SET_CANCEL));
+}
+
 }  // namespace
 
 // ---- fee page ---------------------------------------------------------------------------------------
@@ -73,6 +82,8 @@ void CSettingTradeDlg::ReadFees(int market, float values[kFeeCount]) {
     }
 }
 
+void CSettingTradeDlg::OnCancel() { CancelTheSettings(this); }
+
 void CSettingTradeDlg::Reset() {
     for (int market = 0; market < 2; ++market)
         for (int i = 0; i < kFeeCount; ++i) Field(market, i).SetWindowText("0");
@@ -105,6 +116,8 @@ std::vector<bool> CSettingFunDlg::GetBoxes() {
     for (int i = 0; i < kSwitchCount; ++i) boxes[size_t(i)] = IsDlgButtonChecked(kSwitchBoxes[i]) == BST_CHECKED;
     return boxes;
 }
+
+void CSettingFunDlg::OnCancel() { CancelTheSettings(this); }
 
 void CSettingFunDlg::Reset() {
     for (int i = 0; i < kSwitchCount; ++i) CheckDlgButton(kSwitchBoxes[i], BST_UNCHECKED);

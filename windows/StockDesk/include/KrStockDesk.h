@@ -46,13 +46,18 @@ namespace stockdesk {
 
 // ---- small controls ----------------------------------------------------------------------------------------
 
-// The library's dialog base: modeless from a template; Enter and Esc do nothing.
+// The library's dialog base: modeless from a template; Enter and Esc do nothing, and neither do IDOK and IDCANCEL
+// (a default button, the dialog manager's Esc): a panel never ends.
 class CKRDialog : public CDialogEx {
  public:
   CKRDialog() {}
   explicit CKRDialog(UINT id, CWnd* parent = nullptr) : CDialogEx(id, parent) {}
   BOOL Create(UINT templateId, CWnd* parent) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
 };
 
 // The quantity edit: thousands separators while typing (StockDeskCore's AmountEditKey), tidied on focus loss;
