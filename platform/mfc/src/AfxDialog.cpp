@@ -204,12 +204,20 @@ BOOL CDialog::OnInitDialog() {
     return TRUE;
 }
 
+// A panel (a child dialog) is part of its window: the dialog manager's IDOK (a default button, Enter) and IDCANCEL
+// (Esc) never end it; only a dialog box of its own ends so.
+static bool IsPanel(HWND h) { return h != nullptr && (GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) != 0; }
+
 void CDialog::OnOK() {
+    if (IsPanel(m_hWnd)) return;
     if (!UpdateData(TRUE)) return;
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    if (IsPanel(m_hWnd)) return;
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 

@@ -142,9 +142,6 @@ class CKR_FundTransferDlg : public CDialogEx {
   CSize LeastClientSize() const;
 
  protected:
-  // A page of its window: IDOK and IDCANCEL (a default button, the dialog manager's Esc) never end it.
-  void OnOK() override {}
-  void OnCancel() override {}
   afx_msg LRESULT OnMsgKRTradeCenter(WPARAM wParam, LPARAM lParam);
   afx_msg void OnBnClickedTransferbtn();
   afx_msg void OnCbnSelchangeCurrencyCombo();
@@ -192,9 +189,6 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   int KeptMarket() const { return m_nMarket; }
 
  protected:
-  // A page of its window: IDOK and IDCANCEL (a default button, the dialog manager's Esc) never end it.
-  void OnOK() override {}
-  void OnCancel() override {}
   afx_msg LRESULT OnMsgKRTradeCenter(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDorpWndSelect(WPARAM wParam, LPARAM lParam);
   afx_msg void OnBnClickedTransferbtn();

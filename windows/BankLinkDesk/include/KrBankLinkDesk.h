@@ -85,9 +85,6 @@ class BANKLINKDESK_API CKRDialog_Exercise : public CDialogEx {
   bool BankPasswordRequired() const { return m_bBankRequired; }
 
  protected:
-  // A form of its window: IDOK and IDCANCEL (a default button, the dialog manager's Esc) never end it.
-  void OnOK() override {}
-  void OnCancel() override {}
   afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg void OnRefresh();
   afx_msg void OnSend();
@@ -139,9 +136,6 @@ class BANKLINKDESK_API CKRDialog_Query : public CDialogEx {
   OTPngButton& QueryButton() { return m_btnQuery; }
 
  protected:
-  // A form of its window: IDOK and IDCANCEL (a default button, the dialog manager's Esc) never end it.
-  void OnOK() override {}
-  void OnCancel() override {}
   afx_msg void OnQuery();
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
   DECLARE_MESSAGE_MAP()

@@ -49,9 +49,6 @@ class CKRDialog_LockSwitch : public CDialogEx {
   ~CKRDialog_LockSwitch() override;
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // The form lives inside its window: neither Enter nor Esc in it ends it (the window stays whole).
-  void OnOK() override {}
-  void OnCancel() override {}
 
   // A row chosen in the pane's list: its code and name into the form, then the query.
   void SelectRow(const CKROptionAnsFun0307& row);

@@ -154,9 +154,6 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   int CodeCount() const { return static_cast<int>(m_codes.size()); }
 
  protected:
-  // A form of its window: IDOK and IDCANCEL (a default button, the dialog manager's Esc) never end it.
-  void OnOK() override {}
-  void OnCancel() override {}
   afx_msg void OnChange();
   afx_msg void OnAll();
   afx_msg void OnExercise();
@@ -197,9 +194,6 @@ class EXERCISEDESK_API CKRDialog_CancelExercise : public CDialogEx {
   int ContractCount() const { return static_cast<int>(m_contracts.size()); }
 
  protected:
-  // A form of its window: IDOK and IDCANCEL (a default button, the dialog manager's Esc) never end it.
-  void OnOK() override {}
-  void OnCancel() override {}
   afx_msg void OnCancelExercise();
   afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
