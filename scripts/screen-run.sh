@@ -18,6 +18,11 @@ root=$(cd "$here/.." && pwd)
 state=$root/build/wine-screen-$size
 mkdir -p "$state"
 prefix=$state/wineprefix
+# One run at a time on a size's prefix: its Wine server is that run's alone, and the end of a run ends the server
+# with every program on it, so a second run beside it would lose its program as it starts (the tests of one size
+# also hold a ctest resource lock of that name, so the wait below is only for runs by hand).
+exec 9>"$state/.run-lock"
+flock 9
 
 dfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dfile" </dev/null >/dev/null 2>&1 &
