@@ -117,7 +117,7 @@ kr_run_server_alive() {
 }
 
 # Whether the prefix, its server and its desktop's display are as the last run left them, tested without
-# starting a process. A server that has ended (it stays 120 s after its last program) or that another display's
+# starting a process. A server that has ended (by hand it stays 120 s after its last program) or that another display's
 # run replaced fails the test.
 kr_server_ready() {
   [ -f "$WINEPREFIX/.kr-ready" ] && kr_read_server_run && [ "$run_disp" = "$DISPLAY" ] && [ -S "$run_sock" ] &&
@@ -175,7 +175,11 @@ kr_server_ready || (
   pid=
   [ -S "$sock" ] && pid=$(kr_server_pid "$sock")
   if [ -z "$pid" ]; then
-    setsid "$WINESERVER" -p120 </dev/null >>"$logdir/server.log" 2>&1 9>&- &
+    # A run's server (scripts/test.sh, which ends it at the end) stays for the whole run: one that ended by itself
+    # after two idle minutes ended under a program that had just found it alive. By hand it goes after 120 s.
+    persist=-p120
+    [ -n "${KR_DISPLAY_LIST:-}" ] && persist=-p
+    setsid "$WINESERVER" "$persist" </dev/null >>"$logdir/server.log" 2>&1 9>&- &
     for _ in $(seq 1 50); do sock=$(kr_server_socket); [ -S "$sock" ] && break; sleep 0.1; done
     "$WINE" cmd /c exit </dev/null >>"$logdir/server.log" 2>&1 9>&-
     pid=$(kr_server_pid "$sock")
