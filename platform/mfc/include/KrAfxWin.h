@@ -434,6 +434,15 @@ KRAFX_API int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (
 KRAFX_API BOOL AfxWaitBoxTurn(HWND hOwner);
 // Whether a box waits for this top-level window (its caption carries the mark).
 KRAFX_API BOOL AfxBoxWaitsFor(HWND hWindow);
+// The trader's hand since a moment, per top-level window: every message a loop of the layer hands on (the test
+// kit's pump included) that is a key typed (a key press, a system key press, a character) or a press of a mouse
+// button or a turn of the wheel is counted on this thread, and the top-level window it went to keeps the count of
+// its last one. AfxInputMark() is the count now: a window keeps it as the moment of its send. AfxTypedSince: a key
+// was typed into hWindow's top-level window (any of its fields or panels) after the mark; AfxHandSince: a key or a
+// press of a button or the wheel was. A box of the window is a window of its own: its keys are not the window's.
+KRAFX_API ULONGLONG AfxInputMark();
+KRAFX_API BOOL AfxTypedSince(HWND hWindow, ULONGLONG mark);
+KRAFX_API BOOL AfxHandSince(HWND hWindow, ULONGLONG mark);
 // The box a top-level window is disabled for: its visible, enabled owned popup (the one last active, else the
 // highest), or null when the window is enabled or has none.
 KRAFX_API HWND AfxBoxOf(HWND hWindow);

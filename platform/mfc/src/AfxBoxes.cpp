@@ -13,6 +13,7 @@ struct BoxThreadState {
     std::vector<UINT> pumped;
     ULONGLONG lastKeyTick = 0;
     HWND lastKeyTop = nullptr;
+    ULONGLONG inputs = 0;     // the trader's keys and presses handed on so far (AfxInputMark)
     int systemBoxes = 0;      // system message boxes of the layer open on this thread
     int filterBusy = 0;       // the filter is handling a message (what it calls runs as in the layer's loops)
     HHOOK filter = nullptr;   // the message filter while a system box is open
@@ -35,6 +36,19 @@ bool IsInputMessage(UINT m) {
 }
 
 bool IsTypedKey(UINT m) { return m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_CHAR; }
+bool IsPress(UINT m) {
+    return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
+           m == WM_MOUSEWHEEL;
+}
+
+// The count of a top-level window's last key and last key or press (AfxInputMark's counts).
+const char kLastKeyProp[] = "KrAfx.LastKey";
+const char kLastHandProp[] = "KrAfx.LastHand";
+
+ULONGLONG MarkOf(HWND hWindow, const char* prop) {
+    const HWND top = hWindow != nullptr && ::IsWindow(hWindow) ? ::GetAncestor(hWindow, GA_ROOT) : nullptr;
+    return top != nullptr ? static_cast<ULONGLONG>(reinterpret_cast<UINT_PTR>(::GetPropA(top, prop))) : 0;
+}
 
 // Whether the active window is top or a window top owns (its own box, a box of that box).
 bool InFamilyOf(HWND active, HWND top) {
@@ -121,10 +135,30 @@ LRESULT CALLBACK SystemBoxFilter(int code, WPARAM wParam, LPARAM lParam) {
 void AfxNoteMessagePumped(const MSG& msg) {
     BoxThreadState& s = BoxState();
     s.pumped.push_back(msg.message);
-    if (IsTypedKey(msg.message) && msg.hwnd != nullptr) {
-        s.lastKeyTop = ::GetAncestor(msg.hwnd, GA_ROOT);
-        s.lastKeyTick = ::GetTickCount64();
+    const bool key = IsTypedKey(msg.message);
+    if ((key || IsPress(msg.message)) && msg.hwnd != nullptr) {
+        const HWND top = ::GetAncestor(msg.hwnd, GA_ROOT);
+        const HANDLE count = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(++s.inputs));
+        if (top != nullptr) {
+            ::SetPropA(top, kLastHandProp, count);
+            if (key) ::SetPropA(top, kLastKeyProp, count);
+        }
+        if (key) {
+            s.lastKeyTop = top;
+            s.lastKeyTick = ::GetTickCount64();
+        }
     }
+}
+
+ULONGLONG AfxInputMark() { return BoxState().inputs; }
+
+BOOL AfxTypedSince(HWND hWindow, ULONGLONG mark) { return MarkOf(hWindow, kLastKeyProp) > mark; }
+
+BOOL AfxHandSince(HWND hWindow, ULONGLONG mark) { return MarkOf(hWindow, kLastHandProp) > mark; }
+
+void AfxDropHandMarks(HWND hWindow) {
+    ::RemovePropA(hWindow, kLastKeyProp);
+    ::RemovePropA(hWindow, kLastHandProp);
 }
 
 void AfxNoteMessageDone() {

@@ -46,6 +46,8 @@ BOOL AfxAskModalAnswerer(const AFX_MODAL_REQUEST& req, INT_PTR* pResult);
 // meanwhile answers (the trader's key or click, or a posted answer), and the trader's last key.
 void AfxNoteMessagePumped(const MSG& msg);
 void AfxNoteMessageDone();
+// Takes a window's marks of the trader's last key and press off (at its WM_NCDESTROY).
+void AfxDropHandMarks(HWND hWindow);
 // A box of hOwner closed: the box the window still has open (an earlier one) comes forward with the keys, else the
 // window itself is activated (when it is enabled, or the system left it active).
 void AfxReturnFromBox(HWND hOwner);

@@ -672,6 +672,7 @@ void AfxDropFieldMarks(HWND hWindow) {
     ::RemovePropA(hWindow, kPickAfterBoxProp);
     ::RemovePropA(hWindow, kNamedFieldProp);
     ::RemovePropA(hWindow, kOwnSelectionProp);
+    AfxDropHandMarks(hWindow);
 }
 
 void AfxSetOwnFieldSelection(HWND hHolder, BOOL bOwn) {

@@ -1,7 +1,8 @@
 // Boxes among several windows, typed into by real keys: while a system message box of one window is open the
 // other windows' keys keep their handling (the Enter walk, the F-keys of PreTranslateMessage); a box that answers
 // a window the trader is not in waits until he activates it, its window marked meanwhile, and his keys stay in
-// the window he types in; a click on a window disabled for its box brings the box forward with the keys.
+// the window he types in; a click on a window disabled for its box brings the box forward with the keys; the
+// trader's hand since a mark is the window's it went to.
 #include "KrWindowTest.h"
 #include "KrAfxFields.h"
 #include "KrAfxPlace.h"
@@ -171,6 +172,41 @@ TEST_F(BoxTest, AnAnswersBoxWaitsForItsWindowAndTheKeysStayWhereTyped) {
     EXPECT_EQ("", Text(first.code)) << "no key of 乙's reached 甲";
     EXPECT_EQ("甲", Text(first)) << "the mark gone with the box";
     EXPECT_FALSE(AfxBoxWaitsFor(first.m_hWnd));
+}
+
+// The trader's hand since a mark, by window: keys typed into 甲's fields are 甲's (asked by the window or a field
+// of it), not 乙's; a click into 乙 is a hand in 乙 but no key; the Enter that answers 甲's box is the box's.
+TEST_F(BoxTest, TheHandSinceAMarkIsTheWindowsItWentTo) {
+    ASSERT_TRUE(BringToForeground(first.m_hWnd));
+    first.code.SetFocus();
+    const ULONGLONG typed = AfxInputMark();
+    EXPECT_FALSE(AfxTypedSince(first.m_hWnd, typed));
+    EXPECT_FALSE(AfxHandSince(first.m_hWnd, typed));
+    ASSERT_TRUE(TypeByHand("12"));
+    EXPECT_EQ("12", Text(first.code));
+    EXPECT_TRUE(AfxTypedSince(first.m_hWnd, typed));
+    EXPECT_TRUE(AfxTypedSince(first.quantity.m_hWnd, typed)) << "a field asks for its window";
+    EXPECT_TRUE(AfxHandSince(first.m_hWnd, typed));
+    EXPECT_FALSE(AfxTypedSince(second.m_hWnd, typed));
+    EXPECT_FALSE(AfxHandSince(second.m_hWnd, typed));
+
+    const ULONGLONG clicked = AfxInputMark();
+    EXPECT_FALSE(AfxTypedSince(first.m_hWnd, clicked)) << "the keys before the mark are not after it";
+    RECT rc;
+    ::GetWindowRect(second.quantity.m_hWnd, &rc);
+    ASSERT_TRUE(SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == second.quantity.m_hWnd; }, 5000));
+    EXPECT_TRUE(AfxHandSince(second.m_hWnd, clicked));
+    EXPECT_FALSE(AfxTypedSince(second.m_hWnd, clicked));
+    EXPECT_FALSE(AfxHandSince(first.m_hWnd, clicked));
+
+    ASSERT_TRUE(BringToForeground(first.m_hWnd));
+    const ULONGLONG boxed = AfxInputMark();
+    TimedSteps steps;
+    steps.Add("甲's box up", [] { return ShownBox("提示甲") != nullptr; }, [] { AnswerFirstsBoxByHand(); });
+    RunWithFirstsBoxOpen(steps);
+    EXPECT_FALSE(AfxTypedSince(first.m_hWnd, boxed)) << "the box's Enter is not a key typed into 甲";
+    EXPECT_FALSE(AfxTypedSince(nullptr, 0));
 }
 
 // 甲's box is open and the trader worked in 乙 over it: a click on 甲 (disabled for its box) brings the box to

@@ -138,6 +138,13 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   CKR_MonitorWorker& Worker() { return m_worker; }
 
  protected:
+  // The window's close (the close button, the caption's close, the minimised bar's close): asks first while a
+  // watch runs, then the window goes.
+  void OnCancel() override;
+  // Enter and Esc in a field or a panel end nothing, as in every order window: the dialog manager's IDOK and
+  // IDCANCEL are taken by OnKeyEnd, and only the window's own close ends it.
+  void OnOK() override {}
+  afx_msg void OnKeyEnd() {}
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   afx_msg int OnCreate(LPCREATESTRUCTA cs);

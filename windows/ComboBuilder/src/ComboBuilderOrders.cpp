@@ -216,10 +216,13 @@ bool CKR_SelfHelpStrategy::ReadPrices() {
   return false;
 }
 
-void CKR_SelfHelpStrategy::OnClose() {
+// WM_CLOSE closes here, not through the dialog manager's IDCANCEL, which Esc sends too.
+void CKR_SelfHelpStrategy::OnClose() { OnCancel(); }
+
+void CKR_SelfHelpStrategy::OnCancel() {
   if (m_nMonitoring) {
     if (m_worker.AskToStop(this, krbuilder::kAskCloseWatching) != 1) return;
     EndWatch();
   }
-  CKR_DialogExt::OnClose();
+  CKR_DialogExt::OnCancel();
 }

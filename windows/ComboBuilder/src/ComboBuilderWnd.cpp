@@ -89,6 +89,8 @@ ON_MESSAGE(WM_KR_ORDERLEG, OnMsgLegOrder)
 ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgKRTradeCenter)
 ON_MESSAGE(KR_COMBO_MONITOR_TRIGGER, OnMsgMonitorTrigger)
 ON_WM_CLOSE()
+ON_COMMAND(IDOK, OnKeyEnd)
+ON_COMMAND(IDCANCEL, OnKeyEnd)
 END_MESSAGE_MAP()
 
 CKR_SelfHelpStrategy::CKR_SelfHelpStrategy(CWnd* pParent) : CKR_DialogExt(IDD, pParent) {

@@ -467,9 +467,12 @@ TEST_F(ComboBuilderOrdersTest, AWatchOrdersTheCopiesItWasStartedOnAndLocksTheCop
 
   AnswerMessageBox("提示", IDOK);
   AnswerMessageBox("提示", IDOK);
+  const size_t modals = ModalLog().size();
   ASSERT_TRUE(SetUnderlying(*b, v[4] + 500));
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 10000)) << "the watch fired";
   ASSERT_TRUE(PumpUntil([&] { return b->Monitoring() == 0; }, 5000));
+  // The tips come with the peer's answers, after the rows went: a tip per row, while the window stands.
+  EXPECT_TRUE(PumpUntil([&] { return Boxes("提示", modals).size() >= 2; }, 10000)) << "a tip per row";
   EXPECT_TRUE(IsEnabled(copies)) << "unlocked once the watch ends";
   const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(before);
   ASSERT_EQ(2u, sent.size());

@@ -2,7 +2,7 @@
 // waiting while the peer holds its lists and loading itself once they come, the quote line, the trend, the
 // live board with prices and figures, new months and underlyings with their requests, the strike order, the
 // bar column, the show settings, the hub's market reload, hidden timers, the saved state with and without a
-// data folder, and an error answer in the log. Screenshots of the window, after a show-settings change and in
+// data folder, an error answer in the log, and Esc and Enter typed into its fields, which end nothing. Screenshots of the window, after a show-settings change and in
 // descending order.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 
 #include "ComboBuilderWindowSteps.h"
 #include "KrComboShowSetDlg.h"
+#include "KrNumberEntryTest.h"
 #include "KrPeerMarket.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStoreTest.h"
@@ -362,6 +363,50 @@ TEST_F(ComboBuilderWindowTest, ClosingSavesTheChoiceAndTheNextOpenRestoresIt) {
   EXPECT_EQ("300ETF", b->Underlying());
   EXPECT_EQ(month, b->Month());
   EXPECT_EQ(month, std::string(b->Rows()[0].call.szTradeCode + 7, 4));
+}
+
+// Esc and Enter typed by hand into the window's fields end nothing, as in every order window: the window, its
+// choice and the copies typed stay, and the keys typed next land in the field. Its own close button closes it.
+TEST_F(ComboBuilderWindowTest, EscAndEnterInItsFieldsLeaveTheWindowAndOnlyItsCloseButtonClosesIt) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  const HWND top = b->m_hWnd;
+  const HWND copies = ::GetDlgItem(top, CKR_SelfHelpStrategy::IDC_COPIES);
+  const std::string underlying = b->Underlying(), month = b->Month();
+  auto stands = [&] {
+    CObject* w = nullptr;
+    return ::IsWindow(top) && ::IsWindowVisible(top) && KR_GetWnd(0, 40000, 40009, w) == 0 && w == b;
+  };
+  ASSERT_TRUE(KrReplaceBySelection(copies, "3", "3"));
+  const struct {
+    const char* name;
+    UINT id;
+  } fields[] = {{"份数", CKR_SelfHelpStrategy::IDC_COPIES},
+                {"标的", CKR_SelfHelpStrategy::IDC_UNDERLYING},
+                {"月份", CKR_SelfHelpStrategy::IDC_MONTH}};
+  for (const auto& f : fields) {
+    const HWND field = ::GetDlgItem(top, f.id);
+    if (f.id != CKR_SelfHelpStrategy::IDC_COPIES) {  // the copies edit holds the focus already
+      RECT rc;
+      ::GetWindowRect(field, &rc);
+      ASSERT_TRUE(SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) << f.name;
+      ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == field || ::IsChild(field, ::GetFocus()); }, 5000)) << f.name;
+    }
+    // A list the click opened closes on the first Esc; the rest reach the window's dialog manager.
+    for (const auto& key : {std::make_pair(VK_ESCAPE, "Esc"), std::make_pair(VK_ESCAPE, "Esc"),
+                            std::make_pair(VK_RETURN, "Enter"), std::make_pair(VK_ESCAPE, "Esc")}) {
+      EXPECT_TRUE(TypeByHand(std::vector<Chord>{{0, UINT(key.first)}})) << key.second << " in " << f.name;
+      ASSERT_TRUE(stands()) << key.second << " in " << f.name << " closed the window";
+    }
+    EXPECT_EQ("3", Text(*b, CKR_SelfHelpStrategy::IDC_COPIES)) << f.name;
+    EXPECT_EQ(underlying, b->Underlying()) << f.name;
+    EXPECT_EQ(month, b->Month()) << f.name;
+  }
+  ASSERT_TRUE(KrReplaceBySelection(copies, "5", "5")) << "the keys typed next land in the field";
+  RECT rc;
+  ::GetWindowRect(::GetDlgItem(top, CKR_SelfHelpStrategy::IDC_CLOSE), &rc);
+  ASSERT_TRUE(SendClick(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(top); }, 5000)) << "the close button closes the window";
 }
 
 TEST_F(ComboBuilderWindowTest, WithoutADataFolderNothingIsWritten) {

@@ -60,11 +60,6 @@ class CKRDialog_LockSwitch : public CDialogEx {
   int Mode() const { return m_nMode; }
   long long Available() const { return m_llAvailable; }
   int OptionServer() const { return m_account.ServerId(); }
-  // A key the trader typed into the window (into the form, its list or anywhere in it): counted, so that an
-  // answer coming after he typed on leaves the focus where he put it.
-  void NoteTraderKey(const MSG& msg) {
-    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) ++m_nKeys;
-  }
 
  protected:
   afx_msg void OnRadioLock();
@@ -103,8 +98,9 @@ class CKRDialog_LockSwitch : public CDialogEx {
   char m_szMac[13];
   bool m_bMacRead;
   int m_nCounter;
-  long long m_nKeys;        // the trader's keys into the window (NoteTraderKey)
-  long long m_nKeysAtSend;  // m_nKeys when the last lock was sent
+  // The moment the last lock was sent (AfxInputMark): a key typed into the window after it (into the form, its
+  // list or anywhere in it) leaves the focus where the trader put it when the answer comes.
+  ULONGLONG m_sentMark;
   CKRStockQuantityEdit m_editQuantity;  // whole shares only, a typed point kept; a paste goes in whole or not at all
   CKRStockCodeEdit m_editCode;  // six characters; a paste goes in whole or not at all
 };

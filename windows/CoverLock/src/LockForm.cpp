@@ -32,8 +32,7 @@ CKRDialog_LockSwitch::CKRDialog_LockSwitch()
       m_account(krservice::kOptionTradeType),
       m_bMacRead(false),
       m_nCounter(0),
-      m_nKeys(0),
-      m_nKeysAtSend(0) {
+      m_sentMark(0) {
   std::memset(&m_lastReq, 0, sizeof m_lastReq);
   std::memset(m_szMac, 0, sizeof m_szMac);
 }
@@ -55,7 +54,6 @@ BOOL CKRDialog_LockSwitch::OnInitDialog() {
 }
 
 BOOL CKRDialog_LockSwitch::PreTranslateMessage(MSG* pMsg) {
-  NoteTraderKey(*pMsg);
   CWnd* code = GetDlgItem(KR_IDC_LOCK_CODE);
   if (pMsg->message == WM_KEYDOWN && code && pMsg->hwnd == code->m_hWnd &&
       (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_DOWN ||
@@ -100,7 +98,7 @@ void CKRDialog_LockSwitch::StartNextLock() {
 }
 
 void CKRDialog_LockSwitch::StartNextLockAfterAnswer() {
-  if (m_nKeys == m_nKeysAtSend) StartNextLock();
+  if (!AfxTypedSince(m_hWnd, m_sentMark)) StartNextLock();
 }
 
 bool CKRDialog_LockSwitch::FindOptionAccount() { return m_account.Hold(); }
@@ -259,7 +257,7 @@ void CKRDialog_LockSwitch::OnBtnLock() {
   }
   m_lastReq = row;
   m_bHasReq = true;
-  m_nKeysAtSend = m_nKeys;
+  m_sentMark = AfxInputMark();
   const bool sent = KrServiceSend(m_hWnd, krcover::kFunLock, m_account.ServerId(), &row, sizeof row, KR_SERVICE_NO_ARRAYS);
   const std::string line = krcover::SentLine(m_nMode, sent, row);
   KrServiceLog(krcover::kLogModule, 7, line.c_str());

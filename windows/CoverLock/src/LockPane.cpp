@@ -149,8 +149,6 @@ BOOL CKRDialog_CallLockSwitch::OnInitDialog() {
 }
 
 BOOL CKRDialog_CallLockSwitch::PreTranslateMessage(MSG* pMsg) {
-  // The form counts the keys it sees itself; the others typed in the window (its list) are counted here.
-  if (m_pane.m_hWnd && !::IsChild(m_pane.Form().m_hWnd, pMsg->hwnd)) m_pane.Form().NoteTraderKey(*pMsg);
   // Neither Enter nor Esc closes the window (the form's code field has taken its Enter before this).
   if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
   return CKR_DialogExt::PreTranslateMessage(pMsg);

@@ -20,10 +20,11 @@ class CKR_OrderEntryOld : public CKR_OrderEntry {
   void StartOrder(int side) override;
   // "下单": the order entry's send of the form with the chosen side.
   void SendOrder();
-  // The trader's hand in the window since the last send: a key or a click into any of its fields, a switch to
-  // another window, a pick of this one (its menu, its hot key, a link: a new order begins where the pick put the
-  // focus). Once there was any, the answer of an order leaves the focus and the text where they are; the answer
-  // that comes first gives the price the focus, with its whole text selected.
+  // The trader's hand in the window since the last send: a key or a click into any of its fields (the layer's
+  // AfxHandSince), a switch to another window, a pick of this one (its menu, its hot key, a link: a new order
+  // begins where the pick put the focus), counted here. Once there was any, the answer of an order leaves the
+  // focus and the text where they are; the answer that comes first gives the price the focus, with its whole text
+  // selected.
   void TraderWorked() { ++m_nWork; }
   void Picked() { TraderWorked(); }
   // Whether an order's answer arriving now would give the price the focus.
@@ -55,10 +56,12 @@ class CKR_OrderEntryOld : public CKR_OrderEntry {
  private:
   CWnd* m_held;
   bool m_bSending;
-  // The count of the trader's steps (TraderWorked) and the count the last send saw (-1: nothing sent). An answer
-  // of an earlier order that comes after a later send is judged by the later send: with no step since, the
-  // focus and the selection are still those the later send left, which are those the answer gives.
+  // The count of the trader's switches and picks (TraderWorked) and the count the last send saw (-1: nothing
+  // sent), with the layer's input mark of the send (AfxInputMark). An answer of an earlier order that comes after
+  // a later send is judged by the later send: with no step since, the focus and the selection are still those
+  // the later send left, which are those the answer gives.
   long long m_nWork, m_nWorkAtSend;
+  ULONGLONG m_sentMark;
   int m_nFirstQuote;
   long long m_llAsk, m_llBid, m_llAskVol, m_llBidVol;
   char* m_pPositions;
@@ -81,15 +84,9 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   CKR_OrderEntryOld& Entry() override { return *m_entry; }
   // The frame was picked again (CKR_OrderEntryOld::Picked).
   void Picked() { m_entry->Picked(); }
-  // The trader's key or click elsewhere in the frame, or a switch to another window
-  // (CKR_OrderEntryOld::TraderWorked).
+  // A switch to another window (CKR_OrderEntryOld::TraderWorked).
   void TraderWorked() { m_entry->TraderWorked(); }
-  // A key or a click into the box's fields counts as the trader's step before the box handles it (Enter in the
-  // quantity sends after it).
-  BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  // Whether a message is the trader's key or click.
-  static bool TradersInput(const MSG& msg);
 
   BOOL OnInitDialog() override;
 

@@ -26,6 +26,7 @@ CKR_OrderEntryOld::CKR_OrderEntryOld()
       m_bSending(false),
       m_nWork(0),
       m_nWorkAtSend(-1),
+      m_sentMark(0),
       m_nFirstQuote(0),
       m_llAsk(0),
       m_llBid(0),
@@ -69,10 +70,12 @@ void CKR_OrderEntryOld::SendOrder() {
   m_bSending = false;
   // Taken once the question is answered: what the trader did in it belongs to this order, not after it.
   m_nWorkAtSend = m_nWork;
+  m_sentMark = AfxInputMark();
 }
 
 bool CKR_OrderEntryOld::AnswerTakesFocus() const {
   if (m_nWorkAtSend != m_nWork || !m_c.price || !m_c.price->m_hWnd) return false;
+  if (AfxHandSince(m_c.price->m_hWnd, m_sentMark)) return false;
   // Nor while another window (or a box of this one) is active: a focus given there would bring this window
   // forward over the one the trader works in.
   const CWnd* top = m_c.price->GetTopLevelParent();
@@ -304,27 +307,6 @@ void CKR_OrderBoxOld::FillFromPosition(const CKROptionAnsFun0302& row) {
   if (m_entry->TradeCode().empty()) return;
   m_entry->QuoteEvent(m_price.IsWindowEnabled() ? krother::kContractPicked : krother::kContractPickedFixed);
   AfterContract(false);
-}
-
-bool CKR_OrderBoxOld::TradersInput(const MSG& msg) {
-  switch (msg.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_CHAR:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_MOUSEWHEEL:
-      return true;
-    default:
-      return false;
-  }
-}
-
-BOOL CKR_OrderBoxOld::PreTranslateMessage(MSG* pMsg) {
-  if (TradersInput(*pMsg)) m_entry->TraderWorked();
-  return CKR_OrderBoxBase::PreTranslateMessage(pMsg);
 }
 
 BOOL CKR_OrderBoxOld::OnCommand(WPARAM wParam, LPARAM lParam) {

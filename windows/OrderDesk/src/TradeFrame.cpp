@@ -202,10 +202,6 @@ BOOL CKRDialog_StockTrade::OnInitDialog() {
 }
 
 BOOL CKRDialog_StockTrade::PreTranslateMessage(MSG* pMsg) {
-  // The trader's keys and clicks in the board, the strip and the deck (the box counts its own).
-  if (m_boxOld.m_hWnd && CKR_OrderBoxOld::TradersInput(*pMsg) && pMsg->hwnd != m_boxOld.m_hWnd &&
-      !::IsChild(m_boxOld.m_hWnd, pMsg->hwnd))
-    m_boxOld.TraderWorked();
   if (pMsg->message == WM_KEYDOWN) {
     // Neither Enter nor Escape closes the window, wherever the focus is.
     if (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE) return TRUE;
