@@ -232,7 +232,7 @@ TEST_F(OptBSPeerTest, RefusalsShowTheirTextAndSendNothing) {
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 4; }, 5000));
   EXPECT_EQ(0u, tips_[3].find(buy->Decimals() == 4 ? "委托价格[999.0000]大于涨停价[" : "委托价格[999.000]大于涨停价["))
       << tips_[3];
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140200));
 }
 
@@ -247,7 +247,7 @@ TEST_F(OptBSPeerTest, AFailedRowShowsOneErrorDialog) {
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 1; }, 15000)) << "the error dialog";
   EXPECT_EQ(0u, tips_[0].find("委托失败:")) << tips_[0];
   EXPECT_NE(std::string::npos, tips_[0].find("合约编码:10000003")) << tips_[0];
-  PumpFor(300);  // guards the check that no second dialog follows
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything that brings a second box";
   EXPECT_EQ(1u, tips_.size()) << "one dialog for the one row";
 }
 
@@ -271,7 +271,7 @@ TEST_F(OptBSPeerTest, ConfirmationCancelSendsNothingOkSends) {
   EnterQuantity(buy, "1");
   ASSERT_TRUE(PumpUntil([&] { return titles.size() == 1; }, 5000));
   EXPECT_EQ("委托下单", titles[0]);
-  PumpFor(300);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140200)) << "Cancel sends nothing";
   answer = IDOK;
   EnterQuantity(buy, "1");
@@ -304,7 +304,7 @@ TEST_F(OptBSHolderlessPeerTest, NoShareholderRowSaysWhyAndSendsNothing) {
     EnterQuantity(buy, "2");
     ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
     EXPECT_EQ("获取股东代码失败,委托未发送!", tips_[0]);
-    PumpFor(200);  // guards the check that nothing was sent
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
     EXPECT_EQ(1u, tips_.size()) << "no question after the tip";
     EXPECT_EQ(before, peer_.CountOf(140200));
   }
@@ -387,7 +387,7 @@ TEST_F(OptBSPeerTest, RiskGateRefusalsShowTheirTextAndTheCoveredSellGoesOn) {
     if (c.tip) {
       ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
       EXPECT_NE(std::string::npos, tips_[0].find(c.tip)) << tips_[0];
-      PumpFor(200);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
       EXPECT_EQ(before, peer_.CountOf(140200)) << "nothing sent";
     } else {
       EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000)) << "the order goes out";
@@ -593,7 +593,7 @@ TEST_F(OptBSUnreadPositionsPeerTest, CloseFirstRefusesWithoutPositionsTwoSidedGo
   EnterQuantity(sell, "2");
   ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
   EXPECT_EQ("持仓数据尚未取得,请选择开仓或平仓", tips_[0]);
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140200));
   // Two-sided positions allowed: nothing is closed, so nothing needs reading.
   p.allowBothSides = 1;
@@ -877,7 +877,7 @@ TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
     if (!s.confirmation) {
       ++refusals;
       EXPECT_FALSE(s.text.empty());
-      PumpFor(300);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
       EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "refused with \"" << s.text << "\"";
       continue;
     }

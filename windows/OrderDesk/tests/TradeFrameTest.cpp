@@ -481,7 +481,7 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
   EXPECT_EQ(kLongCall, e.ContractNo());
   EXPECT_EQ('1', e.OpenClose());
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf(kLongCall, '1') == 1; }, 15000)) << "the close in the peer's book";
-  PumpFor(300);  // guards the check that nothing was sent again
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent again";
   EXPECT_EQ(1, OrdersOf(kLongCall, '1')) << "once";
   EXPECT_EQ(sent + 1, peer_.CountOf(140200));
 
@@ -509,7 +509,7 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
   AnswerDialog("", IDOK);
   box.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OB_BUY, BN_CLICKED), (LPARAM)box.GetDlgItem(IDC_OB_BUY)->m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf(contract, '0') == before + 1; }, 15000)) << price;
-  PumpFor(300);  // guards the check that nothing was sent again
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent again";
   EXPECT_EQ(before + 1, OrdersOf(contract, '0')) << "once";
   auto* orders = PaneOf<CKRWnd_QueryEntrust>(f->Deck());
   ASSERT_NE(nullptr, orders);
@@ -583,7 +583,7 @@ TEST_F(TradeFrameTest, OrdersTypedByHandAtOnceReachThePeerOpenedFreshAndPickedAg
     ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
         << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
         << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(box.GetDlgItem(IDC_OB_QTY)->m_hWnd);
-    PumpFor(300);  // guards the check that no second order left
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a second order";
     placed = KrPeerNewOrders(peer_, kAccount, known);
     ASSERT_EQ(1u, placed.size());
     EXPECT_EQ(t.code, placed[0].code);
@@ -659,7 +659,7 @@ TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrde
   ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
       << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
       << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(box.GetDlgItem(IDC_OO_QTY)->m_hWnd);
-  PumpFor(300);  // guards the check that no second order left
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a second order";
   placed = KrPeerNewOrders(peer_, kAccount, known);
   ASSERT_EQ(1u, placed.size());
   EXPECT_EQ(kNext, placed[0].code);
@@ -816,7 +816,7 @@ TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhere
     }
     EXPECT_EQ(code, ::GetFocus()) << "the walk comes round to the code";
     EXPECT_GE(stops.size(), 4u);
-    PumpFor(300);  // guards the check that no Esc sent an order
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind an order an Esc would send";
     EXPECT_EQ(orders, peer_.CountOf(140200));
     EXPECT_EQ(modals, ModalLog().size()) << "an Esc asked something";
 
@@ -899,7 +899,7 @@ TEST_F(TradeFrameTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
   ASSERT_TRUE(PumpUntil([&] { return box.Entry().ContractNo() == kLongCall; }, 5000));
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.PriceEdit().m_hWnd; }, 5000));
   EXPECT_TRUE(KrShiftTabWalksBack(f->m_hWnd, 12));
-  PumpFor(300);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(orders, peer_.CountOf(140200));
   EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
 }
