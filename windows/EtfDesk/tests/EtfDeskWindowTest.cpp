@@ -310,7 +310,7 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
     PostKey(dlg->m_hWnd, VK_RETURN);
     PostKey(dlg->m_SelectPanel.m_hWnd, VK_RETURN);
     dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    PumpFor(50);  // guards the check that Enter closed nothing
+    PumpFor(0);  // the keys handled, and all they posted in turn
     ASSERT_TRUE(::IsWindow(dlg->m_hWnd));
     dlg->SendMessage(WM_SYSCOMMAND, IDM_ETF_ABOUTBOX, 0);
     EXPECT_TRUE(ModalLog().empty());

@@ -271,7 +271,7 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
   ReconnectQuickly();
   ASSERT_TRUE(down);
   EXPECT_EQ("尚未连接交易服务器,不允许进行任何交易相关操作!", ModalLog().back().text);
-  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
+  PumpFor(50);  // guards the check that nothing was sent (the link is down: no later request can go behind it)
   EXPECT_EQ(adds, peer_.CountOf(140500));
 }
 

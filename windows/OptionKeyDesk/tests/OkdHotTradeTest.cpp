@@ -277,7 +277,7 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   CRect wr;
   dlg->GetWindowRect(&wr);
   dlg->SetWindowPos(nullptr, wr.left + 10, wr.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  PumpFor(50);  // guards the check that a move alone changes nothing
+  PumpFor(0);  // the move handled, and all it posted in turn
   EXPECT_EQ(changes, dlg->SizeChanges()) << "moved only";
   dlg->SetWindowPos(nullptr, 0, 0, wr.Width() - 40, wr.Height() - 41, SWP_NOMOVE | SWP_NOZORDER);
   ASSERT_TRUE(PumpUntil([&] { return dlg->SizeChanges() >= changes + 1; }, 3000));

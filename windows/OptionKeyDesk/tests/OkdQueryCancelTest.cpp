@@ -206,7 +206,7 @@ TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
   const int keys = host_.Count(KR_OKDQ_KEY);
   ::SetFocus(list.m_hWnd);
   ::PostMessageA(list.m_hWnd, WM_KEYUP, VK_RETURN, 0xC0000001);
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before + 1, peer_.CountOf(140201)) << "a key-up cancels nothing";
   PostKey(list.m_hWnd, VK_RETURN);
   ASSERT_TRUE(Reached(140201, before + 2)) << "Enter's cancel";
@@ -271,7 +271,7 @@ TEST_F(OkdQueryCancelTest, CancelAllAfterTheConfirmationCancelsEveryOrderOnce) {
   answers_ = {IDCANCEL};
   ClickButton(bar_.CancelAllButton().m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return Tipped("确定是否进行撤单操作"); }, 5000));
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140201));
 
   // The menu shown for the picture, then "全撤" of the bar answered OK: one request of three rows.
@@ -626,7 +626,7 @@ TEST_F(OkdQueryCancelTest, BarPostsItsSettingsAndButtonsAndForwardsKeys) {
   PostKey(bar_.TypeBox().m_hWnd, VK_RETURN);
   PostKey(bar_.TypeBox().m_hWnd, VK_F5);
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(KR_OKDQ_KEY) > keys; }, 5000));
-  PumpFor(100);  // guards the check that Enter reached nobody
+  PumpFor(0);  // the keys handled, and all they posted in turn
   EXPECT_EQ(keys + 1, host_.Count(KR_OKDQ_KEY));
   EXPECT_EQ((LPARAM)VK_F5, host_.seen.back().lp);
 }

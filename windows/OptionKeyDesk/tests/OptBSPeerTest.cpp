@@ -529,7 +529,7 @@ TEST_F(OptBSPeerTest, MousePressesReachTheParentMarkedByTheHighlight) {
     if (c.press != WM_RBUTTONDOWN) ::PostMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     ASSERT_TRUE(PumpUntil([&] { return !host_.presses.empty(); }, 5000)) << c.press;
 
-    PumpFor(50);  // guards the check that no other press follows
+    PumpFor(0);  // the press handled, and all it posted in turn
     EXPECT_EQ(std::vector<UINT>{c.expected}, host_.presses) << c.press;
   }
 }
@@ -648,7 +648,7 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
     ::SetFocus(edit);
     for (const char* t = c.typed; *t; ++t) ::PostMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)*t, 1);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == c.shown; }, 5000)) << (LPCSTR)TextOf(edit);
-    PumpFor(50);  // guards the check that the text changes no further
+    PumpFor(0);  // the characters handled, and all they posted in turn
     EXPECT_EQ(CString(c.shown), TextOf(edit));
     if (c.tip) EXPECT_EQ(c.tip, KrEditTipText(edit)) << "the refused letter is said at the field";
   }

@@ -353,7 +353,7 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   ClickButton(StripItem(strip, KR_IDC_STOCKDESK_CANCEL));
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 3; }));
   EXPECT_EQ("确认撤单|共2笔可撤单,确定是否进行撤单操作", Boxes()[2]);
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(110201));
   EXPECT_EQ(0, list.GetCheckState(RowOf(a)));
   EXPECT_EQ(0, list.GetCheckState(RowOf(c)));

@@ -571,7 +571,7 @@ TEST_F(SkdQueryWndTest, ACancelSendsTheRowItAskedAboutWhateverHappensDuringTheQu
     numbers.push_back(std::string(r.szOrderNo, strnlen(r.szOrderNo, sizeof r.szOrderNo)));
   }
   EXPECT_EQ((std::vector<std::string>{other, asked}), numbers);
-  PumpFor(200);  // guards the check that nothing more was sent
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything more sent";
   EXPECT_EQ(sent + 2, peer_.CountOf(110201));
 }
 
