@@ -1273,6 +1273,7 @@ TEST_F(LadderTradeHubTest, ALinkLostAfterThePeerTookTheOrderShowsOneFailureBoxAn
       if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("委托失败") != std::string::npos) return true;
     return false;
   }, 20000)) << "the failure box of the lost link";
+  // The link was lost: no later request is behind it.
   PumpFor(300);  // guards the checks that no second box came and nothing more was sent
   int boxes = 0;
   for (const ModalRecord& m : ModalLog()) boxes += m.kind == AFX_MODAL_MESSAGEBOX;
@@ -1690,7 +1691,7 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   AnswerMessageBox("", IDOK);
   Left(w, row, 3);
   EXPECT_TRUE(PumpUntil([&] { return Shown("尚未连接服务器,请检查网络状态再进行交易"); }, 3000));
-  PumpFor(50);  // guards the check that nothing was sent
+  PumpFor(50);  // guards the check that nothing was sent (the link is down: no later request can go behind it)
   EXPECT_TRUE(Shown("尚未连接服务器,请检查网络状态再进行交易"));
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
@@ -1773,6 +1774,7 @@ TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceRe
   Quantity(w, "2");
   Left(w, row, 1);
   ASSERT_TRUE(CellIs(g, row, 1, "2", 3000));
+  // The condition engine sends from its own thread: no later request is behind it.
   PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200)) << "below its trigger it waits";
   ASSERT_EQ(0, peer_.SetPrice(number.c_str(), trigger + 5 * q.tick));
@@ -1791,6 +1793,7 @@ TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceRe
   EXPECT_EQ(0, count);
   delete[] table;
   peer_.Step(1);
+  // The condition engine sends from its own thread: no later request is behind it.
   PumpFor(300);  // guards the check that nothing more was sent
   EXPECT_EQ(1, KR_PeerTradeRequestCount(140200)) << "once";
 }

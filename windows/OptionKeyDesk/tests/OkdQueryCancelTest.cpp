@@ -783,17 +783,21 @@ TEST_F(OkdQueryCancelTest, OrderAndFillPanesShowTheDayAndAskOnlyWhileShown) {
   PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("okd_orders_fills.png").c_str()));
 
-  // Its own query every step while shown, none while hidden; shown again, one at once.
+  // Its own query every step while shown, none while hidden; shown again, one at once. A shown pane beside it
+  // steps with the same timer: two of its queries are two steps gone by, in which the hidden pane asked nothing.
+  okd::CKRWnd_QueryEntrust beside;
+  ASSERT_TRUE(beside.Create(nullptr, "委托", WS_CHILD | WS_VISIBLE, CRect(0, 300, 760, 450), &host_, 32014));
   const int sent = orders.QueriesSent();
   ASSERT_TRUE(PumpUntil([&] { return orders.QueriesSent() >= sent + 2; }, 5000));
   orders.ShowWindow(SW_HIDE);
-  const int hidden = orders.QueriesSent();
-  PumpFor(2600);  // guards the check that nothing was sent while hidden
+  const int hidden = orders.QueriesSent(), steps = beside.QueriesSent();
+  ASSERT_TRUE(PumpUntil([&] { return beside.QueriesSent() >= steps + 2; }, 10000)) << "two steps of the shown pane";
   EXPECT_EQ(hidden, orders.QueriesSent());
   orders.ShowWindow(SW_SHOW);
   EXPECT_EQ(hidden + 1, orders.QueriesSent());
   orders.DestroyWindow();
   fills.DestroyWindow();
+  beside.DestroyWindow();
 }
 
 }  // namespace

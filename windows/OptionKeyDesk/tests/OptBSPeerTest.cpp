@@ -407,7 +407,7 @@ TEST_F(OptBSPeerTest, ALostTradeServerRefusesWithTheConnectionTextAndSendsNothin
   EnterQuantity(buy, "1");
   ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
   EXPECT_EQ("请检查行情或者交易服务器连接是否正常!", tips_[0]);
-  PumpFor(200);  // guards the check that nothing was sent
+  PumpFor(200);  // guards the check that nothing was sent (the server is ended: no later request can go behind it)
   EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200));
   EXPECT_EQ(1u, tips_.size());
 }

@@ -543,7 +543,7 @@ TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
   AnswerMessageBox("提示", IDOK);
   Command(IDC_OB_BUY);
   ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 20000)) << "the pipe's link-lost answer";
-  PumpFor(200);  // guards the check that nothing was sent again
+  PumpFor(200);  // guards the check that nothing was sent again (the link was lost: no later request is behind it)
   EXPECT_EQ(modals + 2, ModalLog().size()) << "the confirmation and one failure box";
   EXPECT_FALSE(ModalLog().back().text.empty());
   EXPECT_EQ(orders + 1, Orders().size()) << "the order once";

@@ -804,6 +804,7 @@ TEST_F(StockKeyDeskPanelTest, LinkDroppedAfterTheOrderGivesOneFailureBox) {
   Place(buy, Price(snap_.arrnBidPrice[2]), "100");
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }, 20000));
   EXPECT_EQ("1笔委托未收到应答,请在当日委托中查询:\r\n证券代码:600000 买卖方向:普通买入 委托数量:100", Boxes()[0]);
+  // The link was dropped: no later request is behind it.
   PumpFor(200);  // guards the check that no second failure box comes
   EXPECT_EQ(1u, Boxes().size());
   EXPECT_EQ(before + 1, Orders().size()) << "the order once";
