@@ -382,9 +382,23 @@ bool KrWindowTest::SendLeftButton(bool up) {
 }
 
 bool KrWindowTest::SendClick(POINT screen) {
+    // The press and the release carry the point themselves. A press without a position lands where the system
+    // holds the pointer when it takes the press, and under Wine a pointer move also comes back from the X server
+    // as a motion of its own: on a busy machine the echo of an earlier move (to the last click's point) came back
+    // after this move and put the pointer back there, so the click went to the field clicked before.
     if (!SetCursorPos(screen.x, screen.y)) return false;
-    const bool down = SendLeftButton(false);
-    return SendLeftButton(true) && down;
+    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const int x0 = GetSystemMetrics(SM_XVIRTUALSCREEN), y0 = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    if (w <= 1 || h <= 1) return false;
+    INPUT i[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        i[k].type = INPUT_MOUSE;
+        i[k].mi.dx = static_cast<LONG>((screen.x - x0) * 65535LL / (w - 1));
+        i[k].mi.dy = static_cast<LONG>((screen.y - y0) * 65535LL / (h - 1));
+        i[k].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK |
+                          (k == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    }
+    return SendInput(2, i, sizeof(INPUT)) == 2;
 }
 
 bool KrWindowTest::SendDrag(POINT from, POINT to) {

@@ -205,27 +205,6 @@ const DWORD kKeyTakenMs = 20000;
 
 class TraderSmokeTest : public KrWindowTest {
  protected:
-  // A real click at a point of the screen whose press and release carry that point themselves. A press without
-  // a position lands where the system holds the pointer when it takes the press, and under Wine a pointer move
-  // also comes back from the X server as a motion of its own: on a busy machine the echo of the move before
-  // (to the last click's point) came back after the move here and put the pointer back there, so the click
-  // went to the field or the list row clicked before (a click on 行权 into 行权数量, sending nothing; a click into
-  // 行权数量 onto the position list, which then took the keys typed for it).
-  static bool SendClick(POINT screen) {
-    if (!::SetCursorPos(screen.x, screen.y)) return false;
-    const int w = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), h = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    const int x0 = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y0 = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
-    if (w <= 1 || h <= 1) return false;
-    INPUT i[2] = {};
-    for (int k = 0; k < 2; ++k) {
-      i[k].type = INPUT_MOUSE;
-      i[k].mi.dx = static_cast<LONG>((screen.x - x0) * 65535LL / (w - 1));
-      i[k].mi.dy = static_cast<LONG>((screen.y - y0) * 65535LL / (h - 1));
-      i[k].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK |
-                        (k == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
-    }
-    return ::SendInput(2, i, sizeof(INPUT)) == 2;
-  }
   // A real click at the centre of a window of the program.
   static bool ClickOn(HWND h) {
     RECT rc;

@@ -355,7 +355,7 @@ TEST_F(ComboMarginWindowTest, RefusalsBeforeSendingAndAtThePeer) {
     ASSERT_EQ(told + 1, ModalLog().size()) << c.name;
     EXPECT_EQ(c.told, ModalLog().back().text) << c.name;
   }
-  PumpFor(200);  // time for an order, which must not reach the peer
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind an order that must not come";
   EXPECT_EQ(orders, KR_PeerTradeRequestCount(140509)) << "nothing reached the peer";
 
   // A picked code that is not held: told, the leg and the quantity emptied.
@@ -423,7 +423,7 @@ TEST_F(ComboMarginWindowTest, TypedAndPastedQuantitiesCombineExactlyWhatTheField
       ClickButton(::GetDlgItem(box.m_hWnd, KR_IDC_CM_COMBINE));
       ASSERT_EQ(told + 1, ModalLog().size());
       EXPECT_EQ("请填写委托数量!", ModalLog().back().text);
-      PumpFor(100);  // time for an order, which must not reach the peer
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind an order that must not come";
       EXPECT_EQ(orders, KR_PeerTradeRequestCount(140509));
       continue;
     }
@@ -603,7 +603,7 @@ TEST_F(ComboMarginWindowTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNot
   ASSERT_TRUE(BringToForeground(w->m_hWnd));
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != nullptr && ::IsChild(w->m_hWnd, ::GetFocus()); }, 5000));
   EXPECT_TRUE(KrShiftTabWalksBack(w->m_hWnd, 30));
-  PumpFor(300);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(orders, KR_PeerTradeRequestCount(140509));
   EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
 }

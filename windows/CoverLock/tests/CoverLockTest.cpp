@@ -394,7 +394,7 @@ TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
     ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000));
     if (c.locked == 0) {
       EXPECT_EQ(*c.field ? krcover::kNotWholeText : "委托数量不能为0！", Boxes::Seen()[0]);
-      PumpFor(100);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any lock";
       EXPECT_EQ(sent, peer_.CountOf(140203));
       continue;
     }
@@ -717,7 +717,7 @@ TEST_F(CoverLockTest, ALateAnswersBoxWaitsForTheLockWindow) {
   EXPECT_EQ("100", lockQuantity) << "no key reached the lock";
   ASSERT_EQ(1u, RealAnswerBoxes::Texts().size());
   EXPECT_EQ(0u, RealAnswerBoxes::Texts()[0].find("锁定品种:510050,100, 委托已发送")) << RealAnswerBoxes::Texts()[0];
-  PumpFor(300);  // time for a lock sent again, which must not come
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any lock sent again";
   EXPECT_EQ(before + 1, peer_.CountOf(140203)) << "the lock was sent once";
   EXPECT_EQ("锁定/解锁", std::string((LPCSTR)TextOf(dlg->m_hWnd))) << "the mark gone with the box";
   other.DestroyWindow();

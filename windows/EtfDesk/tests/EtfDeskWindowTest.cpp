@@ -310,7 +310,7 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
     PostKey(dlg->m_hWnd, VK_RETURN);
     PostKey(dlg->m_SelectPanel.m_hWnd, VK_RETURN);
     dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    PumpFor(50);  // guards the check that Enter closed nothing
+    PumpFor(0);  // the keys handled, and all they posted in turn
     ASSERT_TRUE(::IsWindow(dlg->m_hWnd));
     dlg->SendMessage(WM_SYSCOMMAND, IDM_ETF_ABOUTBOX, 0);
     EXPECT_TRUE(ModalLog().empty());
@@ -833,7 +833,7 @@ TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
                 return !std::string((LPCSTR)TextOf(single->GetDlgItem(k.field)->m_hWnd)).empty() ||
                        HIWORD(::GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0;
             }, 5000)) << what;
-            PumpFor(50);  // guards the check that the text changes no further
+            PumpFor(0);  // the chord's keys handled, and all they posted in turn
             EXPECT_EQ(k.held, std::string((LPCSTR)TextOf(single->GetDlgItem(k.field)->m_hWnd))) << what;
             const int requests = KR_PeerTradeRequestCount(110200);
             const size_t modals = ModalLog().size();
@@ -843,6 +843,7 @@ TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
                 ClickButton(single->GetDlgItem(1084)->m_hWnd);
                 ASSERT_LT(modals, ModalLog().size()) << what;
                 EXPECT_EQ(k.refusal, ModalLog().back().text) << what;
+                // Orders leave from the window's data thread: no later request is behind them.
                 PumpFor(100);  // guards the check that nothing left
                 EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200)) << what;
                 continue;
@@ -887,6 +888,7 @@ TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
     EXPECT_STREQ("600000", row.szSecCode);
     EXPECT_EQ(300, row.llQuantity);
     EXPECT_EQ(krstock::OrderPrice(rest, 2), row.llPrice);
+    // Orders leave from the window's data thread: no later request is behind them.
     PumpFor(100);  // guards the check that nothing else left
     EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200));
 }
@@ -1032,6 +1034,7 @@ TEST_F(EtfDeskWindowTest, TheBasketConfirmedIsTheBasketSentWhateverChangesDuring
         EXPECT_TRUE(changed) << "the change reached the desk while the confirmation was open";
         ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000)) << "the confirmed basket left";
         EXPECT_EQ(confirmed, OrdersAtThePeer(requests));
+        // Orders leave from the window's data thread: no later request is behind them.
         PumpFor(300);  // guards the check that nothing else left
         EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200));
     }
@@ -1427,6 +1430,7 @@ TEST_F(EtfDeskWindowTest, AConstituentWithoutAPriceIsNamedAndTheRestOfTheBasketL
     EXPECT_EQ("ETF " + std::string(Basket().etf) + " 的篮子没有可交易的成分股, 未下单\r\nETF " + Basket().etf +
                   " 的成分股 " + unpriced + " 没有行情, 未下单",
               ModalLog().back().text);
+    // Orders leave from the window's data thread: no later request is behind them.
     PumpFor(200);  // guards the check that nothing left
     EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200));
 }
@@ -1749,6 +1753,7 @@ TEST_F(EtfDeskWindowTest, TabReachesTheSingleOrderShiftTabGoesBackAndTheTypedOrd
     AnswerConfirmation(seen, IDOK);  // when 确认下单 asks
     ASSERT_TRUE(TypeByHand(" "));
     ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() >= 1; }, 5000)) << "the buy at the peer";
+    // Orders leave from the window's data thread: no later request is behind them.
     PumpFor(300);  // guards the check that nothing else was sent
     const std::vector<KR_PeerOrderInfo> orders = NewOrders(before);
     ASSERT_EQ(1u, orders.size()) << "one order, the buy";
@@ -1947,6 +1952,7 @@ TEST_F(EtfDeskWindowTest, EscInTheSingleOrderDoesNothingAndTheNextOrderTypedByHa
         EXPECT_EQ(units, std::string((LPCSTR)TextOf(dlg->m_SelectPanel.GetDlgItem(1055)->m_hWnd))) << "单位";
         EXPECT_EQ(basket, basketQuantities()) << "委买数量";
     }
+    // Orders leave from the window's data thread: no later request is behind them.
     PumpFor(300);  // guards the check that nothing else was sent
     EXPECT_EQ(size_t(round), NewOrders(start).size()) << "one order a round";
 

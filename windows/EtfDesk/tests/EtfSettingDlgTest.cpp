@@ -531,7 +531,7 @@ TEST_F(EtfSettingDlgTest, ListDialogShowsItsSnapshotInItsColoursAndKeysDoNothing
         // Keys reach the dialog with their code cleared: no edit, no Escape.
         ::SetFocus(edit);
         for (UINT vk : {UINT(VK_DELETE), UINT('A'), UINT(VK_BACK), UINT(VK_RETURN), UINT(VK_ESCAPE)}) PostKey(edit, vk);
-        PumpFor(100);  // guards the check that the keys changed nothing
+        PumpFor(0);  // the keys handled, and all they posted in turn
         EXPECT_STREQ(want.c_str(), TextOf(edit));
         EXPECT_TRUE(::IsWindowVisible(w->m_hWnd)) << "Escape did not close it";
         w->SendMessage(WM_COMMAND, IDCANCEL, 0);

@@ -175,7 +175,7 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   AnswerMessageBox("提示", IDOK);
   Press(form, KR_IDC_AX_SEND);
   EXPECT_EQ("合约编码:" + std::string(kAutoCall) + "\n合约名称:" + callName + "\n已进行自动行权", ModalLog().back().text);
-  PumpFor(100);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(adds, peer_.CountOf(140500));
 
   // "关闭" then "执行" deletes it at the peer.
@@ -215,7 +215,7 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   ClickCell(grid, 1, 0, false);
   ASSERT_TRUE(PumpUntil([&] { return ModalLog().back().caption == "删除自动行权"; }, 5000));
   EXPECT_EQ(0u, ModalLog().back().text.find("合约编码:" + std::string(kAutoPut) + "\n"));
-  PumpFor(100);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(deletes, peer_.CountOf(140502));
   EXPECT_EQ(1u, Agreements().size());
   AnswerMessageBox("删除自动行权", IDYES);
@@ -271,7 +271,7 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
   ReconnectQuickly();
   ASSERT_TRUE(down);
   EXPECT_EQ("尚未连接交易服务器,不允许进行任何交易相关操作!", ModalLog().back().text);
-  PumpFor(50);  // guards the check that nothing was sent
+  PumpFor(50);  // guards the check that nothing was sent (the link is down: no later request can go behind it)
   EXPECT_EQ(adds, peer_.CountOf(140500));
 }
 
@@ -310,7 +310,7 @@ TEST_F(AutoExerciseHolderlessTest, AddAndDeleteRefuseWithAnErrorLine) {
   EXPECT_TRUE(Logged("函数名:CKR_AutoExerciseDlg::DeleteAutoExercise 代码行号:"));
   EXPECT_TRUE(Logged(" 错误日志:删除自动行权数据准备失败!"));
   EXPECT_EQ(boxes, ModalLog().size()) << "no question was asked";
-  PumpFor(50);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(adds, peer_.CountOf(140500));
   EXPECT_EQ(deletes, peer_.CountOf(140501));
 }

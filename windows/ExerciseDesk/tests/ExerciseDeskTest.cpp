@@ -332,7 +332,7 @@ TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   AnswerMessageBox("提示", IDOK);
   Press(cform, KR_IDC_EXC_SEND);
   EXPECT_EQ("请选择撤单合约！", ModalLog().back().text);
-  PumpFor(100);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(1, peer_.CountOf(140201));
   EXPECT_EQ(1, ModalCount("合约编码:[10000009]撤销行权成功"));
 }
@@ -399,7 +399,7 @@ TEST_F(ExerciseDeskTest, AMarketWithoutAShareholderRowIsRefusedBeforeSending) {
   SetText(form, KR_IDC_EX_QUANTITY, "1");
   Press(form, KR_IDC_EX_SEND);
   EXPECT_EQ("股东代码获取失败!", ModalLog().back().text);
-  PumpFor(100);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(quantities, peer_.CountOf(140202));
   EXPECT_EQ(orders, peer_.CountOf(140200));
 }
@@ -439,7 +439,7 @@ TEST_F(ExerciseDeskTest, PositionListShowsEveryPositionAndRefusesShortAndCovered
     if (c.why)
       ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000)) << c.code;
     else
-      PumpFor(50);  // guards the check that no box was shown
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything that brings a box";
     if (c.why) {
       ASSERT_EQ(boxes + 1, ModalLog().size()) << c.code;
       EXPECT_EQ("合约编码:" + std::string(c.code) + "\n合约名称:" + Cell(grid, row, 2) + "\n错误信息:" + c.why,
@@ -488,7 +488,7 @@ TEST_F(ExerciseDeskTest, PastedAndTypedQuantitiesExerciseExactlyWhatTheFieldHold
     if (c.exercised == 0) {
       ASSERT_FALSE(ModalLog().empty());
       EXPECT_EQ("行权数量不合法,不允许发单！", ModalLog().back().text);
-      PumpFor(100);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
       EXPECT_EQ(orders, peer_.CountOf(140200));
       continue;
     }
@@ -545,7 +545,7 @@ TEST_F(ExerciseDeskOutOfTheMoneyTest, AContractTakenDuringTheQuestionChangesNoth
   EXPECT_EQ(kOut, ex[0].code);
   EXPECT_EQ(2, ex[0].quantity);
   EXPECT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT)) << "the contract taken meanwhile stays in the form";
-  PumpFor(100);  // guards the check that nothing was sent again
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent again";
   EXPECT_EQ(orders + 1, peer_.CountOf(140200));
 }
 
@@ -588,7 +588,7 @@ TEST_F(ExerciseDeskNoAutoTest, ARefusedExerciseShowsItsMessageAndKeepsTheForm) {
   Press(form, KR_IDC_EX_SEND);
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ("行权数量(15)超过可用数量(10),不允许发单！", ModalLog().back().text);
-  PumpFor(100);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(orders, peer_.CountOf(140200));
 
   // 4 of them exercised through another path: the form still shows 10, the counter has 6.
@@ -749,7 +749,7 @@ TEST_F(ExerciseDeskTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing)
   ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != nullptr && ::IsChild(dlg->m_hWnd, ::GetFocus()); }, 5000));
   EXPECT_TRUE(KrShiftTabWalksBack(dlg->m_hWnd, 12));
-  PumpFor(300);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], peer_.CountOf(funs[i])) << funs[i];
   EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
 }

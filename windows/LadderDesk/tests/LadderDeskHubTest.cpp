@@ -1079,7 +1079,7 @@ TEST_F(LadderTradeHubTest, RefusalsShowTheirMessageAndSendNothing) {
     const size_t boxes = ModalLog().size();
     if (c.box) AnswerMessageBox("", IDOK);
     c.act();
-    PumpFor(100);  // guards the check that nothing was sent
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
     EXPECT_EQ(orders, peer_.CountOf(140200)) << c.what;
     EXPECT_EQ(cancels, peer_.CountOf(140201)) << c.what;
     if (c.box) {
@@ -1136,7 +1136,7 @@ TEST_F(LadderTradeHubTest, ShortcutKeysOrderAtTheirLevelsAndCancelAndConditionsA
 
   // Unticked, every key does nothing.
   for (UINT key : {UINT(VK_F1), UINT(187), UINT('C')}) PostKey(::GetDlgItem(w, 23005), key);
-  PumpFor(150);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140201));
 
@@ -1273,6 +1273,7 @@ TEST_F(LadderTradeHubTest, ALinkLostAfterThePeerTookTheOrderShowsOneFailureBoxAn
       if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("委托失败") != std::string::npos) return true;
     return false;
   }, 20000)) << "the failure box of the lost link";
+  // The link was lost: no later request is behind it.
   PumpFor(300);  // guards the checks that no second box came and nothing more was sent
   int boxes = 0;
   for (const ModalRecord& m : ModalLog()) boxes += m.kind == AFX_MODAL_MESSAGEBOX;
@@ -1323,7 +1324,7 @@ TEST_F(LadderTradeHubTest, EveryMarketBoxItemOfBothMarketsOrdersItsPriceType) {
     }
     EXPECT_EQ(1, ::SendMessageA(w, WM_KR_WNDEXIT, 0, 0));
   }
-  PumpFor(100);  // guards the check that no box came
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything that brings a box";
   for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
 }
 
@@ -1444,7 +1445,7 @@ TEST_F(LadderTradeHubTest, OneSidedOrdersCloseByThePriorityAndSplitAndBothSidedO
     }
     EXPECT_TRUE(got == c.rows) << c.what << ": " << ::testing::PrintToString(head.rowCount);
   }
-  PumpFor(100);  // guards the check that no box came
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything that brings a box";
   for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
 }
 
@@ -1595,7 +1596,7 @@ TEST_F(LadderTradeHubTest, CoveredCancelLatestCloseAllAndMarketKeysAtThePeerAndW
     PostKey(qty, c.key);
     ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000)) << c.box;
     EXPECT_NE(std::string::npos, ModalLog().back().text.find(c.box)) << ModalLog().back().text;
-    PumpFor(50);  // guards the check that nothing was sent
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
     EXPECT_EQ(before, KR_PeerTradeRequestCount(140200)) << c.box;
   }
   KR_SetShortCut(savedS, savedSn);
@@ -1628,7 +1629,7 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   AnswerMessageBox("", IDOK);
   Left(w, row, 3);
   EXPECT_TRUE(PumpUntil([&] { return Shown("超过风控上限2张"); }, 3000));
-  PumpFor(50);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_TRUE(Shown("超过风控上限2张"));
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
 
@@ -1652,7 +1653,7 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   ASSERT_TRUE(PumpUntil([&] { return !warning.empty(); }, 5000));
   EXPECT_NE(std::string::npos, warning.find("合约临近到期")) << warning;
   EXPECT_EQ("委托下单", title);
-  PumpFor(50);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
   OnModalShown(nullptr);
   KR_SetWindContTrade(nullptr, 0);
@@ -1690,7 +1691,7 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   AnswerMessageBox("", IDOK);
   Left(w, row, 3);
   EXPECT_TRUE(PumpUntil([&] { return Shown("尚未连接服务器,请检查网络状态再进行交易"); }, 3000));
-  PumpFor(50);  // guards the check that nothing was sent
+  PumpFor(50);  // guards the check that nothing was sent (the link is down: no later request can go behind it)
   EXPECT_TRUE(Shown("尚未连接服务器,请检查网络状态再进行交易"));
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
@@ -1749,7 +1750,7 @@ TEST_F(LadderTradeHubTest, RefusedCancelsAreToldInABoxOnlyWithTheTipsSettingOn) 
     Right(w, row + 1, 2);
     ASSERT_TRUE(PumpUntil([&] { return logged("撤单失败:撤单时间已过"); }, 5000)) << "the refusal in the log";
     if (tips) ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败:撤单时间已过"); }, 5000)) << "the refusal's box";
-    PumpFor(100);  // guards the check that no other box came
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything that brings a box";
     EXPECT_EQ(boxes + (tips ? 2 : 0), refusalBoxes()) << "a box for each refusal only with the tips on";
     CloseHubWindows(40000, 40001);
   }
@@ -1773,6 +1774,7 @@ TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceRe
   Quantity(w, "2");
   Left(w, row, 1);
   ASSERT_TRUE(CellIs(g, row, 1, "2", 3000));
+  // The condition engine sends from its own thread: no later request is behind it.
   PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200)) << "below its trigger it waits";
   ASSERT_EQ(0, peer_.SetPrice(number.c_str(), trigger + 5 * q.tick));
@@ -1791,6 +1793,7 @@ TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceRe
   EXPECT_EQ(0, count);
   delete[] table;
   peer_.Step(1);
+  // The condition engine sends from its own thread: no later request is behind it.
   PumpFor(300);  // guards the check that nothing more was sent
   EXPECT_EQ(1, KR_PeerTradeRequestCount(140200)) << "once";
 }
@@ -1829,7 +1832,7 @@ TEST_F(LadderTradeNoPositionsHubTest, OneSidedOrdersAndCloseAllRefusedWithoutThe
     ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000));
     EXPECT_EQ("获取持仓数据失败!禁止委托下单!", ModalLog().back().text);
   }
-  PumpFor(50);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
   ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
   Left(w, row, 3);
@@ -2167,7 +2170,7 @@ TEST_F(LadderTradeHubTest, PastedQuantitiesLeaveWholeOrNotAtAll) {
         ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000)) << what;
         EXPECT_EQ("请输入正确的委托数量!", ModalLog().back().text) << what;
         EXPECT_TRUE(shown.empty()) << what << ": no confirmation of " << held;
-        PumpFor(100);  // guards an order that must not come
+        ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind an order that must not come";
         EXPECT_EQ(orders, peer_.CountOf(140200)) << what << ": nothing leaves";
       }
       OnModalShown(nullptr);
@@ -2236,7 +2239,7 @@ TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgain
   // went is the account's new login at the peer and its answer, and then the link is up again.
   const size_t boxes = ModalLog().size();
   ASSERT_TRUE(LoseTheTradeLink(false, sink_.heads)) << "the link lost, the account logged in again and linked";
-  PumpFor(300);  // guards the check that no box came
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything that brings a box";
   EXPECT_EQ(boxes, ModalLog().size()) << "no box after the link went: " << ModalLog().back().text;
   EXPECT_EQ(0, boxesWith("连接中断"));
   KR_PeerBooks books;

@@ -337,7 +337,7 @@ TEST_F(LadderGridTest, ClicksPostRowAndColumnAndHeadPairsPressAndRelease) {
   // Outside all cells (right of the last column): nothing posted.
   grid_.MoveWindow(0, 0, 520, 420);
   grid_.PostMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(505, 100));
-  PumpFor(30);  // guards the check that nothing was sent
+  PumpFor(0);  // the press handled, and all it posted in turn
   EXPECT_EQ(want.size(), host_.clicks.size());
 }
 
@@ -1010,7 +1010,7 @@ TEST_F(LadderWindowTest, TypedKeysDoNotChangeTheMarketTypeBoxes) {
     ::SendMessageA(box, CB_SETCURSEL, 0, 0);
     ::SetFocus(box);
     for (UINT vk : {(UINT)VK_DOWN, (UINT)VK_END, (UINT)'2'}) PostKey(box, vk);
-    PumpFor(100);  // guards the check that nothing changed
+    PumpFor(0);  // the keys handled, and all they posted in turn
     EXPECT_EQ(0, (int)::SendMessageA(box, CB_GETCURSEL, 0, 0)) << id;
   }
 }

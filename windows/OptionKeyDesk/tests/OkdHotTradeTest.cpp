@@ -277,7 +277,7 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   CRect wr;
   dlg->GetWindowRect(&wr);
   dlg->SetWindowPos(nullptr, wr.left + 10, wr.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  PumpFor(50);  // guards the check that a move alone changes nothing
+  PumpFor(0);  // the move handled, and all it posted in turn
   EXPECT_EQ(changes, dlg->SizeChanges()) << "moved only";
   dlg->SetWindowPos(nullptr, 0, 0, wr.Width() - 40, wr.Height() - 41, SWP_NOMOVE | SWP_NOZORDER);
   ASSERT_TRUE(PumpUntil([&] { return dlg->SizeChanges() >= changes + 1; }, 3000));
@@ -381,7 +381,7 @@ TEST_F(OkdHotTradeTest, KeysInTheWindowSwitchPanelsCancelAllAndFocusTheCancelLis
     peer_.ReadBooks("10000003", &b);
     return std::all_of(b.orders.begin(), b.orders.end(), [](const KR_PeerOrderInfo& o) { return o.cancelled > 0; });
   }, 10000));
-  PumpFor(300);  // guards the check that no second cancel was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any second cancel";
   EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201)) << "one cancel request, once";
 }
 
@@ -481,7 +481,7 @@ TEST_F(OkdHotTradeTest, AnOrderTypedWithKeysOnlyReachesThePeerOnceWithArrowsAndS
     });
   };
   ASSERT_TRUE(PumpUntil([&] { return placed() == 1; }, 15000));
-  PumpFor(300);  // guards the check that nothing was sent twice
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any second order";
   EXPECT_EQ(1, placed()) << "once";
   EXPECT_EQ(before + 1, peer_.CountOf(140200));
 }
@@ -582,7 +582,7 @@ TEST_F(OkdHotTradeTest, PickedAgainAfterAnOrderTheNextOrderTypedAtOnceReachesThe
   ASSERT_TRUE(EmptyByHand());
   ASSERT_TRUE(TypeByHand(price2 + "\r4\r"));
   ExpectOneOrder(buy, "10000002", 4, p2);
-  PumpFor(300);  // guards the check that nothing else was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any other order";
   KR_PeerBooks b;
   ASSERT_TRUE(peer_.ReadBooks("10000003", &b));
   EXPECT_EQ(2u, b.orders.size()) << "the two typed orders, and no other";

@@ -206,7 +206,7 @@ TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
   const int keys = host_.Count(KR_OKDQ_KEY);
   ::SetFocus(list.m_hWnd);
   ::PostMessageA(list.m_hWnd, WM_KEYUP, VK_RETURN, 0xC0000001);
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before + 1, peer_.CountOf(140201)) << "a key-up cancels nothing";
   PostKey(list.m_hWnd, VK_RETURN);
   ASSERT_TRUE(Reached(140201, before + 2)) << "Enter's cancel";
@@ -271,7 +271,7 @@ TEST_F(OkdQueryCancelTest, CancelAllAfterTheConfirmationCancelsEveryOrderOnce) {
   answers_ = {IDCANCEL};
   ClickButton(bar_.CancelAllButton().m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return Tipped("确定是否进行撤单操作"); }, 5000));
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140201));
 
   // The menu shown for the picture, then "全撤" of the bar answered OK: one request of three rows.
@@ -626,7 +626,7 @@ TEST_F(OkdQueryCancelTest, BarPostsItsSettingsAndButtonsAndForwardsKeys) {
   PostKey(bar_.TypeBox().m_hWnd, VK_RETURN);
   PostKey(bar_.TypeBox().m_hWnd, VK_F5);
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(KR_OKDQ_KEY) > keys; }, 5000));
-  PumpFor(100);  // guards the check that Enter reached nobody
+  PumpFor(0);  // the keys handled, and all they posted in turn
   EXPECT_EQ(keys + 1, host_.Count(KR_OKDQ_KEY));
   EXPECT_EQ((LPARAM)VK_F5, host_.seen.back().lp);
 }
@@ -783,17 +783,21 @@ TEST_F(OkdQueryCancelTest, OrderAndFillPanesShowTheDayAndAskOnlyWhileShown) {
   PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("okd_orders_fills.png").c_str()));
 
-  // Its own query every step while shown, none while hidden; shown again, one at once.
+  // Its own query every step while shown, none while hidden; shown again, one at once. A shown pane beside it
+  // steps with the same timer: two of its queries are two steps gone by, in which the hidden pane asked nothing.
+  okd::CKRWnd_QueryEntrust beside;
+  ASSERT_TRUE(beside.Create(nullptr, "委托", WS_CHILD | WS_VISIBLE, CRect(0, 300, 760, 450), &host_, 32014));
   const int sent = orders.QueriesSent();
   ASSERT_TRUE(PumpUntil([&] { return orders.QueriesSent() >= sent + 2; }, 5000));
   orders.ShowWindow(SW_HIDE);
-  const int hidden = orders.QueriesSent();
-  PumpFor(2600);  // guards the check that nothing was sent while hidden
+  const int hidden = orders.QueriesSent(), steps = beside.QueriesSent();
+  ASSERT_TRUE(PumpUntil([&] { return beside.QueriesSent() >= steps + 2; }, 10000)) << "two steps of the shown pane";
   EXPECT_EQ(hidden, orders.QueriesSent());
   orders.ShowWindow(SW_SHOW);
   EXPECT_EQ(hidden + 1, orders.QueriesSent());
   orders.DestroyWindow();
   fills.DestroyWindow();
+  beside.DestroyWindow();
 }
 
 }  // namespace

@@ -440,7 +440,7 @@ TEST_F(OkdQueryDeckTest, CloseAllSendsThePositionsTheDialogCounted) {
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ((std::vector<std::string>{kLong, kCovered, kShort}), codes);
   EXPECT_EQ(14, quantity);
-  PumpFor(200);  // guards that no other close follows
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any other close";
   EXPECT_EQ(before + 2, KR_PeerTradeRequestCount(140200));
 }
 

@@ -232,7 +232,7 @@ TEST_F(OptBSPeerTest, RefusalsShowTheirTextAndSendNothing) {
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 4; }, 5000));
   EXPECT_EQ(0u, tips_[3].find(buy->Decimals() == 4 ? "委托价格[999.0000]大于涨停价[" : "委托价格[999.000]大于涨停价["))
       << tips_[3];
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140200));
 }
 
@@ -247,7 +247,7 @@ TEST_F(OptBSPeerTest, AFailedRowShowsOneErrorDialog) {
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 1; }, 15000)) << "the error dialog";
   EXPECT_EQ(0u, tips_[0].find("委托失败:")) << tips_[0];
   EXPECT_NE(std::string::npos, tips_[0].find("合约编码:10000003")) << tips_[0];
-  PumpFor(300);  // guards the check that no second dialog follows
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything that brings a second box";
   EXPECT_EQ(1u, tips_.size()) << "one dialog for the one row";
 }
 
@@ -271,7 +271,7 @@ TEST_F(OptBSPeerTest, ConfirmationCancelSendsNothingOkSends) {
   EnterQuantity(buy, "1");
   ASSERT_TRUE(PumpUntil([&] { return titles.size() == 1; }, 5000));
   EXPECT_EQ("委托下单", titles[0]);
-  PumpFor(300);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140200)) << "Cancel sends nothing";
   answer = IDOK;
   EnterQuantity(buy, "1");
@@ -304,7 +304,7 @@ TEST_F(OptBSHolderlessPeerTest, NoShareholderRowSaysWhyAndSendsNothing) {
     EnterQuantity(buy, "2");
     ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
     EXPECT_EQ("获取股东代码失败,委托未发送!", tips_[0]);
-    PumpFor(200);  // guards the check that nothing was sent
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
     EXPECT_EQ(1u, tips_.size()) << "no question after the tip";
     EXPECT_EQ(before, peer_.CountOf(140200));
   }
@@ -387,7 +387,7 @@ TEST_F(OptBSPeerTest, RiskGateRefusalsShowTheirTextAndTheCoveredSellGoesOn) {
     if (c.tip) {
       ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
       EXPECT_NE(std::string::npos, tips_[0].find(c.tip)) << tips_[0];
-      PumpFor(200);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
       EXPECT_EQ(before, peer_.CountOf(140200)) << "nothing sent";
     } else {
       EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000)) << "the order goes out";
@@ -407,7 +407,7 @@ TEST_F(OptBSPeerTest, ALostTradeServerRefusesWithTheConnectionTextAndSendsNothin
   EnterQuantity(buy, "1");
   ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
   EXPECT_EQ("请检查行情或者交易服务器连接是否正常!", tips_[0]);
-  PumpFor(200);  // guards the check that nothing was sent
+  PumpFor(200);  // guards the check that nothing was sent (the server is ended: no later request can go behind it)
   EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200));
   EXPECT_EQ(1u, tips_.size());
 }
@@ -529,7 +529,7 @@ TEST_F(OptBSPeerTest, MousePressesReachTheParentMarkedByTheHighlight) {
     if (c.press != WM_RBUTTONDOWN) ::PostMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     ASSERT_TRUE(PumpUntil([&] { return !host_.presses.empty(); }, 5000)) << c.press;
 
-    PumpFor(50);  // guards the check that no other press follows
+    PumpFor(0);  // the press handled, and all it posted in turn
     EXPECT_EQ(std::vector<UINT>{c.expected}, host_.presses) << c.press;
   }
 }
@@ -593,7 +593,7 @@ TEST_F(OptBSUnreadPositionsPeerTest, CloseFirstRefusesWithoutPositionsTwoSidedGo
   EnterQuantity(sell, "2");
   ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
   EXPECT_EQ("持仓数据尚未取得,请选择开仓或平仓", tips_[0]);
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(140200));
   // Two-sided positions allowed: nothing is closed, so nothing needs reading.
   p.allowBothSides = 1;
@@ -648,7 +648,7 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
     ::SetFocus(edit);
     for (const char* t = c.typed; *t; ++t) ::PostMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)*t, 1);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == c.shown; }, 5000)) << (LPCSTR)TextOf(edit);
-    PumpFor(50);  // guards the check that the text changes no further
+    PumpFor(0);  // the characters handled, and all they posted in turn
     EXPECT_EQ(CString(c.shown), TextOf(edit));
     if (c.tip) EXPECT_EQ(c.tip, KrEditTipText(edit)) << "the refused letter is said at the field";
   }
@@ -877,7 +877,7 @@ TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
     if (!s.confirmation) {
       ++refusals;
       EXPECT_FALSE(s.text.empty());
-      PumpFor(300);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
       EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "refused with \"" << s.text << "\"";
       continue;
     }

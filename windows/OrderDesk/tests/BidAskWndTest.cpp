@@ -133,7 +133,7 @@ TEST_F(BidAskWndTest, ShowsThePeersBookAndHandsTheClickedPriceToTheBox) {
   // A point on no row and no footer hands nothing.
   const size_t picks = sink_.picks.size();
   Click(wnd_.m_hWnd, 100, 3);
-  PumpFor(100);  // guards the check that nothing was handed
+  PumpFor(0);  // the click handled, and all it posted in turn
   EXPECT_EQ(picks, sink_.picks.size());
 
   wnd_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(RowCentre(9).x, RowCentre(9).y));

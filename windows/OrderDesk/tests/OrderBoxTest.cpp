@@ -392,7 +392,7 @@ TEST_F(OrderBoxTest, EnterMovesThroughTheFormEscapeDoesNothingAndAClickClosesBot
   ASSERT_TRUE(PumpUntil([&] { return box_.Starts().size() == 1u; }, 3000)) << "Enter in the quantity orders";
   EXPECT_EQ(1, box_.Starts()[0]) << "with the current side";
   PostKey(Item(IDC_OB_QTY), VK_ESCAPE);
-  PumpFor(100);  // guards the check that Escape does nothing
+  PumpFor(0);  // the key handled, and all it posted in turn
   EXPECT_TRUE(IsVisible(box_.m_hWnd)) << "Escape does nothing";
   EXPECT_EQ(std::string(kShanghai), E().ContractNo());
 

@@ -90,7 +90,7 @@ TEST_F(OrderSendPartsTest, ASplitOrderWhosePartsAreLostNamesTheOrdersToLookUp) {
   const bool told = PumpUntil([&] { return Shown(want, modals); }, 15000);
   peer_.Release(140200);
   EXPECT_TRUE(told) << Texts(modals);
-  PumpFor(300);  // guards the check that nothing else is said of the lost orders
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind the late parts";
   int lostBoxes = 0;
   for (size_t m = modals; m < ModalLog().size(); ++m)
     if (ModalLog()[m].text.find("未收到应答") != std::string::npos) ++lostBoxes;

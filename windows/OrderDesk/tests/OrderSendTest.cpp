@@ -350,7 +350,7 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
       EXPECT_EQ(CString(""), TextOf(Item(IDC_OB_QTY))) << "emptied";
     }
     if (c.focus) EXPECT_EQ(Item(c.focus), ::GetFocus());
-    PumpFor(50);  // guards the check that nothing was sent
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
     EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
     ASSERT_EQ(0, peer_.SetOptionBook(kSendShanghai, nullptr, nullptr));
     const bool emptied = std::string(c.name).find("empty ask side") != std::string::npos;
@@ -468,7 +468,7 @@ TEST_F(OrderSendUnkeptTest, AutomaticOrderWithoutKeptPositionsIsRefusedInTheBox)
   ASSERT_EQ(modals + 1, ModalLog().size());
   EXPECT_EQ("提示", ModalLog().back().caption);
   EXPECT_EQ("持仓数据尚未取得,请选择开仓或平仓", ModalLog().back().text);
-  PumpFor(50);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
 
   Mode(IDC_OB_OPEN);
@@ -543,7 +543,7 @@ TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
   AnswerMessageBox("提示", IDOK);
   Command(IDC_OB_BUY);
   ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 20000)) << "the pipe's link-lost answer";
-  PumpFor(200);  // guards the check that nothing was sent again
+  PumpFor(200);  // guards the check that nothing was sent again (the link was lost: no later request is behind it)
   EXPECT_EQ(modals + 2, ModalLog().size()) << "the confirmation and one failure box";
   EXPECT_FALSE(ModalLog().back().text.empty());
   EXPECT_EQ(orders + 1, Orders().size()) << "the order once";
@@ -643,7 +643,7 @@ TEST_F(OrderSendTest, PastedPricesAndQuantitiesLeaveWholeOrNotAtAll) {
         ASSERT_EQ(boxes + 1, ModalLog().size()) << what;
         EXPECT_EQ(wantQty > 0 ? "请输入正确的委托价格" : "请输入正确的委托数量", ModalLog().back().text) << what;
         EXPECT_TRUE(shown.empty()) << what << ": no confirmation";
-        PumpFor(50);  // guards an order that must not come
+        ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind an order that must not come";
         EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << what << ": nothing sent";
       }
     }

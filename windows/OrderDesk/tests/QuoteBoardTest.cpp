@@ -270,7 +270,7 @@ TEST_F(QuoteBoardTest, ClicksGoToTheHostAndDoubleClickShowsTheTrend) {
 
   // Escape: back to the T view; Enter changes nothing.
   PostKey(board_.Grid().m_hWnd, VK_RETURN);
-  PumpFor(50);  // guards the check that nothing happened
+  PumpFor(0);  // the key handled, and all it posted in turn
   EXPECT_EQ(CKR_MarketQuoteDlg::kViewTrend, board_.CurrentView());
   EXPECT_TRUE(::IsWindow(board_.m_hWnd));
   PostKey(board_.Grid().m_hWnd, VK_ESCAPE);
@@ -488,7 +488,7 @@ TEST_F(QuoteBoardTest, ShowContractCompareViewAndZoomKeys) {
     if (z.trendMoves || z.compareMoves)
       EXPECT_TRUE(PumpUntil([&] { return trendTick->Shown() != t0 || compareTick->Shown() != c0; }, 3000));
     else
-      PumpFor(100);  // guards the check that nothing moved
+      PumpFor(0);  // the key handled, and all it posted in turn
     EXPECT_EQ(z.trendMoves, sign(trendTick->Shown() - t0));
     EXPECT_EQ(z.compareMoves, sign(compareTick->Shown() - c0));
   }
@@ -517,7 +517,7 @@ TEST_F(QuoteBoardDragTest, ReleaseOutsideOpensTheNextFreeTrendWindow) {
   EXPECT_FALSE(Open(2));
   // Released inside the board: nothing opens.
   Release(1, 1, POINT{40, 60});
-  PumpFor(100);  // guards the check that nothing opens
+  PumpFor(0);  // the release handled, and all it posted in turn
   EXPECT_FALSE(Open(2));
   // Released outside: the next free instance (2) shows the put of row 2.
   const std::string put = Trade(board_.Rows()[1].put);

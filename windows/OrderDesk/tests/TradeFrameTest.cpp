@@ -304,7 +304,7 @@ TEST_F(TradeFrameTest, RegisteredWithBothHubsAndOpenedByKeyWithEveryChildInPlace
   EXPECT_EQ(1, f->SendMessage(WM_KR_LOCKLAYOUT, 1));
   EXPECT_EQ(1, f->Board().m_nMainFrame);
   PostKey(f->Box().CodeEdit().m_hWnd, VK_F12);
-  PumpFor(100);  // guards the check that the layout stays
+  PumpFor(0);  // the key handled, and all it posted in turn
   EXPECT_EQ(1, f->Layout().full);
   EXPECT_EQ(1, f->SendMessage(WM_KR_TOGGLELAYOUT, 0));
   EXPECT_EQ(1, f->Layout().full);
@@ -320,7 +320,7 @@ TEST_F(TradeFrameTest, RegisteredWithBothHubsAndOpenedByKeyWithEveryChildInPlace
   for (HWND h : {f->Box().CodeEdit().m_hWnd, f->Box().PriceEdit().m_hWnd, f->Board().Grid().m_hWnd, f->m_hWnd,
                  f->Deck().Tabs().m_hWnd})
     for (UINT vk : {VK_RETURN, VK_ESCAPE}) PostKey(h, vk);
-  PumpFor(200);  // guards the check that nothing closed
+  PumpFor(0);  // the keys handled, and all they posted in turn
   ASSERT_TRUE(::IsWindow(f->m_hWnd));
   EXPECT_TRUE(IsVisible(f->Box().m_hWnd));
 
@@ -481,7 +481,7 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
   EXPECT_EQ(kLongCall, e.ContractNo());
   EXPECT_EQ('1', e.OpenClose());
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf(kLongCall, '1') == 1; }, 15000)) << "the close in the peer's book";
-  PumpFor(300);  // guards the check that nothing was sent again
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent again";
   EXPECT_EQ(1, OrdersOf(kLongCall, '1')) << "once";
   EXPECT_EQ(sent + 1, peer_.CountOf(140200));
 
@@ -509,7 +509,7 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
   AnswerDialog("", IDOK);
   box.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OB_BUY, BN_CLICKED), (LPARAM)box.GetDlgItem(IDC_OB_BUY)->m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf(contract, '0') == before + 1; }, 15000)) << price;
-  PumpFor(300);  // guards the check that nothing was sent again
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent again";
   EXPECT_EQ(before + 1, OrdersOf(contract, '0')) << "once";
   auto* orders = PaneOf<CKRWnd_QueryEntrust>(f->Deck());
   ASSERT_NE(nullptr, orders);
@@ -583,7 +583,7 @@ TEST_F(TradeFrameTest, OrdersTypedByHandAtOnceReachThePeerOpenedFreshAndPickedAg
     ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
         << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
         << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(box.GetDlgItem(IDC_OB_QTY)->m_hWnd);
-    PumpFor(300);  // guards the check that no second order left
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a second order";
     placed = KrPeerNewOrders(peer_, kAccount, known);
     ASSERT_EQ(1u, placed.size());
     EXPECT_EQ(t.code, placed[0].code);
@@ -659,7 +659,7 @@ TEST_F(TradeFrameTest, TheOtherEditionPickedAgainBeforeTheAnswerKeepsTheNextOrde
   ASSERT_TRUE(PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, kAccount, known)).empty(); }, 15000))
       << "no order at the peer; the box shows " << (LPCSTR)TextOf(box.CodeEdit().m_hWnd) << " / "
       << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(box.GetDlgItem(IDC_OO_QTY)->m_hWnd);
-  PumpFor(300);  // guards the check that no second order left
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a second order";
   placed = KrPeerNewOrders(peer_, kAccount, known);
   ASSERT_EQ(1u, placed.size());
   EXPECT_EQ(kNext, placed[0].code);
@@ -816,7 +816,7 @@ TEST_F(TradeFrameTest, EscapeMinimisedPickedAgainAndSwitchedBackTheKeysLandWhere
     }
     EXPECT_EQ(code, ::GetFocus()) << "the walk comes round to the code";
     EXPECT_GE(stops.size(), 4u);
-    PumpFor(300);  // guards the check that no Esc sent an order
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind an order an Esc would send";
     EXPECT_EQ(orders, peer_.CountOf(140200));
     EXPECT_EQ(modals, ModalLog().size()) << "an Esc asked something";
 
@@ -899,7 +899,7 @@ TEST_F(TradeFrameTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
   ASSERT_TRUE(PumpUntil([&] { return box.Entry().ContractNo() == kLongCall; }, 5000));
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.PriceEdit().m_hWnd; }, 5000));
   EXPECT_TRUE(KrShiftTabWalksBack(f->m_hWnd, 12));
-  PumpFor(300);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   EXPECT_EQ(orders, peer_.CountOf(140200));
   EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
 }
@@ -925,7 +925,7 @@ TEST_F(TradeFrameTest, TheEmbeddedVariantIsAChildWithoutCaptionDragOrBoardCaptio
   CRect before, after;
   f->GetWindowRect(&before);
   f->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(before.left + 50, before.top + 5));
-  PumpFor(100);  // guards the check that nothing moved
+  PumpFor(0);  // the press handled, and all it posted in turn
   f->GetWindowRect(&after);
   EXPECT_EQ(before, after);
   f->DestroyWindow();
@@ -979,7 +979,7 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
 
   // The same value again: no second tip (the readings between the limits are the rule table's).
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
-  PumpFor(100);  // guards the check that no second tip was sent
+  PumpFor(0);  // the reading handled (the kept funds are read at once), and all it posted in turn
   EXPECT_EQ(1u, main_.tips.size());
 
   // The estimate counts the short put in the money (the long call never counts).
@@ -1003,14 +1003,14 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
   ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 0; }, 3000));
   ASSERT_TRUE(StepRisk(0.5));
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
-  PumpFor(100);  // guards the check that the hidden strip reads nothing
+  PumpFor(0);  // the reading handled (the kept funds are read at once), and all it posted in turn
   EXPECT_EQ("95.00%", fund.Figures().risk1);
   EXPECT_EQ(9500, fund.LastRisk());
   PostKey(f->Board().Grid().m_hWnd, VK_F12);
   ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 1; }, 3000));
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
   ASSERT_TRUE(PumpUntil([&] { return fund.Figures().risk1 == "50.00%"; }, 5000));
-  PumpFor(100);  // guards the check that no tip was sent
+  PumpFor(0);  // the reading handled, and all it posted in turn
   EXPECT_EQ(1u, main_.tips.size()) << "below both limits";
   EXPECT_EQ("50.00%", fund.Figures().risk1);
   EXPECT_EQ(5000, fund.LastRisk());

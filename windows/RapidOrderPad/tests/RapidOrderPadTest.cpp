@@ -535,7 +535,7 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
     if (Boxes().size() > boxes) {
       ++refusals;
       ASSERT_TRUE(Handled());
-      PumpFor(300);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent";
       EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << Boxes().back() << "\"";
       continue;
     }

@@ -291,7 +291,7 @@ TEST_F(StockDeskQueryTest, FillPaneKeepsEveryDistinctFillAndItsPositionTextForTh
   EXPECT_EQ(AFX_MODAL_MENU, ModalLog()[0].kind);
   EXPECT_EQ("复制|刷新", ModalLog()[0].text) << "the fill list's menu";
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110306) > asked; }, 5000)) << "the repeated query reaches the peer";
-  PumpFor(300);  // guards the check that the repeated query adds nothing
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind the repeated query's answer";
   EXPECT_EQ(3, fills.GetListItems());
   EXPECT_EQ(3, query_->FillPane().Book().Count());
 
@@ -319,7 +319,7 @@ TEST_F(StockDeskQueryTest, PositionDoubleClickHandsItsRowToTheFrame) {
   hold.PostMessage(WM_LBUTTONUP, 0, below);
   hold.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, below);
   hold.PostMessage(WM_LBUTTONUP, 0, below);
-  PumpFor(300);  // guards the check that nothing was handed to the frame
+  PumpFor(0);  // the clicks handled, and all they posted in turn
   EXPECT_EQ(1u, frame_.codes.size());
   EXPECT_EQ(0, ::SendMessageA(query_->HoldPane().m_hWnd, WM_KRLIST_DBLCLK, 999, 0));
 }
@@ -353,7 +353,7 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   ClickButton(StripItem(strip, KR_IDC_STOCKDESK_CANCEL));
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 3; }));
   EXPECT_EQ("确认撤单|共2笔可撤单,确定是否进行撤单操作", Boxes()[2]);
-  PumpFor(200);  // guards the check that nothing was sent
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent";
   EXPECT_EQ(before, peer_.CountOf(110201));
   EXPECT_EQ(0, list.GetCheckState(RowOf(a)));
   EXPECT_EQ(0, list.GetCheckState(RowOf(c)));
@@ -365,7 +365,7 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   const long asked = peer_.CountOf(110304);
   ::SendMessageA(pane.m_hWnd, WM_KR_CANCEL_REFRESH, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110304) > asked; }, 5000)) << "the refresh reaches the peer";
-  PumpFor(300);  // guards the check that the refresh keeps the ticks
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind the refresh's answer";
   ASSERT_EQ(5, list.GetListItems());
   EXPECT_EQ(1, list.GetCheckState(RowOf(a)));
   AnswerMessageBox("确认撤单", IDOK);
@@ -381,7 +381,7 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   before = peer_.CountOf(110201);
   const size_t boxes = Boxes().size();
   DoubleClickRow(list, RowOf(d), 0);
-  PumpFor(300);  // guards the check that nothing was shown
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent and its answer";
   EXPECT_EQ(boxes, Boxes().size()) << "the tick column cancels nothing";
   AnswerMessageBox("确认撤单", IDOK);
   DoubleClickRow(list, RowOf(d), 3);

@@ -483,7 +483,7 @@ TEST_F(StockDeskTradeTest, OrdersReachThePeerOnceWithTheirRows) {
   EXPECT_EQ(500000, rows[2].llQuantity);
   EXPECT_EQ(std::string(rows[0].szBatchNo), std::string(rows[2].szBatchNo)) << "one reference for the order";
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() >= shown + 3; }, 15000));
-  PumpFor(100);  // guards the check that no fourth box comes
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind any answer that brings a box";
   ASSERT_EQ(shown + 3, Boxes().size());
   for (size_t i = shown; i < shown + 3; ++i) EXPECT_EQ(0u, Boxes()[i].text.find("证券代码:[600000] 委托失败:[")) << Boxes()[i].text;
 }
@@ -635,7 +635,7 @@ TEST_F(StockDeskTradeTest, PastedNumbersLeaveAsShownOrNotAtAll) {
         ASSERT_TRUE(Handled());
         ASSERT_EQ(shown + 1, Boxes().size()) << what;
         EXPECT_EQ(k.outcome, Boxes().back().text) << what;
-        PumpFor(100);  // guards the check that nothing left
+        ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent";
         EXPECT_EQ(sent, peer_.CountOf(110200)) << what;
         continue;
       }
@@ -716,7 +716,7 @@ TEST_F(StockDeskTradeTest, ACodeSwitchedDuringTheConfirmationChangesNothingThatL
   Press(KR_IDC_BOX_BUY);
   ASSERT_TRUE(Handled());
   EXPECT_EQ("请输入正确委托价格", Boxes().back().text);
-  PumpFor(100);  // guards the check that nothing left
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent";
   EXPECT_EQ(sent, peer_.CountOf(110200));
 }
 
@@ -743,7 +743,7 @@ TEST_F(StockDeskTradeTest, ASplitOrderWhoseLaterPartsNeverComeNamesTheOrdersToLo
             "\r\n证券代码:600000 买卖方向:普通买入 委托数量:500000",
             Boxes()[shown + 1].text);
   peer_.Release(110200);
-  PumpFor(200);  // guards the check that the late parts bring no box
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind the late parts";
   EXPECT_EQ(shown + 2, Boxes().size());
 }
 

@@ -111,7 +111,7 @@ TEST_F(SkdQueryGridTest, MenusPerKindCarryTheRememberedRow) {
   const size_t menus = Menus().size();
   const CPoint heading = CellCentre(0, 1);
   RightClick(grid_.m_hWnd, heading.x, heading.y);
-  PumpFor(50);  // guards the check that the heading shows no menu
+  PumpFor(0);  // the click handled, and all it posted in turn
   EXPECT_EQ(menus, Menus().size());
 }
 
@@ -119,7 +119,7 @@ TEST_F(SkdQueryGridTest, HeadingClicksSortAndRefreshKeysWrapAndEnterCancels) {
   grid_.SetKind(1);
   const CPoint first = CellCentre(0, 0), code = CellCentre(0, 1);
   Click(grid_.m_hWnd, first.x, first.y);
-  PumpFor(50);  // guards the check that column 0 posts nothing
+  PumpFor(0);  // the click handled, and all it posted in turn
   EXPECT_TRUE(host_.seen.empty()) << "column 0 neither sorts nor refreshes";
   Click(grid_.m_hWnd, code.x, code.y);
   ASSERT_TRUE(Got(32501, 0));
@@ -147,7 +147,7 @@ TEST_F(SkdQueryGridTest, HeadingClicksSortAndRefreshKeysWrapAndEnterCancels) {
   grid_.SetKind(3);
   const size_t seen = host_.seen.size();
   PostKey(grid_.m_hWnd, VK_RETURN);
-  PumpFor(50);  // guards the check that nothing was posted
+  PumpFor(0);  // the key handled, and all it posted in turn
   EXPECT_EQ(seen, host_.seen.size());
   const std::string dir = KrPathJoin(KrHubHome::ProgramFolder(), "screenshots");
   ::CreateDirectoryA(dir.c_str(), nullptr);

@@ -293,7 +293,7 @@ TEST_F(SkdQueryWndTest, WithoutAStockServerEveryGridStaysEmptyAndNothingIsSent) 
   // Actions stop silently without a server.
   area_->CancelPane().PostMessage(KR_SKD_CANCEL_ALL);
   area_->CancelPane().PostMessage(KR_SKD_CHASE_ALL);
-  PumpFor(100);  // guards the check that nothing was shown or sent
+  PumpFor(0);  // the actions handled, and all they posted in turn
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(before, peer_.CountOf(110304) + peer_.CountOf(110303) + peer_.CountOf(110306) + peer_.CountOf(110302));
 }
@@ -368,7 +368,7 @@ TEST_F(SkdQueryWndTest, StripListsButtonsAndKeys) {
   PostKey(StripItem(KR_IDC_SKD_PRICE_CHOICE), VK_RETURN);
   PostKey(StripItem(KR_IDC_SKD_PRICE_CHOICE), VK_ESCAPE);
   PostKey(StripItem(KR_IDC_SKD_PRICE_CHOICE), VK_DOWN);
-  PumpFor(50);  // guards the check that the keys changed nothing
+  PumpFor(0);  // the keys handled, and all they posted in turn
   EXPECT_TRUE(strip.IsWindowVisible());
   EXPECT_EQ(6, (int)::SendMessageA(StripItem(KR_IDC_SKD_PRICE_CHOICE), CB_GETCURSEL, 0, 0));
   EXPECT_TRUE(Boxes().empty());
@@ -571,7 +571,7 @@ TEST_F(SkdQueryWndTest, ACancelSendsTheRowItAskedAboutWhateverHappensDuringTheQu
     numbers.push_back(std::string(r.szOrderNo, strnlen(r.szOrderNo, sizeof r.szOrderNo)));
   }
   EXPECT_EQ((std::vector<std::string>{other, asked}), numbers);
-  PumpFor(200);  // guards the check that nothing more was sent
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything more sent";
   EXPECT_EQ(sent + 2, peer_.CountOf(110201));
 }
 

@@ -359,7 +359,7 @@ TEST_F(StockHotKeyTradeTest, ClosesOnWmCloseButNotOnEnterOrEscape) {
   ASSERT_TRUE(Open());
   for (UINT vk : {VK_ESCAPE, VK_RETURN}) {
     PostKey(w_, vk);
-    PumpFor(100);  // guards the check that the key closed nothing
+    PumpFor(0);  // the key handled, and all it posted in turn
     ASSERT_TRUE(::IsWindow(w_)) << vk;
   }
   ::PostMessageA(w_, WM_CLOSE, 0, 0);

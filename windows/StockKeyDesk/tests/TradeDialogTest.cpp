@@ -540,7 +540,7 @@ TEST_F(StockKeyDeskPanelTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
       ++refusals;
       EXPECT_EQ("提示", box.caption);
       ASSERT_TRUE(Handled(buy));
-      PumpFor(300);  // guards the check that nothing was sent
+      ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent";
       EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << box.text << "\"";
       continue;
     }
@@ -597,7 +597,7 @@ TEST_F(StockKeyDeskPanelTest, AnOddLotOrAFractionalBuyIsRefusedAndTheTypedPointS
     EXPECT_EQ(c.box, Boxes().back());
     EXPECT_EQ(c.shown, Text(buy, KR_IDC_SKD_QTY));
     ASSERT_TRUE(Handled(buy));
-    PumpFor(300);  // guards the check that nothing was sent
+    ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind anything sent";
     EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "nothing leaves";
   }
 }
@@ -804,6 +804,7 @@ TEST_F(StockKeyDeskPanelTest, LinkDroppedAfterTheOrderGivesOneFailureBox) {
   Place(buy, Price(snap_.arrnBidPrice[2]), "100");
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }, 20000));
   EXPECT_EQ("1笔委托未收到应答,请在当日委托中查询:\r\n证券代码:600000 买卖方向:普通买入 委托数量:100", Boxes()[0]);
+  // The link was dropped: no later request is behind it.
   PumpFor(200);  // guards the check that no second failure box comes
   EXPECT_EQ(1u, Boxes().size());
   EXPECT_EQ(before + 1, Orders().size()) << "the order once";
@@ -838,7 +839,7 @@ TEST_F(StockKeyDeskPanelTest, ASplitOrderWhoseLaterPartsNeverComeNamesTheOrdersT
                 "\r\n证券代码:600000 买卖方向:普通买入 委托数量:" + std::to_string(orders[before + 2].quantity),
             Boxes()[0]);
   peer_.Release(110200);
-  PumpFor(200);  // guards the check that the late parts bring no second box
+  ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind the late parts";
   EXPECT_EQ(1u, Boxes().size());
   // A refused order (more than the funds pay), the failure switch off: its box still comes.
   param.autoSplit = 0;

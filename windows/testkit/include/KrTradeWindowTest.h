@@ -39,6 +39,7 @@
 #include "KrWindowTest.h"
 #include "LogSink.h"
 #include "ToolBox.h"
+#include "TradeRecService.h"
 
 // A position an account holds at the peer from the start: contract code, kind ('0' right, '1' obligation,
 // '2' covered), quantity and cost price (1/10000 yuan).
@@ -255,6 +256,33 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     KR_PeerQuote q = {};
     if (!peer_.Quote(code, &q)) return false;
     return PlaceOptionOrder(code, 1, '0', qty, q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick);
+  }
+
+  // A later request's answer, for a check that something did NOT reach the peer: once this thread has handled
+  // what is queued (the keys typed, what they posted), a connection probe (999998: answered at once, no books
+  // touched) goes to a trade server (by default the option account's) and its answer is waited for. The layer
+  // sends a server's requests in the order they were given and the peer serves a connection's requests in the
+  // order they came, so by the probe's answer every request a window sent on that server before it has been
+  // acted on and counted (CountOf, the request log), and every answer the peer sent before it has been posted to
+  // this thread ahead of the probe's and handled (a box it would bring is up). A request that such an answer
+  // makes a window send leaves after the probe: a second probe, sent once the first is answered, is behind it.
+  // rounds probes one after the other. Requests a window sends from a thread of its own or a timer are not
+  // ordered by it. Whether every answer came in time.
+  bool LaterAnswer(int server = 0, int rounds = 2, DWORD timeoutMs = 15000) {
+    const UINT msg = WM_APP + 0x3A5;
+    for (int round = 0; round < rounds; ++round) {
+      PumpFor(0);
+      KrAnswerSink probe(msg);
+      if (!probe.Create()) return false;
+      CKRServiceReqFun9998 rec;
+      std::memset(&rec, 0, sizeof rec);
+      const int packId = KR_SendRequest(probe.m_hWnd, 999998, msg, server > 0 ? server : id_,
+                                        reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
+      const bool came = packId > 0 && PumpUntil([&] { return !probe.heads.empty(); }, timeoutMs);
+      probe.DestroyWindow();
+      if (!came) return false;
+    }
+    return true;
   }
 
   // Closes the open hub windows of a key, as their close button would, and waits until the hub lists none

@@ -135,8 +135,9 @@ public:
         std::function<bool()> cleanup_;
     };
     // Real mouse input through SendInput, as a user's hand gives it: the pointer moved in one step to the
-    // screen point, then the left button down and up. It reaches the window under the point, or the one
-    // holding the capture. Tests using it are registered FOCUS. Whether every event was inserted.
+    // screen point, then the left button down and up, each carrying that point (so a late echo of an earlier
+    // move cannot put the click elsewhere). It reaches the window under the point, or the one holding the
+    // capture. Tests using it are registered FOCUS. Whether every event was inserted.
     static bool SendClick(POINT screen);
     // The left button alone going down (up false) or up, where the pointer is.
     static bool SendLeftButton(bool up);
