@@ -172,7 +172,10 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void QueryTransferStockMax(int system, bool userAsked = false);
-  void SetDlgPara(const CKRStockAnsFun0407* row);
+  // Fills the form from a row: the code, its market, direction, transferable quantity and name, and the caret
+  // on to the quantity with its text selected whole. fromAnswer: the row comes with a query's answer, not from
+  // the trader's pick, and the trader's field and keys are left alone (see the definition).
+  void SetDlgPara(const CKRStockAnsFun0407* row, bool fromAnswer = false);
   // As the fund page's: the stock account held before each request.
   bool GetTradeAccountInfo();
   // The shareholder row of the kept market: its index, -1 when none.

@@ -43,6 +43,7 @@ enum KrStateOrderKind {
   KR_STATE_STOCK_ORDER,   // an order of the option account's stock part
   KR_STATE_LOCK,          // shares locked for covered calls (the option account's locked 510050 grows)
   KR_STATE_TRANSFER,      // funds moved between the stock part's centres (the amount of the peer's 110404)
+  KR_STATE_SHARES,        // shares moved between the stock part's centres (the code and quantity of the peer's 110405)
 };
 
 struct KrStateWindow {
@@ -57,7 +58,8 @@ struct KrStateWindow {
   // follow the market greys it); {toqty} Enter until the quantity has the focus; {send} a click on the send
   // button; {click:ID} a click into the field ID; {F1} F1 pressed until the price shows one (the pad's buy key,
   // whose price comes with the code's quotes); {row:ID} a double click on the first row of the list ID until the
-  // code shows the contract; any other character as TypeByHand types it.
+  // code shows the contract; {tab:N} a click on the N-th tab (from 0) of the window's tab strip, until that page
+  // shows; any other character as TypeByHand types it.
   const char* keys;
   int code, price, qty, send;  // control ids (send 0: the order leaves by Enter)
   const char* codes[2];        // the contracts ordered in turn (each order another than the one before)
@@ -127,6 +129,13 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {{KR_STATE_PICKED_OTHER_PANEL, "one form: 锁定 and 解锁 are a choice in it, not panels"}}, 140203, "提示", 2},
       {"资金股份调拨", 50011, 0, KR_STATE_TRANSFER, 0, "{qty}{send}", 0, 0, 1024, 1025,
        {"", ""}, {"100", "200"}, 0, 0, nullptr, 0, {1024}, {}, 110404, "提示", 2},
+      // The shares page behind the window's second tab: the code picked from its drop-down by Enter puts the
+      // caret in the quantity.
+      {"资金股份调拨 (shares page)", 50011, 0, KR_STATE_SHARES, 0, "{tab:1}{click:1028}{empty}{code}\r{qty}{send}", 1028, 0,
+       1035, 1036, {"600000", "000001"}, {"100", "200"}, 0, 0, nullptr, 0, {1028, 1035},
+       {{KR_STATE_PICKED_OTHER_PANEL, "its pages are tabs the trader clicks, each walked as its own row: this recipe "
+                                      "clicks its tab before each order"}},
+       110405, "提示", 2},
       {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{code}\t{price}\t{qty}\t ", 1086, 1074,
        1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
        {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide},

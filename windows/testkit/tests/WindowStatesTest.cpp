@@ -17,11 +17,13 @@
 #include "KrFirstFocus.h"
 #include "KrHubWindow.h"
 #include "KrPeerBooksTest.h"
+#include "KrShellWidgets.h"
 #include "KrStockPartTest.h"
 #include "KrTradeFrame.h"
 #include "KrWindowStates.h"
 #include "KrWindowHub.h"
 #include "TradeInline.h"
+#include "TradeRecStockStatement.h"
 
 namespace windowstatestest {
 
@@ -226,6 +228,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     std::string folder = name;
     for (char& c : folder)
       if (c == '/') c = '_';
+    // Shares the shares page moves from the ordinary centre, beyond what the walk moves.
+    if (Row().kind == KR_STATE_SHARES)
+      for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(peer_.SetCentrePosition(account_.c_str(), 0, Row().codes[i], 100000));
     editionHome_ = FreshTempFolder("kr_states_edition_" + folder, {"config"});
     ASSERT_TRUE(KrHubHome::WriteFile(KrPathJoin(editionHome_, "config", "userconfig.ini"),
                                      "[TAMBERVER]\nTamberver=" + std::to_string(Row().edition) + "\n"));
@@ -256,7 +262,9 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
 
   // The account the window's orders go to.
   std::string Account() const {
-    return Row().kind == KR_STATE_STOCK_ORDER || Row().kind == KR_STATE_TRANSFER ? account_ : std::string("10000003");
+    return Row().kind == KR_STATE_STOCK_ORDER || Row().kind == KR_STATE_TRANSFER || Row().kind == KR_STATE_SHARES
+               ? account_
+               : std::string("10000003");
   }
 
   // Opens the window as its menu does and waits until it is the active window; null on failure.
@@ -313,7 +321,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     b.boxes = Boxes::Of().seen.size();
     b.known = verified_;
     if (Row().kind == KR_STATE_LOCK) b.locked = Locked("510050");
-    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER;
+    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER || Row().kind == KR_STATE_SHARES;
     if (Row().function) b.requests = counted ? verifiedRequests_ : peer_.CountOf(Row().function);
     return b;
   }
@@ -403,6 +411,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         lastClick_ = at;
         if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field; }, 3000))
           return fail("the click did not focus field " + token.substr(6));
+      } else if (token.rfind("tab:", 0) == 0) {
+        if (!(f = ClickTab(w->m_hWnd, std::atoi(token.c_str() + 4))).empty()) return fail(f);
       } else if (token.rfind("row:", 0) == 0) {
         const HWND list = ShownField(w->m_hWnd, std::atoi(token.c_str() + 4));
         if (list == nullptr) return fail("no list " + token.substr(4) + " shown");
@@ -432,6 +442,22 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return flush();
   }
 
+  // A click on the index-th tab of the window's tab strip, as the trader clicks it, until its page is the one shown.
+  // The failure, or "".
+  std::string ClickTab(HWND top, int index) {
+    CCoolTabCtrl* strip = nullptr;
+    for (HWND h = ::GetWindow(top, GW_CHILD); h != nullptr && strip == nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+      strip = dynamic_cast<CCoolTabCtrl*>(CWnd::FromHandlePermanent(h));
+    if (strip == nullptr || index >= strip->GetPageCount()) return "no tab " + std::to_string(index) + " in a strip";
+    if (strip->GetActiveIndex() == index) return "";
+    RECT rc = strip->GetItem(index)->rc;
+    ::MapWindowPoints(strip->m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) return "the click on the tab was not taken";
+    if (!PumpUntil([&] { return strip->GetActiveIndex() == index; }, 3000))
+      return "the click on tab " + std::to_string(index) + " did not show its page";
+    return "";
+  }
+
   // Waits for the order at the peer and reads it: the only new order (or lock) since before, of the typed code,
   // side, price and quantity. The failure, or "".
   std::string AtThePeer(const Before& before, const Order& order) {
@@ -445,6 +471,21 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       if (sent != 1 || rows.size() != 1 || rows[0].dAmount != std::atof(order.qty.c_str())) {
         out << "typed one transfer of " << order.qty << "; the peer got " << sent << " requests, the first of "
             << (rows.empty() ? 0.0 : rows[0].dAmount);
+        return out.str();
+      }
+      verifiedRequests_ = peer_.CountOf(Row().function);
+      return "";
+    }
+    if (Row().kind == KR_STATE_SHARES) {
+      if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
+        return "no shares moved at the peer; " + FocusText();
+      const long sent = peer_.CountOf(Row().function) - before.requests;
+      const std::vector<CKRStockReqFun0405> rows =
+          LoggedRows<CKRStockReqFun0405>(Row().function, static_cast<int>(before.requests));
+      const std::string code = rows.empty() ? "" : std::string(rows[0].szSecCode, strnlen(rows[0].szSecCode, 24));
+      if (sent != 1 || rows.size() != 1 || code != order.code || rows[0].llQuantity != std::atoll(order.qty.c_str())) {
+        out << "typed one move of " << order.qty << " of " << order.code << "; the peer got " << sent
+            << " requests, the first of " << (rows.empty() ? 0 : rows[0].llQuantity) << " of " << code;
         return out.str();
       }
       verifiedRequests_ = peer_.CountOf(Row().function);
