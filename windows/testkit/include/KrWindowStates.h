@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrFirstFocus.h"
+#include "KrWindowKeys.h"
 
 enum KrWindowState {
   KR_STATE_FRESH,                // opened fresh from its menu
@@ -59,7 +60,10 @@ struct KrStateWindow {
   // button; {click:ID} a click into the field ID; {F1} F1 pressed until the price shows one (the pad's buy key,
   // whose price comes with the code's quotes); {row:ID} a double click on the first row of the list ID until the
   // code shows the contract; {tab:N} a click on the N-th tab (from 0) of the window's tab strip, until that page
-  // shows; any other character as TypeByHand types it.
+  // shows; {paste} the code put on the clipboard and pasted by Ctrl+V, until the code field shows another text;
+  // {end} End pressed; {bottom:C:P} a click in column C of the price row shown at the bottom of the grid
+  // (the price field's id), once it is the grid's last row, the order's price that row's column P; any other
+  // character as TypeByHand types it.
   const char* keys;
   int code, price, qty, send;  // control ids (send 0: the order leaves by Enter)
   const char* codes[2];        // the contracts ordered in turn (each order another than the one before)
@@ -81,8 +85,21 @@ struct KrStateWindow {
   int group;
 };
 
+// The window's row of the first-focus table; for a window that names no first field there (the ladder: its
+// contract comes by a paste or its chooser, and its orders by a click on a row) a row made from the hub's
+// registration, whose field is 0.
 inline const KrFirstField* KrFirstFieldOf(int wndId) {
   for (const KrFirstField& row : KrFirstFields())
+    if (row.wndId == wndId) return &row;
+  static const std::vector<KrFirstField> registered = [] {
+    std::vector<KrFirstField> rows;
+    for (int i = 0; i < KR_WND_KEY_COUNT; ++i)
+      if (KR_WND_KEYS[i].windowHub)
+        rows.push_back({KR_WND_KEYS[i].group, KR_WND_KEYS[i].wndId, KR_WND_KEYS[i].caption, KR_WND_KEYS[i].library, 0, 0,
+                        ""});
+    return rows;
+  }();
+  for (const KrFirstField& row : registered)
     if (row.wndId == wndId) return &row;
   return nullptr;
 }
@@ -149,9 +166,12 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {}, {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
             {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},
        140200, nullptr, 1},
-      {"极速交易 (the ladder)", 40001, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 0, 0, {"", ""}, {"1", "1"}, 0, 0,
-       nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, "one ladder: buy and sell are its columns, not panels"}}, 140200,
-       nullptr, 1},
+      // The ladder: its contract box takes no typing, so the contract is pasted into it; End there scrolls the ladder
+      // to its last row (the lower limit), and a click in that row's bid column buys at its price.
+      {"极速交易 (the ladder)", 40001, 0, KR_STATE_OPTION_ORDER, 1,
+       "{click:20001}{paste}{click:23005}{empty}{qty}{click:20001}{end}{bottom:3:4}", 20001, 100007, 23005, 0,
+       {"10000009", "10000001"}, {"2", "3"}, 0, 0, nullptr, 0, {20001, 23005},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one ladder: buy and sell are its columns, not panels"}}, 140200, nullptr, 1},
   };
   // clang-format on
   return rows;

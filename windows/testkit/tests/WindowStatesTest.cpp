@@ -5,6 +5,7 @@
 // sent beyond it is found by the next cell, whose own order is a later request on the same link.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "KrFirstFocus.h"
 #include "KrHubWindow.h"
 #include "KrPeerBooksTest.h"
+#include "GridCtrl.h"
 #include "KrShellWidgets.h"
 #include "KrStockPartTest.h"
 #include "KrTradeFrame.h"
@@ -46,6 +48,23 @@ std::string FocusText() {
   text += std::string("; foreground \"") + caption + "\"";
   if (AfxPendingFirstField(::GetForegroundWindow()) != nullptr) text += " (its first field still waits)";
   return text;
+}
+
+// The hub's pick of an open window, as its menu makes it; a window that opens once per identity (the ladder of a
+// contract, whose menu opens another ladder) is picked by its own identity, as 品种选择's double click on its
+// contract brings it forward.
+int PickFromHub(int group, int wndId, HWND window) {
+  __int64 instance = 0;
+  void* list = nullptr;
+  int count = 0;
+  if (window && KR_GetWnd(-1, group, wndId, list, count) == 0 && list) {
+    const KR_struOpenWnd* rows = static_cast<const KR_struOpenWnd*>(list);
+    for (int i = 0; i < count; ++i)
+      if (rows[i].wnd && rows[i].wnd->m_hWnd == window) instance = rows[i].instance;
+    delete[] static_cast<KR_struOpenWnd*>(list);
+  }
+  RECT at = {40, 40, 0, 0};
+  return KR_ActivaWnd(instance, group, wndId, at);
 }
 
 // A shown dialog window of this thread (a system message box, a dialog box) of any caption, or null.
@@ -100,6 +119,7 @@ struct Boxes {
   bool keepNext = false;
   HWND other = nullptr;
   int group = 0, wndId = 0;
+  HWND window = nullptr;  // the order window
   std::string caption;
   HWND box = nullptr;
   int stage = 0;
@@ -170,8 +190,7 @@ struct Boxes {
         break;
       case 1:  // and picks the order window again from its menu
         if (::GetForegroundWindow() == b.other || waited > 3000) {
-          RECT at = {40, 40, 0, 0};
-          KR_ActivaWnd(0, b.group, b.wndId, at);
+          PickFromHub(b.group, b.wndId, b.window);
           next(2);
         }
         break;
@@ -277,7 +296,15 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   // Another window takes the foreground; the window is picked again from its menu and is the active window.
   std::string PickAgain(CWnd* w) {
     if (!BringToForeground(other_.m_hWnd)) return "the other window did not come forward; " + FocusText();
-    if (KrOpenHubWindow<CWnd>(first_->group, first_->wndId, {40, 40, 0, 0}) != w) return "picked again: another window";
+    if (PickFromHub(first_->group, first_->wndId, w->m_hWnd) != 0) return "picked again: the hub did not pick it";
+    void* list = nullptr;
+    int count = 0;
+    bool open = false;
+    if (KR_GetWnd(-1, first_->group, first_->wndId, list, count) == 0 && list) {
+      for (int i = 0; i < count; ++i) open = open || static_cast<KR_struOpenWnd*>(list)[i].wnd == w;
+      delete[] static_cast<KR_struOpenWnd*>(list);
+    }
+    if (!open || count != 1) return "picked again: another window";
     if (!PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd; }, 5000))
       return "picked again, not the active window; " + FocusText();
     return "";
@@ -409,8 +436,23 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (std::abs(at.x - lastClick_.x) < besideX && std::abs(at.y - lastClick_.y) < ::GetSystemMetrics(SM_CYDOUBLECLK))
           at.x = lastClick_.x + (lastClick_.x + besideX < rc.right ? besideX : -besideX);
         lastClick_ = at;
-        if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field; }, 3000))
+        // A field may hold the edit that takes the focus (a combo box's).
+        if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field || ::IsChild(field, ::GetFocus()); }, 3000))
           return fail("the click did not focus field " + token.substr(6));
+      } else if (token == "paste") {
+        // The code pasted by Ctrl+V into the field with the focus; the window shows it in its code field (in its
+        // own form: the ladder shows the trade code of the number pasted).
+        const HWND field = ShownField(w->m_hWnd, row.code);
+        const std::string before = field ? std::string((LPCSTR)TextOf(field)) : "";
+        if (!PutOnClipboard(w->m_hWnd, order.code.c_str()) || !SendKeyChordTaken(MOD_CONTROL, 'V'))
+          return fail("the paste of " + order.code + " was not taken");
+        if (!PumpUntil([&] { return field && std::string((LPCSTR)TextOf(field)) != before; }, 10000))
+          return fail("the code field did not take the pasted " + order.code);
+        codeTyped = true;
+      } else if (token == "end") {
+        if (!SendKeyChordTaken(0, VK_END)) return "End was not taken";
+      } else if (token.rfind("bottom:", 0) == 0) {
+        if (!(f = ClickBottomRow(w->m_hWnd, token.substr(7), &order.price)).empty()) return fail(f);
       } else if (token.rfind("tab:", 0) == 0) {
         if (!(f = ClickTab(w->m_hWnd, std::atoi(token.c_str() + 4))).empty()) return fail(f);
       } else if (token.rfind("row:", 0) == 0) {
@@ -440,6 +482,47 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       }
     }
     return flush();
+  }
+
+  // A click in the column of the price row the trader sees at the bottom of the window's grid (the row's price
+  // field, Row().price): "CLICK:PRICE" names the column clicked and the column of the row's price, which the
+  // order is to carry. The failure, or "".
+  std::string ClickBottomRow(HWND top, const std::string& columns, long long* price) {
+    const int clickCol = std::atoi(columns.c_str());
+    const size_t colon = columns.find(':');
+    const int priceCol = colon == std::string::npos ? clickCol : std::atoi(columns.c_str() + colon + 1);
+    const HWND h = ShownField(top, Row().price);
+    CGridCtrl* g = h ? dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(h)) : nullptr;
+    if (g == nullptr) return "no grid " + std::to_string(Row().price) + " shown";
+    // The row under the bottom edge of the grid's client area, as the trader sees it there once End has
+    // scrolled the ladder to its last row.
+    int row = -1;
+    POINT at = {};
+    if (!PumpUntil(
+            [&] {
+              CRect client;
+              g->GetClientRect(&client);
+              for (int y = client.bottom - 1; y > client.top; --y) {
+                const CCellID c = g->GetCellFromPt(CPoint(client.left + 1, y));
+                if (c.row < g->GetFixedRowCount()) continue;
+                CRect cell, shown;
+                if (c.row != g->GetRowCount() - 1 || !g->GetCellRect(c.row, clickCol, &cell) ||
+                    !shown.IntersectRect(&cell, &client))
+                  return false;
+                row = c.row;
+                at = shown.CenterPoint();
+                ::ClientToScreen(g->m_hWnd, &at);
+                return true;
+              }
+              return false;
+            },
+            5000))
+      return "the grid does not show its last row at its bottom";
+    const std::string text = (LPCSTR)g->GetItemText(row, priceCol);
+    if (text.empty()) return "the bottom row shows no price";
+    *price = std::llround(std::atof(text.c_str()) * 10000.0);
+    if (!SendClick(at)) return "the click on the bottom row was not taken";
+    return "";
   }
 
   // A click on the index-th tab of the window's tab strip, as the trader clicks it, until its page is the one shown.
@@ -602,6 +685,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (!f.empty()) return f;
         Boxes& b = Boxes::Of();
         b.keepNext = true;
+        b.window = w->m_hWnd;
         b.done = false;
         b.fault.clear();
         const Before before = Mark();
