@@ -45,6 +45,7 @@ enum KrStateOrderKind {
   KR_STATE_LOCK,          // shares locked for covered calls (the option account's locked 510050 grows)
   KR_STATE_TRANSFER,      // funds moved between the stock part's centres (the amount of the peer's 110404)
   KR_STATE_SHARES,        // shares moved between the stock part's centres (the code and quantity of the peer's 110405)
+  KR_STATE_BASKET,        // an ETF's basket of the stock part: one request whose rows are its constituents' orders
 };
 
 struct KrStateWindow {
@@ -160,8 +161,15 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
                                   "确认 ticked, which a new home leaves unticked, and its answer is told in its lists"}},
        110200, nullptr, 2},
       // Rows whose order the walk does not type yet (keys null): their states are said, none is walked.
-      {"ETF套利 (basket)", 40010, 0, KR_STATE_STOCK_ORDER, 1, nullptr, 0, 0, 0, 0, {"510050", "510050"}, {"1", "1"}, 0,
-       0, nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
+      // The basket: the ETF typed into the picker (its code completes to its item), 单位 typed, 买入篮子 clicked.
+      {"ETF套利 (basket)", 40010, 0, KR_STATE_BASKET, 1, "{click:1054}{empty}{code}{click:1055}{empty}{qty}{send}", 1054,
+       0, 1055, 1005, {"510050", "510050"}, {"1", "2"}, 0, 0, nullptr, 0, {},
+       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the basket asks only with its "
+                                  "confirmation switched on in 设置, which a new home leaves off"},
+        {KR_STATE_ESC_EACH_FIELD, "its fields are the picker's (the ETF and 单位), where Esc closes the window itself, "
+                                  "as its design says: a pick then opens it fresh"}},
+       110200, nullptr, 2},
       {"组合保证金", 40015, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 11006, 0, {"", ""}, {"1", "1"}, 0, 0, nullptr, 0,
        {}, {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
             {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "KrWindowStates.h"
 #include "KrWindowHub.h"
 #include "TradeInline.h"
+#include "TradeRecStockOrder.h"
 #include "TradeRecStockStatement.h"
 
 namespace windowstatestest {
@@ -281,7 +283,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
 
   // The account the window's orders go to.
   std::string Account() const {
-    return Row().kind == KR_STATE_STOCK_ORDER || Row().kind == KR_STATE_TRANSFER || Row().kind == KR_STATE_SHARES
+    return Row().kind == KR_STATE_STOCK_ORDER || Row().kind == KR_STATE_TRANSFER || Row().kind == KR_STATE_SHARES ||
+                   Row().kind == KR_STATE_BASKET
                ? account_
                : std::string("10000003");
   }
@@ -348,7 +351,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     b.boxes = Boxes::Of().seen.size();
     b.known = verified_;
     if (Row().kind == KR_STATE_LOCK) b.locked = Locked("510050");
-    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER || Row().kind == KR_STATE_SHARES;
+    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER ||
+                         Row().kind == KR_STATE_SHARES || Row().kind == KR_STATE_BASKET;
     if (Row().function) b.requests = counted ? verifiedRequests_ : peer_.CountOf(Row().function);
     return b;
   }
@@ -541,6 +545,44 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return "";
   }
 
+  // A basket at the peer: one request since before, its rows each constituent's order of the typed side, in
+  // quantities of the typed units (each constituent's quantity per unit as the first basket read gives it), and
+  // the orders at the peer exactly those rows. The failure, or "".
+  std::string BasketAtThePeer(const Before& before, const Order& order) {
+    const int function = Row().function;
+    if (!PumpUntil([&] { return peer_.CountOf(function) > before.requests; }, 15000))
+      return "no basket at the peer; " + FocusText();
+    const long sent = peer_.CountOf(function) - before.requests;
+    const std::vector<CKRStockReqFun0200> rows = LoggedRows<CKRStockReqFun0200>(function, int(before.requests));
+    std::vector<KR_PeerOrderInfo> placed;
+    PumpUntil([&] { return (placed = KrPeerNewOrders(peer_, Account(), before.known)).size() >= rows.size(); }, 15000);
+    const long long units = std::atoll(order.qty.c_str());
+    std::ostringstream out;
+    out << "typed a basket of " << units << " units of " << order.code << "; the peer got " << sent << " requests:";
+    bool exact = sent == 1 && !rows.empty() && units > 0 && placed.size() == rows.size();
+    std::set<std::string> codes;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string code(rows[i].szSecCode, strnlen(rows[i].szSecCode, sizeof rows[i].szSecCode));
+      out << " [" << (rows[i].nTradeType == 1 ? "buy " : "type " + std::to_string(rows[i].nTradeType) + " ")
+          << rows[i].llQuantity << " of " << code << " at " << rows[i].llPrice << "]";
+      exact = exact && codes.insert(code).second && rows[i].nTradeType == order.side && rows[i].llPrice > 0 &&
+              rows[i].llQuantity > 0 && rows[i].llQuantity % units == 0;
+      if (!exact) continue;
+      auto unit = perUnit_.emplace(code, rows[i].llQuantity / units).first;
+      exact = rows[i].llQuantity == unit->second * units;
+      bool atThePeer = false;
+      for (const KR_PeerOrderInfo& p : placed)
+        atThePeer = atThePeer || (p.code == code && p.quantity == rows[i].llQuantity && p.tradeType == order.side);
+      exact = exact && atThePeer;
+    }
+    if (!perUnit_.empty() && perUnit_.size() != codes.size()) exact = false;  // every constituent each time
+    out << "; orders at the peer " << placed.size();
+    if (!exact) return out.str();
+    for (const KR_PeerOrderInfo& p : placed) verified_.push_back(p.orderNo);
+    verifiedRequests_ = peer_.CountOf(function);
+    return "";
+  }
+
   // Waits for the order at the peer and reads it: the only new order (or lock) since before, of the typed code,
   // side, price and quantity. The failure, or "".
   std::string AtThePeer(const Before& before, const Order& order) {
@@ -559,6 +601,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       verifiedRequests_ = peer_.CountOf(Row().function);
       return "";
     }
+    if (Row().kind == KR_STATE_BASKET) return BasketAtThePeer(before, order);
     if (Row().kind == KR_STATE_SHARES) {
       if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
         return "no shares moved at the peer; " + FocusText();
@@ -795,6 +838,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   // The orders (and the lock or transfer requests) read at the peer so far: a cell's order is the only one beyond.
   std::vector<std::string> verified_;
   long verifiedRequests_ = 0;
+  std::map<std::string, long long> perUnit_;  // a basket's constituents and their quantities per unit
 };
 
 TEST_P(WindowStatesTest, EachStateTakesOneOrderTypedByHandExactly) {
