@@ -46,6 +46,7 @@ enum KrStateOrderKind {
   KR_STATE_TRANSFER,      // funds moved between the stock part's centres (the amount of the peer's 110404)
   KR_STATE_SHARES,        // shares moved between the stock part's centres (the code and quantity of the peer's 110405)
   KR_STATE_BASKET,        // an ETF's basket of the stock part: one request whose rows are its constituents' orders
+  KR_STATE_COMBINATION,   // a combination of the option account's legs (the strategy, legs and quantity of its 140509)
 };
 
 struct KrStateWindow {
@@ -63,8 +64,9 @@ struct KrStateWindow {
   // code shows the contract; {tab:N} a click on the N-th tab (from 0) of the window's tab strip, until that page
   // shows; {paste} the code put on the clipboard and pasted by Ctrl+V, until the code field shows another text;
   // {end} End pressed; {bottom:C:P} a click in column C of the price row shown at the bottom of the grid
-  // (the price field's id), once it is the grid's last row, the order's price that row's column P; any other
-  // character as TypeByHand types it.
+  // (the price field's id), once it is the grid's last row, the order's price that row's column P; {pair:L:C} a
+  // click on the link L and, in the box of pairs it opens, a double click on the row whose column C shows the
+  // code (the legs, the strategy and a quantity taken from that pair); any other character as TypeByHand types it.
   const char* keys;
   int code, price, qty, send;  // control ids (send 0: the order leaves by Enter)
   const char* codes[2];        // the contracts ordered in turn (each order another than the one before)
@@ -170,10 +172,15 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
         {KR_STATE_ESC_EACH_FIELD, "its fields are the picker's (the ETF and 单位), where Esc closes the window itself, "
                                   "as its design says: a pick then opens it fresh"}},
        110200, nullptr, 2},
-      {"组合保证金", 40015, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 11006, 0, {"", ""}, {"1", "1"}, 0, 0, nullptr, 0,
-       {}, {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
-            {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},
-       140200, nullptr, 1},
+      // 组合保证金: its first link (认购牛市价差) and the pair of the short call in the box of pairs, the quantity typed
+      // over the pair's, 组合策略 clicked. The walk's option account holds both calls for it.
+      {"组合保证金", 40015, 0, KR_STATE_COMBINATION, 0, "{pair:5008:3}{click:11009}{empty}{qty}{send}", 11016, 0, 11009,
+       11012, {"10000011", "10000011"}, {"1", "2"}, 0, 0, nullptr, 0, {},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own: the combination asks nothing and its answer is told in the "
+                                  "window's status line"},
+        {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},
+       140509, nullptr, 1},
       // The ladder: its contract box takes no typing, so the contract is pasted into it; End there scrolls the ladder
       // to its last row (the lower limit), and a click in that row's bid column buys at its price.
       {"极速交易 (the ladder)", 40001, 0, KR_STATE_OPTION_ORDER, 1,

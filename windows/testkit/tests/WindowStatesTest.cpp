@@ -26,6 +26,8 @@
 #include "KrWindowStates.h"
 #include "KrWindowHub.h"
 #include "TradeInline.h"
+#include "KrWidgetKit.h"
+#include "TradeRecComboMargin.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockStatement.h"
 
@@ -129,6 +131,14 @@ struct Boxes {
   UINT_PTR timer = 0;
   bool done = false;
   std::string fault;
+  // The box of pairs a {pair:L:C} opens: the row whose column shows the code double-clicked from a timer of its
+  // own loop, as the trader's hand does.
+  std::string pairCode;
+  int pairColumn = -1;
+  HWND pairBox = nullptr;
+  UINT_PTR pairTimer = 0;
+  ULONGLONG pairSince = 0;
+  std::string pairFault;
 
   static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
     Boxes& b = Of();
@@ -154,12 +164,53 @@ struct Boxes {
   }
   static void Shown(CWnd* dlg) {
     Boxes& b = Of();
+    if (!b.pairCode.empty() && b.pairBox == nullptr && ListOf(dlg->m_hWnd) != nullptr) {
+      b.pairBox = dlg->m_hWnd;
+      b.pairSince = ::GetTickCount64();
+      b.pairTimer = ::SetTimer(nullptr, 0, 30, &PairTick);
+      return;
+    }
     if (b.timer != 0 && !b.done && b.box == nullptr) {  // the box kept open (a dialog names itself once up)
       b.box = dlg->m_hWnd;
       return;
     }
     ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
   }
+  // The first list of the widget kit's list class under a window, or null.
+  static CKR_Com_ListCtrl* ListOf(HWND top) {
+    CKR_Com_ListCtrl* found = nullptr;
+    ::EnumChildWindows(
+        top,
+        [](HWND h, LPARAM p) -> BOOL {
+          auto* list = dynamic_cast<CKR_Com_ListCtrl*>(CWnd::FromHandlePermanent(h));
+          if (list == nullptr) return TRUE;
+          *reinterpret_cast<CKR_Com_ListCtrl**>(p) = list;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+  static void CALLBACK PairTick(HWND, UINT, UINT_PTR, DWORD) {
+    Boxes& b = Of();
+    if (b.pairTimer == 0) return;
+    CKR_Com_ListCtrl* list = ::IsWindow(b.pairBox) ? ListOf(b.pairBox) : nullptr;
+    int row = -1;
+    for (int r = 0; list && r < list->GetListItems(); ++r)
+      if (std::string((LPCSTR)list->GetCellText(r, b.pairColumn)) == b.pairCode) row = r;
+    RECT rc = {};
+    if (row < 0 || !list->GetItemRect(row, &rc, LVIR_BOUNDS)) {
+      if (::GetTickCount64() - b.pairSince < 10000) return;
+      b.pairFault = "the box of pairs shows no pair of " + b.pairCode;
+      if (::IsWindow(b.pairBox)) ::PostMessageA(b.pairBox, WM_COMMAND, IDCANCEL, 0);
+    } else {
+      POINT at = {rc.left + 40, (rc.top + rc.bottom) / 2};
+      ::ClientToScreen(list->m_hWnd, &at);
+      if (!KrWindowTest::SendClick(at) || !KrWindowTest::SendClick(at)) b.pairFault = "the double click was not taken";
+    }
+    ::KillTimer(nullptr, b.pairTimer);
+    b.pairTimer = 0;
+  }
+
   // Ends the steps: the box, when still up, answered by its OK (then ended, then destroyed, should it stay).
   void Finish(const std::string& why) {
     if (!why.empty() && fault.empty()) fault = why;
@@ -229,6 +280,13 @@ const char kNotWalked[] = "not walked: the table has no way to reach the state y
 class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInterface<size_t> {
  protected:
   static const KrStateWindow& Row() { return KrStateWindows()[GetParam()]; }
+
+  // A combination row combines the option account's long call and the short call two strikes higher.
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    KrStockPartTest::ConfigurePeer(cfg);
+    if (Row().kind == KR_STATE_COMBINATION)
+      SetHoldings(cfg, "10000003", {{"10000007", '0', 100, 1000}, {"10000011", '1', 100, 900}});
+  }
 
   std::string Plugins() override {
     std::string list;
@@ -352,7 +410,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     b.known = verified_;
     if (Row().kind == KR_STATE_LOCK) b.locked = Locked("510050");
     const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER ||
-                         Row().kind == KR_STATE_SHARES || Row().kind == KR_STATE_BASKET;
+                         Row().kind == KR_STATE_SHARES || Row().kind == KR_STATE_BASKET ||
+                         Row().kind == KR_STATE_COMBINATION;
     if (Row().function) b.requests = counted ? verifiedRequests_ : peer_.CountOf(Row().function);
     return b;
   }
@@ -457,6 +516,9 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (!SendKeyChordTaken(0, VK_END)) return "End was not taken";
       } else if (token.rfind("bottom:", 0) == 0) {
         if (!(f = ClickBottomRow(w->m_hWnd, token.substr(7), &order.price)).empty()) return fail(f);
+      } else if (token.rfind("pair:", 0) == 0) {
+        if (!(f = PickPair(w->m_hWnd, token.substr(5), order.code)).empty()) return fail(f);
+        codeTyped = true;
       } else if (token.rfind("tab:", 0) == 0) {
         if (!(f = ClickTab(w->m_hWnd, std::atoi(token.c_str() + 4))).empty()) return fail(f);
       } else if (token.rfind("row:", 0) == 0) {
@@ -527,6 +589,32 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     *price = std::llround(std::atof(text.c_str()) * 10000.0);
     if (!SendClick(at)) return "the click on the bottom row was not taken";
     return "";
+  }
+
+  // A click on a link ("L:C": its id) and the pair whose column C shows the code chosen in the box of pairs it
+  // opens (Boxes::PairTick); the box closed with the pair taken. The failure, or "".
+  std::string PickPair(HWND top, const std::string& link, const std::string& code) {
+    const HWND h = ShownField(top, std::atoi(link.c_str()));
+    const size_t colon = link.find(':');
+    if (h == nullptr || colon == std::string::npos) return "no link " + link + " shown";
+    Boxes& b = Boxes::Of();
+    b.pairCode = code;
+    b.pairColumn = std::atoi(link.c_str() + colon + 1);
+    b.pairBox = nullptr;
+    b.pairFault.clear();
+    RECT rc;
+    ::GetWindowRect(h, &rc);
+    std::string f;
+    if (!SendClick({rc.left + 8, (rc.top + rc.bottom) / 2}))
+      f = "the click on the link was not taken";
+    else if (!PumpUntil([&] { return b.pairBox != nullptr && b.pairTimer == 0 && !::IsWindow(b.pairBox); }, 15000))
+      f = b.pairBox == nullptr ? "the link opened no box of pairs" : "the box of pairs did not close with the pair";
+    else if (!b.pairFault.empty())
+      f = b.pairFault;
+    if (b.pairTimer) ::KillTimer(nullptr, b.pairTimer);
+    b.pairTimer = 0;
+    b.pairCode.clear();
+    return f;
   }
 
   // A click on the index-th tab of the window's tab strip, as the trader clicks it, until its page is the one shown.
@@ -602,6 +690,29 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       return "";
     }
     if (Row().kind == KR_STATE_BASKET) return BasketAtThePeer(before, order);
+    if (Row().kind == KR_STATE_COMBINATION) {
+      if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
+        return "no combination at the peer; " + FocusText();
+      const long sent = peer_.CountOf(Row().function) - before.requests;
+      const std::vector<CKROptionReqFun0509> rows =
+          LoggedRows<CKROptionReqFun0509>(Row().function, static_cast<int>(before.requests));
+      const auto text = [](const char* p, size_t n) { return std::string(p, strnlen(p, n)); };
+      const bool exact = sent == 1 && rows.size() == 1 && rows[0].cDirection == 'H' &&
+                         text(rows[0].szLegContract[1], 16) == order.code &&
+                         !text(rows[0].szLegContract[0], 16).empty() && !text(rows[0].szStrategyCode, 40).empty() &&
+                         rows[0].llOrderQty == std::atoll(order.qty.c_str());
+      if (!exact) {
+        out << "typed a combination of " << order.qty << " with " << order.code << "; the peer got " << sent
+            << " requests";
+        if (!rows.empty())
+          out << ", the first " << rows[0].cDirection << " " << text(rows[0].szStrategyCode, 40) << " of "
+              << rows[0].llOrderQty << " [" << text(rows[0].szLegContract[0], 16) << ", "
+              << text(rows[0].szLegContract[1], 16) << "]";
+        return out.str();
+      }
+      verifiedRequests_ = peer_.CountOf(Row().function);
+      return "";
+    }
     if (Row().kind == KR_STATE_SHARES) {
       if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
         return "no shares moved at the peer; " + FocusText();
