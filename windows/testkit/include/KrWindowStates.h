@@ -66,7 +66,8 @@ struct KrStateWindow {
   // {end} End pressed; {bottom:C:P} a click in column C of the price row shown at the bottom of the grid
   // (the price field's id), once it is the grid's last row, the order's price that row's column P; {pair:L:C} a
   // click on the link L and, in the box of pairs it opens, a double click on the row whose column C shows the
-  // code (the legs, the strategy and a quantity taken from that pair); any other character as TypeByHand types it.
+  // code (the legs, the strategy and a quantity taken from that pair); {tick:ID} a click on the check box ID when it
+  // is not ticked; any other character as TypeByHand types it.
   const char* keys;
   int code, price, qty, send;  // control ids (send 0: the order leaves by Enter)
   const char* codes[2];        // the contracts ordered in turn (each order another than the one before)
@@ -156,12 +157,10 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {{KR_STATE_PICKED_OTHER_PANEL, "its pages are tabs the trader clicks, each walked as its own row: this recipe "
                                       "clicks its tab before each order"}},
        110405, "提示", 2},
-      {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{code}\t{price}\t{qty}\t ", 1086, 1074,
-       1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
-       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide},
-        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the single order asks only with its "
-                                  "确认 ticked, which a new home leaves unticked, and its answer is told in its lists"}},
-       110200, nullptr, 2},
+      // The single order with its 确认 ticked (a new home leaves it unticked): each order asks, its own box.
+      {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{tick:1076}{click:1086}{code}\t{price}\t{qty}\t ",
+       1086, 1074, 1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
+       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
       // Rows whose order the walk does not type yet (keys null): their states are said, none is walked.
       // The basket: the ETF typed into the picker (its code completes to its item), 单位 typed, 买入篮子 clicked.
       {"ETF套利 (basket)", 40010, 0, KR_STATE_BASKET, 1, "{click:1054}{empty}{code}{click:1055}{empty}{qty}{send}", 1054,

@@ -516,6 +516,16 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (!SendKeyChordTaken(0, VK_END)) return "End was not taken";
       } else if (token.rfind("bottom:", 0) == 0) {
         if (!(f = ClickBottomRow(w->m_hWnd, token.substr(7), &order.price)).empty()) return fail(f);
+      } else if (token.rfind("tick:", 0) == 0) {
+        const HWND box = ShownField(w->m_hWnd, std::atoi(token.c_str() + 5));
+        if (box == nullptr) return fail("no check box " + token.substr(5) + " shown");
+        if (::SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+          RECT rc;
+          ::GetWindowRect(box, &rc);
+          if (!SendClick({rc.left + 6, (rc.top + rc.bottom) / 2}) ||
+              !PumpUntil([&] { return ::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000))
+            return fail("the click did not tick " + token.substr(5));
+        }
       } else if (token.rfind("pair:", 0) == 0) {
         if (!(f = PickPair(w->m_hWnd, token.substr(5), order.code)).empty()) return fail(f);
         codeTyped = true;
