@@ -83,7 +83,9 @@ struct KrStateWindow {
   std::vector<std::pair<int, const char*>> cannot;
   // The function of the window's order at the peer (the request held while its answer is late).
   int function;
-  const char* told;  // the caption of the box that tells the order's answer (null: none)
+  // The caption of the box that tells the order's answer (null: none). The walk turns the answer tips on for the
+  // window (UserConfig.ini, SYSTEM OrderSuccessTip): a window that tells an answer by a box only with them does so.
+  const char* told;
   // The test binary that walks the window (1: the option windows, 2: the stock windows and the lock), so that
   // the groups run side by side.
   int group;
@@ -139,12 +141,11 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {{KR_STATE_PICKED_OTHER_PANEL, "one pad: the side is set per order by its direction keys (F1, F2), not a panel"},
         {KR_STATE_PICKED_OWN_BOX, "no box of its own: Enter sends at once and the answer shows in the pad's own list"}},
        110200, nullptr, 2},
+      // 行权 tells its answer by a box with the answer tips on (its own box).
       {"行权", 40006, 0, KR_STATE_OPTION_ORDER, 31, "{row:32007}{qty}{send}", 1001, 0, 1004, 1007,
        {"10000009", "10000009"}, {"1", "1"}, 0, 0, nullptr, 0, {1004},
-       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"},
-        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the exercise asks nothing and its answer "
-                                  "is told without a box"}},
-       140200, nullptr, 1},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"}},
+       140200, "提示", 1},
       {"锁定/解锁", 40007, 0, KR_STATE_LOCK, 1, "{code}\r{qty}{send}", 9002, 0, 9005, 9009,
        {"510050", "510050"}, {"1000", "2000"}, 0, 0, nullptr, 0, {9002, 9005},
        {{KR_STATE_PICKED_OTHER_PANEL, "one form: 锁定 and 解锁 are a choice in it, not panels"}}, 140203, "提示", 2},

@@ -307,6 +307,13 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     std::string folder = name;
     for (char& c : folder)
       if (c == '/') c = '_';
+    // The answer tips on for a window whose answer is told by a box.
+    if (Row().told != nullptr) {
+      CString config;
+      ASSERT_EQ(0, KR_OnGetConfigPath(config));
+      ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", "1",
+                                               KrPathJoin(std::string((LPCSTR)config), "UserConfig.ini").c_str()));
+    }
     // Shares the shares page moves from the ordinary centre, beyond what the walk moves.
     if (Row().kind == KR_STATE_SHARES)
       for (int i = 0; i < 2; ++i)
@@ -334,6 +341,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       AfxSetModalShownHook(b.prevShown);
     }
     if (first_) CloseHubWindows(first_->group, first_->wndId);
+    CString config;
+    if (first_ && Row().told != nullptr && KR_OnGetConfigPath(config) == 0)  // the tips off again, as shipped
+      ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr,
+                                   KrPathJoin(std::string((LPCSTR)config), "UserConfig.ini").c_str());
     if (other_.m_hWnd) other_.DestroyWindow();
     CKRDialog_StockTrade::SetEditionFolder(nullptr);
     KrStockPartTest::TearDown();
