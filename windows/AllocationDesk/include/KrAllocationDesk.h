@@ -131,7 +131,9 @@ class CKR_FundTransferDlg : public CDialogEx {
   // The available funds of a system (110406). userAsked: a missing account is told (the page's own start
   // queries stay silent).
   void QueryTransferFundMax(int system, bool userAsked = false);
-  void SetDlgPara(const CKRStockAnsFun0406* row);
+  // Fills the form from a row and puts the caret in the amount; fromAnswer: the row comes with a query's answer,
+  // and the caret moves only while the focus is on this page.
+  void SetDlgPara(const CKRStockAnsFun0406* row, bool fromAnswer = false);
   // The stock account held before each request: read again when none is bound, its server has ended (a lost
   // link and a new login on a new server) or it has no login. Whether one with a login is held.
   bool GetTradeAccountInfo() { return m_account.Hold(); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,61 @@ TEST_F(AllocationDeskTest, SharesTypedByHandAfterATransferMoveExactlyWhatWasType
   ASSERT_TRUE(typeRest("00\r", "300"));
   expectMoved(before, "600000", 300, "typed while the refresh came");
   ASSERT_TRUE(WaitBox("股份调拨成功！", 3));
+}
+
+// A transfer's lists refreshed while the trader is in another window: neither page takes the focus, nor the
+// window the foreground, back from the window he went to. The fund page's refresh used to put the caret in its
+// amount, which brought the window back in front of the one he typed into.
+TEST_F(AllocationDeskTest, ARefreshAfterATransferLeavesTheWindowTheTraderWentTo) {
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  CAllocationDeskDlg& stock = dlg->StockPage();
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "其他窗口", WS_POPUP | WS_VISIBLE, 1300, 700, 200, 80, nullptr,
+                             nullptr, nullptr));
+  auto listed = [](CKRWnd_CentreList& list, const char* code, int column, const char* text) {
+    for (int i = 0; i < Rows(list); ++i)
+      if (Cell(list, i, 1) == code && Cell(list, i, column) == text) return true;
+    return false;
+  };
+  struct Page {
+    const char* name;
+    CWnd& page;
+    int field, button, refresh;
+    const char* done;
+    std::function<void()> ready;
+    std::function<bool()> refreshed;  // the lists show the 10 moved
+  } pages[] = {
+      {"the fund page", fund, KR_IDC_FUND_AMOUNT, KR_IDC_FUND_TRANSFER, 110406, "资金划转成功!", [] {},
+       [&] { return Cell(fund.ListFC(), 0, 2) == "5010.00"; }},
+      {"the shares page", stock, KR_IDC_STOCK_QUANTITY, KR_IDC_STOCK_TRANSFER, 110407, "股份调拨成功！",
+       [&] {
+         dlg->Strip().SetActivePage(1);
+         ASSERT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
+       },
+       [&] { return listed(stock.ListFC(), "600000", 3, "10"); }},
+  };
+  for (Page& p : pages) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NO_FATAL_FAILURE(p.ready());
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    p.page.GetDlgItem(p.field)->SetFocus();
+    SetText(p.page, p.field, "10");
+    const long queries = peer_.CountOf(p.refresh);
+    peer_.Hold(p.refresh);
+    Press(p.page, p.button);
+    ASSERT_TRUE(WaitBox(p.done)) << "the transfer";
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(p.refresh) >= queries + 2; }, 10000)) << "both centres asked";
+    // The trader goes to another window; the refresh comes.
+    ASSERT_TRUE(BringToForeground(other.m_hWnd));
+    ASSERT_GT(peer_.Release(p.refresh), 0);
+    ASSERT_TRUE(PumpUntil(p.refreshed, 10000)) << "the lists refreshed";
+    PumpFor(0);
+    EXPECT_EQ(other.m_hWnd, ::GetForegroundWindow()) << "the other window stays in front";
+    EXPECT_FALSE(::IsChild(dlg->m_hWnd, ::GetFocus())) << "the focus stays out of the window";
+  }
+  other.DestroyWindow();
 }
 
 TEST_F(AllocationDeskTest, WithoutAStockAccountEveryActionSaysSoUntilThePasswordChangeRebinds) {
