@@ -527,6 +527,11 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (!SendKeyChordTaken(0, VK_END)) return "End was not taken";
       } else if (token.rfind("bottom:", 0) == 0) {
         if (!(f = ClickBottomRow(w->m_hWnd, token.substr(7), &order.price)).empty()) return fail(f);
+      } else if (token.rfind("filled:", 0) == 0) {
+        const HWND field = ShownField(w->m_hWnd, std::atoi(token.c_str() + 7));
+        if (field == nullptr) return fail("no field " + token.substr(7) + " shown");
+        if (!PumpUntil([&] { return std::atoll((LPCSTR)TextOf(field)) > 0; }, 10000))
+          return fail("field " + token.substr(7) + " shows no number");
       } else if (token.rfind("tick:", 0) == 0) {
         const HWND box = ShownField(w->m_hWnd, std::atoi(token.c_str() + 5));
         if (box == nullptr) return fail("no check box " + token.substr(5) + " shown");
