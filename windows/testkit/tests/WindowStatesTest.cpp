@@ -659,15 +659,24 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return "";
   }
 
+  // Waits for a request of the row's function beyond those before; the requests sent since and the rows of the
+  // first of them. Whether one came.
+  template <class Rec>
+  bool Requested(const Before& before, std::vector<Rec>* rows, long* sent) {
+    if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000)) return false;
+    *sent = peer_.CountOf(Row().function) - before.requests;
+    *rows = LoggedRows<Rec>(Row().function, static_cast<int>(before.requests));
+    return true;
+  }
+
   // A basket at the peer: one request since before, its rows each constituent's order of the typed side, in
   // quantities of the typed units (each constituent's quantity per unit as the first basket read gives it), and
   // the orders at the peer exactly those rows. The failure, or "".
   std::string BasketAtThePeer(const Before& before, const Order& order) {
     const int function = Row().function;
-    if (!PumpUntil([&] { return peer_.CountOf(function) > before.requests; }, 15000))
-      return "no basket at the peer; " + FocusText();
-    const long sent = peer_.CountOf(function) - before.requests;
-    const std::vector<CKRStockReqFun0200> rows = LoggedRows<CKRStockReqFun0200>(function, int(before.requests));
+    std::vector<CKRStockReqFun0200> rows;
+    long sent = 0;
+    if (!Requested(before, &rows, &sent)) return "no basket at the peer; " + FocusText();
     std::vector<KR_PeerOrderInfo> placed;
     PumpUntil([&] { return (placed = KrPeerNewOrders(peer_, Account(), before.known)).size() >= rows.size(); }, 15000);
     const long long units = std::atoll(order.qty.c_str());
@@ -702,11 +711,9 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   std::string AtThePeer(const Before& before, const Order& order) {
     std::ostringstream out;
     if (Row().kind == KR_STATE_TRANSFER) {
-      if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
-        return "no transfer at the peer; " + FocusText();
-      const long sent = peer_.CountOf(Row().function) - before.requests;
-      const std::vector<CKRStockReqFun0404> rows =
-          LoggedRows<CKRStockReqFun0404>(Row().function, static_cast<int>(before.requests));
+      std::vector<CKRStockReqFun0404> rows;
+      long sent = 0;
+      if (!Requested(before, &rows, &sent)) return "no transfer at the peer; " + FocusText();
       if (sent != 1 || rows.size() != 1 || rows[0].dAmount != std::atof(order.qty.c_str())) {
         out << "typed one transfer of " << order.qty << "; the peer got " << sent << " requests, the first of "
             << (rows.empty() ? 0.0 : rows[0].dAmount);
@@ -717,11 +724,9 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     }
     if (Row().kind == KR_STATE_BASKET) return BasketAtThePeer(before, order);
     if (Row().kind == KR_STATE_COMBINATION) {
-      if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
-        return "no combination at the peer; " + FocusText();
-      const long sent = peer_.CountOf(Row().function) - before.requests;
-      const std::vector<CKROptionReqFun0509> rows =
-          LoggedRows<CKROptionReqFun0509>(Row().function, static_cast<int>(before.requests));
+      std::vector<CKROptionReqFun0509> rows;
+      long sent = 0;
+      if (!Requested(before, &rows, &sent)) return "no combination at the peer; " + FocusText();
       const auto text = [](const char* p, size_t n) { return std::string(p, strnlen(p, n)); };
       const bool exact = sent == 1 && rows.size() == 1 && rows[0].cDirection == 'H' &&
                          text(rows[0].szLegContract[1], 16) == order.code &&
@@ -740,11 +745,9 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       return "";
     }
     if (Row().kind == KR_STATE_SHARES) {
-      if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
-        return "no shares moved at the peer; " + FocusText();
-      const long sent = peer_.CountOf(Row().function) - before.requests;
-      const std::vector<CKRStockReqFun0405> rows =
-          LoggedRows<CKRStockReqFun0405>(Row().function, static_cast<int>(before.requests));
+      std::vector<CKRStockReqFun0405> rows;
+      long sent = 0;
+      if (!Requested(before, &rows, &sent)) return "no shares moved at the peer; " + FocusText();
       const std::string code = rows.empty() ? "" : std::string(rows[0].szSecCode, strnlen(rows[0].szSecCode, 24));
       if (sent != 1 || rows.size() != 1 || code != order.code || rows[0].llQuantity != std::atoll(order.qty.c_str())) {
         out << "typed one move of " << order.qty << " of " << order.code << "; the peer got " << sent
