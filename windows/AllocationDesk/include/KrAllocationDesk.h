@@ -131,7 +131,9 @@ class CKR_FundTransferDlg : public CDialogEx {
   // The available funds of a system (110406). userAsked: a missing account is told (the page's own start
   // queries stay silent).
   void QueryTransferFundMax(int system, bool userAsked = false);
-  void SetDlgPara(const CKRStockAnsFun0406* row);
+  // Fills the form from a row and puts the caret in the amount; fromAnswer: the row comes with a query's answer,
+  // and the caret moves only while the focus is on this page.
+  void SetDlgPara(const CKRStockAnsFun0406* row, bool fromAnswer = false);
   // The stock account held before each request: read again when none is bound, its server has ended (a lost
   // link and a new login on a new server) or it has no login. Whether one with a login is held.
   bool GetTradeAccountInfo() { return m_account.Hold(); }
@@ -172,7 +174,10 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void QueryTransferStockMax(int system, bool userAsked = false);
-  void SetDlgPara(const CKRStockAnsFun0407* row);
+  // Fills the form from a row: the code, its market, direction, transferable quantity and name, and the caret
+  // on to the quantity with its text selected whole. fromAnswer: the row comes with a query's answer, not from
+  // the trader's pick, and the trader's field and keys are left alone (see the definition).
+  void SetDlgPara(const CKRStockAnsFun0407* row, bool fromAnswer = false);
   // As the fund page's: the stock account held before each request.
   bool GetTradeAccountInfo();
   // The shareholder row of the kept market: its index, -1 when none.

@@ -154,7 +154,7 @@ LRESULT CAllocationDeskDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
       return 1;
     }
     if (plan.list < 0) return 1;
-    if (plan.form && plan.row >= 0) SetDlgPara(&m_rows[plan.row]);
+    if (plan.form && plan.row >= 0) SetDlgPara(&m_rows[plan.row], true);
     if (plan.clearPending) m_strPending.clear();
     CKRWnd_StockList& list = plan.list == krservice::kOrdinaryCentre ? m_listNC : m_listFC;
     if (list.List().m_hWnd) list.List().SetListDataPiont(reinterpret_cast<char*>(m_rows.data()), n);
@@ -164,8 +164,22 @@ LRESULT CAllocationDeskDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-void CAllocationDeskDlg::SetDlgPara(const CKRStockAnsFun0407* row) {
+void CAllocationDeskDlg::SetDlgPara(const CKRStockAnsFun0407* row, bool fromAnswer) {
   const krservice::StockForm f = krservice::StockFormOf(row);
+  // An answer that comes while the trader types in the form (its code or its quantity has the focus) leaves his
+  // field, caret and keys alone: it only brings the shown row of the code he has up to date, and a row of
+  // another code leaves the form as it is.
+  const HWND focus = ::GetFocus();
+  const bool typing = focus != nullptr && (focus == m_editCode.m_hWnd || focus == m_editQuantity.m_hWnd);
+  if (fromAnswer && typing) {
+    CString code;
+    m_editCode.GetWindowText(code);
+    if (!f.hasRow || f.code != (LPCSTR)code) return;
+    m_nMarket = f.market;
+    SetDlgItemText(KR_IDC_STOCK_AVAILABLE, f.quantity.c_str());
+    SetDlgItemText(KR_IDC_STOCK_NAME, f.name.c_str());
+    return;
+  }
   if (f.hasRow) {
     m_editCode.SetEditText(f.code.c_str(), -1);
     m_nMarket = f.market;
@@ -173,9 +187,13 @@ void CAllocationDeskDlg::SetDlgPara(const CKRStockAnsFun0407* row) {
   }
   SetDlgItemText(KR_IDC_STOCK_AVAILABLE, f.quantity.c_str());
   SetDlgItemText(KR_IDC_STOCK_NAME, f.name.c_str());
-  // On to the quantity only on the page the trader sees: an answer to the hidden page's query never takes the
-  // focus from the field he types into.
-  if (f.hasRow && m_editQuantity.m_hWnd && m_editQuantity.IsWindowVisible()) m_editQuantity.SetFocus();
+  // On to the quantity only on the page the trader sees, and from an answer only while the focus is on this
+  // page (another window's field is never taken). The quantity left from the transfer before is selected whole,
+  // so that the one typed next replaces it.
+  if (!f.hasRow || !m_editQuantity.m_hWnd || !m_editQuantity.IsWindowVisible()) return;
+  if (fromAnswer && (focus == nullptr || !::IsChild(m_hWnd, focus))) return;
+  m_editQuantity.SetFocus();
+  m_editQuantity.SetSel(0, -1);
 }
 
 void CAllocationDeskDlg::TakeListRow(CKRWnd_StockList& list, int row) {

@@ -147,7 +147,7 @@ LRESULT CKR_FundTransferDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
     const int direction = m_comboDirect.m_hWnd ? m_comboDirect.GetCurSel() : -1;
     const krservice::FundAnswerPlan plan = krservice::PlanFundAnswer(rows, n, direction, SelectedCurrency());
     if (plan.list < 0) return 1;
-    if (plan.form) SetDlgPara(plan.row >= 0 ? &rows[plan.row] : nullptr);
+    if (plan.form) SetDlgPara(plan.row >= 0 ? &rows[plan.row] : nullptr, true);
     CKRWnd_FundList& list = plan.list == krservice::kOrdinaryCentre ? m_listNC : m_listFC;
     if (list.List().m_hWnd) {
       list.List().SetListDataPiont(nullptr, 0);
@@ -159,12 +159,16 @@ LRESULT CKR_FundTransferDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-void CKR_FundTransferDlg::SetDlgPara(const CKRStockAnsFun0406* row) {
+void CKR_FundTransferDlg::SetDlgPara(const CKRStockAnsFun0406* row, bool fromAnswer) {
   const krservice::FundForm f = krservice::FundFormOf(row, SelectedCurrency());
   if (f.direction >= 0 && m_comboDirect.m_hWnd) m_comboDirect.SetCurSel(f.direction);
   SetDlgItemText(KR_IDC_FUND_AVAILABLE, f.available.c_str());
-  // Only on the page the trader sees (an answer to a hidden page's query never takes the focus).
-  if (f.focusAmount && m_editAmount.m_hWnd && m_editAmount.IsWindowVisible()) m_editAmount.SetFocus();
+  // Only on the page the trader sees (an answer to a hidden page's query never takes the focus), and from an
+  // answer only while the focus is on this page: the window never takes the focus back from another one.
+  if (!f.focusAmount || !m_editAmount.m_hWnd || !m_editAmount.IsWindowVisible()) return;
+  const HWND focus = ::GetFocus();
+  if (fromAnswer && (focus == nullptr || !::IsChild(m_hWnd, focus))) return;
+  m_editAmount.SetFocus();
 }
 
 void CKR_FundTransferDlg::TakeListRow(CKRWnd_FundList& list, int row) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "KrServiceKitTestHooks.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
+#include "TradeRecStockStatement.h"
 
 namespace {
 
@@ -295,6 +297,147 @@ TEST_F(AllocationDeskTest, SharesMoveAndTheCodeIsTakenAgain) {
   EXPECT_EQ(sent, peer_.CountOf(110405));
   EXPECT_EQ(700, CentreQuantity(0, "600000"));
   EXPECT_EQ(1, Boxes::Count("股份调拨成功！"));
+}
+
+// Transfers typed by hand one after another on the shares page, as a trader types them: a click into the code,
+// the code and its Enter (the drop-down's pick puts the caret in the quantity), the quantity and a click on the
+// button. The quantity left from the transfer before is replaced by the one typed, and the lists' refresh that
+// follows a transfer, arriving while the next code is being typed, takes neither the code nor the keys: the
+// peer moves exactly the code and quantity typed each time.
+TEST_F(AllocationDeskTest, SharesTypedByHandAfterATransferMoveExactlyWhatWasTypedWhenTheRefreshComesMidCode) {
+  ASSERT_TRUE(peer_.SetCentrePosition(account_.c_str(), 0, "000001", 500));
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
+  ASSERT_NE(nullptr, dlg);
+  CAllocationDeskDlg& stock = dlg->StockPage();
+  dlg->Strip().SetActivePage(1);
+  ASSERT_TRUE(PumpUntil([&] { return Rows(stock.ListNC()) >= 2; }, 10000)) << "the ordinary centre's positions";
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  auto centre = [&](int id) {
+    RECT rc;
+    ::GetWindowRect(stock.GetDlgItem(id)->m_hWnd, &rc);
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  };
+  const HWND code = stock.GetDlgItem(KR_IDC_STOCK_CODE)->m_hWnd;
+  const HWND quantity = stock.GetDlgItem(KR_IDC_STOCK_QUANTITY)->m_hWnd;
+  // The code typed over what the field holds; the caret on to the quantity by the pick of its Enter.
+  auto typeCode = [&](const std::string& keys) {
+    return SendClick(centre(KR_IDC_STOCK_CODE)) && PumpUntil([&] { return ::GetFocus() == code; }, 3000) &&
+           TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}) && TypeByHand(keys);
+  };
+  auto typeRest = [&](const std::string& keys, const std::string& qty) {
+    return TypeByHand(keys) && PumpUntil([&] { return ::GetFocus() == quantity; }, 3000) && TypeByHand(qty) &&
+           SendClick(centre(KR_IDC_STOCK_TRANSFER));
+  };
+  struct Moved {
+    long sent;
+    std::string code;
+    long long quantity;
+  };
+  auto moved = [&](long before) {
+    Moved m = {peer_.CountOf(110405) - before, "", 0};
+    const std::vector<CKRStockReqFun0405> rows = LoggedRows<CKRStockReqFun0405>(110405, int(before));
+    if (!rows.empty()) {
+      m.code = std::string(rows[0].szSecCode, strnlen(rows[0].szSecCode, sizeof rows[0].szSecCode));
+      m.quantity = rows[0].llQuantity;
+    }
+    return m;
+  };
+  auto expectMoved = [&](long before, const char* code, long long qty, const char* what) {
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110405) > before; }, 15000)) << what << ": nothing sent";
+    const Moved m = moved(before);
+    EXPECT_EQ(1, m.sent) << what;
+    EXPECT_EQ(code, m.code) << what;
+    EXPECT_EQ(qty, m.quantity) << what;
+  };
+
+  // The first transfer, into an empty quantity.
+  long before = peer_.CountOf(110405);
+  ASSERT_TRUE(typeCode("600000") && typeRest("\r", "100"));
+  expectMoved(before, "600000", 100, "the first transfer");
+  ASSERT_TRUE(WaitBox("股份调拨成功！"));
+  ASSERT_TRUE(PumpUntil([&] { return Text(stock, KR_IDC_STOCK_AVAILABLE) == "700"; }, 10000)) << "refreshed";
+
+  // The next one: the quantity still shows 100 when the pick puts the caret there; 200 typed is 200.
+  before = peer_.CountOf(110405);
+  const long queries = peer_.CountOf(110407);
+  peer_.Hold(110407);  // the refresh after this transfer comes while the next code is typed
+  ASSERT_TRUE(typeCode("000001") && typeRest("\r", "200"));
+  expectMoved(before, "000001", 200, "typed after a transfer of 100");
+  ASSERT_TRUE(WaitBox("股份调拨成功！", 2));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110407) >= queries + 2; }, 10000)) << "both centres asked again";
+
+  // Half the next code typed, the refresh arrives (the lists show the 200 moved), then the rest of the order.
+  before = peer_.CountOf(110405);
+  ASSERT_TRUE(typeCode("6000"));
+  ASSERT_GT(peer_.Release(110407), 0) << "the refresh was held";
+  auto listed = [&](CKRWnd_CentreList& list, const char* code, const char* held) {
+    for (int i = 0; i < Rows(list); ++i)
+      if (Cell(list, i, 1) == code && Cell(list, i, 3) == held) return true;
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return listed(stock.ListFC(), "000001", "200") && listed(stock.ListNC(), "000001", "300"); },
+                        10000))
+      << "both centres' refreshed lists show the shares moved";
+  EXPECT_EQ(code, ::GetFocus()) << "the refresh left the trader's field";
+  EXPECT_EQ("6000", Text(stock, KR_IDC_STOCK_CODE)) << "and his code";
+  ASSERT_TRUE(typeRest("00\r", "300"));
+  expectMoved(before, "600000", 300, "typed while the refresh came");
+  ASSERT_TRUE(WaitBox("股份调拨成功！", 3));
+}
+
+// A transfer's lists refreshed while the trader is in another window: neither page takes the focus, nor the
+// window the foreground, back from the window he went to. The fund page's refresh used to put the caret in its
+// amount, which brought the window back in front of the one he typed into.
+TEST_F(AllocationDeskTest, ARefreshAfterATransferLeavesTheWindowTheTraderWentTo) {
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  CAllocationDeskDlg& stock = dlg->StockPage();
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "其他窗口", WS_POPUP | WS_VISIBLE, 1300, 700, 200, 80, nullptr,
+                             nullptr, nullptr));
+  auto listed = [](CKRWnd_CentreList& list, const char* code, int column, const char* text) {
+    for (int i = 0; i < Rows(list); ++i)
+      if (Cell(list, i, 1) == code && Cell(list, i, column) == text) return true;
+    return false;
+  };
+  struct Page {
+    const char* name;
+    CWnd& page;
+    int field, button, refresh;
+    const char* done;
+    std::function<void()> ready;
+    std::function<bool()> refreshed;  // the lists show the 10 moved
+  } pages[] = {
+      {"the fund page", fund, KR_IDC_FUND_AMOUNT, KR_IDC_FUND_TRANSFER, 110406, "资金划转成功!", [] {},
+       [&] { return Cell(fund.ListFC(), 0, 2) == "5010.00"; }},
+      {"the shares page", stock, KR_IDC_STOCK_QUANTITY, KR_IDC_STOCK_TRANSFER, 110407, "股份调拨成功！",
+       [&] {
+         dlg->Strip().SetActivePage(1);
+         ASSERT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
+       },
+       [&] { return listed(stock.ListFC(), "600000", 3, "10"); }},
+  };
+  for (Page& p : pages) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NO_FATAL_FAILURE(p.ready());
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    p.page.GetDlgItem(p.field)->SetFocus();
+    SetText(p.page, p.field, "10");
+    const long queries = peer_.CountOf(p.refresh);
+    peer_.Hold(p.refresh);
+    Press(p.page, p.button);
+    ASSERT_TRUE(WaitBox(p.done)) << "the transfer";
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(p.refresh) >= queries + 2; }, 10000)) << "both centres asked";
+    // The trader goes to another window; the refresh comes.
+    ASSERT_TRUE(BringToForeground(other.m_hWnd));
+    ASSERT_GT(peer_.Release(p.refresh), 0);
+    ASSERT_TRUE(PumpUntil(p.refreshed, 10000)) << "the lists refreshed";
+    PumpFor(0);
+    EXPECT_EQ(other.m_hWnd, ::GetForegroundWindow()) << "the other window stays in front";
+    EXPECT_FALSE(::IsChild(dlg->m_hWnd, ::GetFocus())) << "the focus stays out of the window";
+  }
+  other.DestroyWindow();
 }
 
 TEST_F(AllocationDeskTest, WithoutAStockAccountEveryActionSaysSoUntilThePasswordChangeRebinds) {

@@ -226,8 +226,11 @@ class COMBOMARGINDESK_API CKR_TradeOrderBox : public CDialogEx {
   // Sets a leg (0-3, -1 the active leg) to a code, name, exchange code and kind ('0', '1', '2'; anything else
   // the blank type); the quantity is written unless it is kKeepQuantity. Empties the status line.
   void SetLeg(const char* code, const char* name, int exchange, int leg, int64_t quantity, char kind);
-  // Empties a leg's code and name, selects its blank type and focuses its code edit.
-  void ClearLeg(int leg);
+  // Empties a leg's code and name, selects its blank type and focuses its code edit (unless focus is false).
+  void ClearLeg(int leg, bool focus = true);
+  // What the trader has entered, as one text: each leg's code and type, the strategy and the quantity (to tell
+  // whether the box changed between two moments).
+  std::string Entered() const;
   void ClearQuantity();
   // colour: krcombo::kColourRed or kColourBlack.
   void SetStatusText(const char* text, int colour);
@@ -380,7 +383,8 @@ class COMBOMARGINDESK_API CKR_CombineMarginDlg : public CKR_DialogExt {
   bool Send(const CKROptionReqFun0509& row);
   void Tell(const std::string& text);
   void ShowStatus(const std::string& text, int colour, bool log);
-  void ClearOrderBox();
+  // Empties the legs, the quantity and the strategy; the caret goes to the first leg's code when focus is true.
+  void ClearOrderBox(bool focus);
   void PlaySound(krcombo::AnswerSound sound);
   const CKROptionAnsFun0513* Strategies() const {
     return m_strategies.empty() ? nullptr : reinterpret_cast<const CKROptionAnsFun0513*>(m_strategies.data());
@@ -395,6 +399,7 @@ class COMBOMARGINDESK_API CKR_CombineMarginDlg : public CKR_DialogExt {
   CKR_ServiceAccount m_account;
   std::vector<char> m_strategies;  // the 140513 rows, kept for the window's life
   int m_nStrategies;
+  std::string m_sentEntry;  // the box as it was when the last order was sent
   int m_nPickExchange;
   int m_nHolderIndex;
   CKR_ServiceAnswer m_answer;

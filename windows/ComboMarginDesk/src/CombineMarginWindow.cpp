@@ -223,10 +223,10 @@ void CKR_CombineMarginDlg::ShowStatus(const std::string& text, int colour, bool 
   if (log && !text.empty()) KrServiceLog(KR_CM_LOG_MODULE, 7, text.c_str());
 }
 
-void CKR_CombineMarginDlg::ClearOrderBox() {
+void CKR_CombineMarginDlg::ClearOrderBox(bool focus) {
   if (!m_box.m_hWnd) return;
   // Leg 4 to leg 1: each clearing focuses its leg, and the focus ends on leg 1 (legs 3 and 4 are hidden).
-  for (int leg = 3; leg >= 0; --leg) m_box.ClearLeg(leg);
+  for (int leg = 3; leg >= 0; --leg) m_box.ClearLeg(leg, focus);
   m_box.ClearQuantity();
   m_box.SelectStrategy("");
 }
@@ -239,7 +239,10 @@ void CKR_CombineMarginDlg::PlaySound(AnswerSound sound) {
 
 bool CKR_CombineMarginDlg::Send(const CKROptionReqFun0509& row) {
   if (!GetTradeAccountInfo()) return false;  // no option server: nothing to say
-  if (KrServiceSend(m_hWnd, KR_CM_FUN_ORDER, m_account.ServerId(), &row, sizeof row)) return true;
+  if (KrServiceSend(m_hWnd, KR_CM_FUN_ORDER, m_account.ServerId(), &row, sizeof row)) {
+    m_sentEntry = m_box.Entered();
+    return true;
+  }
   ShowStatus(kSendFailedText, kColourRed, true);  // the order box keeps the order
   return false;
 }
@@ -434,8 +437,12 @@ LRESULT CKR_CombineMarginDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
   const OrderAnswerShow show = ComboOrderAnswer(head.result, head.error, rows && n > 0 ? rows : nullptr);
   ShowStatus(show.status, show.colour, true);
   m_answer.Release();
-  if (show.clearBox) {
-    ClearOrderBox();
+  // The box of the order answered is emptied for the next one, unless the trader has begun that in it since the
+  // send: his legs, strategy and quantity stay. The caret goes to the first leg only while the focus is in this
+  // window; an answer never takes the focus from another window.
+  if (show.clearBox && m_box.Entered() == m_sentEntry) {
+    const HWND focus = ::GetFocus();
+    ClearOrderBox(focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus)));
     // Clearing a leg takes the status line with it only through SetLeg; the answer's text stays.
   }
   if (show.refreshPanes) {

@@ -129,13 +129,26 @@ void CKR_TradeOrderBox::SetLeg(const char* code, const char* name, int exchange,
   SetStatusText("", kColourRed);
 }
 
-void CKR_TradeOrderBox::ClearLeg(int leg) {
+void CKR_TradeOrderBox::ClearLeg(int leg, bool focus) {
   if (leg == -1) leg = m_nActiveLeg;
   if (leg < 0 || leg > 3 || !m_hWnd) return;
   m_code[leg].SetEditText("", -1);
   SetDlgItemText(kLegNameIds[leg], "");
   m_type[leg].SetCurSel(0);
-  m_code[leg].SetFocus();
+  if (focus) m_code[leg].SetFocus();
+}
+
+std::string CKR_TradeOrderBox::Entered() const {
+  if (!m_hWnd) return "";
+  std::string text;
+  char field[64];
+  for (int leg = 0; leg < 4; ++leg) {
+    ::GetWindowTextA(m_code[leg].m_hWnd, field, sizeof field);
+    text += field;
+    text += "/" + std::to_string(::SendMessageA(m_type[leg].m_hWnd, CB_GETCURSEL, 0, 0)) + ";";
+  }
+  ::GetDlgItemTextA(m_hWnd, KR_IDC_CM_QUANTITY, field, sizeof field);
+  return text + std::to_string(::SendMessageA(m_strategy.m_hWnd, CB_GETCURSEL, 0, 0)) + ";" + field;
 }
 
 void CKR_TradeOrderBox::ClearQuantity() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,67 @@ TEST_F(ComboMarginWindowTest, TypedAndPastedQuantitiesCombineExactlyWhatTheField
     // The answer empties the box (and puts the focus in its first code) before the next case.
     ASSERT_TRUE(PumpUntil([&] { return BoxCleared(box); }, 10000));
   }
+}
+
+// A combination's answer that comes late empties the box for the next order only as the box was sent: a trader
+// who went on to another window keeps that window in front with its focus, and one who has begun the next order
+// in the box keeps what he typed and where he types. The answer used to empty the box and put the caret in the
+// first leg whatever the trader did meanwhile: the window came back over the other one and the next quantity
+// typed was gone.
+TEST_F(ComboMarginWindowTest, ALateAnswerNeitherTakesTheFocusBackNorEmptiesTheNextOrderBegun) {
+  CKR_CombineMarginDlg* w = OpenReady();
+  ASSERT_NE(nullptr, w);
+  CKR_TradeOrderBox& box = w->OrderBox();
+  const HWND quantity = ::GetDlgItem(box.m_hWnd, KR_IDC_CM_QUANTITY);
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "其他窗口", WS_POPUP | WS_VISIBLE, 1300, 700, 200, 80, nullptr,
+                             nullptr, nullptr));
+  int answered = 0;
+  // One combination of 1 sent with its answer held at the peer; the answer let go once `meanwhile` has run.
+  auto sendHeld = [&](const std::function<void()>& meanwhile) {
+    ASSERT_TRUE(BringToForeground(w->m_hWnd));
+    box.SetLeg(kLong, "", 12, 0, krcombo::kKeepQuantity, '0');
+    box.SetLeg(kShort, "", 12, 1, krcombo::kKeepQuantity, '1');
+    box.SelectStrategy("认购牛市价差");
+    box.SetDlgItemText(KR_IDC_CM_QUANTITY, "1");
+    peer_.Hold(140509);
+    const int orders = KR_PeerTradeRequestCount(140509);
+    ClickButton(::GetDlgItem(box.m_hWnd, KR_IDC_CM_COMBINE));
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140509) == orders + 1; }, 10000));
+    meanwhile();
+    ASSERT_GT(peer_.Release(140509), 0);
+    ++answered;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          int told = 0;
+          for (const std::string& l : LogTexts(40015)) told += l.find("组合保证金委托成功") == 0;
+          return told >= answered;
+        },
+        10000))
+        << Text(box, KR_IDC_CM_STATUS);
+    PumpFor(0);
+  };
+
+  // The trader went to another window.
+  ASSERT_NO_FATAL_FAILURE(sendHeld([&] { ASSERT_TRUE(BringToForeground(other.m_hWnd)); }));
+  EXPECT_EQ(other.m_hWnd, ::GetForegroundWindow()) << "the other window stays in front";
+  EXPECT_FALSE(::IsChild(w->m_hWnd, ::GetFocus())) << "the focus stays out of the window";
+  EXPECT_TRUE(BoxCleared(box)) << "the box sent is emptied for the next order";
+
+  // The trader began the next order: the quantity typed by hand.
+  ASSERT_NO_FATAL_FAILURE(sendHeld([&] {
+    RECT rc;
+    ::GetWindowRect(quantity, &rc);
+    ASSERT_TRUE(SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == quantity; }, 3000));
+    ASSERT_TRUE(TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+    ASSERT_TRUE(TypeByHand("2"));
+  }));
+  EXPECT_EQ(kLong, Code(box, 0)) << "the legs stay";
+  EXPECT_EQ(kShort, Code(box, 1));
+  EXPECT_EQ("2", Text(box, KR_IDC_CM_QUANTITY)) << "and the quantity typed";
+  EXPECT_EQ(quantity, ::GetFocus()) << "and the caret where he types";
+  other.DestroyWindow();
 }
 
 // A lost link and a new login on a new server end the server the window found when it opened: the strategy

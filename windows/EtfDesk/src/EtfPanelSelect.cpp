@@ -175,7 +175,10 @@ void CSelectEtfKindDlg::OnUnitsChanged() {
     CString text;
     GetDlgItemText(kUnits, text);
     const std::string fixed = UnitEditText((LPCSTR)text);
-    if (fixed != (LPCSTR)text) SetDlgItemText(kUnits, fixed.c_str());  // announced again by its own change
+    // A field the trader empties while he types in it stays empty until he leaves it: made 1 at once, the count he
+    // types next would follow that 1 (2 typed read 21). Left empty, it is made 1 then.
+    const bool clearing = text.IsEmpty() && ::GetFocus() == m_units.m_hWnd;
+    if (fixed != (LPCSTR)text && !clearing) SetDlgItemText(kUnits, fixed.c_str());  // announced again by its own change
     if (HWND main = MainWnd()) ::SendMessageA(main, WM_ETF_TRADE_PARAM, 6, 1);
 }
 
@@ -209,7 +212,7 @@ BOOL CSelectEtfKindDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnComboSelected();
         return TRUE;
     }
-    if (id == kUnits && code == EN_CHANGE) {
+    if (id == kUnits && (code == EN_CHANGE || code == EN_KILLFOCUS)) {
         if (m_bBound) OnUnitsChanged();
         return TRUE;
     }

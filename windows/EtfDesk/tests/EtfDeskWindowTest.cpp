@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -1977,6 +1978,47 @@ TEST_F(EtfDeskWindowTest, EscInTheSingleOrderDoesNothingAndTheNextOrderTypedByHa
     ASSERT_TRUE(FocusOn(picker)) << FocusName();
     ASSERT_TRUE(SendKeyChord(0, VK_ESCAPE));  // its release finds the window gone
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }, 5000)) << "Esc in the picker closes the window";
+}
+
+// 单位 emptied by hand (End, Shift+Home, Delete) and a count typed anew: the basket bought is of the count typed,
+// and a field left empty is one unit. The emptied field used to be made 1 at once with the caret before the 1, so
+// 2 typed read 21 and 买入篮子 bought 21 baskets.
+TEST_F(EtfDeskWindowTest, UnitsEmptiedAndTypedByHandBuyTheBasketsTyped) {
+    CEtfDeskDlg* dlg = nullptr;
+    CSinglePenDlg* single = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenInFront(dlg, single));
+    ASSERT_TRUE(LiveRows(dlg));
+    SetSwitches({0});
+    const HWND units = dlg->m_SelectPanel.GetDlgItem(1055)->m_hWnd;
+    const HWND buy = dlg->m_SelectPanel.GetDlgItem(1005)->m_hWnd;
+    const auto centre = [](HWND h) {
+        RECT rc;
+        ::GetWindowRect(h, &rc);
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    };
+    // Each constituent's quantity in the basket bought, by code.
+    const auto basketBought = [&](const std::string& keys, std::map<std::string, long long>* bought) {
+        KR_PeerBooks before;
+        ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+        ASSERT_TRUE(SendClick(centre(units)));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == units; }, 3000));
+        ASSERT_TRUE(TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+        ASSERT_TRUE(TypeByHand(keys));
+        ASSERT_TRUE(SendClick(centre(buy)));
+        ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == Basket().constituents.size(); }, 10000))
+            << "the basket at the peer, 单位 \"" << (LPCSTR)TextOf(units) << "\"";
+        for (const KR_PeerOrderInfo& o : NewOrders(before)) (*bought)[o.code] += o.quantity;
+    };
+    std::map<std::string, long long> one, two, left;
+    ASSERT_NO_FATAL_FAILURE(basketBought("1", &one));
+    ASSERT_NO_FATAL_FAILURE(basketBought("2", &two));
+    ASSERT_NO_FATAL_FAILURE(basketBought("", &left));
+    for (const std::string& c : Basket().constituents) {
+        ASSERT_GT(one[c], 0) << c;
+        EXPECT_EQ(2 * one[c], two[c]) << c << ": 2 typed";
+        EXPECT_EQ(one[c], left[c]) << c << ": left empty";
+    }
+    EXPECT_EQ("1", std::string((LPCSTR)TextOf(units))) << "left empty, 单位 shows 1";
 }
 
 // 指定价格 takes the security's decimals by the shell kit's numeric rule, and a key it refuses is said in the kit's

@@ -936,6 +936,12 @@ BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
     PasteContract(*this);
     return TRUE;
   }
+  // Esc with the box's list dropped closes the list and picks nothing, as in any drop-down: a list left open would
+  // take the trader's next click beside the box as the pick of another contract.
+  if (inCodeEdit && vk == VK_ESCAPE && m_cbCode.GetDroppedState()) {
+    m_cbCode.ShowDropDown(FALSE);
+    return TRUE;
+  }
   if (!inCodeEdit && (vk == VK_ESCAPE || vk == VK_RETURN)) return TRUE;
   // Home and End in the contract box are the ladder's, never the caret's: the box takes no typing.
   const bool homeOrEnd = vk == VK_HOME || vk == VK_END;

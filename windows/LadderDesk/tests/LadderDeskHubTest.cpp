@@ -1889,6 +1889,42 @@ TEST_F(LadderTradeHubTest, APastedCodeInTheContractBoxSwitchesTheLadderOrIsRefus
   EXPECT_TRUE(FollowsPeer(w, Field(call.szOptionCode, 16))) << "the ladder follows the contract it shows";
 }
 
+// The contract box's list dropped by a click on its arrow and closed by Esc, as in any drop-down: the trader's next
+// click, into the quantity under the box where the list lay, lands in the quantity and the ladder keeps the
+// contract it shows, with no other contract picked from a list still open.
+TEST_F(LadderTradeHubTest, EscClosesTheContractBoxsDroppedListAndAClickUnderItKeepsTheContract) {
+  const KRMD_struOptionBasicInfo call = Option(true), put = Option(false);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  const HWND box = ::GetDlgItem(w, 20001), edit = ::GetWindow(box, GW_CHILD), quantity = ::GetDlgItem(w, 23005);
+  ASSERT_TRUE(edit && quantity);
+  ASSERT_TRUE(BringToForeground(w));
+  // The put pasted: the box's list holds both contracts, the put shown.
+  const std::string shown = Field(put.szTradeCode, 24);
+  ::SetFocus(edit);
+  ASSERT_TRUE(PutOnClipboard(w, shown.c_str()));
+  ASSERT_TRUE(SendKeyChordTaken(MOD_CONTROL, 'V'));
+  ASSERT_TRUE(PumpUntil([&] { return Text(w, 20001) == shown; }, 10000));
+  ASSERT_TRUE(FollowsPeer(w, Field(put.szOptionCode, 16)));
+  ASSERT_GE(::SendMessageA(box, CB_GETCOUNT, 0, 0), 2) << "the list holds the call and the put";
+  const std::string title = Title(w);
+
+  auto rightEdge = [](HWND h) {
+    RECT rc;
+    ::GetWindowRect(h, &rc);
+    return POINT{rc.right - 6, (rc.top + rc.bottom) / 2};
+  };
+  auto dropped = [&] { return ::SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+  ASSERT_TRUE(SendClick(rightEdge(box)));
+  ASSERT_TRUE(PumpUntil(dropped, 3000)) << "a click on the arrow drops the list";
+  ASSERT_TRUE(SendKeyChordTaken(0, VK_ESCAPE));
+  EXPECT_TRUE(PumpUntil([&] { return !dropped(); }, 3000)) << "Esc closes the list";
+  ASSERT_TRUE(SendClick(rightEdge(quantity)));
+  EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == quantity; }, 3000)) << "the click lands in the quantity";
+  EXPECT_EQ(shown, Text(w, 20001)) << "the box shows the contract it showed";
+  EXPECT_EQ(title, Title(w)) << "and the ladder trades it";
+}
+
 // The price row the trader sees at the bottom of the ladder (or just under its heads) and the screen point in the
 // middle of its shown part in a column: where his click on that row lands. False when no price row shows there.
 static bool RowSeenAt(CGridCtrl* g, bool bottom, int col, int* row, POINT* at) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrFirstFocus.h"
+#include "KrWindowKeys.h"
 
 enum KrWindowState {
   KR_STATE_FRESH,                // opened fresh from its menu
@@ -43,6 +44,9 @@ enum KrStateOrderKind {
   KR_STATE_STOCK_ORDER,   // an order of the option account's stock part
   KR_STATE_LOCK,          // shares locked for covered calls (the option account's locked 510050 grows)
   KR_STATE_TRANSFER,      // funds moved between the stock part's centres (the amount of the peer's 110404)
+  KR_STATE_SHARES,        // shares moved between the stock part's centres (the code and quantity of the peer's 110405)
+  KR_STATE_BASKET,        // an ETF's basket of the stock part: one request whose rows are its constituents' orders
+  KR_STATE_COMBINATION,   // a combination of the option account's legs (the strategy, legs and quantity of its 140509)
 };
 
 struct KrStateWindow {
@@ -57,7 +61,15 @@ struct KrStateWindow {
   // follow the market greys it); {toqty} Enter until the quantity has the focus; {send} a click on the send
   // button; {click:ID} a click into the field ID; {F1} F1 pressed until the price shows one (the pad's buy key,
   // whose price comes with the code's quotes); {row:ID} a double click on the first row of the list ID until the
-  // code shows the contract; any other character as TypeByHand types it.
+  // code shows the contract; {tab:N} a click on the N-th tab (from 0) of the window's tab strip, until that page
+  // shows; {paste} the code put on the clipboard and pasted by Ctrl+V, until the code field shows another text;
+  // {end} End pressed; {bottom:C:P} a click in column C of the price row shown at the bottom of the grid
+  // (the price field's id), once it is the grid's last row, the order's price that row's column P; {pair:L:C} a
+  // click on the link L and, in the box of pairs it opens, a double click on the row whose column C shows the
+  // code (the legs, the strategy and a quantity taken from that pair); {tick:ID} a click on the check box ID when it
+  // is not ticked; {filled:ID} waits until the field ID shows a number above zero, as the trader waits for a figure
+  // the window asks the server for (行权's 可用数量, which a quantity is checked against); any other character as
+  // TypeByHand types it.
   const char* keys;
   int code, price, qty, send;  // control ids (send 0: the order leaves by Enter)
   const char* codes[2];        // the contracts ordered in turn (each order another than the one before)
@@ -73,14 +85,29 @@ struct KrStateWindow {
   std::vector<std::pair<int, const char*>> cannot;
   // The function of the window's order at the peer (the request held while its answer is late).
   int function;
-  const char* told;  // the caption of the box that tells the order's answer (null: none)
+  // The caption of the box that tells the order's answer (null: none). The walk turns the answer tips on for the
+  // window (UserConfig.ini, SYSTEM OrderSuccessTip): a window that tells an answer by a box only with them does so.
+  const char* told;
   // The test binary that walks the window (1: the option windows, 2: the stock windows and the lock), so that
   // the groups run side by side.
   int group;
 };
 
+// The window's row of the first-focus table; for a window that names no first field there (the ladder: its
+// contract comes by a paste or its chooser, and its orders by a click on a row) a row made from the hub's
+// registration, whose field is 0.
 inline const KrFirstField* KrFirstFieldOf(int wndId) {
   for (const KrFirstField& row : KrFirstFields())
+    if (row.wndId == wndId) return &row;
+  static const std::vector<KrFirstField> registered = [] {
+    std::vector<KrFirstField> rows;
+    for (int i = 0; i < KR_WND_KEY_COUNT; ++i)
+      if (KR_WND_KEYS[i].windowHub)
+        rows.push_back({KR_WND_KEYS[i].group, KR_WND_KEYS[i].wndId, KR_WND_KEYS[i].caption, KR_WND_KEYS[i].library, 0, 0,
+                        ""});
+    return rows;
+  }();
+  for (const KrFirstField& row : registered)
     if (row.wndId == wndId) return &row;
   return nullptr;
 }
@@ -116,33 +143,53 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {{KR_STATE_PICKED_OTHER_PANEL, "one pad: the side is set per order by its direction keys (F1, F2), not a panel"},
         {KR_STATE_PICKED_OWN_BOX, "no box of its own: Enter sends at once and the answer shows in the pad's own list"}},
        110200, nullptr, 2},
-      {"行权", 40006, 0, KR_STATE_OPTION_ORDER, 31, "{row:32007}{qty}{send}", 1001, 0, 1004, 1007,
+      // 行权 tells its answer by a box with the answer tips on (its own box); its 可用数量 comes with the answer of a
+      // query the list's double click sends.
+      {"行权", 40006, 0, KR_STATE_OPTION_ORDER, 31, "{row:32007}{filled:1003}{qty}{send}", 1001, 0, 1004, 1007,
        {"10000009", "10000009"}, {"1", "1"}, 0, 0, nullptr, 0, {1004},
-       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"},
-        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the exercise asks nothing and its answer "
-                                  "is told without a box"}},
-       140200, nullptr, 1},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"}},
+       140200, "提示", 1},
       {"锁定/解锁", 40007, 0, KR_STATE_LOCK, 1, "{code}\r{qty}{send}", 9002, 0, 9005, 9009,
        {"510050", "510050"}, {"1000", "2000"}, 0, 0, nullptr, 0, {9002, 9005},
        {{KR_STATE_PICKED_OTHER_PANEL, "one form: 锁定 and 解锁 are a choice in it, not panels"}}, 140203, "提示", 2},
       {"资金股份调拨", 50011, 0, KR_STATE_TRANSFER, 0, "{qty}{send}", 0, 0, 1024, 1025,
        {"", ""}, {"100", "200"}, 0, 0, nullptr, 0, {1024}, {}, 110404, "提示", 2},
-      {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{code}\t{price}\t{qty}\t ", 1086, 1074,
-       1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
-       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide},
-        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the single order asks only with its "
-                                  "确认 ticked, which a new home leaves unticked, and its answer is told in its lists"}},
-       110200, nullptr, 2},
+      // The shares page behind the window's second tab: the code picked from its drop-down by Enter puts the
+      // caret in the quantity.
+      {"资金股份调拨 (shares page)", 50011, 0, KR_STATE_SHARES, 0, "{tab:1}{click:1028}{empty}{code}\r{qty}{send}", 1028, 0,
+       1035, 1036, {"600000", "000001"}, {"100", "200"}, 0, 0, nullptr, 0, {1028, 1035},
+       {{KR_STATE_PICKED_OTHER_PANEL, "its pages are tabs the trader clicks, each walked as its own row: this recipe "
+                                      "clicks its tab before each order"}},
+       110405, "提示", 2},
+      // The single order with its 确认 ticked (a new home leaves it unticked): each order asks, its own box.
+      {"ETF套利 (single order)", 40010, 0, KR_STATE_STOCK_ORDER, 1, "{click:1086}{tick:1076}{click:1086}{code}\t{price}\t{qty}\t ",
+       1086, 1074, 1073, 0, {"510050", "510050"}, {"100", "200"}, 0, 0, nullptr, 0, {1086, 1074, 1073},
+       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
       // Rows whose order the walk does not type yet (keys null): their states are said, none is walked.
-      {"ETF套利 (basket)", 40010, 0, KR_STATE_STOCK_ORDER, 1, nullptr, 0, 0, 0, 0, {"510050", "510050"}, {"1", "1"}, 0,
-       0, nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide}}, 110200, nullptr, 2},
-      {"组合保证金", 40015, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 11006, 0, {"", ""}, {"1", "1"}, 0, 0, nullptr, 0,
-       {}, {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
-            {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},
-       140200, nullptr, 1},
-      {"极速交易 (the ladder)", 40001, 0, KR_STATE_OPTION_ORDER, 1, nullptr, 0, 0, 0, 0, {"", ""}, {"1", "1"}, 0, 0,
-       nullptr, 0, {}, {{KR_STATE_PICKED_OTHER_PANEL, "one ladder: buy and sell are its columns, not panels"}}, 140200,
-       nullptr, 1},
+      // The basket: the ETF typed into the picker (its code completes to its item), 单位 typed, 买入篮子 clicked.
+      {"ETF套利 (basket)", 40010, 0, KR_STATE_BASKET, 1, "{click:1054}{empty}{code}{click:1055}{empty}{qty}{send}", 1054,
+       0, 1055, 1005, {"510050", "510050"}, {"1", "2"}, 0, 0, nullptr, 0, {},
+       {{KR_STATE_PICKED_OTHER_PANEL, kSideBySide},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own as a new hub home sets it: the basket asks only with its "
+                                  "confirmation switched on in 设置, which a new home leaves off"},
+        {KR_STATE_ESC_EACH_FIELD, "its fields are the picker's (the ETF and 单位), where Esc closes the window itself, "
+                                  "as its design says: a pick then opens it fresh"}},
+       110200, nullptr, 2},
+      // 组合保证金: its first link (认购牛市价差) and the pair of the short call in the box of pairs, the quantity typed
+      // over the pair's, 组合策略 clicked. The walk's option account holds both calls for it.
+      {"组合保证金", 40015, 0, KR_STATE_COMBINATION, 0, "{pair:5008:3}{click:11009}{empty}{qty}{send}", 11016, 0, 11009,
+       11012, {"10000011", "10000011"}, {"1", "2"}, 0, 0, nullptr, 0, {},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one form: the strategy and its legs, no second panel"},
+        {KR_STATE_PICKED_OWN_BOX, "no box of its own: the combination asks nothing and its answer is told in the "
+                                  "window's status line"},
+        {KR_STATE_ESC_EACH_FIELD, "Esc closes the window itself, as its design says: a pick then opens it fresh"}},
+       140509, nullptr, 1},
+      // The ladder: its contract box takes no typing, so the contract is pasted into it; End there scrolls the ladder
+      // to its last row (the lower limit), and a click in that row's bid column buys at its price.
+      {"极速交易 (the ladder)", 40001, 0, KR_STATE_OPTION_ORDER, 1,
+       "{click:20001}{paste}{click:23005}{empty}{qty}{click:20001}{end}{bottom:3:4}", 20001, 100007, 23005, 0,
+       {"10000009", "10000001"}, {"2", "3"}, 0, 0, nullptr, 0, {20001, 23005},
+       {{KR_STATE_PICKED_OTHER_PANEL, "one ladder: buy and sell are its columns, not panels"}}, 140200, nullptr, 1},
   };
   // clang-format on
   return rows;

@@ -5,9 +5,11 @@
 // sent beyond it is found by the next cell, whose own order is a later request on the same link.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,11 +19,17 @@
 #include "KrFirstFocus.h"
 #include "KrHubWindow.h"
 #include "KrPeerBooksTest.h"
+#include "GridCtrl.h"
+#include "KrShellWidgets.h"
 #include "KrStockPartTest.h"
 #include "KrTradeFrame.h"
 #include "KrWindowStates.h"
 #include "KrWindowHub.h"
 #include "TradeInline.h"
+#include "KrWidgetKit.h"
+#include "TradeRecComboMargin.h"
+#include "TradeRecStockOrder.h"
+#include "TradeRecStockStatement.h"
 
 namespace windowstatestest {
 
@@ -44,6 +52,23 @@ std::string FocusText() {
   text += std::string("; foreground \"") + caption + "\"";
   if (AfxPendingFirstField(::GetForegroundWindow()) != nullptr) text += " (its first field still waits)";
   return text;
+}
+
+// The hub's pick of an open window, as its menu makes it; a window that opens once per identity (the ladder of a
+// contract, whose menu opens another ladder) is picked by its own identity, as 品种选择's double click on its
+// contract brings it forward.
+int PickFromHub(int group, int wndId, HWND window) {
+  __int64 instance = 0;
+  void* list = nullptr;
+  int count = 0;
+  if (window && KR_GetWnd(-1, group, wndId, list, count) == 0 && list) {
+    const KR_struOpenWnd* rows = static_cast<const KR_struOpenWnd*>(list);
+    for (int i = 0; i < count; ++i)
+      if (rows[i].wnd && rows[i].wnd->m_hWnd == window) instance = rows[i].instance;
+    delete[] static_cast<KR_struOpenWnd*>(list);
+  }
+  RECT at = {40, 40, 0, 0};
+  return KR_ActivaWnd(instance, group, wndId, at);
 }
 
 // A shown dialog window of this thread (a system message box, a dialog box) of any caption, or null.
@@ -98,6 +123,7 @@ struct Boxes {
   bool keepNext = false;
   HWND other = nullptr;
   int group = 0, wndId = 0;
+  HWND window = nullptr;  // the order window
   std::string caption;
   HWND box = nullptr;
   int stage = 0;
@@ -105,6 +131,14 @@ struct Boxes {
   UINT_PTR timer = 0;
   bool done = false;
   std::string fault;
+  // The box of pairs a {pair:L:C} opens: the row whose column shows the code double-clicked from a timer of its
+  // own loop, as the trader's hand does.
+  std::string pairCode;
+  int pairColumn = -1;
+  HWND pairBox = nullptr;
+  UINT_PTR pairTimer = 0;
+  ULONGLONG pairSince = 0;
+  std::string pairFault;
 
   static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
     Boxes& b = Of();
@@ -130,12 +164,53 @@ struct Boxes {
   }
   static void Shown(CWnd* dlg) {
     Boxes& b = Of();
+    if (!b.pairCode.empty() && b.pairBox == nullptr && ListOf(dlg->m_hWnd) != nullptr) {
+      b.pairBox = dlg->m_hWnd;
+      b.pairSince = ::GetTickCount64();
+      b.pairTimer = ::SetTimer(nullptr, 0, 30, &PairTick);
+      return;
+    }
     if (b.timer != 0 && !b.done && b.box == nullptr) {  // the box kept open (a dialog names itself once up)
       b.box = dlg->m_hWnd;
       return;
     }
     ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
   }
+  // The first list of the widget kit's list class under a window, or null.
+  static CKR_Com_ListCtrl* ListOf(HWND top) {
+    CKR_Com_ListCtrl* found = nullptr;
+    ::EnumChildWindows(
+        top,
+        [](HWND h, LPARAM p) -> BOOL {
+          auto* list = dynamic_cast<CKR_Com_ListCtrl*>(CWnd::FromHandlePermanent(h));
+          if (list == nullptr) return TRUE;
+          *reinterpret_cast<CKR_Com_ListCtrl**>(p) = list;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+  static void CALLBACK PairTick(HWND, UINT, UINT_PTR, DWORD) {
+    Boxes& b = Of();
+    if (b.pairTimer == 0) return;
+    CKR_Com_ListCtrl* list = ::IsWindow(b.pairBox) ? ListOf(b.pairBox) : nullptr;
+    int row = -1;
+    for (int r = 0; list && r < list->GetListItems(); ++r)
+      if (std::string((LPCSTR)list->GetCellText(r, b.pairColumn)) == b.pairCode) row = r;
+    RECT rc = {};
+    if (row < 0 || !list->GetItemRect(row, &rc, LVIR_BOUNDS)) {
+      if (::GetTickCount64() - b.pairSince < 10000) return;
+      b.pairFault = "the box of pairs shows no pair of " + b.pairCode;
+      if (::IsWindow(b.pairBox)) ::PostMessageA(b.pairBox, WM_COMMAND, IDCANCEL, 0);
+    } else {
+      POINT at = {rc.left + 40, (rc.top + rc.bottom) / 2};
+      ::ClientToScreen(list->m_hWnd, &at);
+      if (!KrWindowTest::SendClick(at) || !KrWindowTest::SendClick(at)) b.pairFault = "the double click was not taken";
+    }
+    ::KillTimer(nullptr, b.pairTimer);
+    b.pairTimer = 0;
+  }
+
   // Ends the steps: the box, when still up, answered by its OK (then ended, then destroyed, should it stay).
   void Finish(const std::string& why) {
     if (!why.empty() && fault.empty()) fault = why;
@@ -168,8 +243,7 @@ struct Boxes {
         break;
       case 1:  // and picks the order window again from its menu
         if (::GetForegroundWindow() == b.other || waited > 3000) {
-          RECT at = {40, 40, 0, 0};
-          KR_ActivaWnd(0, b.group, b.wndId, at);
+          PickFromHub(b.group, b.wndId, b.window);
           next(2);
         }
         break;
@@ -207,6 +281,13 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
  protected:
   static const KrStateWindow& Row() { return KrStateWindows()[GetParam()]; }
 
+  // A combination row combines the option account's long call and the short call two strikes higher.
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    KrStockPartTest::ConfigurePeer(cfg);
+    if (Row().kind == KR_STATE_COMBINATION)
+      SetHoldings(cfg, "10000003", {{"10000007", '0', 100, 1000}, {"10000011", '1', 100, 900}});
+  }
+
   std::string Plugins() override {
     std::string list;
     std::set<std::string> seen;
@@ -226,6 +307,17 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     std::string folder = name;
     for (char& c : folder)
       if (c == '/') c = '_';
+    // The answer tips on for a window whose answer is told by a box.
+    if (Row().told != nullptr) {
+      CString config;
+      ASSERT_EQ(0, KR_OnGetConfigPath(config));
+      ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", "1",
+                                               KrPathJoin(std::string((LPCSTR)config), "UserConfig.ini").c_str()));
+    }
+    // Shares the shares page moves from the ordinary centre, beyond what the walk moves.
+    if (Row().kind == KR_STATE_SHARES)
+      for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(peer_.SetCentrePosition(account_.c_str(), 0, Row().codes[i], 100000));
     editionHome_ = FreshTempFolder("kr_states_edition_" + folder, {"config"});
     ASSERT_TRUE(KrHubHome::WriteFile(KrPathJoin(editionHome_, "config", "userconfig.ini"),
                                      "[TAMBERVER]\nTamberver=" + std::to_string(Row().edition) + "\n"));
@@ -249,6 +341,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       AfxSetModalShownHook(b.prevShown);
     }
     if (first_) CloseHubWindows(first_->group, first_->wndId);
+    CString config;
+    if (first_ && Row().told != nullptr && KR_OnGetConfigPath(config) == 0)  // the tips off again, as shipped
+      ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr,
+                                   KrPathJoin(std::string((LPCSTR)config), "UserConfig.ini").c_str());
     if (other_.m_hWnd) other_.DestroyWindow();
     CKRDialog_StockTrade::SetEditionFolder(nullptr);
     KrStockPartTest::TearDown();
@@ -256,7 +352,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
 
   // The account the window's orders go to.
   std::string Account() const {
-    return Row().kind == KR_STATE_STOCK_ORDER || Row().kind == KR_STATE_TRANSFER ? account_ : std::string("10000003");
+    return Row().kind == KR_STATE_STOCK_ORDER || Row().kind == KR_STATE_TRANSFER || Row().kind == KR_STATE_SHARES ||
+                   Row().kind == KR_STATE_BASKET
+               ? account_
+               : std::string("10000003");
   }
 
   // Opens the window as its menu does and waits until it is the active window; null on failure.
@@ -269,7 +368,15 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   // Another window takes the foreground; the window is picked again from its menu and is the active window.
   std::string PickAgain(CWnd* w) {
     if (!BringToForeground(other_.m_hWnd)) return "the other window did not come forward; " + FocusText();
-    if (KrOpenHubWindow<CWnd>(first_->group, first_->wndId, {40, 40, 0, 0}) != w) return "picked again: another window";
+    if (PickFromHub(first_->group, first_->wndId, w->m_hWnd) != 0) return "picked again: the hub did not pick it";
+    void* list = nullptr;
+    int count = 0;
+    bool open = false;
+    if (KR_GetWnd(-1, first_->group, first_->wndId, list, count) == 0 && list) {
+      for (int i = 0; i < count; ++i) open = open || static_cast<KR_struOpenWnd*>(list)[i].wnd == w;
+      delete[] static_cast<KR_struOpenWnd*>(list);
+    }
+    if (!open || count != 1) return "picked again: another window";
     if (!PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd; }, 5000))
       return "picked again, not the active window; " + FocusText();
     return "";
@@ -313,7 +420,9 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     b.boxes = Boxes::Of().seen.size();
     b.known = verified_;
     if (Row().kind == KR_STATE_LOCK) b.locked = Locked("510050");
-    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER;
+    const bool counted = Row().kind == KR_STATE_LOCK || Row().kind == KR_STATE_TRANSFER ||
+                         Row().kind == KR_STATE_SHARES || Row().kind == KR_STATE_BASKET ||
+                         Row().kind == KR_STATE_COMBINATION;
     if (Row().function) b.requests = counted ? verifiedRequests_ : peer_.CountOf(Row().function);
     return b;
   }
@@ -401,8 +510,43 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (std::abs(at.x - lastClick_.x) < besideX && std::abs(at.y - lastClick_.y) < ::GetSystemMetrics(SM_CYDOUBLECLK))
           at.x = lastClick_.x + (lastClick_.x + besideX < rc.right ? besideX : -besideX);
         lastClick_ = at;
-        if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field; }, 3000))
+        // A field may hold the edit that takes the focus (a combo box's).
+        if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field || ::IsChild(field, ::GetFocus()); }, 3000))
           return fail("the click did not focus field " + token.substr(6));
+      } else if (token == "paste") {
+        // The code pasted by Ctrl+V into the field with the focus; the window shows it in its code field (in its
+        // own form: the ladder shows the trade code of the number pasted).
+        const HWND field = ShownField(w->m_hWnd, row.code);
+        const std::string before = field ? std::string((LPCSTR)TextOf(field)) : "";
+        if (!PutOnClipboard(w->m_hWnd, order.code.c_str()) || !SendKeyChordTaken(MOD_CONTROL, 'V'))
+          return fail("the paste of " + order.code + " was not taken");
+        if (!PumpUntil([&] { return field && std::string((LPCSTR)TextOf(field)) != before; }, 10000))
+          return fail("the code field did not take the pasted " + order.code);
+        codeTyped = true;
+      } else if (token == "end") {
+        if (!SendKeyChordTaken(0, VK_END)) return "End was not taken";
+      } else if (token.rfind("bottom:", 0) == 0) {
+        if (!(f = ClickBottomRow(w->m_hWnd, token.substr(7), &order.price)).empty()) return fail(f);
+      } else if (token.rfind("filled:", 0) == 0) {
+        const HWND field = ShownField(w->m_hWnd, std::atoi(token.c_str() + 7));
+        if (field == nullptr) return fail("no field " + token.substr(7) + " shown");
+        if (!PumpUntil([&] { return std::atoll((LPCSTR)TextOf(field)) > 0; }, 10000))
+          return fail("field " + token.substr(7) + " shows no number");
+      } else if (token.rfind("tick:", 0) == 0) {
+        const HWND box = ShownField(w->m_hWnd, std::atoi(token.c_str() + 5));
+        if (box == nullptr) return fail("no check box " + token.substr(5) + " shown");
+        if (::SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+          RECT rc;
+          ::GetWindowRect(box, &rc);
+          if (!SendClick({rc.left + 6, (rc.top + rc.bottom) / 2}) ||
+              !PumpUntil([&] { return ::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000))
+            return fail("the click did not tick " + token.substr(5));
+        }
+      } else if (token.rfind("pair:", 0) == 0) {
+        if (!(f = PickPair(w->m_hWnd, token.substr(5), order.code)).empty()) return fail(f);
+        codeTyped = true;
+      } else if (token.rfind("tab:", 0) == 0) {
+        if (!(f = ClickTab(w->m_hWnd, std::atoi(token.c_str() + 4))).empty()) return fail(f);
       } else if (token.rfind("row:", 0) == 0) {
         const HWND list = ShownField(w->m_hWnd, std::atoi(token.c_str() + 4));
         if (list == nullptr) return fail("no list " + token.substr(4) + " shown");
@@ -432,19 +576,182 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return flush();
   }
 
+  // A click in the column of the price row the trader sees at the bottom of the window's grid (the row's price
+  // field, Row().price): "CLICK:PRICE" names the column clicked and the column of the row's price, which the
+  // order is to carry. The failure, or "".
+  std::string ClickBottomRow(HWND top, const std::string& columns, long long* price) {
+    const int clickCol = std::atoi(columns.c_str());
+    const size_t colon = columns.find(':');
+    const int priceCol = colon == std::string::npos ? clickCol : std::atoi(columns.c_str() + colon + 1);
+    const HWND h = ShownField(top, Row().price);
+    CGridCtrl* g = h ? dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(h)) : nullptr;
+    if (g == nullptr) return "no grid " + std::to_string(Row().price) + " shown";
+    // The row under the bottom edge of the grid's client area, as the trader sees it there once End has
+    // scrolled the ladder to its last row.
+    int row = -1;
+    POINT at = {};
+    if (!PumpUntil(
+            [&] {
+              CRect client;
+              g->GetClientRect(&client);
+              for (int y = client.bottom - 1; y > client.top; --y) {
+                const CCellID c = g->GetCellFromPt(CPoint(client.left + 1, y));
+                if (c.row < g->GetFixedRowCount()) continue;
+                CRect cell, shown;
+                if (c.row != g->GetRowCount() - 1 || !g->GetCellRect(c.row, clickCol, &cell) ||
+                    !shown.IntersectRect(&cell, &client))
+                  return false;
+                row = c.row;
+                at = shown.CenterPoint();
+                ::ClientToScreen(g->m_hWnd, &at);
+                return true;
+              }
+              return false;
+            },
+            5000))
+      return "the grid does not show its last row at its bottom";
+    const std::string text = (LPCSTR)g->GetItemText(row, priceCol);
+    if (text.empty()) return "the bottom row shows no price";
+    *price = std::llround(std::atof(text.c_str()) * 10000.0);
+    if (!SendClick(at)) return "the click on the bottom row was not taken";
+    return "";
+  }
+
+  // A click on a link ("L:C": its id) and the pair whose column C shows the code chosen in the box of pairs it
+  // opens (Boxes::PairTick); the box closed with the pair taken. The failure, or "".
+  std::string PickPair(HWND top, const std::string& link, const std::string& code) {
+    const HWND h = ShownField(top, std::atoi(link.c_str()));
+    const size_t colon = link.find(':');
+    if (h == nullptr || colon == std::string::npos) return "no link " + link + " shown";
+    Boxes& b = Boxes::Of();
+    b.pairCode = code;
+    b.pairColumn = std::atoi(link.c_str() + colon + 1);
+    b.pairBox = nullptr;
+    b.pairFault.clear();
+    RECT rc;
+    ::GetWindowRect(h, &rc);
+    std::string f;
+    if (!SendClick({rc.left + 8, (rc.top + rc.bottom) / 2}))
+      f = "the click on the link was not taken";
+    else if (!PumpUntil([&] { return b.pairBox != nullptr && b.pairTimer == 0 && !::IsWindow(b.pairBox); }, 15000))
+      f = b.pairBox == nullptr ? "the link opened no box of pairs" : "the box of pairs did not close with the pair";
+    else if (!b.pairFault.empty())
+      f = b.pairFault;
+    if (b.pairTimer) ::KillTimer(nullptr, b.pairTimer);
+    b.pairTimer = 0;
+    b.pairCode.clear();
+    return f;
+  }
+
+  // A click on the index-th tab of the window's tab strip, as the trader clicks it, until its page is the one shown.
+  // The failure, or "".
+  std::string ClickTab(HWND top, int index) {
+    CCoolTabCtrl* strip = nullptr;
+    for (HWND h = ::GetWindow(top, GW_CHILD); h != nullptr && strip == nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+      strip = dynamic_cast<CCoolTabCtrl*>(CWnd::FromHandlePermanent(h));
+    if (strip == nullptr || index >= strip->GetPageCount()) return "no tab " + std::to_string(index) + " in a strip";
+    if (strip->GetActiveIndex() == index) return "";
+    RECT rc = strip->GetItem(index)->rc;
+    ::MapWindowPoints(strip->m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) return "the click on the tab was not taken";
+    if (!PumpUntil([&] { return strip->GetActiveIndex() == index; }, 3000))
+      return "the click on tab " + std::to_string(index) + " did not show its page";
+    return "";
+  }
+
+  // Waits for a request of the row's function beyond those before; the requests sent since and the rows of the
+  // first of them. Whether one came.
+  template <class Rec>
+  bool Requested(const Before& before, std::vector<Rec>* rows, long* sent) {
+    if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000)) return false;
+    *sent = peer_.CountOf(Row().function) - before.requests;
+    *rows = LoggedRows<Rec>(Row().function, static_cast<int>(before.requests));
+    return true;
+  }
+
+  // A basket at the peer: one request since before, its rows each constituent's order of the typed side, in
+  // quantities of the typed units (each constituent's quantity per unit as the first basket read gives it), and
+  // the orders at the peer exactly those rows. The failure, or "".
+  std::string BasketAtThePeer(const Before& before, const Order& order) {
+    const int function = Row().function;
+    std::vector<CKRStockReqFun0200> rows;
+    long sent = 0;
+    if (!Requested(before, &rows, &sent)) return "no basket at the peer; " + FocusText();
+    std::vector<KR_PeerOrderInfo> placed;
+    PumpUntil([&] { return (placed = KrPeerNewOrders(peer_, Account(), before.known)).size() >= rows.size(); }, 15000);
+    const long long units = std::atoll(order.qty.c_str());
+    std::ostringstream out;
+    out << "typed a basket of " << units << " units of " << order.code << "; the peer got " << sent << " requests:";
+    bool exact = sent == 1 && !rows.empty() && units > 0 && placed.size() == rows.size();
+    std::set<std::string> codes;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string code(rows[i].szSecCode, strnlen(rows[i].szSecCode, sizeof rows[i].szSecCode));
+      out << " [" << (rows[i].nTradeType == 1 ? "buy " : "type " + std::to_string(rows[i].nTradeType) + " ")
+          << rows[i].llQuantity << " of " << code << " at " << rows[i].llPrice << "]";
+      exact = exact && codes.insert(code).second && rows[i].nTradeType == order.side && rows[i].llPrice > 0 &&
+              rows[i].llQuantity > 0 && rows[i].llQuantity % units == 0;
+      if (!exact) continue;
+      auto unit = perUnit_.emplace(code, rows[i].llQuantity / units).first;
+      exact = rows[i].llQuantity == unit->second * units;
+      bool atThePeer = false;
+      for (const KR_PeerOrderInfo& p : placed)
+        atThePeer = atThePeer || (p.code == code && p.quantity == rows[i].llQuantity && p.tradeType == order.side);
+      exact = exact && atThePeer;
+    }
+    if (!perUnit_.empty() && perUnit_.size() != codes.size()) exact = false;  // every constituent each time
+    out << "; orders at the peer " << placed.size();
+    if (!exact) return out.str();
+    for (const KR_PeerOrderInfo& p : placed) verified_.push_back(p.orderNo);
+    verifiedRequests_ = peer_.CountOf(function);
+    return "";
+  }
+
   // Waits for the order at the peer and reads it: the only new order (or lock) since before, of the typed code,
   // side, price and quantity. The failure, or "".
   std::string AtThePeer(const Before& before, const Order& order) {
     std::ostringstream out;
     if (Row().kind == KR_STATE_TRANSFER) {
-      if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000))
-        return "no transfer at the peer; " + FocusText();
-      const long sent = peer_.CountOf(Row().function) - before.requests;
-      const std::vector<CKRStockReqFun0404> rows =
-          LoggedRows<CKRStockReqFun0404>(Row().function, static_cast<int>(before.requests));
+      std::vector<CKRStockReqFun0404> rows;
+      long sent = 0;
+      if (!Requested(before, &rows, &sent)) return "no transfer at the peer; " + FocusText();
       if (sent != 1 || rows.size() != 1 || rows[0].dAmount != std::atof(order.qty.c_str())) {
         out << "typed one transfer of " << order.qty << "; the peer got " << sent << " requests, the first of "
             << (rows.empty() ? 0.0 : rows[0].dAmount);
+        return out.str();
+      }
+      verifiedRequests_ = peer_.CountOf(Row().function);
+      return "";
+    }
+    if (Row().kind == KR_STATE_BASKET) return BasketAtThePeer(before, order);
+    if (Row().kind == KR_STATE_COMBINATION) {
+      std::vector<CKROptionReqFun0509> rows;
+      long sent = 0;
+      if (!Requested(before, &rows, &sent)) return "no combination at the peer; " + FocusText();
+      const auto text = [](const char* p, size_t n) { return std::string(p, strnlen(p, n)); };
+      const bool exact = sent == 1 && rows.size() == 1 && rows[0].cDirection == 'H' &&
+                         text(rows[0].szLegContract[1], 16) == order.code &&
+                         !text(rows[0].szLegContract[0], 16).empty() && !text(rows[0].szStrategyCode, 40).empty() &&
+                         rows[0].llOrderQty == std::atoll(order.qty.c_str());
+      if (!exact) {
+        out << "typed a combination of " << order.qty << " with " << order.code << "; the peer got " << sent
+            << " requests";
+        if (!rows.empty())
+          out << ", the first " << rows[0].cDirection << " " << text(rows[0].szStrategyCode, 40) << " of "
+              << rows[0].llOrderQty << " [" << text(rows[0].szLegContract[0], 16) << ", "
+              << text(rows[0].szLegContract[1], 16) << "]";
+        return out.str();
+      }
+      verifiedRequests_ = peer_.CountOf(Row().function);
+      return "";
+    }
+    if (Row().kind == KR_STATE_SHARES) {
+      std::vector<CKRStockReqFun0405> rows;
+      long sent = 0;
+      if (!Requested(before, &rows, &sent)) return "no shares moved at the peer; " + FocusText();
+      const std::string code = rows.empty() ? "" : std::string(rows[0].szSecCode, strnlen(rows[0].szSecCode, 24));
+      if (sent != 1 || rows.size() != 1 || code != order.code || rows[0].llQuantity != std::atoll(order.qty.c_str())) {
+        out << "typed one move of " << order.qty << " of " << order.code << "; the peer got " << sent
+            << " requests, the first of " << (rows.empty() ? 0 : rows[0].llQuantity) << " of " << code;
         return out.str();
       }
       verifiedRequests_ = peer_.CountOf(Row().function);
@@ -561,6 +868,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (!f.empty()) return f;
         Boxes& b = Boxes::Of();
         b.keepNext = true;
+        b.window = w->m_hWnd;
         b.done = false;
         b.fault.clear();
         const Before before = Mark();
@@ -670,6 +978,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   // The orders (and the lock or transfer requests) read at the peer so far: a cell's order is the only one beyond.
   std::vector<std::string> verified_;
   long verifiedRequests_ = 0;
+  std::map<std::string, long long> perUnit_;  // a basket's constituents and their quantities per unit
 };
 
 TEST_P(WindowStatesTest, EachStateTakesOneOrderTypedByHandExactly) {
