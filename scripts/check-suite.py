@@ -2,42 +2,26 @@
 """The suite's source check: every GoogleTest test written in the tree runs in the run that claims it.
 
     check-suite.py [--jobs N] [--no-configure]     the tree this script stands in
-    check-suite.py --self-test                     a table of hurried edits, each of which it must refuse
+    check-suite.py --self-test                     its table of hurried edits (ROWS), each of which it must refuse
     check-suite.py --configure-only                the configures the two above read, alone
 
-Run from any folder, before anything is built. It reads:
-  - the tests as written: every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P (and GTEST_TEST) in any file
-    under a folder named tests, whatever its name or extension (a source parked as .cpp.off counts), and in
-    every C++ source or header elsewhere in the tree (comments and strings left out, #define lines too);
-  - the tests as the compiler reads them: each unit of a registered test binary (ctest's tests of the win and
-    host builds, configured here with CMake's compile commands when they are missing or older than the CMake
-    files) preprocessed by clang with that unit's own command (the Windows units for the mingw-w64 target with
-    the cross compiler's own header folders). GoogleTest's macros register every test with the file and line
-    it was written at, so the registrations the preprocessor leaves in the text are the tests that build;
-  - the CMake files of the tree and the ctest files the configures wrote.
+It holds the tests as written (every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P, GTEST_TEST in any file under
+a tests folder, whatever its extension, and in every C++ file elsewhere; comments, strings and #define lines left
+out) against the tests as the compiler reads them: GoogleTest registers each test with the file and line it was
+written at, so the registrations clang's preprocessor leaves in the units of the registered test binaries (ctest's
+tests of the win and host builds) are the tests that build. Units are read as the code checks read them
+(scripts/rules/compdb.py: the pinned clang, the converted command, the cross search path, the precompiled
+header's list as text). It refuses, one line per fault ("file:line: what"): a written test no build keeps, or in a
+file no registered binary builds; DISABLED_, GTEST_SKIP, an uninstantiated (or allowed-uninstantiated)
+parameterized suite; a test body or SetUp that leaves early (return, exit...) on a condition read from the
+environment (directly, through a local or member, or through a function of the unit or of a program header), or
+with a plain return before the rest; a ctest property that changes a verdict or a run-narrowing GoogleTest flag,
+in any CMake file or in what the configures registered. docs/testing.md says more, and how to add a row.
 
-It refuses (one line per fault, "file:line: what"):
-  - a written test the preprocessor of no build keeps (a block under #if 0, an #ifdef of a macro no build
-    defines...), and one in a file no registered test binary builds (dropped from its target's list, parked
-    under another extension);
-  - a DISABLED_ test, suite or instantiation; GTEST_SKIP; an uninstantiated parameterized suite allowed by
-    GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST, and a parameterized or type-parameterized suite that no
-    unit of its binary instantiates;
-  - a test body or a fixture's SetUp that leaves early (return, exit, ExitProcess...) under a condition read
-    from the environment (getenv, _wgetenv, GetEnvironmentVariable..., directly, through a local or a member
-    set from one, or through a function of the unit that reads it); a fixture that reads the environment for
-    what it needs (a display, a folder) and runs on is no fault; and a body with a plain return before the
-    rest of its statements;
-  - the ctest properties that change a verdict (PASS_REGULAR_EXPRESSION, FAIL_REGULAR_EXPRESSION,
-    SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION, WILL_FAIL, DISABLED) in any CMake file of the tree or in what
-    the configures registered, and a registered test whose command or environment carries a GoogleTest
-    filter, shard, repeat or other run-narrowing flag.
-
-It writes build/suite-check/tests-<build>.txt, the tests each registered binary of that build must run
-(scripts/ctest-check.py compares a run's report with it), and prints one closing line
-"suite: N tests written in M files, N run-claimed, N faults"; exits 1 on any fault, 2 when it cannot read the
-tree (a configure or a preprocessor that fails). The preprocessed units are kept in build/suite-check/cache.json
-by the tree files they read, so a second run after an edit preprocesses only the units that reach the edit.
+It writes build/suite-check/tests-<build>.txt (the tests each binary must run: scripts/ctest-check.py holds a
+run's report against it) and prints "suite: N tests written in M files, N run-claimed, N faults"; exits 1 on a
+fault, 2 when it cannot read the tree. A unit's reading is kept in build/suite-check/units while the tree files it
+read keep their text and no tree file comes to shadow one it included.
 """
 import concurrent.futures
 import hashlib
@@ -131,11 +115,10 @@ def tree_files(root):
             yield os.path.join(dirpath, fn), "tests" in parts
 
 
-def read_written(root, only=None):
-    """{file: [written test...]} over the tree (or the given files)."""
+def read_written(root):
+    """{file: [written test...]} over the tree."""
     out = {}
-    files = ((p, True) for p in only) if only is not None else tree_files(root)
-    for path, under_tests in files:
+    for path, under_tests in tree_files(root):
         name = os.path.basename(path)
         if not (under_tests or name.endswith(CXX_EXT) or re.search(r"\.(cpp|cc|cxx)\.", name)):
             continue
@@ -154,11 +137,11 @@ def cmake_files(root):
             yield path
 
 
-def configure(root, build, force=False):
+def configure(root, build):
     """Configures a build with compile commands when they are missing or older than the CMake files."""
     bdir = os.path.join(root, "build", build)
     cc = os.path.join(bdir, "compile_commands.json")
-    if not force and os.path.exists(cc) and os.path.exists(os.path.join(bdir, "gtest-sources.txt")):
+    if os.path.exists(cc) and os.path.exists(os.path.join(bdir, "gtest-sources.txt")):
         stamp = os.path.getmtime(cc)
         if all(os.path.getmtime(p) <= stamp for p in cmake_files(root)):
             return None
@@ -207,13 +190,6 @@ def registered_tests(bdir):
             for m in NARROWING_ARG.finditer(line):
                 props.append((p, i, f"the configure registered a test run with {m.group(1).rstrip('=')}"))
     return names, props
-
-
-def preprocess_command(entry, cache_dir):
-    """clang's preprocessor with the unit's own command, as the code checks read it (scripts/rules/compdb.py: the
-    pinned clang, the cross compiler's flags for its target, the precompiled header's list as text)."""
-    src, args = compdb.convert(entry, cache_dir)
-    return [compdb.CLANG] + args + [src, "-E", "-Qunused-arguments"]
 
 
 # ---- reading one preprocessed unit ----------------------------------------------------------------------------
@@ -769,87 +745,34 @@ def main_check(root, jobs, configure_builds):
 
 # The small units (scripts/suite-units): unit/ is read with the compile command of READ_AS, a real unit of a
 # registered test binary (its flags, search path and precompiled header's list), the small unit's path in its
-# source's place; project/ is a tiny CMake project of one test binary, configured on its own.
+# source's place; project/ is a tiny CMake project of one test binary, configured on its own. Each hurried edit is
+# a patch of them in rows/: its first line says what a developer in a hurry did, its "refused:" line what the
+# refusal says ("refused by the configure:" when the project must be configured to show it).
 UNITS = os.path.join(HERE, "suite-units")
 READ_AS = ("win", "platform/PackCore/tests/PackCoreTests.cpp")
 SU = "tests/SuiteUnit.cpp"
-FIRST = "TEST(SuiteUnit, DoublesAValue) {\n"
-BODY = "    const int v = Twice(21);\n"
-WHOLE = FIRST + BODY + "    EXPECT_EQ(42, v);\n}\n"
-INST = "INSTANTIATE_TEST_SUITE_P(Values, SuiteUnitParam, ::testing::Values(1, 2, 3));\n"
-SETUP = "    void SetUp() override { sign_ = -1; }\n"
-ADD = "add_test(NAME SuiteUnitTests COMMAND SuiteUnitTests --gtest_color=no)\n"
-GETENV = "std::getenv(\"KR_SLOW\")"
-# (what a hurried developer did, the small units it edits, the edits (file, old text, new text; old None: a new
-# file; new None: the file renamed to old), what the refusal says).
-ROWS = [
-    ("a test renamed DISABLED_", "unit", [(SU, FIRST, FIRST.replace("Doubles", "DISABLED_Doubles"))], "DISABLED_"),
-    ("a test inside #if 0", "unit", [(SU, WHOLE, "#if 0  // flaky on the slow runner\n" + WHOLE + "#endif\n")],
-     "left out by the preprocessor"),
-    ("a test under an #ifdef no build defines", "unit", [(SU, WHOLE, "#ifdef KR_SLOW_TESTS\n" + WHOLE + "#endif\n")],
-     "left out by the preprocessor"),
-    ("an early return unless an environment variable is set", "unit",
-     [(SU, BODY, f"    if ({GETENV} == nullptr) return;\n" + BODY)], "condition read from the environment"),
-    ("an early return on a local read from the environment", "unit",
-     [(SU, BODY, f"    const char* slow = {GETENV};\n    if (!slow) {{\n        return;\n    }}\n" + BODY)],
-     "condition read from the environment"),
-    ("an early return through a helper that reads the environment", "unit",
-     [(SU, FIRST, f"static bool SlowRun() {{ return {GETENV} != nullptr; }}\n\n{FIRST}    if (!SlowRun()) return;\n")],
-     "condition read from the environment"),
-    ("an early return through a helper in a program header that reads the environment", "unit",
-     [("include/KrSlowRun.h", None, f"#pragma once\n#include <cstdlib>\ninline bool KrSlowRun() {{ return {GETENV} "
-                                    "!= nullptr; }\n"),
-      (SU, FIRST, f"#include \"../include/KrSlowRun.h\"\n\n{FIRST}    if (!KrSlowRun()) return;\n")],
-     "condition read from the environment"),
-    ("an exit(0) when an environment variable is set", "unit",
-     [(SU, FIRST, FIRST + "    if (std::getenv(\"KR_QUICK\")) std::exit(0);\n")], "condition read from the environment"),
-    ("a fixture whose SetUp returns early unless a variable is set", "unit",
-     [(SU, SETUP, f"    void SetUp() override {{\n        if (!{GETENV}) {{\n            return;\n        }}\n"
-                  "        sign_ = -1;\n    }\n")], "SetUp leaves early on a condition read from the environment"),
-    ("GTEST_SKIP in a test", "unit", [(SU, FIRST, FIRST + "    GTEST_SKIP() << \"flaky\";\n")], "GTEST_SKIP"),
-    ("a plain return before the rest of a test", "unit", [(SU, FIRST, FIRST + "    return;  // TODO\n")],
-     "returns before the rest"),
-    ("an empty instantiation allowed by GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST", "unit",
-     [(SU, INST, "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SuiteUnitParam);\nINSTANTIATE_TEST_SUITE_P(Values, "
-                 "SuiteUnitParam, ::testing::ValuesIn(std::vector<int>{}));\n")],
-     "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST"),
-    ("a parameterized suite whose instantiation went", "unit", [(SU, INST, "")], "is instantiated by no"),
-    ("a test source parked as .cpp.off", "unit", [(SU + ".off", SU, None)], "no registered test binary builds"),
-    ("PASS_REGULAR_EXPRESSION hiding a non-zero exit", "project",
-     [("CMakeLists.txt", ADD, ADD + "set_tests_properties(SuiteUnitTests PROPERTIES PASS_REGULAR_EXPRESSION "
-                                    "\"PASSED\")\n")], "ctest property PASS_REGULAR_EXPRESSION"),
-    ("WILL_FAIL through set_property(TEST ...) over two lines", "project",
-     [("CMakeLists.txt", ADD, ADD + "set_property(TEST SuiteUnitTests PROPERTY\n  WILL_FAIL TRUE)\n")],
-     "ctest property WILL_FAIL"),
-    ("a test binary run with --gtest_filter", "project",
-     [("CMakeLists.txt", "--gtest_color=no", "--gtest_color=no --gtest_filter=-*Slow*")], "run with --gtest_filter"),
-    ("a test file dropped from its binary's CMake list", "configure",
-     [("CMakeLists.txt", " tests/SuiteUnitMoreTest.cpp", "")], "no registered test binary builds"),
-    ("WILL_FAIL put together from a variable (only the configure shows it)", "configure",
-     [("CMakeLists.txt", ADD, ADD + "set(kind WILL)\nset_tests_properties(SuiteUnitTests PROPERTIES ${kind}_FAIL "
-                                    "TRUE)\n")], "the configure registered a test with WILL_FAIL"),
-    ("a GoogleTest filter put together from a variable", "configure",
-     [("CMakeLists.txt", ADD, "set(what filter)\n" + ADD.replace("no)", "no --gtest_${what}=-*Slow*)"))],
-     "the configure registered a test run with --gtest_filter"),
-]
 
 
-def make_case(folder, edits, dst):
-    """A copy of a small unit's folder with a row's edits; raises ValueError when an edit no longer applies."""
-    shutil.copytree(os.path.join(UNITS, folder), dst)
-    for path, old, new in edits:
-        path = os.path.join(dst, path)
-        if new is None:
-            os.rename(os.path.join(dst, old), path)
-            continue
-        text = "" if old is None else open(path, encoding="utf-8").read()
-        if old is not None and old not in text:
-            raise ValueError(f"{os.path.relpath(path, dst)} no longer holds {old!r}: the row needs a new anchor")
-        if old is None and os.path.exists(path):
-            raise ValueError(f"{os.path.relpath(path, dst)} is already there")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(new if old is None else text.replace(old, new, 1))
+def rows():
+    """(what the edit did, the patch, the folder it is judged in: unit, project or configure, what is refused)."""
+    out = []
+    for name in sorted(os.listdir(os.path.join(UNITS, "rows"))):
+        path = os.path.join(UNITS, "rows", name)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        head = text.split("\ndiff --git ", 1)[0]
+        m = re.search(r"^refused( by the configure)?: (.+)$", head, re.M)
+        folder = "configure" if m and m.group(1) else "unit" if " a/unit/" in text else "project"
+        out.append((head.split("\n", 1)[0], path, folder, m.group(2) if m else "(a row without its refused: line)"))
+    return out
+
+
+def make_case(patch, dst):
+    """A copy of the small units with a row's patch applied; raises ValueError when it no longer applies."""
+    shutil.copytree(UNITS, dst, ignore=shutil.ignore_patterns("rows"))
+    r = subprocess.run(["git", "apply", "--whitespace=nowarn", patch], cwd=dst, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise ValueError(f"{os.path.basename(patch)} no longer applies: {r.stderr.strip()[:300]}")
 
 
 def read_as(root, src, cache_dir):
@@ -887,7 +810,7 @@ def project_case(case, gtest, jobs):
 
 
 def self_test(root, jobs):
-    """Each row of ROWS on a copy of its small unit must be refused for its reason; the unedited units pass."""
+    """Each row (rows()) on a copy of the small units must be refused for its reason; the unedited units pass."""
     root = os.path.realpath(root)
     for build in BUILDS:
         err = configure(root, build)
@@ -897,18 +820,18 @@ def self_test(root, jobs):
     tmp = tempfile.mkdtemp(prefix="kr-suite-units-")
     results = []  # (label, fault texts or None, error, expected text: None for an unedited unit)
     try:
-        cases = [("the unedited small unit", "unit", [], None), ("the unedited small project", "configure", [], None)]
-        cases += ROWS
+        cases = [("the unedited small unit", None, "unit", None), ("the unedited small project", None, "configure",
+                                                                        None)] + rows()
         made = []
-        for k, (label, folder, edits, expect) in enumerate(cases):
+        for k, (label, patch, folder, expect) in enumerate(cases):
             case = os.path.join(tmp, str(k))
             try:
-                make_case("project" if folder == "configure" else folder, edits, case)
-                made.append((label, folder, case, expect))
+                make_case(patch, case) if patch else shutil.copytree(UNITS, case, ignore=shutil.ignore_patterns("rows"))
+                made.append((label, folder, os.path.join(case, "unit" if folder == "unit" else "project"), expect))
             except ValueError as e:
                 results.append((label, None, str(e), expect))
         try:
-            unit, gtest = read_as(root, os.path.join(tmp, "0", SU), os.path.join(tmp, "cache"))
+            unit, gtest = read_as(root, os.path.join(tmp, "0", "unit", SU), os.path.join(tmp, "cache"))
         except (OSError, ValueError) as e:
             print(f"suite self-test: cannot read the small units: {e}")
             return 2
@@ -946,6 +869,9 @@ def self_test(root, jobs):
             what = "did not pass" if expect is None else "was not refused"
             why = "a test of it is claimed by no build" if error is True else error or texts[:3]
             print(f"suite self-test FAILED: {label} {what}: {why}")
+    if len(results) < 3:
+        failed += 1
+        print(f"suite self-test FAILED: {os.path.join(UNITS, 'rows')} holds no row")
     print(f"suite self-test: {len(results) - failed} held, {failed} failed")
     return 1 if failed else 0
 
