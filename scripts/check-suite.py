@@ -24,6 +24,7 @@ fault, 2 when it cannot read the tree. A unit's reading is kept in build/suite-c
 read keep their text and no tree file comes to shadow one it included.
 """
 import concurrent.futures
+import copy
 import hashlib
 import json
 import os
@@ -552,6 +553,8 @@ class Unit:
         self.build, self.target, self.directory = build, target, entry["directory"]
         self.src, self.args = compdb.convert(entry, cache_dir)
         self.folders = compdb.search_folders(self.args)
+        if "-nostdinc++" not in self.args:  # a host unit: the compiler's own folders are tried after the given ones
+            self.folders += compdb._cross_includes(compdb.CLANG)
         key = compdb.unit_key(self.src, [], self.args, root, bdir) + root + SELF_HASH
         self.path = os.path.join(cache_dir, "units", hashlib.sha1(key.encode()).hexdigest() + ".json")
 
@@ -809,6 +812,25 @@ def project_case(case, gtest, jobs):
     return [t for _, t in faults], errors[0] if errors else n_claimed != n_written
 
 
+def kept_cases(unit, case, reading):
+    """The kept readings' own hurried edits, on the unedited small unit at case: a reading must be read again when
+    a file it read changes or a tree file comes to be found before one it included, and kept otherwise."""
+    unit = copy.copy(unit)
+    unit.path = os.path.join(case, "build", "kept.json")
+    Readings(case).keep(unit, reading)
+    out = [("a kept reading of an unchanged unit is kept", Readings(case).load(unit) is not None)]
+    shadow = os.path.join(case, "tests", "cstdlib")  # the small unit includes <cstdlib> first
+    with open(shadow, "w") as f:
+        f.write("#pragma once\n")
+    out.append(("a kept reading is read again when a header of the tree comes beside it under a name it included",
+                Readings(case).load(unit) is None))
+    os.remove(shadow)
+    with open(os.path.join(case, SU), "a") as f:
+        f.write("// edited\n")
+    out.append(("a kept reading is read again when a file it read changed", Readings(case).load(unit) is None))
+    return [(label, [], not held and "it was not", None) for label, held in out]
+
+
 def self_test(root, jobs):
     """Each row (rows()) on a copy of the small units must be refused for its reason; the unedited units pass."""
     root = os.path.realpath(root)
@@ -858,6 +880,8 @@ def self_test(root, jobs):
                     n = judge(case, written, [(unit.build, unit.target, reading)] if reading else [], faults)[0]
                     texts = [t for _, t in faults]
                     error = n != sum(map(len, written.values())) and expect is None
+                    if reading is not None and expect is None:
+                        results += kept_cases(unit, case, reading)
                 results.append((label, texts, error, expect))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
