@@ -713,35 +713,30 @@ def check(root, jobs, builds, cache_dir=None):
     return faults, errors, sum(map(len, written.values())), len(written), n_claimed, lists
 
 
-def report(root, faults, errors, n_written, n_files, n_claimed, out=sys.stdout):
-    root = os.path.realpath(root)
-    for (f, n), text in sorted(faults):
-        print(f"suite: {os.path.relpath(f, root)}:{n}: {text}", file=out)
-    for e in errors:
-        print(f"suite: cannot read the tree: {e}", file=out)
-    print(f"suite: {n_written} tests written in {n_files} files, {n_claimed} run-claimed, {len(faults)} faults",
-          file=out)
+def configure_all(root):
+    """Configures the builds the check reads (when out of date): None, or what failed."""
+    return next(filter(None, (configure(root, build) for build in BUILDS)), None)
 
 
 def main_check(root, jobs, configure_builds):
     root = os.path.realpath(root)
-    for build in BUILDS if configure_builds else ():
-        err = configure(root, build)
-        if err:
-            print(f"suite: cannot read the tree: {err}")
-            return 2
-    builds = [(b, os.path.join(root, "build", b)) for b in BUILDS]
-    faults, errors, n_written, n_files, n_claimed, lists = check(root, jobs, builds)
-    outdir = os.path.join(root, "build", "suite-check")
+    err = configure_all(root) if configure_builds else None
+    if err:
+        print(f"suite: cannot read the tree: {err}")
+        return 2
+    faults, errors, n_written, n_files, n_claimed, lists = check(root, jobs, [(b, os.path.join(root, "build", b))
+                                                                              for b in BUILDS])
     for build, rows in lists.items():
-        with open(os.path.join(outdir, f"tests-{build}.txt"), "w") as f:
+        with open(os.path.join(root, "build", "suite-check", f"tests-{build}.txt"), "w") as f:
             f.write("# binary\tkind\tsuite\tname\twritten at (T test, P parameterized, Y typed, YP type-"
                     "parameterized, PI/YI an instantiation: prefix in the name column)\n")
             f.write("".join(r + "\n" for r in rows))
-    report(root, faults, errors, n_written, n_files, n_claimed)
-    if errors:
-        return 2
-    return 1 if faults else 0
+    for (f, n), text in sorted(faults):
+        print(f"suite: {os.path.relpath(f, root)}:{n}: {text}")
+    for e in errors:
+        print(f"suite: cannot read the tree: {e}")
+    print(f"suite: {n_written} tests written in {n_files} files, {n_claimed} run-claimed, {len(faults)} faults")
+    return 2 if errors else 1 if faults else 0
 
 
 # ---- self-test: hurried edits of the check's own small units --------------------------------------------------
@@ -834,11 +829,10 @@ def kept_cases(unit, case, reading):
 def self_test(root, jobs):
     """Each row (rows()) on a copy of the small units must be refused for its reason; the unedited units pass."""
     root = os.path.realpath(root)
-    for build in BUILDS:
-        err = configure(root, build)
-        if err:
-            print(f"suite self-test: {err}")
-            return 2
+    err = configure_all(root)
+    if err:
+        print(f"suite self-test: {err}")
+        return 2
     tmp = tempfile.mkdtemp(prefix="kr-suite-units-")
     results = []  # (label, fault texts or None, error, expected text: None for an unedited unit)
     try:
@@ -914,12 +908,9 @@ def main(argv):
         print(f"suite: cannot read the tree: {compdb.CLANG} is not installed (scripts/setup.sh)")
         return 2
     if a.configure_only:
-        for build in BUILDS:
-            err = configure(os.path.realpath(a.root), build)
-            if err:
-                print(f"suite: cannot read the tree: {err}")
-                return 2
-        return 0
+        err = configure_all(os.path.realpath(a.root))
+        print(f"suite: cannot read the tree: {err}" if err else "suite: configured")
+        return 2 if err else 0
     if a.self_test:
         return self_test(a.root, a.jobs)
     return main_check(a.root, a.jobs, not a.no_configure)
