@@ -2,7 +2,7 @@
 """The suite's source check: every GoogleTest test written in the tree runs in the run that claims it.
 
     check-suite.py [--jobs N] [--no-configure]     the tree this script stands in
-    check-suite.py --self-test                     its table of hurried edits (ROWS), each of which it must refuse
+    check-suite.py --self-test                     its hurried edits (scripts/suite-units/rows), each refused
     check-suite.py --configure-only                the configures the two above read, alone
 
 It holds the tests as written (every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P, GTEST_TEST in any file under
