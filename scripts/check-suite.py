@@ -37,9 +37,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from rules import compdb  # noqa: E402
-# What a cached reading of a unit was made by: this file's text (a change of the reading reads every unit again).
-with open(os.path.abspath(__file__), "rb") as _f:
-    SELF_HASH = hashlib.sha1(_f.read()).hexdigest()[:16]
+# What a kept reading of a unit was made by: this file's text and the shared reader's (a change of either reads
+# every unit again).
+SELF_HASH = hashlib.sha1(b"".join(open(p, "rb").read() for p in (os.path.abspath(__file__), compdb.__file__))).hexdigest()
 BUILDS = ("win", "host")
 # The check's own small units (its self-test's): tests that no binary is meant to build.
 OWN_UNITS = "scripts/suite-units"
