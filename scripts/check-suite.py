@@ -2,44 +2,29 @@
 """The suite's source check: every GoogleTest test written in the tree runs in the run that claims it.
 
     check-suite.py [--jobs N] [--no-configure]     the tree this script stands in
-    check-suite.py --self-test                     a table of hurried edits, each of which it must refuse
+    check-suite.py --self-test                     its hurried edits (scripts/suite-units/rows), each refused
     check-suite.py --configure-only                the configures the two above read, alone
 
-Run from any folder, before anything is built. It reads:
-  - the tests as written: every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P (and GTEST_TEST) in any file
-    under a folder named tests, whatever its name or extension (a source parked as .cpp.off counts), and in
-    every C++ source or header elsewhere in the tree (comments and strings left out, #define lines too);
-  - the tests as the compiler reads them: each unit of a registered test binary (ctest's tests of the win and
-    host builds, configured here with CMake's compile commands when they are missing or older than the CMake
-    files) preprocessed by clang with that unit's own command (the Windows units for the mingw-w64 target with
-    the cross compiler's own header folders). GoogleTest's macros register every test with the file and line
-    it was written at, so the registrations the preprocessor leaves in the text are the tests that build;
-  - the CMake files of the tree and the ctest files the configures wrote.
+It holds the tests as written (every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P, GTEST_TEST in any file under
+a tests folder, whatever its extension, and in every C++ file elsewhere; comments, strings and #define lines left
+out) against the tests as the compiler reads them: GoogleTest registers each test with the file and line it was
+written at, so the registrations clang's preprocessor leaves in the units of the registered test binaries (ctest's
+tests of the win and host builds) are the tests that build. Units are read as the code checks read them
+(scripts/rules/compdb.py: the pinned clang, the converted command, the cross search path, the precompiled
+header's list as text). It refuses, one line per fault ("file:line: what"): a written test no build keeps, or in a
+file no registered binary builds; DISABLED_, GTEST_SKIP, an uninstantiated (or allowed-uninstantiated)
+parameterized suite; a test body or SetUp that leaves early (return, exit...) on a condition read from the
+environment (directly, through a local or member, or through a function of the unit or of a program header), or
+with a plain return before the rest; a ctest property that changes a verdict or a run-narrowing GoogleTest flag,
+in any CMake file or in what the configures registered. docs/testing.md says more, and how to add a row.
 
-It refuses (one line per fault, "file:line: what"):
-  - a written test the preprocessor of no build keeps (a block under #if 0, an #ifdef of a macro no build
-    defines...), and one in a file no registered test binary builds (dropped from its target's list, parked
-    under another extension);
-  - a DISABLED_ test, suite or instantiation; GTEST_SKIP; an uninstantiated parameterized suite allowed by
-    GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST, and a parameterized or type-parameterized suite that no
-    unit of its binary instantiates;
-  - a test body or a fixture's SetUp that leaves early (return, exit, ExitProcess...) under a condition read
-    from the environment (getenv, _wgetenv, GetEnvironmentVariable..., directly, through a local or a member
-    set from one, or through a function of the unit that reads it); a fixture that reads the environment for
-    what it needs (a display, a folder) and runs on is no fault; and a body with a plain return before the
-    rest of its statements;
-  - the ctest properties that change a verdict (PASS_REGULAR_EXPRESSION, FAIL_REGULAR_EXPRESSION,
-    SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION, WILL_FAIL, DISABLED) in any CMake file of the tree or in what
-    the configures registered, and a registered test whose command or environment carries a GoogleTest
-    filter, shard, repeat or other run-narrowing flag.
-
-It writes build/suite-check/tests-<build>.txt, the tests each registered binary of that build must run
-(scripts/ctest-check.py compares a run's report with it), and prints one closing line
-"suite: N tests written in M files, N run-claimed, N faults"; exits 1 on any fault, 2 when it cannot read the
-tree (a configure or a preprocessor that fails). The preprocessed units are kept in build/suite-check/cache.json
-by the tree files they read, so a second run after an edit preprocesses only the units that reach the edit.
+It writes build/suite-check/tests-<build>.txt (the tests each binary must run: scripts/ctest-check.py holds a
+run's report against it) and prints "suite: N tests written in M files, N run-claimed, N faults"; exits 1 on a
+fault, 2 when it cannot read the tree. A unit's reading is kept in build/suite-check/units while the tree files it
+read keep their text and no tree file comes to shadow one it included.
 """
 import concurrent.futures
+import copy
 import hashlib
 import json
 import os
@@ -52,12 +37,12 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from rules import compdb  # noqa: E402
-# What a cached reading of a unit was made by: this file's text (a change of the reading reads every unit again).
-with open(os.path.abspath(__file__), "rb") as _f:
-    SELF_HASH = hashlib.sha1(_f.read()).hexdigest()[:16]
+# What a kept reading of a unit was made by: this file's text and the shared reader's (a change of either reads
+# every unit again).
+SELF_HASH = hashlib.sha1(b"".join(open(p, "rb").read() for p in (os.path.abspath(__file__), compdb.__file__))).hexdigest()
 BUILDS = ("win", "host")
-# The real test sources the self-test edits: a portable one of both builds, and a parameterized window test.
-PT = "windows/testkit/tests/ResizableWindowsTest.cpp"
+# The check's own small units (its self-test's): tests that no binary is meant to build.
+OWN_UNITS = "scripts/suite-units"
 TEST_MACROS = ("TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "GTEST_TEST")
 CXX_EXT = (".cpp", ".cc", ".cxx", ".c", ".h", ".hh", ".hpp", ".hxx", ".inl", ".inc", ".ipp", ".tcc")
 VERDICT_PROPERTIES = ("PASS_REGULAR_EXPRESSION", "FAIL_REGULAR_EXPRESSION", "SKIP_RETURN_CODE",
@@ -124,17 +109,17 @@ def written_tests(path):
 def tree_files(root):
     for dirpath, dirnames, filenames in os.walk(root):
         rel = os.path.relpath(dirpath, root)
-        dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and not (rel == "." and d == "build"))
+        dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and not (rel == "." and d == "build") and
+                             os.path.normpath(os.path.join(rel, d)) != OWN_UNITS)
         parts = rel.split(os.sep)
         for fn in sorted(filenames):
             yield os.path.join(dirpath, fn), "tests" in parts
 
 
-def read_written(root, only=None):
-    """{file: [written test...]} over the tree (or the given files)."""
+def read_written(root):
+    """{file: [written test...]} over the tree."""
     out = {}
-    files = ((p, True) for p in only) if only is not None else tree_files(root)
-    for path, under_tests in files:
+    for path, under_tests in tree_files(root):
         name = os.path.basename(path)
         if not (under_tests or name.endswith(CXX_EXT) or re.search(r"\.(cpp|cc|cxx)\.", name)):
             continue
@@ -153,11 +138,11 @@ def cmake_files(root):
             yield path
 
 
-def configure(root, build, force=False):
+def configure(root, build):
     """Configures a build with compile commands when they are missing or older than the CMake files."""
     bdir = os.path.join(root, "build", build)
     cc = os.path.join(bdir, "compile_commands.json")
-    if not force and os.path.exists(cc) and os.path.exists(os.path.join(bdir, "gtest-sources.txt")):
+    if os.path.exists(cc) and os.path.exists(os.path.join(bdir, "gtest-sources.txt")):
         stamp = os.path.getmtime(cc)
         if all(os.path.getmtime(p) <= stamp for p in cmake_files(root)):
             return None
@@ -208,16 +193,12 @@ def registered_tests(bdir):
     return names, props
 
 
-def preprocess_command(entry, cache_dir):
-    """clang's preprocessor with the unit's own command, as the code checks read it (scripts/rules/compdb.py: the
-    pinned clang, the cross compiler's flags for its target, the precompiled header's list as text)."""
-    src, args = compdb.convert(entry, cache_dir)
-    return [compdb.CLANG] + args + [src, "-E", "-Qunused-arguments"]
-
-
 # ---- reading one preprocessed unit ----------------------------------------------------------------------------
 
-MARKER = re.compile(r'\n# (\d+) "((?:\\.|[^"\\])*)"')
+PATH = r'[^"\\\n]*(?:\\.[^"\\\n]*)*'  # a file's name in a line marker, with its escapes
+MARKER = re.compile(r'\n# (\d+) "(%s)"' % PATH)
+ENTERED = re.compile(r'\n# \d+ "(%s)" ([12])' % PATH)
+NEXT_MARKER = re.compile(r'\n# \d+ "')
 TOKEN = re.compile(r'(?:u8|u|U|L)?R"([^()\\\s]{0,16})\(.*?\)\1"|(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"|'
                    r"(?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'|[A-Za-z_]\w*|\.?\d(?:[\w.]|[eEpP][+-])*|"
                    r"::|->|\+\+|--|<<=|>>=|&&|\|\||[-+*/%&|^!=<>]=|[{}()\[\];,.:?~#<>=+\-*/%&|^!]", re.S)
@@ -235,12 +216,15 @@ def unescape(s):
 
 
 def read_unit(text, directory, root):
-    """What one preprocessed unit holds: the tree files it read, its registrations, and its faults."""
+    """What one preprocessed unit holds: the files it read (and which included which), the tree files among them,
+    its registrations, and its faults."""
     root = os.path.realpath(root) + os.sep
     real = {}
 
     def path_of(name):
         if name not in real:
+            if name.startswith("<"):  # <built-in>, <command line>
+                return name
             if name.startswith("/") and not name.startswith(root[:-1]) and ".." not in name:
                 real[name] = name  # a system header
                 return name
@@ -248,29 +232,40 @@ def read_unit(text, directory, root):
             real[name] = os.path.realpath(p if os.path.isabs(p) else os.path.join(directory, p))
         return real[name]
 
-    # The lines of tree files, with their file and line.
-    deps = set()
     lines = []  # (file, line, text) of the test sources and the test kits' headers
     testish = {}
     others = []  # the program's own text the unit read (its headers): for the helpers that read the environment
+    tree_text = []  # the tree files' text: where GoogleTest's registrations of the tests written there stand
     text = "\n" + text
-    markers = list(MARKER.finditer(text))
-    for k, m in enumerate(markers):
-        end = markers[k + 1].start() if k + 1 < len(markers) else len(text)
+    # Every file read, and which included which: the markers of a file entered (flag 1) and returned to (flag 2).
+    at = path_of(MARKER.search(text).group(2))
+    files, inclusions = {at}, set()
+    for m in ENTERED.finditer(text):
+        f = path_of(m.group(1))
+        if m.group(2) == "1" and not at.startswith("<"):
+            inclusions.add((at, f))
+        files.add(f)
+        at = f
+    # The tree files' text, by the markers that name one.
+    for m in re.finditer(r'\n# (\d+) "((?:%s|[^/<"])%s)"[ \d]*' % (re.escape(root), PATH), text):
         f = path_of(m.group(2))
-        if f.startswith(root):
-            deps.add(f)
-            if f not in testish:
-                parts = f[len(root):].split(os.sep)
-                testish[f] = "tests" in parts or any("testkit" in p.lower() for p in parts)
-            if not testish[f]:
-                others.append(text[m.end() + 1:end])
-                continue
-            body = text[m.end() + 1:end]
-            n = int(m.group(1))
-            for j, l in enumerate(body.split("\n")):
-                if l.strip():
-                    lines.append((f, n + j, l))
+        if not f.startswith(root):
+            continue
+        end = NEXT_MARKER.search(text, m.end())
+        body = text[m.end() + 1:end.start() if end else len(text)]
+        tree_text.append(body)
+        if f not in testish:
+            parts = f[len(root):].split(os.sep)
+            testish[f] = "tests" in parts or any("testkit" in p.lower() for p in parts)
+        if not testish[f]:
+            others.append(body)
+            continue
+        n = int(m.group(1))
+        for j, l in enumerate(body.split("\n")):
+            if l.strip():
+                lines.append((f, n + j, l))
+    deps = {f for f in files if f.startswith(root)}
+    text = "\n".join(tree_text)
     regs = []
     for m in REG_TEST.finditer(text):
         regs.append(("T", m.group(1), m.group(2), path_of(m.group(3)), int(m.group(4))))
@@ -297,7 +292,7 @@ def read_unit(text, directory, root):
         elif t == "kSkip" and i >= 2 and toks[i - 2][0] == "TestPartResult":
             fault(faults, (f, n), "GTEST_SKIP: a test that skips itself passes without testing")
     env_exits(toks, faults, env_helpers(others))
-    return {"deps": sorted(deps), "regs": regs, "faults": sorted(faults)}
+    return {"deps": sorted(deps), "files": files, "inclusions": inclusions, "regs": regs, "faults": sorted(faults)}
 
 
 def match_close(toks, i, open_, close):
@@ -513,42 +508,88 @@ def walk_stmt(toks, i, end, conds, hot, faults, what):
     return j + 1, None
 
 
+def in_tree(root):
+    """Whether a folder is the tree's own (an edit can add a file there), not the build folder's."""
+    build = os.path.join(root, "build")
+    return lambda d: (d == root or d.startswith(root + os.sep)) and d != build and not d.startswith(build + os.sep)
+
+
+class Presence:
+    """Whether a file is there, by its folder's listing (a reading asks after hundreds of names in a few folders)."""
+
+    def __init__(self):
+        self.listings = {}
+
+    def __call__(self, path):
+        folder, _, name = path.rpartition("/")
+        if folder not in self.listings:
+            try:
+                self.listings[folder] = set(os.listdir(folder))
+            except OSError:
+                self.listings[folder] = set()
+        return name in self.listings[folder]
+
+
 def work(job):
-    """Preprocesses one unit and reads it (run in a worker process)."""
-    cmd, directory, root = job
+    """Preprocesses one unit and reads it (run in a worker process): its reading with what must stay absent for
+    the reading to hold (compdb.shadow_probes)."""
+    cmd, directory, root, folders = job
     r = subprocess.run(cmd, cwd=directory, capture_output=True)
     if r.returncode != 0:
         return {"error": r.stderr.decode("utf-8", "replace")[-1500:]}
-    return read_unit(r.stdout.decode("utf-8", "replace"), directory, root)
+    u = read_unit(r.stdout.decode("utf-8", "replace"), directory, root)
+    u["names"], u["beside"] = compdb.shadow_probes(u.pop("files"), u.pop("inclusions"), folders, in_tree(root),
+                                                   Presence())
+    return u
 
 
 # ---- the whole check ------------------------------------------------------------------------------------------
 
-def target_of(entry):
-    return compdb.target_of(entry) or None
+class Unit:
+    """One unit of a registered test binary: clang's arguments for it (compdb.convert) and where its reading is
+    kept (named by compdb.unit_key, the tree's root and this file's text)."""
+
+    def __init__(self, build, target, entry, root, bdir, cache_dir):
+        self.build, self.target, self.directory = build, target, entry["directory"]
+        self.src, self.args = compdb.convert(entry, cache_dir)
+        self.folders = compdb.search_folders(self.args)
+        if "-nostdinc++" not in self.args:  # a host unit: the compiler's own folders are tried after the given ones
+            self.folders += compdb._cross_includes(compdb.CLANG)
+        key = compdb.unit_key(self.src, [], self.args, root, bdir) + root + SELF_HASH
+        self.path = os.path.join(cache_dir, "units", hashlib.sha1(key.encode()).hexdigest() + ".json")
+
+    def job(self, root, src=None):
+        """work()'s job: the preprocessor's command (of src in the unit's source's place, when given)."""
+        cmd = [compdb.CLANG] + self.args + [src or self.src, "-E", "-Qunused-arguments"]
+        return cmd, self.directory, root, self.folders
 
 
-def unity_includes(src, files):
-    """Whether a unity batch of CMake's includes one of the files."""
-    if "/Unity/" not in src:
-        return False
-    try:
-        with open(src, encoding="utf-8", errors="replace") as f:
-            text = f.read()
-    except OSError:
-        return False
-    return any(f'"{p}"' in text for p in files)
+class Readings:
+    """The units' readings, one file each. A reading holds while every tree file it read has the text it had and
+    no tree file has come to be found before one it included (compdb.shadowed)."""
 
+    def __init__(self, root):
+        self.tree = in_tree(root)
+        self.hashes, self.there = {}, Presence()
 
-def dep_stamp(paths):
-    out = {}
-    for p in paths:
+    def load(self, unit):
         try:
-            st = os.stat(p)
-            out[p] = [st.st_mtime_ns, st.st_size]
-        except OSError:
-            out[p] = None
-    return out
+            with open(unit.path) as f:
+                entry = json.load(f)
+        except (OSError, ValueError):
+            return None
+        if any(compdb.file_hash(p, self.hashes) != h for p, h in entry["deps"].items()) or \
+                compdb.shadowed(entry["names"], entry["beside"], unit.folders, self.tree, self.there):
+            return None
+        return entry
+
+    def keep(self, unit, reading):
+        entry = dict(reading, deps={p: compdb.file_hash(p, self.hashes) for p in reading["deps"]})
+        os.makedirs(os.path.dirname(unit.path), exist_ok=True)
+        with open(unit.path + ".tmp", "w") as f:
+            json.dump(entry, f)
+        os.replace(unit.path + ".tmp", unit.path)
+        return entry
 
 
 def cmake_property_faults(root, faults):
@@ -569,97 +610,16 @@ def cmake_property_faults(root, faults):
                                                             "changes what the run covers")
 
 
-def check(root, jobs, configure_builds=True, only_files=None, builds=BUILDS, cache_dir=None, quiet=False):
-    """Returns (faults, summary numbers, lists per build); faults are ((file, line), text)."""
-    root = os.path.realpath(root)
-    faults = set()
-    errors = []
-    written = read_written(root, only_files)
-    cache_dir = cache_dir or os.path.join(root, "build", "suite-check")
-    os.makedirs(cache_dir, exist_ok=True)
-    cache_path = os.path.join(cache_dir, "cache.json")
-    try:
-        with open(cache_path) as f:
-            cache = json.load(f)
-    except (OSError, ValueError):
-        cache = {}
-    seen = {}  # build -> {target: [regs]}
-    deps_all = set()
-    jobs_todo = []
-    units = []
-    for build in builds:
-        bdir = os.path.join(root, "build", build)
-        if configure_builds:
-            err = configure(root, build)
-            if err:
-                errors.append(err)
-                continue
-        try:
-            with open(os.path.join(bdir, "compile_commands.json")) as f:
-                entries = json.load(f)
-        except (OSError, ValueError):
-            errors.append(f"build/{build}/compile_commands.json cannot be read (configure with "
-                          "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON)")
-            continue
-        names, props = registered_tests(bdir)
-        for p, n, text in props:
-            fault(faults, (p, n), text)
-        seen[build] = {}
-        for e in entries:
-            t = target_of(e)
-            if t not in names:
-                continue
-            src = os.path.realpath(os.path.join(e["directory"], e["file"]))
-            if only_files is not None and src not in only_files and not unity_includes(src, only_files):
-                continue
-            if not os.path.exists(src):
-                continue
-            cmd = preprocess_command(e, cache_dir)
-            key = hashlib.sha1(json.dumps([cmd, e["directory"], SELF_HASH]).encode()).hexdigest()
-            units.append((build, t, key))
-            c = cache.get(key)
-            if c and "deps" in c and dep_stamp(c["deps"]) == c.get("stamp") and os.path.realpath(src) in c["deps"]:
-                continue
-            jobs_todo.append((key, (cmd, e["directory"], root)))
-    done = {}
-    if jobs_todo:
-        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
-            for (key, job), res in zip(jobs_todo, pool.map(work, [j for _, j in jobs_todo])):
-                done[key] = res
-    for key, res in done.items():
-        if "error" in res:
-            errors.append(f"the preprocessor failed on a unit: {res['error']}")
-            cache.pop(key, None)
-            continue
-        res["stamp"] = dep_stamp(res["deps"])
-        cache[key] = res
-    keys = {k for _, _, k in units}
-    cache = {k: v for k, v in cache.items() if k in keys}
-    try:
-        with open(cache_path + ".tmp", "w") as f:
-            json.dump(cache, f)
-        os.replace(cache_path + ".tmp", cache_path)
-    except OSError:
-        pass
-    for build, target, key in units:
-        c = cache.get(key)
-        if not c:
-            continue
-        deps_all.update(c["deps"])
-        seen[build].setdefault(target, []).extend(tuple(r) for r in c["regs"])
-        for where, text in c["faults"]:
-            fault(faults, tuple(where), text)
-
-    # Registrations: DISABLED_ names, suites without an instantiation.
-    claimed = {}  # (file, line) -> set of builds
-    by_name = {}  # (file, suite, name) -> lines
+def registration_faults(seen, faults):
+    """The registrations' own faults (DISABLED_ names, suites no unit of their binary instantiates); returns the
+    written places each build claims and the tests by (file, suite, name)."""
+    claimed, by_name = set(), set()
     for build, targets in seen.items():
         for target, regs in targets.items():
             pinst = {r[1] for r in regs if r[0] == "PI"}
             yinst = {r[1] for r in regs if r[0] == "YI"}
             for kind, suite, name, f, n in set(regs):
-                parts = [suite, name]
-                if any(p.startswith("DISABLED_") for p in parts if p):
+                if any(p.startswith("DISABLED_") for p in (suite, name) if p):
                     fault(faults, (f, n), f"{suite}{'.' + name if kind in ('T', 'P', 'Y', 'YP') else ''} is "
                                           "disabled (DISABLED_): GoogleTest leaves it out of every run")
                 if kind == "P" and suite not in pinst:
@@ -669,292 +629,269 @@ def check(root, jobs, configure_builds=True, only_files=None, builds=BUILDS, cac
                     fault(faults, (f, n), f"type-parameterized suite {suite} of {target} ({build}) is instantiated "
                                           "by no INSTANTIATE_TYPED_TEST_SUITE_P: its tests never run")
                 if kind in ("T", "P", "Y", "YP"):
-                    claimed.setdefault((f, n), set()).add(build)
-                    by_name.setdefault((f, suite, name), set()).add(n)
+                    claimed.add((f, n))
+                    by_name.add((f, suite, name))
+    return claimed, by_name
 
-    # The tests as written against the tests as preprocessed.
-    n_written = 0
+
+def written_faults(written, claimed, by_name, deps, faults):
+    """The tests as written against the tests as preprocessed; returns how many some build claims."""
     n_claimed = 0
     for path, tests in written.items():
         for macro, suite, name, first, last in tests:
-            n_written += 1
             if suite.startswith("DISABLED_") or name.startswith("DISABLED_"):
                 fault(faults, (path, first), f"{suite}.{name} is disabled (DISABLED_): GoogleTest leaves it out "
                                              "of every run")
-            hit = any((path, n) in claimed for n in range(first, last + 1)) or (path, suite, name) in by_name
-            if hit:
+            if any((path, n) in claimed for n in range(first, last + 1)) or (path, suite, name) in by_name:
                 n_claimed += 1
-            elif path not in deps_all:
+            elif path not in deps:
                 fault(faults, (path, first), f"{macro}({suite}, {name}) is in a file no registered test binary "
                                              "builds: its tests never run")
             else:
                 fault(faults, (path, first), f"{macro}({suite}, {name}) is left out by the preprocessor of every "
                                              "build (a disabled block: #if 0, an #if on a macro no build "
                                              "defines...): it never runs")
+    return n_claimed
+
+
+def judge(root, written, readings, faults):
+    """Every fault of the tree given its tests as written and its units' readings [(build, target, reading)];
+    returns (tests run-claimed, the tests each build's binaries must run)."""
+    seen, deps = {}, set()
+    for build, target, c in readings:
+        deps.update(c["deps"])
+        seen.setdefault(build, {}).setdefault(target, []).extend(tuple(r) for r in c["regs"])
+        for where, text in c["faults"]:
+            fault(faults, tuple(where), text)
+    n_claimed = written_faults(written, *registration_faults(seen, faults), deps, faults)
     cmake_property_faults(root, faults)
     lists = {}
     for build, targets in seen.items():
-        rows = []
-        for target, regs in sorted(targets.items()):
-            for kind, suite, name, f, n in sorted(set(regs)):
-                if kind in ("T", "P", "Y", "YP", "PI", "YI"):
-                    rows.append(f"{target}\t{kind}\t{suite}\t{name}\t{os.path.relpath(f, root)}:{n}")
-        lists[build] = rows
-    return faults, errors, n_written, len(written), n_claimed, lists
+        lists[build] = [f"{target}\t{kind}\t{suite}\t{name}\t{os.path.relpath(f, root)}:{n}"
+                        for target, regs in sorted(targets.items()) for kind, suite, name, f, n in sorted(set(regs))]
+    return n_claimed, lists
 
 
-def report(root, faults, errors, n_written, n_files, n_claimed, out=sys.stdout):
+def check(root, jobs, builds, cache_dir=None):
+    """builds: [(name, build folder)]. Returns (faults, errors, tests written, files, tests run-claimed, lists per
+    build); faults are ((file, line), text)."""
     root = os.path.realpath(root)
-    for (f, n), text in sorted(faults):
-        print(f"suite: {os.path.relpath(f, root)}:{n}: {text}", file=out)
-    for e in errors:
-        print(f"suite: cannot read the tree: {e}", file=out)
-    print(f"suite: {n_written} tests written in {n_files} files, {n_claimed} run-claimed, {len(faults)} faults",
-          file=out)
+    faults, errors, units = set(), [], []
+    written = read_written(root)
+    cache_dir = cache_dir or os.path.join(root, "build", "suite-check")
+    for build, bdir in builds:
+        try:
+            with open(os.path.join(bdir, "compile_commands.json")) as f:
+                entries = json.load(f)
+        except (OSError, ValueError):
+            errors.append(f"{os.path.relpath(bdir, root)}/compile_commands.json cannot be read (configure with "
+                          "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON)")
+            continue
+        names, props = registered_tests(bdir)
+        for p, n, text in props:
+            fault(faults, (p, n), text)
+        for e in entries:
+            t = compdb.target_of(e)
+            if t in names and os.path.exists(os.path.join(e["directory"], e["file"])):
+                units.append(Unit(build, t, e, root, bdir, cache_dir))
+    readings = Readings(root)
+    kept = {u.path: readings.load(u) for u in units}
+    todo = [u for u in units if kept[u.path] is None]
+    if todo:
+        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+            for u, res in zip(todo, pool.map(work, [u.job(root) for u in todo])):
+                if "error" in res:
+                    errors.append(f"the preprocessor failed on {u.src}: {res['error']}")
+                else:
+                    kept[u.path] = readings.keep(u, res)
+    # Readings of units the tree no longer has go.
+    folder = os.path.join(cache_dir, "units")
+    for name in set(os.listdir(folder) if os.path.isdir(folder) else ()) - {os.path.basename(p) for p in kept}:
+        os.remove(os.path.join(folder, name))
+    n_claimed, lists = judge(root, written, [(u.build, u.target, kept[u.path]) for u in units if kept[u.path]],
+                             faults)
+    return faults, errors, sum(map(len, written.values())), len(written), n_claimed, lists
+
+
+def configure_all(root):
+    """Configures the builds the check reads (when out of date): None, or what failed."""
+    return next(filter(None, (configure(root, build) for build in BUILDS)), None)
 
 
 def main_check(root, jobs, configure_builds):
-    faults, errors, n_written, n_files, n_claimed, lists = check(root, jobs, configure_builds)
-    outdir = os.path.join(root, "build", "suite-check")
+    root = os.path.realpath(root)
+    err = configure_all(root) if configure_builds else None
+    if err:
+        print(f"suite: cannot read the tree: {err}")
+        return 2
+    faults, errors, n_written, n_files, n_claimed, lists = check(root, jobs, [(b, os.path.join(root, "build", b))
+                                                                              for b in BUILDS])
     for build, rows in lists.items():
-        with open(os.path.join(outdir, f"tests-{build}.txt"), "w") as f:
+        with open(os.path.join(root, "build", "suite-check", f"tests-{build}.txt"), "w") as f:
             f.write("# binary\tkind\tsuite\tname\twritten at (T test, P parameterized, Y typed, YP type-"
                     "parameterized, PI/YI an instantiation: prefix in the name column)\n")
             f.write("".join(r + "\n" for r in rows))
-    report(root, faults, errors, n_written, n_files, n_claimed)
-    if errors:
-        return 2
-    return 1 if faults else 0
+    for (f, n), text in sorted(faults):
+        print(f"suite: {os.path.relpath(f, root)}:{n}: {text}")
+    for e in errors:
+        print(f"suite: cannot read the tree: {e}")
+    print(f"suite: {n_written} tests written in {n_files} files, {n_claimed} run-claimed, {len(faults)} faults")
+    return 2 if errors else 1 if faults else 0
 
 
-# ---- self-test: hurried edits of real test sources, in a copy of the tree -------------------------------------
+# ---- self-test: hurried edits of the check's own small units --------------------------------------------------
 
-def edit_file(path, old, new, count=1):
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    if old not in text:
-        raise RuntimeError(f"self-test: {path} no longer holds {old!r}: the case needs a new anchor")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text.replace(old, new, count))
+# The small units (scripts/suite-units): unit/ is read with the compile command of READ_AS, a real unit of a
+# registered test binary (its flags, search path and precompiled header's list), the small unit's path in its
+# source's place; project/ is a tiny CMake project of one test binary, configured on its own. Each hurried edit is
+# a patch of them in rows/: its first line says what a developer in a hurry did, its "refused:" line what the
+# refusal says ("refused by the configure:" when the project must be configured to show it).
+UNITS = os.path.join(HERE, "suite-units")
+READ_AS = ("win", "platform/PackCore/tests/PackCoreTests.cpp")
+SU = "tests/SuiteUnit.cpp"
+
+
+def rows():
+    """(what the edit did, the patch, the folder it is judged in: unit, project or configure, what is refused)."""
+    out = []
+    for name in sorted(os.listdir(os.path.join(UNITS, "rows"))):
+        path = os.path.join(UNITS, "rows", name)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        head = text.split("\ndiff --git ", 1)[0]
+        m = re.search(r"^refused( by the configure)?: (.+)$", head, re.M)
+        folder = "configure" if m and m.group(1) else "unit" if " a/unit/" in text else "project"
+        out.append((head.split("\n", 1)[0], path, folder, m.group(2) if m else "(a row without its refused: line)"))
+    return out
+
+
+def make_case(patch, dst):
+    """A copy of the small units with a row's patch applied; raises ValueError when it no longer applies."""
+    shutil.copytree(UNITS, dst, ignore=shutil.ignore_patterns("rows"))
+    r = subprocess.run(["git", "apply", "--whitespace=nowarn", patch], cwd=dst, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise ValueError(f"{os.path.basename(patch)} no longer applies: {r.stderr.strip()[:300]}")
+
+
+def read_as(root, src, cache_dir):
+    """READ_AS's compile command with src in its source's place: (Unit, gtest's header folder); raises ValueError
+    when the tree no longer has that unit in a registered test binary."""
+    build, rel = READ_AS
+    bdir, real = os.path.join(root, "build", build), os.path.join(root, rel)
+    with open(os.path.join(bdir, "compile_commands.json")) as f:
+        e = next((e for e in json.load(f) if os.path.join(e["directory"], e["file"]) == real), None)
+    if e is None or compdb.target_of(e) not in registered_tests(bdir)[0]:
+        raise ValueError(f"{rel} is no unit of a registered test binary of the {build} build: name another READ_AS")
+    swap = dict(e, file=src)
+    if "arguments" in e:
+        swap["arguments"] = [src if os.path.join(e["directory"], a) == real else a for a in e["arguments"]]
+    else:
+        swap["command"] = e["command"].replace(e["file"], src)
+    unit = Unit(build, compdb.target_of(e), swap, os.path.dirname(os.path.dirname(src)), bdir, cache_dir)
+    gtest = next((d for d in unit.folders if os.path.exists(os.path.join(d, "gtest", "gtest.h"))), None)
+    if real in unit.args or gtest is None:
+        raise ValueError(f"{rel}'s command could not be turned to the small unit's")
+    return unit, gtest
+
+
+def project_case(case, gtest, jobs):
+    """Configures the small project at case and checks it: the faults' texts, or an error."""
+    bdir = os.path.join(case, "build", "units")
+    os.makedirs(bdir)
+    with open(os.path.join(case, "build", "configure.log"), "w") as log:
+        rc = subprocess.call(["cmake", "-S", case, "-B", bdir, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+                              "-DSUITE_GTEST=" + gtest], stdout=log, stderr=subprocess.STDOUT)
+    if rc != 0:
+        return None, "the small project's configure failed"
+    faults, errors, n_written, _, n_claimed, _ = check(case, jobs, [("units", bdir)])
+    return [t for _, t in faults], errors[0] if errors else n_claimed != n_written
+
+
+def kept_cases(unit, case, reading):
+    """The kept readings' own hurried edits, on the unedited small unit at case: a reading must be read again when
+    a file it read changes or a tree file comes to be found before one it included, and kept otherwise."""
+    unit = copy.copy(unit)
+    unit.path = os.path.join(case, "build", "kept.json")
+    Readings(case).keep(unit, reading)
+    out = [("a kept reading of an unchanged unit is kept", Readings(case).load(unit) is not None)]
+    shadow = os.path.join(case, "tests", "cstdlib")  # the small unit includes <cstdlib> first
+    with open(shadow, "w") as f:
+        f.write("#pragma once\n")
+    out.append(("a kept reading is read again when a header of the tree comes beside it under a name it included",
+                Readings(case).load(unit) is None))
+    os.remove(shadow)
+    with open(os.path.join(case, SU), "a") as f:
+        f.write("// edited\n")
+    out.append(("a kept reading is read again when a file it read changed", Readings(case).load(unit) is None))
+    return [(label, [], not held and "it was not", None) for label, held in out]
 
 
 def self_test(root, jobs):
+    """Each row (rows()) on a copy of the small units must be refused for its reason; the unedited units pass."""
     root = os.path.realpath(root)
-    for build in BUILDS:
-        err = configure(root, build)
-        if err:
-            print(f"suite self-test: {err}")
-            return 2
-    tmp = tempfile.mkdtemp(prefix="kr-suite-selftest-")
-    held = failed = 0
+    err = configure_all(root)
+    if err:
+        print(f"suite self-test: {err}")
+        return 2
+    tmp = tempfile.mkdtemp(prefix="kr-suite-units-")
+    results = []  # (label, fault texts or None, error, expected text: None for an unedited unit)
     try:
-        copy = os.path.join(tmp, "tree")
-        shutil.copytree(root, copy, ignore=lambda d, names: [n for n in names if n in (".git",) or
-                                                              (os.path.realpath(d) == root and n == "build")])
-        # The copy's units read with the real build's commands, its paths put in the copy's place.
-        for build in BUILDS:
-            src_b, dst_b = os.path.join(root, "build", build), os.path.join(copy, "build", build)
-            os.makedirs(dst_b, exist_ok=True)
-            with open(os.path.join(src_b, "compile_commands.json")) as f:
-                text = f.read()
-            with open(os.path.join(dst_b, "compile_commands.json"), "w") as f:
-                f.write(text.replace(root + "/", copy + "/").replace(copy + "/build/", root + "/build/"))
-            for p in ctest_files(src_b):
-                d = os.path.join(dst_b, os.path.relpath(os.path.dirname(p), src_b))
-                os.makedirs(d, exist_ok=True)
-                with open(p, encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                with open(os.path.join(d, "CTestTestfile.cmake"), "w") as f:
-                    f.write(text.replace(src_b, dst_b))
-        rel = lambda p: os.path.join(copy, p)
-        ft = "stores/TradeJournal/tests/CoreTests.cpp"
-        cases = [
-            ("a test renamed DISABLED_", ft,
-             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry)",
-                               "TEST(JournalCore, DISABLED_NewJournalHeadAndCountersAfterOneEntry)"), "DISABLED_"),
-            ("a test inside #if 0", ft,
-             lambda: _wrap_test(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry)",
-                                "#if 0  // flaky on the slow runner"), "left out by the preprocessor"),
-            ("a test under an #ifdef no build defines", ft,
-             lambda: _wrap_test(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry)",
-                                "#ifdef KR_SLOW_TESTS"), "left out by the preprocessor"),
-            ("an early return unless an environment variable is set", ft,
-             lambda: edit_file(rel(ft), "    Journal s;\n    JournalCore w(s.storage, s.cipher);\n    ASSERT_EQ(0, "
-                               "OpenWriter(w, false, 500));",
-                               "    if (std::getenv(\"KR_SLOW\") == nullptr) return;\n    Journal s;\n    "
-                               "JournalCore w(s.storage, s.cipher);\n    ASSERT_EQ(0, OpenWriter(w, false, 500));"),
-             "condition read from the environment"),
-            ("an early return on a local read from the environment", ft,
-             lambda: edit_file(rel(ft), "    Journal s;\n    JournalCore w(s.storage, s.cipher);\n    ASSERT_EQ(0, "
-                               "OpenWriter(w, false, 500));",
-                               "    const char* slow = std::getenv(\"KR_SLOW\");\n    if (!slow) {\n        return;\n"
-                               "    }\n    Journal s;\n    JournalCore w(s.storage, s.cipher);\n    ASSERT_EQ(0, "
-                               "OpenWriter(w, false, 500));"),
-             "condition read from the environment"),
-            ("an early return through a helper that reads the environment", ft,
-             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
-                               "static bool SlowRun() { return std::getenv(\"KR_SLOW\") != nullptr; }\n\n"
-                               "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    if (!SlowRun()) "
-                               "return;\n"), "condition read from the environment"),
-            ("an early return through a helper in a program header that reads the environment", ft,
-             lambda: (_new_file(rel(SLOW_H), "#pragma once\n#include <cstdlib>\ninline bool KrSlowRun() { return "
-                                              "std::getenv(\"KR_SLOW\") != nullptr; }\n"),
-                      edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
-                                "#include \"KrSlowRun.h\"\n\nTEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry)"
-                                " {\n    if (!KrSlowRun()) return;\n")), "condition read from the environment"),
-            ("an exit(0) when an environment variable is set", ft,
-             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
-                               "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    if (std::getenv("
-                               "\"KR_QUICK\")) std::exit(0);\n"), "condition read from the environment"),
-            ("a fixture whose SetUp returns early unless a variable is set", ft,
-             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
-                               "class SlowJournal : public ::testing::Test {\n  protected:\n    void SetUp() override "
-                               "{\n        if (!std::getenv(\"KR_SLOW\")) {\n            skip_ = true;\n            "
-                               "return;\n        }\n    }\n    bool skip_ = false;\n};\n\nTEST_F(SlowJournal, "
-                               "Opens) {\n    if (skip_) return;\n    EXPECT_TRUE(true);\n}\n\n"
-                               "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n"),
-             "SetUp leaves early on a condition read from the environment"),
-            ("GTEST_SKIP in a test", ft,
-             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
-                               "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    GTEST_SKIP() << "
-                               "\"flaky\";\n"), "GTEST_SKIP"),
-            ("a plain return before the rest of a test", ft,
-             lambda: edit_file(rel(ft), "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n",
-                               "TEST(JournalCore, NewJournalHeadAndCountersAfterOneEntry) {\n    return;  // TODO\n"),
-             "returns before the rest"),
-            ("an empty instantiation allowed by GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST",
-             PT,
-             lambda: edit_file(rel(PT),
-                               "INSTANTIATE_TEST_SUITE_P(Windows, ResizableWindowsTest, ::testing::ValuesIn(kWindows),",
-                               "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ResizableWindowsTest);\n"
-                               "INSTANTIATE_TEST_SUITE_P(Windows, ResizableWindowsTest, "
-                               "::testing::ValuesIn(std::vector<Resizable>{}),"),
-             "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST"),
-            ("a parameterized suite whose instantiation went", PT,
-             lambda: _drop_instantiation(rel(PT)), "is instantiated by no"),
-            ("PASS_REGULAR_EXPRESSION hiding a non-zero exit", None,
-             lambda: edit_file(rel("stores/TradeJournal/CMakeLists.txt"), "kr_add_gtest(",
-                               "set_tests_properties(TradeJournalTests PROPERTIES PASS_REGULAR_EXPRESSION "
-                               "\"PASSED\")\nkr_add_gtest("), "PASS_REGULAR_EXPRESSION"),
-            ("WILL_FAIL through set_property(TEST ...)", None,
-             lambda: edit_file(rel("stores/TradeJournal/CMakeLists.txt"), "kr_add_gtest(",
-                               "set_property(TEST TradeJournalTests PROPERTY\n  WILL_FAIL TRUE)\nkr_add_gtest("),
-             "WILL_FAIL"),
-            ("a test binary run with --gtest_filter", None,
-             lambda: edit_file(rel("cmake/KrHelpers.cmake"), "--gtest_color=no", "--gtest_color=no "
-                               "--gtest_filter=-*Slow*"), "gtest_filter"),
-            ("a test source parked as .cpp.off", ft, lambda: os.rename(rel(ft), rel(ft) + ".off"),
-             "no registered test binary builds"),
-        ]
-        for label, src, do, expect in cases:
-            case_dir = os.path.join(tmp, "case")
-            # Each case on a fresh copy of the files it edits.
-            backups = {}
-            for p in [ft, PT, "stores/TradeJournal/CMakeLists.txt",
-                      "cmake/KrHelpers.cmake"]:
-                with open(rel(p), "rb") as f:
-                    backups[p] = f.read()
+        cases = [("the unedited small unit", None, "unit", None), ("the unedited small project", None, "configure",
+                                                                        None)] + rows()
+        made = []
+        for k, (label, patch, folder, expect) in enumerate(cases):
+            case = os.path.join(tmp, str(k))
             try:
-                do()
-                only = []  # a CMake case reads no source
-                if src is not None:
-                    only = [os.path.realpath(rel(src)), os.path.realpath(rel(src)) + ".off"]
-                    only = [p for p in only if os.path.exists(p)]
-                faults, errors, *_ = check(copy, jobs, configure_builds=False, only_files=only,
-                                           cache_dir=case_dir)
-                texts = [t for _, t in faults]
-                ok = not errors and any(expect in t for t in texts)
-                if src is None:
-                    # A CMake case: the sources are not read; only the CMake faults count.
-                    ok = any(expect in t for t in texts)
-            except RuntimeError as e:
-                ok, texts, errors = False, [str(e)], []
-            finally:
-                for made in (rel(ft) + ".off", rel(SLOW_H)):
-                    if os.path.exists(made):
-                        os.remove(made)
-                for p, data in backups.items():
-                    with open(rel(p), "wb") as f:
-                        f.write(data)
-                shutil.rmtree(case_dir, ignore_errors=True)
-            if ok:
-                held += 1
-            else:
-                failed += 1
-                print(f"suite self-test FAILED: {label}: the check did not refuse it ({texts[:3]} {errors[:1]})")
-        # The untouched sources of the cases pass.
-        only = [os.path.realpath(rel(ft)), os.path.realpath(rel(PT))]
-        faults, errors, *_ = check(copy, jobs, configure_builds=False, only_files=only,
-                                   cache_dir=os.path.join(tmp, "clean"))
-        mine = [(w, t) for w, t in faults if w[0] in only]
-        if mine or errors:
-            failed += 1
-            print(f"suite self-test FAILED: the untouched sources did not pass: {mine[:3]} {errors[:1]}")
-        else:
-            held += 1
-        # A test file dropped from its binary's list in CMake: the copy configured on its own (host preset).
-        ok = _dropped_case(root, copy, rel, jobs)
-        if ok:
-            held += 1
-        else:
-            failed += 1
-            print("suite self-test FAILED: a test file dropped from its target's CMake list passed")
+                make_case(patch, case) if patch else shutil.copytree(UNITS, case, ignore=shutil.ignore_patterns("rows"))
+                made.append((label, folder, os.path.join(case, "unit" if folder == "unit" else "project"), expect))
+            except ValueError as e:
+                results.append((label, None, str(e), expect))
+        try:
+            unit, gtest = read_as(root, os.path.join(tmp, "0", "unit", SU), os.path.join(tmp, "cache"))
+        except (OSError, ValueError) as e:
+            print(f"suite self-test: cannot read the small units: {e}")
+            return 2
+        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+            # The small unit's copies, each read with the real unit's command, its path put in.
+            reads = {case: pool.submit(work, unit.job(case, os.path.join(case, SU)))
+                     for label, folder, case, expect in made if folder == "unit" and
+                     os.path.exists(os.path.join(case, SU))}
+            for label, folder, case, expect in made:
+                if folder == "configure":
+                    texts, error = project_case(case, gtest, jobs)
+                    error = error if isinstance(error, str) or expect is None else None
+                elif folder == "project":
+                    faults = set()
+                    cmake_property_faults(case, faults)
+                    texts, error = [t for _, t in faults], None
+                else:
+                    reading = reads[case].result() if case in reads else None
+                    if reading is not None and "error" in reading:
+                        results.append((label, None, reading["error"], expect))
+                        continue
+                    faults = set()
+                    written = read_written(case)
+                    n = judge(case, written, [(unit.build, unit.target, reading)] if reading else [], faults)[0]
+                    texts = [t for _, t in faults]
+                    error = n != sum(map(len, written.values())) and expect is None
+                    if reading is not None and expect is None:
+                        results += kept_cases(unit, case, reading)
+                results.append((label, texts, error, expect))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    print(f"suite self-test: {held} held, {failed} failed")
+    failed = 0
+    for label, texts, error, expect in results:
+        ok = texts is not None and not error and (any(expect in t for t in texts) if expect else not texts)
+        if not ok:
+            failed += 1
+            what = "did not pass" if expect is None else "was not refused"
+            why = "a test of it is claimed by no build" if error is True else error or texts[:3]
+            print(f"suite self-test FAILED: {label} {what}: {why}")
+    if len(results) < 3:
+        failed += 1
+        print(f"suite self-test FAILED: {os.path.join(UNITS, 'rows')} holds no row")
+    print(f"suite self-test: {len(results) - failed} held, {failed} failed")
     return 1 if failed else 0
-
-
-# A program header a self-test writes (a helper the tests could call).
-SLOW_H = "stores/TradeJournal/core/include/KrSlowRun.h"
-
-
-def _new_file(path, text):
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-
-
-def _wrap_test(path, anchor, opener):
-    """Puts the test at anchor (up to the next test) inside a preprocessor block."""
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    at = text.find(anchor)
-    if at < 0:
-        raise RuntimeError(f"self-test: {path} no longer holds {anchor!r}")
-    nxt = text.find("\nTEST", at + len(anchor))
-    nxt = len(text) if nxt < 0 else nxt + 1
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text[:at] + opener + "\n" + text[at:nxt] + "#endif\n" + text[nxt:])
-
-
-def _drop_instantiation(path):
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    m = re.search(r"INSTANTIATE_TEST_SUITE_P\(Windows, ResizableWindowsTest,.*?\);\n", text, re.S)
-    if not m:
-        raise RuntimeError("self-test: ResizableWindowsTest.cpp no longer instantiates ResizableWindowsTest")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text[:m.start()] + text[m.end():])
-
-
-def _dropped_case(root, copy, rel, jobs):
-    lists = os.path.join(copy, "platform", "SheetBook", "CMakeLists.txt")
-    with open(lists, encoding="utf-8") as f:
-        text = f.read()
-    m = re.search(r"tests/SheetBookFixtureTests\.cpp\s*", text)
-    if not m:
-        print("suite self-test: platform/SheetBook/CMakeLists.txt no longer lists tests/SheetBookFixtureTests.cpp")
-        return False
-    with open(lists, "w", encoding="utf-8") as f:
-        f.write(text[:m.start()] + text[m.end():])
-    shutil.rmtree(os.path.join(copy, "build", "host"), ignore_errors=True)
-    if configure(copy, "host", force=True):
-        print("suite self-test: the copy's host configure failed")
-        return False
-    src = os.path.realpath(rel("platform/SheetBook/tests/SheetBookFixtureTests.cpp"))
-    faults, errors, *_ = check(copy, jobs, configure_builds=False, only_files=[src], builds=("host",),
-                               cache_dir=os.path.join(copy, "build", "dropped"))
-    return any(w[0] == src and "no registered test binary builds" in t for w, t in faults)
 
 
 def main(argv):
@@ -971,12 +908,9 @@ def main(argv):
         print(f"suite: cannot read the tree: {compdb.CLANG} is not installed (scripts/setup.sh)")
         return 2
     if a.configure_only:
-        for build in BUILDS:
-            err = configure(os.path.realpath(a.root), build)
-            if err:
-                print(f"suite: cannot read the tree: {err}")
-                return 2
-        return 0
+        err = configure_all(os.path.realpath(a.root))
+        print(f"suite: cannot read the tree: {err}" if err else "suite: configured")
+        return 2 if err else 0
     if a.self_test:
         return self_test(a.root, a.jobs)
     return main_check(a.root, a.jobs, not a.no_configure)

@@ -187,8 +187,10 @@ def unregistered_test_sources(root, builds):
             pass
     missing = []
     for dirpath, dirnames, filenames in os.walk(root):
+        # scripts/suite-units: the suite's source check's own small units, which no binary is meant to build.
         dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and
-                             not (dirpath == root and d == "build"))
+                             not (dirpath == root and d == "build") and
+                             os.path.join(dirpath, d) != os.path.join(root, "scripts", "suite-units"))
         for fn in sorted(filenames):
             if not fn.endswith((".cpp", ".cc", ".cxx")):
                 continue

@@ -133,6 +133,35 @@ def search_folders(args):
         i += 1
     return quote + main + after
 
+def shadow_probes(files, inclusions, folders, tree, there=os.path.exists):
+    """What must stay absent for a reading to hold: (name, k) for each file read as name under search folder k (a
+    folder of the tree tried before k that comes to hold name would be read instead), and (folder, name) beside
+    each tree file that included a file by name (a quoted include looks there first). files: every file read;
+    inclusions: (includer, included); tree(folder): whether an edit of the tree can add a file there; there(path):
+    whether a file is there. A name that is already there (another spelling was read) is left out."""
+    names, beside = set(), set()
+    ahead = [(j, d + "/") for j, d in enumerate(folders) if tree(d)]
+    for f in files:
+        for k, d in enumerate(folders):
+            if f.startswith(d + "/"):
+                n = f[len(d) + 1:]
+                if not any(there(t + n) for j, t in ahead if j < k):
+                    names.add((n, k))
+    for src, f in inclusions:
+        here = os.path.dirname(src)
+        for d in folders if tree(here) else ():
+            if f.startswith(d + "/") and not there(os.path.join(here, f[len(d) + 1:])):
+                beside.add((here, f[len(d) + 1:]))
+    return sorted(names), sorted(beside)
+
+
+def shadowed(names, beside, folders, tree, there=os.path.exists):
+    """Whether a probe of shadow_probes now finds a file: the reading no longer holds."""
+    ahead = [(j, d + "/") for j, d in enumerate(folders) if tree(d)]
+    return any(there(os.path.join(d, n)) for d, n in beside) or \
+        any(there(t + n) for n, k in names for j, t in ahead if j < k)
+
+
 def _is_test_path(rel):
     return any(p in SKIP_DIRS for p in rel.split("/")[:-1])
 
