@@ -173,9 +173,11 @@ void CAllocationDeskDlg::SetDlgPara(const CKRStockAnsFun0407* row) {
   }
   SetDlgItemText(KR_IDC_STOCK_AVAILABLE, f.quantity.c_str());
   SetDlgItemText(KR_IDC_STOCK_NAME, f.name.c_str());
-  // On to the quantity only on the page the trader sees: an answer to the hidden page's query never takes the
-  // focus from the field he types into.
-  if (f.hasRow && m_editQuantity.m_hWnd && m_editQuantity.IsWindowVisible()) m_editQuantity.SetFocus();
+  // On to the quantity only on the page the trader sees and while the window is the active one: an answer to the
+  // hidden page's query never takes the focus from the field he types into, nor one to a window behind the front.
+  if (f.hasRow && m_editQuantity.m_hWnd && m_editQuantity.IsWindowVisible() &&
+      ::GetAncestor(m_hWnd, GA_ROOT) == ::GetActiveWindow())
+    m_editQuantity.SetFocus();
 }
 
 void CAllocationDeskDlg::TakeListRow(CKRWnd_StockList& list, int row) {

@@ -122,7 +122,7 @@ LRESULT CKR_FundTransferDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
     const int failed = krservice::FirstFailedRow(rows, n);
     if (head.result == 0 && failed < 0) {
       for (int i = 0; i < n; ++i) KrServiceLog(KR_ALLOC_LOG_MODULE, 7, "资金划转成功!");
-      ShowMessage("资金划转成功!", nullptr);
+      ShowMessage("资金划转成功!", this);
       if (m_comboCurrency.m_hWnd && m_comboDirect.m_hWnd) {
         QueryTransferFundMax(krservice::kFastCentre);
         QueryTransferFundMax(krservice::kOrdinaryCentre);
@@ -132,12 +132,12 @@ LRESULT CKR_FundTransferDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
       char line[256];
       std::snprintf(line, sizeof line, "资金划转失败,%s", why.c_str());
       KrServiceLog(KR_ALLOC_LOG_MODULE, 3, line);
-      ShowMessage(why.c_str(), nullptr);
+      ShowMessage(why.c_str(), this);
     } else if (!head.error.empty()) {
       char line[256];
       std::snprintf(line, sizeof line, "资金划转失败,%s", head.error.c_str());
       KrServiceLog(KR_ALLOC_LOG_MODULE, 3, line);
-      ShowMessage(head.error.c_str(), nullptr);
+      ShowMessage(head.error.c_str(), this);
     }
     return 1;
   }
@@ -163,8 +163,12 @@ void CKR_FundTransferDlg::SetDlgPara(const CKRStockAnsFun0406* row) {
   const krservice::FundForm f = krservice::FundFormOf(row, SelectedCurrency());
   if (f.direction >= 0 && m_comboDirect.m_hWnd) m_comboDirect.SetCurSel(f.direction);
   SetDlgItemText(KR_IDC_FUND_AVAILABLE, f.available.c_str());
-  // Only on the page the trader sees (an answer to a hidden page's query never takes the focus).
-  if (f.focusAmount && m_editAmount.m_hWnd && m_editAmount.IsWindowVisible()) m_editAmount.SetFocus();
+  // Only on the page the trader sees (an answer to a hidden page's query never takes the focus), and only while
+  // the window is the active one: a focus set in a window behind would bring it forward over the window the
+  // trader types in.
+  if (f.focusAmount && m_editAmount.m_hWnd && m_editAmount.IsWindowVisible() &&
+      ::GetAncestor(m_hWnd, GA_ROOT) == ::GetActiveWindow())
+    m_editAmount.SetFocus();
 }
 
 void CKR_FundTransferDlg::TakeListRow(CKRWnd_FundList& list, int row) {
