@@ -233,6 +233,12 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return list;
   }
 
+  // Enough of the call 行权 exercises for one exercise in each of its cells.
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    KrStockPartTest::ConfigurePeer(cfg);
+    SetHoldings(cfg, "10000003", {{"10000009", '0', 40, 1000}, {"10000012", '1', 5, 700}});
+  }
+
   void SetUp() override {
     KrStockPartTest::SetUp();
     if (HasFatalFailure() || Row().keys == nullptr) return;
