@@ -39,6 +39,10 @@ enum {
 enum KR_PEER_ACCOUNT_KIND { KR_PEER_STOCK = 1, KR_PEER_CREDIT = 2, KR_PEER_OPTION = 3, KR_PEER_FUTURE = 4 };
 
 // Where a connection is dropped for a function (DropAt).
+// The function number Hold and Release take for every function of the trade road at once: a stalled link, whose
+// answers arrive late and in the order their requests came.
+#define KR_PEER_EVERY_FUNCTION (-1)
+
 enum KR_PEER_DROP_POINT {
   KR_PEER_DROP_NONE = 0,
   KR_PEER_DROP_BEFORE = 1,        // before the request is executed
@@ -300,7 +304,8 @@ class PEERCORE_API CKR_TestPeer {
   // carries this result code and text: a server that says it cut the answer short (a query's rows so far).
   void CutShortNext(int funNo, int code, const char* text);
   // Holds the answers of a function until Release; Release sends them in order and stops holding. The
-  // number of answers sent.
+  // number of answers sent. KR_PEER_EVERY_FUNCTION holds every function's answers (a stalled link); its Release
+  // sends every held answer, of any function, in the order of their requests.
   void Hold(int funNo);
   int Release(int funNo);
   // Sends the first n held answers of a function (the parts of a request of several rows, in order) and

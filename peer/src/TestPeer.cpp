@@ -352,7 +352,7 @@ void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funN
   bool held = false;
   {
     std::lock_guard<std::mutex> lock(c.cmdMx);
-    held = c.commands[funNo].held;
+    held = c.commands[funNo].held || c.commands[KR_PEER_EVERY_FUNCTION].held;
     if (held)
       for (auto& a : answers) c.held.push_back({funNo, PeerHeldAnswer{connId, service, packId, a}});
   }
@@ -947,7 +947,7 @@ int CKR_TestPeer::Release(int funNo) {
     m_core->commands[funNo].held = false;
     std::deque<std::pair<int, PeerHeldAnswer>> keep;
     for (auto& h : m_core->held) {
-      if (h.first == funNo)
+      if (h.first == funNo || (funNo == KR_PEER_EVERY_FUNCTION && !m_core->commands[h.first].held))
         out.push_back(h.second);
       else
         keep.push_back(h);

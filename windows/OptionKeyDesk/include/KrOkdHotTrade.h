@@ -123,5 +123,6 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   bool m_bInit;
   int m_nSizeChanges;
   bool m_bMaximisePending = false;  // the start-up maximising has not run yet
+  bool m_bLeft = false;             // the trader left the window since it was first active
   HWND m_hLeftIn = nullptr;         // the control that had the focus when the window last lost the activation
 };

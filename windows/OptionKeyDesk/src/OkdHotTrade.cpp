@@ -334,6 +334,8 @@ void CKRDialog_HotTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) 
   const HWND before = ::GetFocus();
   if (nState == WA_INACTIVE) m_hLeftIn = before != nullptr && ::IsChild(m_hWnd, before) ? before : nullptr;
   CKR_DialogExt::OnActivate(nState, pOther, bMinimized);
+  if (nState == WA_INACTIVE) m_bLeft = true;
+  if (m_bMaximisePending && m_bLeft && nState != WA_INACTIVE && !bMinimized) PostMessage(KR_OKD_MAXIMISE);
   if (!m_bInit || nState == WA_INACTIVE || bMinimized) return;
   // The dialog's own handling may find no control to give the focus back to, or another than the trader's (a
   // window minimised loses the focus before the activation, and comes back with its first control): the
@@ -463,8 +465,11 @@ LRESULT CKRDialog_HotTrade::OnMaximise(WPARAM, LPARAM) {
 
 void CKRDialog_HotTrade::MaximiseOnce() {
   if (!m_bMaximisePending || !m_bInit || !IsWindowVisible()) return;
-  m_bMaximisePending = false;
   KillTimer(KR_OKD_HOTTRADE_TIMER);
+  // Maximising activates: a window the trader has left since it opened waits until he comes back to it (its next
+  // activation), never coming forward by itself over the window he types in.
+  if (m_bLeft && ::GetActiveWindow() != m_hWnd) return;
+  m_bMaximisePending = false;
   ShowWindow(SW_MAXIMIZE);
 }
 

@@ -100,6 +100,7 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   krskd::HotKeyState m_hotKeys;
   int m_nHotKeysSeen = 0;
   bool m_bInit = false, m_bMaximisePending = false;
+  bool m_bLeft = false;  // the trader left the window since it was first active
   bool m_bHoldingKeys = false;  // the chords are taken (the window is active)
   // The field the trader was in when the focus left the window (a switch away, a minimise, a box), and its
   // selection; null once given back, or when he moved to another field.

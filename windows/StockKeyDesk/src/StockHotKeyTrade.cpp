@@ -272,8 +272,11 @@ LRESULT CKR_StockHotKeyTrade::OnMaximise(WPARAM, LPARAM) {
 
 void CKR_StockHotKeyTrade::MaximiseOnce() {
   if (!m_bMaximisePending || !IsWindowVisible()) return;
-  m_bMaximisePending = false;
   KillTimer(KR_SKD_MAXIMISE_TIMER);
+  // Maximising activates: a window the trader has left since it opened waits until he comes back to it (its next
+  // activation), never coming forward by itself over the window he types in.
+  if (m_bLeft && ::GetActiveWindow() != m_hWnd) return;
+  m_bMaximisePending = false;
   ShowWindow(SW_SHOWMAXIMIZED);
 }
 
@@ -281,6 +284,8 @@ void CKR_StockHotKeyTrade::MaximiseOnce() {
 // its text stay as he left them; only the window's chords are taken. Deactivated: they are let go.
 void CKR_StockHotKeyTrade::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
   CKR_DialogExt::OnActivate(nState, pOther, bMinimized);
+  if (nState == WA_INACTIVE) m_bLeft = true;
+  if (m_bMaximisePending && m_bLeft && nState != WA_INACTIVE && !bMinimized) PostMessage(KR_SKD_MAXIMISE);
   if (m_bInit) HoldHotKeys(nState != WA_INACTIVE);
   if (nState != WA_INACTIVE && !bMinimized) GiveFieldBack();
 }

@@ -23,6 +23,11 @@ enum KrWindowState {
   KR_STATE_SWITCHED_BACK,        // switched away and back by the keyboard in the middle of an order
   KR_STATE_MINIMISED_PICKED,     // minimised, then picked from its menu
   KR_STATE_ANSWER_WHILE_TYPING,  // the previous order's answer arrives while the next order is typed
+  KR_STATE_ANSWER_ELSEWHERE,     // its order's answer, and what the window asks after it, arrive while the trader
+                                 // types in another window
+  KR_STATE_STALLED_SEND,         // the link stalled while an order is sent: the trader types the next one on
+  KR_STATE_STALLED_OPEN,         // the link stalled while the window opens: it resumes while the order is typed
+  KR_STATE_TWO_HOT_KEY_WINDOWS,  // both hot-key windows open, opened in either order
   KR_STATE_COUNT
 };
 
@@ -34,7 +39,11 @@ inline const char* KrWindowStateName(int state) {
                                                     "after Esc in each field",
                                                     "switched away and back by keyboard",
                                                     "minimised and picked",
-                                                    "typed into while the previous order's answer arrives"};
+                                                    "typed into while the previous order's answer arrives",
+                                                    "its answer arriving while typing in another window",
+                                                    "the link stalled while an order is sent",
+                                                    "the link stalled while it opens",
+                                                    "two hot-key windows open in either order"};
   return state >= 0 && state < KR_STATE_COUNT ? names[state] : "?";
 }
 
@@ -112,10 +121,15 @@ inline const KrFirstField* KrFirstFieldOf(int wndId) {
   return nullptr;
 }
 
+// The other hot-key window of a hot-key window (热键交易, 股票热键), or 0 for a window that is none.
+inline int KrHotKeyPartnerOf(int wndId) { return wndId == 40005 ? 40012 : wndId == 40012 ? 40005 : 0; }
+
 // The reason a window cannot be in a state, or null when it is walked in it.
 inline const char* KrStateCannot(const KrStateWindow& w, int state) {
   for (const auto& c : w.cannot)
     if (c.first == state) return c.second;
+  if (state == KR_STATE_TWO_HOT_KEY_WINDOWS && KrHotKeyPartnerOf(w.wndId) == 0)
+    return "not a hot-key window: it holds no key of the system's, the hot-key windows' keys never reach it";
   return nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "KrAfxFields.h"
 #include "KrFirstFocus.h"
 #include "KrHubWindow.h"
+#include "KrPostedHeads.h"
 #include "KrPeerBooksTest.h"
 #include "GridCtrl.h"
 #include "KrShellWidgets.h"
@@ -274,6 +275,22 @@ struct Boxes {
   }
 };
 
+// The trader's other window: a field he types into, which keeps the focus whenever the window is activated again
+// (as a dialog gives it back its last field), however late the system's activation comes.
+class OtherWindow : public CWnd {
+ public:
+  HWND field = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SETFOCUS && field != nullptr && ::IsWindow(field)) {
+      ::SetFocus(field);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 // A state the window can be in that the walk has no way to reach yet.
 const char kNotWalked[] = "not walked: the table has no way to reach the state yet";
 
@@ -295,6 +312,12 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       if (const KrFirstField* f = KrFirstFieldOf(w.wndId))
         if (seen.insert(f->library).second) list += std::string(f->library) + "\n";
     return list;
+  }
+
+  // Enough of the call 行权 exercises for one exercise in each of its cells.
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    KrStockPartTest::ConfigurePeer(cfg);
+    SetHoldings(cfg, "10000003", {{"10000009", '0', 40, 1000}, {"10000012", '1', 5, 700}});
   }
 
   void SetUp() override {
@@ -324,6 +347,11 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     CKRDialog_StockTrade::SetEditionFolder(editionHome_.c_str());
     ASSERT_TRUE(other_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
                                 WS_POPUP | WS_VISIBLE, 1300, 820, 200, 80, nullptr, nullptr, nullptr));
+    // A field of the other window the trader types into while an answer comes.
+    otherEdit_ = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 8, 8, 184, 26,
+                                   other_.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100)), nullptr, nullptr);
+    ASSERT_NE(nullptr, otherEdit_);
+    other_.field = otherEdit_;
     Boxes& b = Boxes::Of();
     b = Boxes();
     b.other = other_.m_hWnd;
@@ -942,8 +970,179 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         if (!f.empty()) return "the next order: " + f;
         return Told(before, 2);  // both answers told before the trader goes on
       }
+      case KR_STATE_ANSWER_ELSEWHERE:
+        return AnswerElsewhere(w);
+      case KR_STATE_STALLED_SEND: {
+        // No answer comes: the trader picks the window again and types the next order; the link resumes; each
+        // leaves once, as typed.
+        peer_.Hold(KR_PEER_EVERY_FUNCTION);
+        const Before before = Mark();
+        std::string f;
+        for (int i = 0; i < 2 && f.empty(); ++i) {
+          const Before each = Mark();
+          Order o = Next();
+          f = PickAgain(w);
+          if (f.empty()) f = TypeOrder(w, o);
+          if (f.empty() && !(f = AtThePeer(each, o)).empty()) f = (i == 0 ? "the first order: " : "the second order: ") + f;
+        }
+        peer_.Release(KR_PEER_EVERY_FUNCTION);
+        if (!f.empty()) return f;
+        return Told(before, 2);
+      }
+      case KR_STATE_STALLED_OPEN: {
+        // Opened afresh while nothing answers; the link resumes once the order's first keys are in.
+        CloseHubWindows(first_->group, first_->wndId);
+        peer_.Hold(KR_PEER_EVERY_FUNCTION);
+        w = Open();
+        if (w == nullptr) {
+          peer_.Release(KR_PEER_EVERY_FUNCTION);
+          w = Open();
+          return "opened while the link stalled, not the active window; " + FocusText();
+        }
+        return PlaceOrder(w, Next(), [&]() -> std::string {
+          peer_.Release(KR_PEER_EVERY_FUNCTION);
+          return "";
+        });
+      }
+      case KR_STATE_TWO_HOT_KEY_WINDOWS:
+        return TwoHotKeyWindows(w);
     }
     return "no such state";
+  }
+
+  // The link's late answers let in (the peer's held ones sent); once some were, they count as arrived when the
+  // requests waiting for answers are fewer than at the release and every answer posted to a window was handled.
+  struct LateAnswers {
+    int released = 0, pendingAt = 0;
+  };
+  LateAnswers ReleaseLink() {
+    LateAnswers l;
+    l.pendingAt = KR_CLTREQDATA_GetPendingCount();
+    l.released = peer_.Release(KR_PEER_EVERY_FUNCTION);
+    return l;
+  }
+  static bool Arrived(const LateAnswers& l) {
+    return KR_GetPostedAnsHeadCount() == 0 && (l.released == 0 || KR_CLTREQDATA_GetPendingCount() < l.pendingAt);
+  }
+
+  // The trader in the other window, typing into its field by hand; release() runs once the first keys are in and
+  // the rest is typed while what it lets in arrives. Once the hand is done and arrived() holds (checked in
+  // whatever loop serves this thread's messages: an answer's box may wait in its own), the keys must all be in
+  // the other window's field, that window still in front. Then after() runs, from that loop. The failure, or "".
+  std::string TypeElsewhere(const std::function<void()>& release, const std::function<bool()>& arrived,
+                            const std::function<void()>& after = nullptr) {
+    // The trader goes there by the keyboard (a click would be taken by the window that was in front until the
+    // display has restacked them): the window gives its field the focus.
+    ::SetWindowTextA(otherEdit_, "");
+    if (!BringToForeground(other_.m_hWnd) || !PumpUntil([&] { return ::GetFocus() == otherEdit_; }, 3000))
+      return "the other window's field did not take the focus; " + FocusText();
+    const size_t boxes = Boxes::Of().seen.size();
+    if (!TypeByHand("1234")) return "the other window's first keys were not taken";
+    release();
+    HandAside hand("567890");
+    std::string fault;
+    TimedSteps steps;
+    steps.Add("the keys typed in the other window and the answers arrived", [&] { return hand.Taken() && arrived(); },
+              [&] {
+                char text[64] = {};
+                ::GetWindowTextA(otherEdit_, text, sizeof text);
+                if (::GetForegroundWindow() != other_.m_hWnd)
+                  fault = "an answer took the other window's place in front; " + FocusText();
+                else if (std::string(text) != "1234567890")
+                  fault = std::string("typed 1234567890 in the other window, its field holds \"") + text + "\"";
+                else if (Boxes::Of().seen.size() != boxes)
+                  fault = "a box was shown over the window the trader types in: " + Boxes::Of().seen.back();
+                if (after) after();
+              },
+              20000);
+    steps.Start();
+    PumpUntil([&] { return steps.Done(); }, 40000);
+    if (!steps.Missed().empty() && ::GetForegroundWindow() != other_.m_hWnd)
+      return "an answer took the other window's place in front; " + FocusText();
+    if (!steps.Missed().empty())
+      return "missed: " + steps.Missed() + " (requests waiting " + std::to_string(KR_CLTREQDATA_GetPendingCount()) +
+             ", answers waiting for windows " + std::to_string(KR_GetPostedAnsHeadCount()) + "); " + FocusText();
+    if (hand.Failed()) return "a key of the other window did not go in";
+    return fault;
+  }
+
+  // Its order's answer arrives while the trader types in another window: nothing of it takes his keys or the
+  // front (a box waits, its window says so); picked again, the box comes with the keys and is answered; what the
+  // window asks after the answer comes while he is in the other window again; the next order leaves as typed.
+  std::string AnswerElsewhere(CWnd* w) {
+    const KrStateWindow& row = Row();
+    std::string f = PickAgain(w);
+    if (!f.empty()) return f;
+    peer_.Hold(KR_PEER_EVERY_FUNCTION);
+    const Before before = Mark();
+    Order first = Next();
+    f = TypeOrder(w, first);
+    if (f.empty() && !PumpUntil([&] { return peer_.CountOf(row.function) > before.requests; }, 15000))
+      f = "the order never left";
+    if (f.empty() && !(f = AtThePeer(before, first)).empty()) f = "the order: " + f;
+    if (!f.empty()) {
+      peer_.Release(KR_PEER_EVERY_FUNCTION);
+      return f;
+    }
+    const HWND top = w->m_hWnd;
+    // A box waits for its window (the caption says so) or, without a box, the answer is handled.
+    LateAnswers late;
+    auto arrived = [&] { return row.told != nullptr ? AfxBoxWaitsFor(top) != FALSE : Arrived(late); };
+    auto release = [&] { late = ReleaseLink(); };
+    f = TypeElsewhere(release, arrived, [&] {
+      if (row.told == nullptr) return;
+      // What the window asks once its box is answered is late too; the trader picks the window again.
+      peer_.Hold(KR_PEER_EVERY_FUNCTION);
+      RECT at = {40, 40, 0, 0};
+      KR_ActivaWnd(0, first_->group, first_->wndId, at);
+    });
+    if (!f.empty()) {
+      peer_.Release(KR_PEER_EVERY_FUNCTION);
+      return "the answer: " + f;
+    }
+    if (row.told != nullptr) {
+      if (!(f = Told(before)).empty()) {
+        peer_.Release(KR_PEER_EVERY_FUNCTION);
+        return "picked again: " + f;
+      }
+      if (!(f = TypeElsewhere(release, [&] { return Arrived(late); })).empty())
+        return "after the box: " + f;
+    }
+    if (!(f = PickAgain(w)).empty()) return f;
+    return PlaceOrder(w, Next());
+  }
+
+  // The other hot-key window opened after this one, and before it: in each order a buy and, in the other panel,
+  // a sell typed here leave exactly.
+  std::string TwoHotKeyWindows(CWnd*& w) {
+    const KrStateWindow& row = Row();
+    const KrFirstField* partner = KrFirstFieldOf(KrHotKeyPartnerOf(row.wndId));
+    if (partner == nullptr) return "no row of the other hot-key window";
+    auto both = [&](const char* when) -> std::string {
+      std::string f = PlaceOrder(w, Next());
+      if (f.empty()) {
+        if (!SendKeyChordTaken(0, row.otherPanelKey)) return std::string(when) + ": the other panel's key was not taken";
+        Order o = Next(row.otherSide);
+        o.code = row.otherCode;
+        f = PlaceOrder(w, o);
+        BringToForeground(w->m_hWnd);
+        SendKeyChordTaken(0, row.backKey);
+      }
+      return f.empty() ? f : std::string(when) + ": " + f;
+    };
+    CWnd* other = KrOpenHubWindow<CWnd>(partner->group, partner->wndId, {700, 60, 0, 0});
+    if (other == nullptr || !PumpUntil([&] { return ::GetActiveWindow() == other->m_hWnd; }, 5000))
+      return "the other hot-key window did not open";
+    std::string f = PickAgain(w);
+    if (f.empty()) f = both("opened before the other");
+    if (f.empty()) {
+      CloseHubWindows(first_->group, first_->wndId);
+      w = Open();
+      f = w == nullptr ? "opened after the other, not the active window" : both("opened after the other");
+    }
+    CloseHubWindows(partner->group, partner->wndId);
+    if (w != nullptr && f.empty() && !BringToForeground(w->m_hWnd)) f = "the window did not come forward again";
+    return f;
   }
 
   // Answers what a failed cell left open and opens the window afresh, with one order typed so that the next
@@ -956,6 +1155,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     }
     b.keepNext = false;
     if (Row().function) peer_.Release(Row().function);
+    peer_.Release(KR_PEER_EVERY_FUNCTION);
     for (int i = 0; i < 5; ++i) {
       const HWND box = AnyShownBox();
       if (box == nullptr) break;
@@ -972,7 +1172,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
 
   const KrFirstField* first_ = nullptr;
   std::string editionHome_;
-  CWnd other_;
+  OtherWindow other_;
+  HWND otherEdit_ = nullptr;
   int turn_ = 0;
   POINT lastClick_ = {-100, -100};  // where the last {click:ID} of the walk pressed
   // The orders (and the lock or transfer requests) read at the peer so far: a cell's order is the only one beyond.
