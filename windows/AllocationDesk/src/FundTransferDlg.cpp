@@ -122,7 +122,7 @@ LRESULT CKR_FundTransferDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
     const int failed = krservice::FirstFailedRow(rows, n);
     if (head.result == 0 && failed < 0) {
       for (int i = 0; i < n; ++i) KrServiceLog(KR_ALLOC_LOG_MODULE, 7, "资金划转成功!");
-      ShowMessage("资金划转成功!", nullptr);
+      ShowMessage("资金划转成功!", this);
       if (m_comboCurrency.m_hWnd && m_comboDirect.m_hWnd) {
         QueryTransferFundMax(krservice::kFastCentre);
         QueryTransferFundMax(krservice::kOrdinaryCentre);
@@ -132,12 +132,12 @@ LRESULT CKR_FundTransferDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
       char line[256];
       std::snprintf(line, sizeof line, "资金划转失败,%s", why.c_str());
       KrServiceLog(KR_ALLOC_LOG_MODULE, 3, line);
-      ShowMessage(why.c_str(), nullptr);
+      ShowMessage(why.c_str(), this);
     } else if (!head.error.empty()) {
       char line[256];
       std::snprintf(line, sizeof line, "资金划转失败,%s", head.error.c_str());
       KrServiceLog(KR_ALLOC_LOG_MODULE, 3, line);
-      ShowMessage(head.error.c_str(), nullptr);
+      ShowMessage(head.error.c_str(), this);
     }
     return 1;
   }
