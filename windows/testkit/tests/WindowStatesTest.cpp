@@ -298,11 +298,14 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
  protected:
   static const KrStateWindow& Row() { return KrStateWindows()[GetParam()]; }
 
-  // A combination row combines the option account's long call and the short call two strikes higher.
+  // A combination row combines the option account's long call and the short call two strikes higher; every
+  // other row holds enough of the call 行权 exercises for one exercise in each of its cells.
   void ConfigurePeer(KR_PeerConfig& cfg) override {
     KrStockPartTest::ConfigurePeer(cfg);
     if (Row().kind == KR_STATE_COMBINATION)
       SetHoldings(cfg, "10000003", {{"10000007", '0', 100, 1000}, {"10000011", '1', 100, 900}});
+    else
+      SetHoldings(cfg, "10000003", {{"10000009", '0', 40, 1000}, {"10000012", '1', 5, 700}});
   }
 
   std::string Plugins() override {
@@ -314,11 +317,6 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return list;
   }
 
-  // Enough of the call 行权 exercises for one exercise in each of its cells.
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    KrStockPartTest::ConfigurePeer(cfg);
-    SetHoldings(cfg, "10000003", {{"10000009", '0', 40, 1000}, {"10000012", '1', 5, 700}});
-  }
 
   void SetUp() override {
     KrStockPartTest::SetUp();
