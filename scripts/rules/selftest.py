@@ -88,8 +88,12 @@ class SelfTests:
                 if os.path.isdir(mirror):
                     args.append("-I" + mirror)
             args.append(a)
-        return clangread.Unit(os.path.join(overlay, rel), args, real.directory, False, [], ""), \
-            self.driver.pch_for(real)
+        pch = self.driver.pch_for(real)
+        # A small folder's file standing for one the precompiled header read: the header is read as text.
+        if pch and any(os.path.exists(os.path.join(overlay, os.path.relpath(f, self.driver.root)))
+                       for f in pch[2] if f.startswith(self.driver.root + "/")):
+            pch = None
+        return clangread.Unit(os.path.join(overlay, rel), args, real.directory, False, [], ""), pch
 
     def prepare(self, m, i, tmp):
         """The overlay of row i of check m (None: unedited) made in tmp: the small folder's files, edited."""
@@ -99,8 +103,9 @@ class SelfTests:
         edits = rows.ROWS[i][1] if i is not None else {}
         for rel, (old, _new) in edits.items():
             if old is not None and not os.path.exists(os.path.join(tmp, rel)):
+                # A header or a list of the tree the row edits: its copy stands for it where the small units read.
                 if rel.endswith(SOURCE_EXT) or not os.path.isfile(os.path.join(self.driver.root, rel)):
-                    raise RulesFault("%s: no such small file (only lists are copied from the tree)" % rel)
+                    raise RulesFault("%s: no such small file (a tree's source is never copied)" % rel)
                 os.makedirs(os.path.dirname(os.path.join(tmp, rel)), exist_ok=True)
                 shutil.copy(os.path.join(self.driver.root, rel), os.path.join(tmp, rel))
         clangread.apply_edits(tmp, edits)
