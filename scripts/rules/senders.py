@@ -425,11 +425,15 @@ class Solver:
         return out
 
 
-def analyse(g, entries):
-    """{function: (Kinds, [what it reaches])} for every function that sends, directly or through others."""
-    s = Solver(g)
+def _keys(entries, *kinds):
+    return {(e.path, e.func) for e in entries if e.kind in kinds}
+
+
+def _own_sends(g, s, entries):
+    """{function: (Kinds, [what])} of what each function sends itself: its send sites' kinds (a table's own sites
+    left out), a queue entry's listed kinds, a worker's queue (whose task kinds no call shows)."""
     own = {}
-    tables = {(e.path, e.func) for e in entries if e.kind == "table"}
+    tables = _keys(entries, "table")
     for fn, sites in g.sites.items():
         info = g.funcs.get(fn)
         if info and (info[0], info[1]) in tables:
@@ -438,11 +442,8 @@ def analyse(g, entries):
         for terms, line, rel, what in sites:
             k.add(s.terms(terms, fn))
         own[fn] = (k, {what for _, _, _, what in sites})
-    tables = {(e.path, e.func) for e in entries if e.kind == "table"}
     queues = {(e.path, e.func): e for e in entries if e.kind == "sender" and "queue" in e.fields}
-    workers = {(e.path, e.func) for e in entries if e.kind == "worker"}
-    queries = {(e.path, e.func) for e in entries if e.kind in ("queries", "route")}
-    senders = {(e.path, e.func): e for e in entries if e.kind == "sender"}
+    workers = _keys(entries, "worker")
     for u, info in g.funcs.items():
         q = queues.get((info[0], info[1]))
         if q is not None:
@@ -453,6 +454,44 @@ def analyse(g, entries):
             k = Kinds()
             k.unread.append("the worker's queue %s (a task's kind is the worker's to read)" % info[1])
             own[u] = (k, {"the worker's queue"})
+    return own
+
+
+def _arms_only(g, callee, own, result, via):
+    """Making an object whose constructor only binds its handlers (a worker's task, a thread's procedure) arms
+    them: the constructor is listed, what makes the object sends nothing by it."""
+    cinfo = g.funcs.get(callee)
+    return cinfo is not None and cinfo[7] == "ctor" and callee not in own and via == "call" and \
+        not any(c2 in result and v2 != "addr" for c2, _, v2, _, _ in g.calls.get(callee, []))
+
+
+def _passed(g, s, caller, callee, ck, ckey, terms, via, senders):
+    """What a call of callee makes its caller send: the callee's kinds, a listed sender's entry kinds where its
+    own cannot be read, and the kinds the caller hands to the callee's kind parameters."""
+    add = Kinds()
+    add.kinds |= ck.kinds
+    add.unread = list(ck.unread)
+    if ckey in senders and ck.unread and not ck.params:
+        # a listed sender whose kind cannot be read sends what its entry names
+        add.unread = []
+        add.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", senders[ckey].fields.get("kinds", ""))}
+    for p in ck.params:
+        if via in ("call", "virtual") and p < len(terms) and terms[p] is not None:
+            add.add(s.terms(terms[p], caller))
+        elif via in ("call", "virtual"):
+            add.unread.append("%s's parameter %d from a value that is not a number" % (g.name(callee)[1], p))
+        else:
+            add.add(s.param(callee, p, ()))
+    return add
+
+
+def analyse(g, entries):
+    """{function: (Kinds, [what it reaches])} for every function that sends, directly or through others."""
+    s = Solver(g)
+    own = _own_sends(g, s, entries)
+    stops = _keys(entries, "table", "worker")  # their callers are read where they call, never through them
+    queries = _keys(entries, "queries", "route")
+    senders = {(e.path, e.func): e for e in entries if e.kind == "sender"}
     result = {fn: (Kinds(), set()) for fn in own}
     for fn, (k, w) in own.items():
         result[fn][0].add(k)
@@ -465,43 +504,17 @@ def analyse(g, entries):
         rounds += 1
         for caller, cs in g.calls.items():
             info = g.funcs.get(caller)
-            if info and ((info[0], info[1]) in EXEMPT_FUNCTIONS or (info[0] or "").startswith(EXEMPT_FOLDERS)):
-                continue
-            if info and (info[0], info[1]) in tables:
-                continue
-            if info and (info[0], info[1]) in workers:
+            if info and ((info[0], info[1]) in EXEMPT_FUNCTIONS or (info[0] or "").startswith(EXEMPT_FOLDERS) or
+                         (info[0], info[1]) in stops):
                 continue
             for callee, terms, via, line, rel in cs:
                 if callee not in result or callee == caller:
                     continue
                 cinfo = g.funcs.get(callee)
                 ckey = (cinfo[0], cinfo[1]) if cinfo else None
-                if ckey in queries:
+                if ckey in queries or _arms_only(g, callee, own, result, via):
                     continue  # a listed query sends no order to its callers
-                ck, cw = result[callee]
-                if cinfo is not None and cinfo[7] == "ctor" and callee not in own and \
-                        all(v == "addr" for _, _, v, _, _ in g.calls.get(callee, []) if v and
-                            _ in result) and via == "call":
-                    # making an object whose constructor only binds its handlers (a worker's task, a thread's
-                    # procedure) arms them: the constructor is listed, what makes the object sends nothing by it
-                    if not any(c2 in result and v2 != "addr" for c2, _, v2, _, _ in g.calls.get(callee, [])):
-                        continue
-                add = Kinds()
-                add.kinds |= ck.kinds
-                add.unread = list(ck.unread)
-                if ckey in senders and ck.unread and not ck.params:
-                    # a listed sender whose kind cannot be read sends what its entry names
-                    add.unread = []
-                    add.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", senders[ckey].fields.get("kinds", ""))}
-                for p in ck.params:
-                    if via in ("call", "virtual") and p < len(terms) and terms[p] is not None:
-                        k = s.terms(terms[p], caller)
-                        add.add(k)
-                    elif via in ("call", "virtual"):
-                        add.unread.append("%s's parameter %d from a value that is not a number" % (
-                            g.name(callee)[1], p))
-                    else:
-                        add.add(s.param(callee, p, ()))
+                add = _passed(g, s, caller, callee, result[callee][0], ckey, terms, via, senders)
                 mine = result.setdefault(caller, (Kinds(), set()))
                 before = (len(mine[0].kinds), len(mine[0].params), len(mine[0].unread), len(mine[1]))
                 mine[0].add(add)
