@@ -7,7 +7,8 @@ A check's folder scripts/rules/units/<UNITS_DIR>/ holds
   with the small folder's mirror of each search folder tried before the tree's (the small files stand for the
   tree's files of the same path; a small .rc is read with its library's resource command);
 - rows.py: ROWS, the hurried edits [(description, {path: (text to replace or None for a new file, new text)})];
-  an edit of a file the small folder lacks (a list such as scripts/order-senders.txt) edits a copy of the tree's.
+  an edit of a file the small folder lacks (a list such as scripts/order-senders.txt, a header a small unit
+  includes) edits a copy of the tree's where the small units read it; a tree's source is never copied.
   A row ending in "tree" edits the folder's tree/ instead: a small tree of its own (its compile database is
   tree/compile.json, @ROOT@ for its folder) read by a driver of its own twice, before and after the edit, the
   cache kept between: for what is about the tree rather than a unit (a source no target builds, a header that
