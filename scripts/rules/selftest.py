@@ -18,6 +18,8 @@ units must be refused. A row that does not apply, a small unit clang cannot read
 a fault, never a refusal.
 """
 import gc
+import glob
+import hashlib
 import importlib.util
 import json
 import os
@@ -27,7 +29,7 @@ import time
 import traceback
 
 from rules import clangread
-from rules.compdb import SOURCE_EXT, RulesFault, library_of
+from rules.compdb import SOURCE_EXT, RulesFault, file_hash, library_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 UNITS = os.path.join(HERE, "units")
@@ -209,18 +211,59 @@ def _base(k):
         return None, "%s self-test could not read its small unit %s: %s" % (m.NAME, rel, e)
 
 
+class Kept:
+    """A check's self-test verdicts kept under build/rules-cache/self-tests while what they read is as it was: the
+    rules' code, the check's small folder, the lists of scripts/ (*.txt) and the tree's files its small units read
+    (their headers). A tree edit elsewhere does not run them again (the tree's own units are judged on every run);
+    a verdict with a fault is never kept."""
+
+    def __init__(self, driver, mod):
+        self.path = os.path.join(driver.cache_dir, "self-tests", mod.UNITS_DIR + ".json")
+        self.root = driver.root
+        h = hashlib.sha1()
+        folder = os.path.join(UNITS, mod.UNITS_DIR)
+        files = sorted(glob.glob(os.path.join(HERE, "*.py")) + glob.glob(os.path.join(self.root, "scripts", "*.txt")) +
+                       [os.path.join(d, f) for d, _s, fs in os.walk(folder) for f in fs if "__pycache__" not in d])
+        for p in files:
+            h.update(p.replace(self.root, "").encode())
+            h.update(open(p, "rb").read())
+        self.key = h.hexdigest()
+
+    def get(self):
+        try:
+            kept = json.load(open(self.path))
+        except (OSError, ValueError):
+            return None
+        if kept.get("key") != self.key or any(self._hash(r) != v for r, v in kept["read"].items()):
+            return None
+        return kept["result"]
+
+    def _hash(self, rel):
+        p = os.path.join(self.root, rel)
+        return file_hash(p) if os.path.exists(p) else "absent"
+
+    def put(self, result, read):
+        os.makedirs(os.path.dirname(self.path), exist_ok=True)
+        with open(self.path + ".tmp", "w") as f:
+            json.dump({"key": self.key, "read": {r: self._hash(r) for r in sorted(read)}, "result": result}, f)
+        os.replace(self.path + ".tmp", self.path)
+
+
 def run(driver, results, mods, jobs):
     """{check name: [refused, rows, faults]} and the seconds each case took. The small units are read unedited
     first, then the rows run, each in a worker forked with the tree's facts and the unedited units'."""
     import multiprocessing as mp
     from concurrent.futures import ProcessPoolExecutor
-    tests = SelfTests(driver, results, mods)
-    reads = tests.reads = [(m, rel) for m in mods if m.NAME in tests.rows
+    verdicts = {m.NAME: Kept(driver, m) for m in mods}
+    held = {m.NAME: verdicts[m.NAME].get() for m in mods}
+    tests = SelfTests(driver, results, [m for m in mods if held[m.NAME] is None])
+    reads = tests.reads = [(m, rel) for m in tests.mods if m.NAME in tests.rows
                            for rel in tests.sources(m, tests.rows[m.NAME][0])]
     for m, rel in reads:  # the precompiled headers made once, before the workers fork
         driver.pch_for(tests.borrow(rel))
-    out = {m.NAME: [0, len(tests.rows[m.NAME][1].ROWS) if m.NAME in tests.rows else 0, list(tests.faults[m.NAME])]
-           for m in mods}
+    out = {m.NAME: held[m.NAME] for m in mods if held[m.NAME] is not None}
+    out.update({m.NAME: [0, len(tests.rows[m.NAME][1].ROWS) if m.NAME in tests.rows else 0,
+                         list(tests.faults[m.NAME])] for m in tests.mods})
     seconds = {}
     gc.freeze()
     try:
@@ -247,6 +290,10 @@ def run(driver, results, mods, jobs):
                     out[m.NAME][0] += 1
     finally:
         gc.unfreeze()
+    for m in tests.mods:
+        if not out[m.NAME][2] and out[m.NAME][0] == out[m.NAME][1]:
+            read = {r for (n, _s), (_f, inc) in tests.base.items() if n == m.NAME for r in inc}
+            verdicts[m.NAME].put(out[m.NAME], read)
     return out, seconds
 
 
