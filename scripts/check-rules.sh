@@ -2,8 +2,8 @@
 # The rule checks, one entry: run from a checkout's root (or anywhere: it finds its own), it configures what they
 # need (the Windows preset's compile commands, the sources the build writes), then runs
 #   - the code checks on clang's reading of every unit of the Windows build (scripts/rules/main.py: order
-#     senders, kept servers, number prints, number edits), each first fed its table of hurried edits it must
-#     refuse (KR_RULES_SELF_TEST=0 leaves them out);
+#     senders, kept servers, number prints, number edits), each first proving on small units of its own
+#     (scripts/rules/units/) that it refuses each of its hurried edits (KR_RULES_SELF_TEST=0 leaves them out);
 #   - the suite's source check (scripts/check-suite.py), the run's own guards (scripts/check-scripts.sh) and the
 #     includes between the top-level folders (scripts/check-layout.sh).
 # The suite's checks and the guards run beside the code checks (each in folders of its own).

@@ -13,10 +13,10 @@ run (Results.faults): a check never passes on a unit it could not read.
 The facts are cached under build/rules-cache, per unit (its sources and arguments with the tree's root and the
 build folder as placeholders), per check (a hash of the check's source and of this file): with them the list of
 the tree's files the unit read and their content hashes. A unit is read again only when one of those changed.
-A copy of the tree (a self-test's) shares the cache: its units hit it wherever their files are the same; a unit
-that reads one of the copy's own files is kept apart, under the texts of those files (build/rules-cache/copies).
+A self-test's small units (scripts/rules/selftest.py) are read with a real unit's command and never cached.
 
-Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, details) and SELF_TESTS; a
+Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, details) and UNITS_DIR (its
+self-tests' folder under scripts/rules/units); a
 module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all", and FACTS_SOURCES
 (the files its facts() reads from, by default its own file: the cache is kept per hash of them).
 """
@@ -169,18 +169,6 @@ class Unit:
     sources: list = field(default_factory=list)   # the tree's sources it compiles, relative to the root
     key: str = ""             # the unit with the root and the build folder as placeholders
 
-    def remapped(self, old_root, new_root, build_dir):
-        """The unit as it reads a copy of the tree at new_root (the build folder stays the original one)."""
-        keep = old_root + "/build/"
-
-        def m(s):
-            # the build folder's files (generated headers, the precompiled headers' copies) stay the original's
-            s = s.replace(build_dir, "\0B").replace(keep, "\0K")
-            s = s.replace(old_root, new_root)
-            return s.replace("\0B", build_dir).replace("\0K", keep)
-        return Unit(m(self.file), [m(a) for a in self.args], self.directory, self.is_test, list(self.sources),
-                    self.key)
-
 
 def shadow_probes(files, inclusions, folders, ctx):
     """What must stay absent for a reading to hold: a file of the tree that would now be found before one the
@@ -279,29 +267,36 @@ def units(root, build_dir):
 
 
 class Ctx:
-    """What a check's facts() and judge() see of the run."""
+    """What a check's facts() and judge() see of the run. A self-test's small units lie in an overlay: a folder
+    whose files stand for the tree's files of the same path (ctx.rel names them so, ctx.path finds them first),
+    and whose lists add to the check's own (ctx.lists)."""
 
-    def __init__(self, root, build_dir, unit=None, driver=None, alias=None):
+    def __init__(self, root, build_dir, unit=None, driver=None, overlay=None, lists=None):
         self.root = os.path.realpath(root)
         self.build_dir = os.path.realpath(build_dir)
         self.unit = unit
         self._driver = driver
         self._rel = {}
-        # A copy of the tree read with the tree's precompiled header: the header's files (never edited in the
-        # copy, or the header is not used) are named by the tree's paths, and are the copy's own files.
-        self._alias = os.path.realpath(alias) if alias and os.path.realpath(alias) != self.root else None
+        self.overlay = os.path.realpath(overlay) if overlay else None
+        self.lists = lists or {}
         self.pch_files = ()  # the files the unit read through its precompiled header
 
     def memo(self, name):
-        """A check's memo for its judgements, kept by the run (a self-test's judgement, forked from the run, finds
-        what the tree's judgement turned)."""
+        """A check's memo for its judgements, kept by the run (a self-test's judgement finds what the tree's
+        judgement turned)."""
         if self._driver is None:
             return {}
         return self._driver.memos.setdefault(name, {})
 
+    def path(self, rel):
+        """Where a file of the tree is read: the overlay's file of that path, else the tree's."""
+        if self.overlay and os.path.exists(os.path.join(self.overlay, rel)):
+            return os.path.join(self.overlay, rel)
+        return os.path.join(self.root, rel)
+
     def rel(self, path):
-        """A file's path relative to the tree's root, or None for a file outside it (a system header, the build
-        folder's files)."""
+        """A file's path relative to the tree's root (or the overlay's), or None for a file outside it (a system
+        header, the build folder's files)."""
         if path is None:
             return None
         path = str(path)
@@ -310,7 +305,7 @@ class Ctx:
             return r
         p = os.path.normpath(path if os.path.isabs(path) else os.path.join(self.root, path))
         r = None
-        for top in (self.root, self._alias):
+        for top in (self.overlay, self.root):
             if top and p.startswith(top + "/") and not p.startswith(self.build_dir + "/") \
                     and not p.startswith(top + "/build/"):
                 r = p[len(top) + 1:]
@@ -386,9 +381,9 @@ def _worker_init(root, build_dir, mod_names):
     _W["index"] = ci.Index.create()
 
 
-def _parse(unit, root, build_dir, mods, index=None, pch=None):
+def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None):
     """Reads one unit and takes each check's facts of it. pch: (the header's text copy, the precompiled
-    header, the files it read, the tree it read them from) to read the unit with, or None."""
+    header, the files it read) to read the unit with, or None; overlay: the folder of a self-test's small units."""
     index = index or ci.Index.create()
     unsaved = []
     if unit.sources and "/Unity/" in unit.file:
@@ -409,7 +404,7 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None):
             loc = d.location
             where = "%s:%s" % (loc.file.name if loc.file else unit.file, loc.line)
             errors.append("%s: %s" % (where, d.spelling))
-    ctx = Ctx(root, build_dir, unit, alias=pch[3] if pch else None)
+    ctx = Ctx(root, build_dir, unit, overlay=overlay)
     ctx.pch_files = pch[2] if pch else ()
     incs = set(read_files(tu, ctx))
     for s in unit.sources:
@@ -438,10 +433,10 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None):
 
 
 def _work(args):
-    unit, mod_names, root, pch = args
+    unit, mod_names, pch = args
     mods = [m for m in _W["mods"] if m.__name__.split(".")[-1] in mod_names]
     try:
-        return _parse(unit, root, _W["build"], mods, _W["index"], pch)
+        return _parse(unit, _W["root"], _W["build"], mods, _W["index"], pch)
     except Exception as e:  # a check's fault on one unit is a fault of the run, never a pass
         import traceback
         return {"error": ["%s: the check failed reading it: %s\n%s" % (unit.file, e, traceback.format_exc())]}
@@ -454,8 +449,10 @@ class Pchs:
     header text and set of options, with the definitions and search folders every unit that includes it shares,
     and kept under build/rules-cache/pch while none of the files it read changed. A unit reads it only where
     that changes nothing: its own definitions name no identifier of those files, its own search folders hold no
-    file of the same name as one of them, and (a copy of the tree) none of them is edited; else it reads the
-    header as text."""
+    file of the same name as one of them; else it reads the header as text. Measured on a small unit of
+    windows/ExerciseDesk (its headers and <windows.h>): 2.4 s with the header as text, 0.5 s with it precompiled,
+    0.4 s + 0.7 s a reparse with libclang's precompiled preamble on top (a self-test's unit is read once: the
+    preamble saves nothing)."""
 
     def __init__(self, driver):
         self.driver = driver
@@ -512,8 +509,8 @@ class Pchs:
                 plans[u.key] = (key, hxx, args, own)
         return plans
 
-    def use(self, u, ur, root):
-        """What unit u (read as ur in the tree at root) is read with: the _parse pch tuple, or None."""
+    def use(self, u):
+        """What unit u is read with: the _parse pch tuple, or None."""
         if self._plans is None:
             self._plans = self._plan_all()
         plan = self._plans.get(u.key)
@@ -525,31 +522,18 @@ class Pchs:
             made = self._made[key] = self._make(key, hxx, args) or False
         if not made:
             return None
-        path, files, tree_files, found, names = made
-        if root != self.driver.root:
-            edited = self.driver.copies.get(root, set())
-            if any(f in edited for f in tree_files) or \
-                    _shadowed(names, args, self.driver.root, self.driver.build_dir, lambda p: p[len(self.driver.root) + 1:] in edited):
-                return None
+        path, files, found = made
         defs = [v.split("=", 1)[0] for (o, v) in own if o == "-D"]
         if defs and self._mentioned(key, files, defs):
             return None
-        edited = self.driver.copies.get(root, ()) if root != self.driver.root else ()
-        for o, folder in own:
-            if o == "-I" and self._shadows(key, folder, found, edited):
-                return None
-        return (ur.args[ur.args.index("-include") + 1], path, files, self.driver.root)
-
-    def _shadows(self, key, folder, found, edited):
-        """Whether a unit's own search folder (of the tree) holds a file named as one the header read, in the
-        tree or, for a copy, among the files the copy has of its own."""
         memo = self._shadow.setdefault(key, {})
-        if folder not in memo:
-            memo[folder] = any(os.path.exists(os.path.join(folder, name)) for name in found)
-        if memo[folder]:
-            return True
-        inside = os.path.relpath(folder, self.driver.root)
-        return any(e.startswith(inside + "/") and e[len(inside) + 1:] in found for e in edited)
+        for o, folder in own:
+            if o == "-I":
+                if folder not in memo:
+                    memo[folder] = any(os.path.exists(os.path.join(folder, name)) for name in found)
+                if memo[folder]:
+                    return None
+        return (u.args[u.args.index("-include") + 1], path, files)
 
     def _mentioned(self, key, files, names):
         """Whether any of the files the header read names one of the macros."""
@@ -576,7 +560,7 @@ class Pchs:
             kept = json.load(open(side))
             if os.path.exists(path) and all(_stamp(f) == st for f, st in kept["files"].items()) and \
                     not _shadowed(kept["names"], args, self.driver.root, self.driver.build_dir, os.path.exists):
-                return path, sorted(kept["files"]), kept["tree"], set(kept["found"]), kept["names"]
+                return path, sorted(kept["files"]), set(kept["found"])
         except (OSError, ValueError, KeyError):
             pass
         index = ci.Index.create()
@@ -610,7 +594,7 @@ class Pchs:
             json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "tree": tree, "found": sorted(found),
                        "names": names}, fh)
         os.replace(side + ".tmp", side)
-        return path, sorted(files), tree, found, names
+        return path, sorted(files), found
 
 
 def _stamp(path):
@@ -656,17 +640,9 @@ class Driver:
         self.verbose = verbose
         self._units = None
         self._pchs = Pchs(self)
-        self._held = {}
-        self._entries = {}  # the cache's entries read or written this run, by unit
-        self._signatures = {}  # a copy's own files and their texts, by its root
-        self._copies_used = set()
-        self._tree_hashes = {}
-        self._folders = {}   # a unit's search folders of the tree (index, relative path), by its key
         self._present = {}   # whether a path of the tree exists
-        self._unshadow_memo = {}
         self.memos = {}  # the checks' memos for their judgements (Ctx.memo)
         self._tree_files = None
-        self.copies = {}  # the files each copy of the tree holds of its own, by its folder (prepare_copy)
         self._module_hashes = {}
 
     def all_units(self):
@@ -674,14 +650,8 @@ class Driver:
             self._units = units(self.root, self.build_dir)
         return self._units
 
-    def prepare_copy(self, edits):
-        """A copy of the tree with the edits applied (see prepare_copy), kept in mind as a copy: its folder."""
-        tmp, own = prepare_copy(self.root, edits, self.tree_files())
-        self.copies[os.path.realpath(tmp)] = own
-        return tmp
-
     def tree_files(self):
-        """The files git knows of the tree, read once a run."""
+        """The files of the tree, read once a run."""
         if self._tree_files is None:
             self._tree_files = tree_files(self.root)
         return self._tree_files
@@ -693,25 +663,25 @@ class Driver:
             self._module_hashes[mod.__name__] = _module_hash_now(mod)
         return self._module_hashes[mod.__name__]
 
-    def unbuilt(self, root=None):
-        """The program sources of the tree at root (or of a copy of it) that no unit of the Windows build compiles:
-        a source no target builds is never read by a check, so it is a fault of its own."""
-        root = os.path.realpath(root or self.root)
+    def unbuilt(self):
+        """The program sources of the tree that no unit of the Windows build compiles: a source no target builds
+        is never read by a check, so it is a fault of its own."""
         built = {s for u in self.all_units() for s in u.sources}
-        files = set(self.tree_files())
-        if root != self.root:
-            files |= self.copies.get(root, set())
-        return sorted(f for f in files if f.endswith(SOURCE_EXT) and program_file(f) and f not in built and
-                      os.path.exists(os.path.join(root, f)))
+        return sorted(f for f in self.tree_files() if f.endswith(SOURCE_EXT) and program_file(f) and f not in built
+                      and not f.startswith("scripts/"))  # the self-tests' small units are read by selftest.py
 
-    def ctx(self, root=None):
-        return Ctx(root or self.root, self.build_dir, None, self)
+    def ctx(self, overlay=None, lists=None):
+        return Ctx(self.root, self.build_dir, None, self, overlay, lists)
+
+    def pch_for(self, u):
+        """The _parse pch tuple unit u is read with, or None (its precompiled header read as text)."""
+        return self._pchs.use(u)
 
     def _cache_path(self, unit):
         return os.path.join(self.cache_dir, "units", hashlib.sha1(unit.key.encode()).hexdigest() + ".json")
 
-    def _plan(self, checks, root, memo):
-        """What a run over the tree at root takes from the cache (its Results) and what it must read (todo)."""
+    def _plan(self, checks, memo):
+        """What the run takes from the cache (its Results) and what it must read (todo)."""
         res = Results()
         for m in checks:
             res[m.NAME] = []
@@ -723,278 +693,105 @@ class Driver:
                 continue
             entry = None
             if self.use_cache:
-                if u.key in self._entries:
-                    entry = self._entries[u.key]
-                else:
-                    try:
-                        entry = json.load(open(self._cache_path(u)))
-                    except (OSError, ValueError):
-                        entry = None
-                    self._entries[u.key] = entry
-            edited = self.copies.get(root) if root != self.root else None
-            path = self._cache_path(u)
-            if entry is not None:
-                if edited is not None:
-                    # A copy: the tree's entry holds where the unit read none of the copy's own files.
-                    ok = self._tree_holds(u, entry) and not any(p in edited for p in entry["includes"]) and \
-                        self._unshadowed(u, entry, root)
-                else:
-                    ok = all(file_hash(os.path.join(root, p), memo) == h for p, h in entry["includes"].items()) \
-                        and self._unshadowed(u, entry, root)
-                ok = ok and all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want)
-                if ok:
-                    for m in want:
-                        res[m.NAME].append(entry["facts"][m.NAME]["facts"])
-                    res.cached += 1
-                    continue
-            if edited is not None:
-                # A copy's unit that reads one of the copy's own files: kept apart, by the copy's own files' texts
-                # (a self-test's edit read again only when the files it read changed).
-                path, entry = self._copy_cache_path(u, root, memo), None
-                self._copies_used.add(path)
-                if self.use_cache:
-                    try:
-                        entry = json.load(open(path))
-                    except (OSError, ValueError):
-                        entry = None
-                if entry is not None and self._unshadowed(u, entry, root) and \
-                        all(self._copy_hash(root, p, memo) == h for p, h in entry["includes"].items()) and \
-                        all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want):
-                    for m in want:
-                        res[m.NAME].append(entry["facts"][m.NAME]["facts"])
-                    res.cached += 1
-                    continue
-            ur = u if root == self.root else u.remapped(self.root, root, self.build_dir)
-            todo.append((u, ur, want, entry, path))
+                try:
+                    entry = json.load(open(self._cache_path(u)))
+                except (OSError, ValueError):
+                    entry = None
+            if entry is not None and self._unshadowed(u, entry) and \
+                    all(file_hash(os.path.join(self.root, p), memo) == h for p, h in entry["includes"].items()) and \
+                    all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want):
+                for m in want:
+                    res[m.NAME].append(entry["facts"][m.NAME]["facts"])
+                res.cached += 1
+                continue
+            todo.append((u, want, entry))
         return res, todo, hashes
 
-    def _copy_hash(self, root, rel, memo):
-        """A file's hash in a copy of the tree: the tree's where the copy holds the tree's own file."""
-        if rel in self.copies.get(root, ()):
-            return file_hash(os.path.join(root, rel), memo)
-        return file_hash(os.path.join(self.root, rel), self._tree_hashes)
-
-    def _copy_cache_path(self, u, root, memo):
-        sig = self._signatures.get(root)
-        if sig is None:
-            own = sorted(self.copies.get(root, ()))
-            sig = self._signatures[root] = hashlib.sha1(json.dumps(
-                [[p, self._copy_hash(root, p, memo)] for p in own]).encode()).hexdigest()
-        return os.path.join(self.cache_dir, "copies", hashlib.sha1((u.key + sig).encode()).hexdigest() + ".json")
-
-    def prune_copies(self):
-        """Drops the copies' entries no run of this driver asked for (self-tests since changed or gone)."""
-        folder = os.path.join(self.cache_dir, "copies")
-        for name in os.listdir(folder) if os.path.isdir(folder) else ():
-            if os.path.join(folder, name) not in self._copies_used:
-                try:
-                    os.unlink(os.path.join(folder, name))
-                except OSError:
-                    pass
-
-    def _unshadowed(self, u, entry, root):
-        """Whether no file of the tree at root is now found before one the entry's reading read (shadow_probes).
-        A copy of the tree differs from it only in its own files: only those are looked for."""
+    def _unshadowed(self, u, entry):
+        """Whether no file of the tree is now found before one the entry's reading read (shadow_probes)."""
         if "names" not in entry:
             return False
-        folders = self._folders.get(u.key)
-        if folders is None:
-            folders = self._folders[u.key] = [(j, os.path.relpath(d, self.root)) for j, d in
-                                              enumerate(search_folders(u.args))
-                                              if d == self.root or (d.startswith(self.root + "/") and
-                                                                    not d.startswith(self.build_dir + "/"))]
-        if root != self.root:
-            if not self._unshadowed(u, entry, self.root):
-                return False
-            last = {}
-            for n, k in entry["names"]:
-                last[n] = max(k, last.get(n, -1))
-            beside = {os.path.normpath(os.path.join(d, n)) for d, n in entry["beside"]}
-            for e in self.copies.get(root, ()):
-                if e in beside or \
-                        any(d != "." and e.startswith(d + "/") and last.get(e[len(d) + 1:], -1) > j or
-                            d == "." and last.get(e, -1) > j for j, d in folders):
-                    return False
-            return True
-        key = u.key
-        held = self._unshadow_memo.get(key)
-        if held is not None:
-            return held
+        folders = [(j, os.path.relpath(d, self.root)) for j, d in enumerate(search_folders(u.args))
+                   if d == self.root or (d.startswith(self.root + "/") and not d.startswith(self.build_dir + "/"))]
         seen = self._present
 
         def there(p):
             r = seen.get(p)
             if r is None:
-                r = seen[p] = os.path.exists(os.path.join(root, p))
+                r = seen[p] = os.path.exists(os.path.join(self.root, p))
             return r
-        held = not any(there(os.path.normpath(os.path.join(d, n))) for d, n in entry["beside"])
-        for n, k in entry["names"] if held else ():
-            for j, d in folders:
-                if j >= k:
-                    break
-                if there(os.path.normpath(os.path.join(d, n))):
-                    held = False
-                    break
-            if not held:
-                break
-        self._unshadow_memo[key] = held
-        return held
+        if any(there(os.path.normpath(os.path.join(d, n))) for d, n in entry["beside"]):
+            return False
+        return not any(there(os.path.normpath(os.path.join(d, n)))
+                       for n, k in entry["names"] for j, d in folders if j < k)
 
-    def _tree_holds(self, u, entry):
-        """Whether a cache entry of unit u holds for the tree (every file it read is as it was)."""
-        held = self._held.get(u.key)
-        if held is None:
-            held = self._held[u.key] = all(file_hash(os.path.join(self.root, p), self._tree_hashes) == h
-                                           for p, h in entry["includes"].items())
-        return held
-
-    def run_batch(self, runs):
-        """Several runs at once, each (checks, root) over a copy of the tree: the units each must read go to one
-        pool, so that the self-tests' edits, each of which reads a unit or two, keep every core busy; what they
-        read is kept apart from the tree's (build/rules-cache/copies). A list of Results in the order of runs."""
-        memo, plans, work = {}, [], []
-        for checks, root in runs:
-            root = os.path.realpath(root)
-            # A copy reads again only the units that read one of its own files (see _plan).
-            res, todo, hashes = self._plan(checks, root, memo)
-            plans.append(res)
-            keep = (memo, hashes) if self.use_cache else None
-            work.extend((res, root, keep, u, ur, want, entry, path) for (u, ur, want, entry, path) in todo)
-        self._read(work, sorted({m.__name__ for checks, _ in runs for m in checks}))
-        return plans
-
-    def run(self, checks=None, root=None, write_cache=True):
+    def run(self, checks=None):
         checks = checks or self.checks
-        root = os.path.realpath(root or self.root)
         memo = {}
-        res, todo, hashes = self._plan(checks, root, memo)
-        keep = (memo, hashes) if write_cache and self.use_cache else None
-        self._read([(res, root, keep, u, ur, want, entry, path) for (u, ur, want, entry, path) in todo],
-                   [m.__name__ for m in checks])
+        res, todo, hashes = self._plan(checks, memo)
+        keep = (memo, hashes) if self.use_cache else None
+        self._read(res, keep, todo, [m.__name__ for m in checks])
         return res
 
-    def _read(self, work, mod_names):
-        """Reads the units of work, each (its run's Results, the tree's root, (file hashes, check hashes) to
-        write the cache with or None, unit, unit as read, checks wanted, its old cache entry), in one pool;
-        their facts go to their run's Results."""
-        if not work:
+    def _read(self, res, keep, todo, mod_names):
+        """Reads the units of todo, each (unit, checks wanted, its old cache entry), in one pool; their facts go to
+        res, and to the cache when keep is (file hashes, check hashes)."""
+        if not todo:
             return
         import multiprocessing as mp
         from concurrent.futures import ProcessPoolExecutor
         # A worker that dies (libclang can fall over) fails its unit, never the wait of the whole run.
-        with ProcessPoolExecutor(max(1, min(self.jobs, len(work))), mp.get_context("fork"), _worker_init,
+        with ProcessPoolExecutor(max(1, min(self.jobs, len(todo))), mp.get_context("fork"), _worker_init,
                                  (self.root, self.build_dir, mod_names)) as pool:
-            futs = [pool.submit(_work, (ur, [m.__name__.split(".")[-1] for m in want], root,
-                                        self._pchs.use(u, ur, root)))
-                    for (res, root, keep, u, ur, want, entry, path) in work]
-            for (res, root, keep, u, ur, want, entry, path), fut in zip(work, futs):
+            futs = [pool.submit(_work, (u, [m.__name__.split(".")[-1] for m in want], self.pch_for(u)))
+                    for (u, want, entry) in todo]
+            for (u, want, entry), fut in zip(todo, futs):
                 try:
                     out = fut.result()
                 except Exception as e:  # the worker died under it
-                    out = {"error": ["%s: reading it ended the reader (%s)" % (ur.file, type(e).__name__)]}
+                    out = {"error": ["%s: reading it ended the reader (%s)" % (u.file, type(e).__name__)]}
                 res.parsed += 1
                 if out["error"]:
-                    res.faults.append("%s: clang read it with errors:\n    %s" % (
-                        ur.file, "\n    ".join(out["error"])))
+                    res.faults.append("%s: clang read it with errors:\n    %s" % (u.file, "\n    ".join(out["error"])))
                     continue
                 for m in want:
                     res[m.NAME].append(out["facts"][m.NAME])
                 if keep is not None:
-                    self._write_cache(u, root, out, want, entry, path, *keep)
+                    self._write_cache(u, out, want, entry, *keep)
                 if self.verbose:
-                    print("  read %s in %.1f s" % (ur.sources[0] if ur.sources else ur.file, out["seconds"]),
+                    print("  read %s in %.1f s" % (u.sources[0] if u.sources else u.file, out["seconds"]),
                           file=sys.stderr)
 
-    def _write_cache(self, u, root, out, want, entry, path, memo, hashes):
-        if root == self.root:
-            incs = {p: file_hash(os.path.join(root, p), memo) for p in out["includes"]}
-        else:
-            incs = {p: self._copy_hash(root, p, memo) for p in out["includes"]}
+    def _write_cache(self, u, out, want, entry, memo, hashes):
+        incs = {p: file_hash(os.path.join(self.root, p), memo) for p in out["includes"]}
         old = entry if entry and entry.get("includes") == incs else {"facts": {}}
         newf = dict(old["facts"])
         for m in want:
             newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME]}
+        path = self._cache_path(u)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         tmp = path + ".tmp%d" % os.getpid()
         with open(tmp, "w") as f:
             json.dump({"unit": u.key, "includes": incs, "names": out["names"], "beside": out["beside"],
                        "facts": newf}, f)
         os.replace(tmp, path)
-        if path == self._cache_path(u):
-            self._entries[u.key] = {"unit": u.key, "includes": incs, "names": out["names"], "beside": out["beside"],
-                                    "facts": newf}
-            self._held.pop(u.key, None)
-            self._unshadow_memo.pop(u.key, None)
 
 
 def tree_files(root):
-    """The files git knows of the tree at root (the build folder left out)."""
-    names = subprocess.run(["git", "ls-files", "-z"], cwd=root, capture_output=True, check=True).stdout.decode()
-    return [f for f in names.split("\0") if f and not f.startswith("build/") and os.path.isfile(os.path.join(root, f))]
-
-
-def remove_copies(folders):
-    """Removes copies of the tree (one rm for all)."""
-    folders = [f for f in folders if f and os.path.isdir(f)]
-    if folders:
-        subprocess.run(["rm", "-rf", "--"] + folders, check=False)
-
-
-def _link_tree(root, tmp, files, edited):
-    """Makes tmp the tree's files: the folders on the way to an edited file made anew, their files hard links
-    to the tree's, every other folder a link to the tree's own (a copy is a few dozen links, not two thousand;
-    a walk of it follows them)."""
-    def link(rel):
-        try:
-            os.link(os.path.join(root, rel), os.path.join(tmp, rel))
-        except OSError:
-            shutil.copy2(os.path.join(root, rel), os.path.join(tmp, rel))
-    open_dirs = {""}
-    for rel in edited:
-        d = os.path.dirname(rel)
-        while d and d not in open_dirs:
-            open_dirs.add(d)
-            d = os.path.dirname(d)
-    for d in sorted(open_dirs):
-        os.makedirs(os.path.join(tmp, d), exist_ok=True)
-    linked = set()
-    for f in files:
-        d = os.path.dirname(f)
-        if d in open_dirs:
-            link(f)
-            continue
-        # the first folder below an open one: a link to the tree's
-        top = d
-        while os.path.dirname(top) not in open_dirs:
-            top = os.path.dirname(top)
-        if top not in linked:
-            linked.add(top)
-            os.symlink(os.path.join(root, top), os.path.join(tmp, top))
-
-
-def prepare_copy(root, edits, files):
-    """A copy of the tree at root (the files git knows, the build folder left out) with the edits applied: its
-    folder, and the files it holds of its own (relative to it; every other file is the tree's). Raises RulesFault
-    when an edit does not apply (the folder is then gone)."""
-    tmp = tempfile.mkdtemp(prefix="kr-rules-")
-    try:
-        _link_tree(root, tmp, files, list(edits))
-        apply_edits(tmp, edits)
-        own = set()
-        for folder, _dirs, names in os.walk(tmp):  # the folders made anew (links to the tree's not followed)
-            for n in names:
-                p = os.path.join(folder, n)
-                if not os.path.islink(p) and os.stat(p).st_nlink == 1:
-                    own.add(os.path.relpath(p, tmp))
-        # a file the edits took away is the copy's own too (what read it reads it no more)
-        own.update(f for f in files if not os.path.lexists(os.path.join(tmp, f)))
-        return tmp, own
-    except BaseException:
-        remove_copies([tmp])
-        raise
+    """The files of the tree at root (the build folder left out): those git knows and those it does not ignore
+    yet (a new source nobody added is still the tree's); every file when root is no checkout (a fixture)."""
+    done = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"], cwd=root,
+                          capture_output=True)
+    if done.returncode == 0 and os.path.exists(os.path.join(root, ".git")):
+        names = done.stdout.decode().split("\0")
+    else:
+        names = [os.path.relpath(os.path.join(d, f), root) for d, _s, fs in os.walk(root) for f in fs]
+    return [f for f in names if f and not f.startswith("build/") and os.path.isfile(os.path.join(root, f))]
 
 
 def apply_edits(root, edits):
+    """Applies a self-test row's edits ({path: (old text or None for a new file, new text)}) to the files under
+    root."""
     for rel, (old, new) in edits.items():
         p = os.path.join(root, rel)
         if old is None:
@@ -1002,18 +799,10 @@ def apply_edits(root, edits):
             text = new
         else:
             if not os.path.exists(p):
-                raise RulesFault("%s: no such file in the tree" % rel)
+                raise RulesFault("%s: no such file" % rel)
             text = open(p, encoding="utf-8").read()
             if old not in text:
                 raise RulesFault("%s: the text to replace is not there: %r" % (rel, old[:80]))
             text = text.replace(old, new, 1)
-        # A new file, never the hard link to the tree's own.
-        if os.path.exists(p):
-            os.unlink(p)
         with open(p, "w", encoding="utf-8") as f:
             f.write(text)
-
-
-def run(root, build_dir, checks, jobs=None):
-    """{check.NAME: [facts of each unit]} with the unreadable units in .faults."""
-    return Driver(root, build_dir, checks, jobs).run()

@@ -43,6 +43,7 @@ from rules.clangread import children, preorder
 from rules.compdb import library_of, program_file
 
 NAME = "number edits"
+UNITS_DIR = "edits"  # its self-tests: scripts/rules/units/edits
 
 WM_PASTE, VK_INSERT, ES_NUMBER, ES_READONLY, UDM_SETBUDDY, GWL_STYLE = 0x302, 0x2D, 0x2000, 0x800, 0x469, -16
 RULE, SHIFT_RULE = "KrNumEditPasteInto", "KrShiftInsertPastes"
@@ -636,12 +637,23 @@ LINE_MARK = re.compile(r'^#\s*(\d+)\s+"([^"]*)"')
 
 
 def _rc_commands(ctx):
-    for path in (os.path.join(getattr(ctx, "build_dir", "") or "", "compile_commands.json"),
-                 os.path.join(ctx.root, "build", "win", "compile_commands.json")):
-        if path and os.path.isfile(str(path)):
-            with open(path) as f:
-                return [e for e in json.load(f) if e["file"].endswith(".rc")]
-    return []
+    """The resource commands of the Windows build, and one for each .rc of a self-test's small units (its
+    library's command, the small file in its place)."""
+    path = os.path.join(ctx.build_dir, "compile_commands.json")
+    if not os.path.isfile(path):
+        raise RuntimeError("number edits: no compile commands at %s" % path)
+    with open(path) as f:
+        real = [e for e in json.load(f) if e["file"].endswith(".rc")]
+    small = []
+    for d, _s, fs in os.walk(ctx.overlay) if ctx.overlay else ():
+        for n in fs:
+            rel = os.path.relpath(os.path.join(d, n), ctx.overlay)
+            if n.endswith(".rc") and not rel.startswith("tree/"):
+                lib = [e for e in real if library_of(ctx.rel(e["file"]) or "") == library_of(rel)]
+                if not lib:
+                    raise RuntimeError("number edits: no resource command of the library of %s" % rel)
+                small.append(dict(lib[0], file=os.path.join(d, n)))
+    return real + small
 
 
 def _rc_flags(command):
@@ -691,12 +703,6 @@ def read_templates(ctx, wanted_names):
     out, names = {}, {}
     memo = ctx.memo("edits templates")
     for e in _rc_commands(ctx):
-        src_root = os.path.dirname(os.path.dirname(os.path.normpath(e.get("directory") or "")))
-        if src_root and os.path.normpath(ctx.root) != src_root:  # a copy of the tree: its own files, the build's
-            def moved(s):
-                s = s.replace(src_root + "/build/", "\0")
-                return s.replace(src_root, ctx.root).replace("\0", src_root + "/build/")
-            e = {"file": moved(e["file"]), "command": moved(e["command"]), "directory": ctx.root}
         rel = ctx.rel(e["file"])
         if not rel or not program_file(rel) or rel in out:
             continue
@@ -704,11 +710,11 @@ def read_templates(ctx, wanted_names):
         src = '#include "%s"\n' % e["file"] + "".join('__KR_ID__ "%s" __KR_ID__ %s\n' % (n, n) for n in extra)
         cmd = ["x86_64-w64-mingw32-gcc", "-E", "-xc", "-DRC_INVOKED", "-I" + os.path.dirname(e["file"])] + \
             _rc_flags(e["command"]) + ["-"]
-        # A template read before (the tree's, or a copy's whose files it read are the same) is not read again.
+        # A template read before (by the tree's judgement, whose files are the same) is not read again.
         key = (rel, tuple(extra), tuple(a.replace(ctx.root, "<root>") for a in cmd))
         kept = memo.get(key)
         if kept is not None and \
-                all(clangread.file_hash(os.path.join(ctx.root, r)) == h for r, h in kept[0].items()):
+                all(clangread.file_hash(ctx.path(r)) == h for r, h in kept[0].items()):
             out[rel] = copy.deepcopy(kept[1])
             names.update(kept[2])
             continue
@@ -731,7 +737,7 @@ def read_templates(ctx, wanted_names):
         read = {r for r in (ctx.rel(m.group(2)) for m in re.finditer(LINE_MARK.pattern, text, re.M)
                             if os.path.isabs(m.group(2))) if r}
         read.add(rel)
-        memo[key] = ({r: clangread.file_hash(os.path.join(ctx.root, r)) for r in read},
+        memo[key] = ({r: clangread.file_hash(ctx.path(r)) for r in read},
                            copy.deepcopy(out[rel]), mine)
     return out, names
 
@@ -1121,111 +1127,3 @@ def _list_faults(m, ctl):
             out.append("%s: named in BOUND or BARE_OK but no number control of its template: drop or mend its "
                        "entry" % (k,))
     return out
-
-
-# Hurried edits of real sources the check must refuse.
-_AX = "windows/ExerciseDesk/src/AutoExercisePage.cpp"
-_AX_H = "windows/ExerciseDesk/include/KrExerciseDesk.h"
-_AX_RC = "windows/ExerciseDesk/src/ExerciseDesk.rc"
-_AX_INIT = "  m_nStrategy = 1;\n"
-_AX_MEMBER = "  int m_nStrategy = 1;\n"
-_AX_DDX = "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_strAgreement);\n"
-_AX_NAME = "    EDITTEXT 1030, 44, 70, 80, 13, ES_AUTOHSCROLL | ES_READONLY\n"
-_AX_TOP = "CKR_AutoExerciseDlg::~CKR_AutoExerciseDlg() = default;\n"
-
-
-def _after(anchor, text):
-    return (anchor, anchor + text)
-
-
-SELF_TESTS = [
-    ("a price edit bound to a plain CEdit", {
-        "windows/StockDesk/include/KrStockDeskTrade.h": ("  CNumEdit m_price;\n", "  CNumEdit m_price;\n  CEdit m_limitPrice;\n"),
-        "windows/StockDesk/src/StockDeskBox.cpp": ("DDX_Control(pDX, KR_IDC_BOX_PRICE, m_price);",
-                                                   "DDX_Control(pDX, KR_IDC_BOX_PRICE, m_limitPrice);")}),
-    ("a price edit's template control bound to a plain CEdit of any name", {
-        "windows/StockDesk/include/KrStockDeskTrade.h": ("  CNumEdit m_price;\n", "  CNumEdit m_price;\n  CEdit m_edit2;\n"),
-        "windows/StockDesk/src/StockDeskBox.cpp": ("DDX_Control(pDX, KR_IDC_BOX_PRICE, m_price);",
-                                                   "DDX_Control(pDX, KR_IDC_BOX_PRICE, m_edit2);")}),
-    ("a plain CEdit of no number name bound to a control of no number id, its text read as a number", {
-        _AX_RC: (_AX_NAME, "    EDITTEXT 1030, 44, 70, 80, 13, ES_AUTOHSCROLL | WS_TABSTOP\n"),
-        _AX_H: _after(_AX_MEMBER, "  CEdit m_stop;\n"),
-        _AX: _after(_AX_DDX, "  DDX_Control(pDX, KR_IDC_AX_NAME, m_stop);\n  CString stop;\n"
-                             "  m_stop.GetWindowText(stop);\n  m_nStrategy = atoi(stop);\n")}),
-    ("a control of no number id whose text GetDlgItemText reads as a number", {
-        _AX_RC: (_AX_NAME, "    EDITTEXT 1030, 44, 70, 80, 13, ES_AUTOHSCROLL | WS_TABSTOP\n"),
-        _AX: _after(_AX_INIT, "  CString limit;\n  GetDlgItemText(KR_IDC_AX_NAME, limit);\n"
-                              "  m_nStrategy = atoi(limit);\n")}),
-    ("a CONTROL \"Edit\" wrapped over three lines, ES_NUMBER on the last", {
-        _AX_RC: (_AX_NAME, "    CONTROL \"\", 1030,\n            \"Edit\", ES_AUTOHSCROLL |\n"
-                           "            ES_NUMBER | WS_BORDER, 44, 70, 80, 13\n")}),
-    ("DDX_Text into a double with an initializer", {
-        _AX_H: _after(_AX_MEMBER, "  double m_fRatio = 1.0;\n"),
-        _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_fRatio);\n")}),
-    ("DDX_Text into an __int64", {
-        _AX_H: _after(_AX_MEMBER, "  __int64 m_llLots;\n"),
-        _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_llLots);\n")}),
-    ("ES_NUMBER on a wrapped .rc line", {
-        _AX_RC: (_AX_NAME, "    EDITTEXT 1030, 44, 70, 80, 13,\n             ES_AUTOHSCROLL |\n             ES_NUMBER\n")}),
-    ("ES_NUMBER in a CONTROL \"Edit\"", {
-        _AX_RC: (_AX_NAME, "    CONTROL \"\", 1030, \"Edit\", ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER, 44, 70, 80, 13\n")}),
-    ("ES_NUMBER set by ModifyStyle", {
-        _AX: _after(_AX_INIT, "  GetDlgItem(KR_IDC_AX_NAME)->ModifyStyle(ES_READONLY, ES_NUMBER);\n")}),
-    ("ES_NUMBER set by SetWindowLong", {
-        _AX: _after(_AX_INIT, "  HWND nameEdit = ::GetDlgItem(m_hWnd, KR_IDC_AX_NAME);\n"
-                              "  ::SetWindowLongA(nameEdit, GWL_STYLE, ::GetWindowLongA(nameEdit, GWL_STYLE) | ES_NUMBER);\n")}),
-    ("an ES_NUMBER edit made by CreateEx", {
-        _AX: _after(_AX_INIT, "  CEdit* lots = new CEdit;\n  lots->CreateEx(WS_EX_CLIENTEDGE, \"EDIT\", nullptr, WS_CHILD | ES_NUMBER,"
-                              " CRect(0, 0, 60, 20), this, 1099);\n")}),
-    ("an ES_NUMBER edit made by CreateWindowExW(L\"EDIT\")", {
-        _AX: _after(_AX_INIT, "  ::CreateWindowExW(0, L\"EDIT\", L\"\", WS_CHILD | ES_NUMBER, 0, 0, 60, 20, m_hWnd, (HMENU)1099,"
-                              " nullptr, nullptr);\n")}),
-    ("an ES_NUMBER edit made with WC_EDIT", {
-        _AX: _after(_AX_INIT, "  ::CreateWindowExA(0, WC_EDITA, \"\", WS_CHILD | ES_NUMBER, 0, 0, 60, 20, m_hWnd, (HMENU)1099,"
-                              " nullptr, nullptr);\n")}),
-    ("an ES_NUMBER edit whose style is held in a local", {
-        _AX: _after(_AX_INIT, "  DWORD style = WS_CHILD | WS_VISIBLE;\n  if (m_nStrategy > 0) style |= ES_NUMBER;\n"
-                              "  CEdit* lots = new CEdit;\n  lots->Create(style, CRect(0, 0, 60, 20), this, 1099);\n")}),
-    ("an id reused in another template", {
-        _AX_RC: _after("    EDITTEXT 1031, 44, 90, 80, 13, ES_AUTOHSCROLL | ES_READONLY\n",
-                       "    EDITTEXT 1004, 44, 150, 80, 13, ES_AUTOHSCROLL | ES_NUMBER | WS_TABSTOP\n")}),
-    ("a spin's buddy set in code (SetBuddy)", {
-        _AX: _after(_AX_INIT, "  CSpinButtonCtrl* spin = new CSpinButtonCtrl;\n"
-                              "  spin->Create(WS_CHILD | UDS_ARROWKEYS, CRect(0, 0, 10, 20), this, 1098);\n"
-                              "  spin->SetBuddy(GetDlgItem(KR_IDC_AX_NAME));\n")}),
-    ("a spin's buddy set in code (UDM_SETBUDDY)", {
-        _AX: _after(_AX_INIT, "  ::SendMessageA(::GetDlgItem(m_hWnd, 1098), UDM_SETBUDDY,"
-                              " (WPARAM)::GetDlgItem(m_hWnd, KR_IDC_AX_NAME), 0);\n")}),
-    ("an editable combo box", {
-        _AX_RC: ("COMBOBOX 1025, 44, 110, 98, 80, CBS_DROPDOWNLIST |", "COMBOBOX 1025, 44, 110, 98, 80, CBS_DROPDOWN |")}),
-    ("a paste handled in WindowProc of a number edit", {
-        "windows/OptionKeyDesk/include/KrOptionKeyDesk.h": _after(
-            "  COkdNumEdit() : CNumEdit(KR_NUMEDIT_KEYDESK) {}\n",
-            "  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {\n"
-            "    if (message == WM_PASTE) return 0;\n    return CNumEdit::WindowProc(message, wParam, lParam);\n  }\n")}),
-    ("a paste handled in a subclass procedure", {
-        _AX: _after(_AX_TOP, "static LRESULT CALLBACK LotsProc(HWND h, UINT m, WPARAM w, LPARAM l) {\n"
-                             "  switch (m) {\n    case WM_PASTE:\n      return 0;\n  }\n"
-                             "  return ::DefWindowProcA(h, m, w, l);\n}\n"
-                             "static const WNDPROC kLotsProc = &LotsProc;\n")}),
-    ("DDX_Text into a long long through an id written as a sum", {
-        _AX_H: _after(_AX_MEMBER, "  long long m_lots = 0;\n"),
-        _AX: (_AX_DDX, "  DDX_Text(pDX, KR_IDC_AX_NAME + 1, m_lots);\n")}),
-    ("ES_NUMBER set by SetWindowLongPtr on a member's window", {
-        _AX_H: _after(_AX_MEMBER, "  CEdit m_lotsEdit;\n"),
-        _AX: _after(_AX_INIT, "  ::SetWindowLongPtrA(m_lotsEdit.m_hWnd, GWL_STYLE,\n"
-                              "                      ::GetWindowLongPtrA(m_lotsEdit.m_hWnd, GWL_STYLE) | ES_NUMBER);\n")}),
-    ("a new number class without the rule", {
-        _AX: _after(_AX_TOP, "class CAxQtyEdit : public CEdit {};\n")}),
-    ("an edit class of unknown use", {
-        _AX: _after(_AX_TOP, "class CAxNoteEdit : public CEdit {};\n")}),
-    ("a number edit's subclass overriding the paste without the rule", {
-        _AX: _after(_AX_TOP, "class CAxLotsEdit : public CNumEdit {\n protected:\n"
-                             "  LRESULT OnPaste(WPARAM, LPARAM) { return 0; }\n  DECLARE_MESSAGE_MAP()\n};\n"
-                             "BEGIN_MESSAGE_MAP(CAxLotsEdit, CNumEdit)\nON_MESSAGE(WM_PASTE, OnPaste)\nEND_MESSAGE_MAP()\n")}),
-    ("a paste handler under the rule that Shift+Insert never reaches", {
-        _AX: _after(_AX_TOP, "class CAxAmountEdit : public CEdit {\n protected:\n"
-                             "  LRESULT OnPaste(WPARAM, LPARAM) { return KrNumEditPasteInto(m_hWnd, KrNumEditRules()); }\n"
-                             "  DECLARE_MESSAGE_MAP()\n};\n"
-                             "BEGIN_MESSAGE_MAP(CAxAmountEdit, CEdit)\nON_MESSAGE(WM_PASTE, OnPaste)\nEND_MESSAGE_MAP()\n")}),
-]

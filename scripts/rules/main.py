@@ -3,8 +3,8 @@
 reads every unit of the Windows build and judges; prints one line per check and exits 1 on any fault.
 
 Usage: scripts/rules/main.py [--self-test] [--only NAME] [--jobs N] [--build DIR] [--verbose]
-  --self-test: besides the clean tree, each check's SELF_TESTS (hurried edits of real sources) on a copy of the
-  tree; an edit the check lets pass is a fault, printed with its description.
+  --self-test: besides the clean tree, each check's hurried edits of its small units (scripts/rules/selftest.py,
+  scripts/rules/units/); an edit the check lets pass is a fault, printed with its description.
 """
 import argparse
 import gc
@@ -16,7 +16,7 @@ import time
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from rules import clangread  # noqa: E402
+from rules import clangread, selftest  # noqa: E402
 
 # The check modules, in the order they print. Every one must be there: a missing or broken module fails the run,
 # it is never left out.
@@ -33,77 +33,6 @@ def load_checks(only=None):
             continue
         mods.append(m)
     return mods
-
-
-def self_test(driver, mods):
-    """Each hurried edit of each check's table must make that check fail. The edits' copies of the tree are read
-    in one batch (one pool for the units they read again). Returns {check name: (held, faults, seconds)}."""
-    out = {m.NAME: [0, [], 0.0] for m in mods}
-    t0 = time.time()
-    cases = []
-    for m in mods:
-        for desc, edits in m.SELF_TESTS:
-            try:
-                cases.append((m, desc, driver.prepare_copy(edits)))
-            except clangread.RulesFault as e:
-                out[m.NAME][1].append("%s self-test does not apply: %s: %s" % (m.NAME, desc, e))
-    try:
-        results = driver.run_batch([([m], tmp) for (m, desc, tmp) in cases])
-        driver.prune_copies()
-        verdicts = _judge_all(driver, cases, results)
-        for (m, desc, tmp), res, ok in zip(cases, results, verdicts):
-            if res.faults:
-                # A unit the edit left unreadable fails the run; the self-test wants the check itself to refuse.
-                out[m.NAME][1].append("%s self-test left a unit clang cannot read: %s: %s" % (
-                    m.NAME, desc, res.faults[0].splitlines()[0]))
-            elif driver.unbuilt(tmp):
-                out[m.NAME][0] += 1  # refused: a new source no target builds
-            elif ok is None:
-                out[m.NAME][1].append("%s self-test could not be judged: %s" % (m.NAME, desc))
-            elif ok:
-                out[m.NAME][1].append("%s self-test passed the check: %s" % (m.NAME, desc))
-            else:
-                out[m.NAME][0] += 1
-    finally:
-        clangread.remove_copies([tmp for (m, desc, tmp) in cases])
-    for m in mods:
-        out[m.NAME][2] = time.time() - t0
-    return out
-
-
-_CASES = []
-
-
-def _judge_one(i):
-    driver, cases, results = _CASES
-    m, desc, tmp = cases[i]
-    gc.disable()  # a short-lived fork: the collector's passes over the readings cost more than they free
-    return bool(m.judge(results[i][m.NAME], clangread.Ctx(tmp, driver.build_dir, None, driver))[0])
-
-
-def _judge_all(driver, cases, results):
-    """Each self-test's judgement (True: the check let the edit pass), in processes forked with the readings
-    (a judgement takes a second or so of one core; there are dozens). None for a judgement that failed."""
-    import multiprocessing as mp
-    from concurrent.futures import ProcessPoolExecutor
-    todo = [i for i, res in enumerate(results) if not res.faults]
-    verdicts = [False] * len(cases)
-    if not todo:
-        return verdicts
-    _CASES[:] = [driver, cases, results]
-    gc.freeze()  # the readings stay where they are in the forks' memory (the collector would touch them all)
-    try:
-        with ProcessPoolExecutor(max(1, min(driver.jobs, len(todo))), mp.get_context("fork")) as pool:
-            futs = {i: pool.submit(_judge_one, i) for i in todo}
-            for i, f in futs.items():
-                try:
-                    verdicts[i] = f.result()
-                except Exception:  # a judgement that fails is reported, never taken for a refusal
-                    verdicts[i] = None
-    finally:
-        _CASES[:] = []
-        gc.unfreeze()
-    return verdicts
 
 
 def main():
@@ -147,14 +76,17 @@ def main():
                                    "every one built by a target"))
     rc += 1 if unbuilt else 0
     ctx = driver.ctx()
-    # The tree's own judgements first: what they keep (the templates read) the self-tests' forks share.
+    # The tree's own judgements first: what they keep (the templates read) the self-tests' workers share.
     gc.disable()
     verdicts = {m.NAME: m.judge(res[m.NAME], ctx) for m in mods}
     gc.enable()
-    tests = self_test(driver, mods) if a.self_test and not res.faults else {}
-    if tests:
-        print("self-tests: %d hurried edits read in one batch in %.0f s" % (
-            sum(len(m.SELF_TESTS) for m in mods), max(t[2] for t in tests.values())))
+    tests = {}
+    if a.self_test and not res.faults:
+        t1 = time.time()
+        tests, seconds = selftest.run(driver, res, mods, a.jobs)
+        selftest.dump_seconds(seconds, os.path.join(driver.cache_dir, "self-test-seconds.json"))
+        print("self-tests: %d hurried edits on small units in %.0f s (%.0f s of reading and judging)" % (
+            sum(t[1] for t in tests.values()), time.time() - t1, sum(seconds.values())))
     if a.self_test:
         faults = clangread.self_check()
         for f in faults:
@@ -167,10 +99,10 @@ def main():
             print("  " + d)
         extra = ""
         if m.NAME in tests:
-            held, faults, _ = tests[m.NAME]
+            held, rows, faults = tests[m.NAME]
             for f in faults:
                 print("  " + f)
-            extra = "; self-test: %d of %d hurried edits refused" % (held, len(m.SELF_TESTS))
+            extra = "; self-test: %d of %d hurried edits refused" % (held, rows)
             ok = ok and not faults
         print("%s%s" % (line, extra))
         if not ok:

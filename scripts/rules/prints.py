@@ -26,6 +26,7 @@ from rules.clangread import children
 from rules.compdb import program_file
 
 NAME = "number prints"
+UNITS_DIR = "prints"  # its self-tests: scripts/rules/units/prints
 
 MARKER = re.compile(r"raw-number:\s*\S")
 CONVERSION = re.compile(r"%([-+ #0']*)(\*|\d+)?(\.(\*|\d*))?(hh|h|ll|l|L|q|j|z|t|I64|I32|I)?([diouxXfFeEgGaAcspnSC%])")
@@ -335,7 +336,7 @@ def judge(facts_list, ctx):
     for (rel, line, what), lines in sorted(found.items()):
         if rel not in texts:
             try:
-                with open(os.path.join(ctx.root, rel), encoding="utf-8", errors="replace") as fh:
+                with open(ctx.path(rel), encoding="utf-8", errors="replace") as fh:
                     texts[rel] = fh.read().split("\n")
             except OSError:
                 texts[rel] = []
@@ -347,87 +348,3 @@ def judge(facts_list, ctx):
         details.append("%s:%d: %s: %s" % (rel, line, what, shown))
     summary = "number prints: %d files, %d faults, %d marked" % (len(files), len(details), marked)
     return not details, summary, details
-
-
-# Hurried edits of real sources the check must refuse, one fault each.
-_AX = "windows/ExerciseDesk/src/AutoExercisePage.cpp"
-_AX_DDX = "  DDX_Text(pDX, KR_IDC_AX_AGREEMENT, m_strAgreement);\n"
-_AX_INIT = "  m_nStrategy = 1;\n"
-_FEE = "windows/EtfDesk/core/src/EtfPricing.cpp"
-_FEE_OS = "std::string WriteBenefitText(const float (&markets)[2][kFeeCount]) {\n    std::ostringstream os;\n"
-
-
-def _after(anchor, text):
-    return (anchor, anchor + text)
-
-
-# A header of the fee file's unit, and the same header with a raw print, put where the unit now finds it first.
-_FEE_H_PRINT = ("#pragma once\n#include \"../windows/EtfDesk/core/include/KrEtfPricing.h\"\n#include <ostream>\n"
-                "inline void KrFeeOut(std::ostream& os, double v) { os << v; }\n")
-
-
-SELF_TESTS = [
-    # A cached reading must not hold once a header that the unit includes by name is shadowed.
-    ("a header named as one the unit reads, in a search folder tried before it",
-     {"include/KrEtfPricing.h": (None, _FEE_H_PRINT)}),
-    ("a header named as one the unit reads, beside the file that includes it",
-     {"windows/EtfDesk/core/src/KrEtfPricing.h": (None, _FEE_H_PRINT.replace("../windows/EtfDesk/core/", "../"))}),
-    ("a stream's << of an auto local holding a double", {
-        _FEE: _after(_FEE_OS, "    auto perLot = markets[0][1] * 100.0;\n    os << perLot;\n")}),
-    ("a stream's << of a call returning a double", {
-        _FEE: _after(_FEE_OS, "    os << \"fee \" << LineTransferFee(100, markets[0][0]);\n")}),
-    ("a stream's << of total / lines (a double over an int)", {
-        _FEE: _after(_FEE_OS, "    const double total = markets[0][0];\n    const int lines = kFeeCount;\n"
-                              "    os << total / lines << \"\\r\\n\";\n")}),
-    ("a raw-number marker that would cover the next statement too", {
-        _FEE: _after(_FEE_OS, "    os << markets[0][0];  // raw-number: the fee file keeps the full value\n"
-                              "    os << markets[1][0];\n")}),
-    ("std::defaultfloat after std::fixed in the same chain", {
-        _FEE: _after(_FEE_OS, "    os.precision(2);\n    os << std::fixed << markets[0][0] << std::defaultfloat"
-                              " << markets[1][0];\n")}),
-    ("unsetf of std::ios::fixed after a fixed precision", {
-        _FEE: _after(_FEE_OS, "    os << std::fixed;\n    os.precision(2);\n    os.unsetf(std::ios::fixed);\n"
-                              "    os << markets[1][0];\n")}),
-    ("a stream's << with std::fixed and no precision", {
-        _FEE: _after(_FEE_OS, "    os << std::fixed << markets[1][0];\n")}),
-    ("a stream's << through a macro of the file", {
-        _FEE: _after(_FEE_OS, "#define KR_PUT_FEE(v) os << (v) << ' '\n    KR_PUT_FEE(markets[1][1] * 2);\n")}),
-    ("DDX_Text of a double", {
-        _AX: _after(_AX_DDX, "  double rate = m_nStrategy / 4.0;\n  DDX_Text(pDX, KR_IDC_AX_NAME, rate);\n")}),
-    ("std::to_wstring of a double", {
-        _AX: _after(_AX_INIT, "  const std::wstring half = std::to_wstring(m_nStrategy * 0.5);\n"
-                              "  (void)half;\n")}),
-    ("an unqualified to_string of a double", {
-        _AX: _after(_AX_INIT, "  using namespace std;\n  const string half = to_string(m_nStrategy * 0.5);\n"
-                              "  SetDlgItemText(KR_IDC_AX_NAME, half.c_str());\n")}),
-    ("std::to_chars of a double without a precision", {
-        _FEE: ("#include <sstream>\n", "#include <sstream>\n#include <charconv>\n\nstatic int FeeChars(char* b, "
-                                     "double v) { return int(std::to_chars(b, b + 32, v).ptr - b); }\n")}),
-    ("a split format literal (\"%\" \"g\")", {
-        _AX: _after(_AX_INIT, "  CString rate;\n  rate.Format(\"%\" \"g\", m_nStrategy / 4.0);\n"
-                              "  SetDlgItemText(KR_IDC_AX_NAME, rate);\n")}),
-    ("a format held in a macro", {
-        _AX: _after(_AX_INIT, "#define KR_RATE_FORMAT \"%\" \"f\"\n  CString rate;\n"
-                              "  rate.Format(KR_RATE_FORMAT, m_nStrategy / 4.0);\n")}),
-    ("a format held in a local", {
-        _AX: _after(_AX_INIT, "  const char* fmt = m_nStrategy > 1 ? \"%.2f\" : \"%f\";\n  CString rate;\n"
-                              "  rate.Format(fmt, m_nStrategy / 4.0);\n")}),
-    ("\"%g\" in settings/", {
-        "settings/SettingsVault/src/SettingsFormCore.cpp": ('snprintf(buf, sizeof buf, "%.2f", v);',
-                                                             'snprintf(buf, sizeof buf, "%g", v);')}),
-    ("\"%g\" in engines/", {
-        "engines/EtfLedger/src/EtfPosBase.cpp": _after(
-            "int CKRETFPosBase::MakeFileNames(const char* folder, const char* extension) {\n",
-            "  char rate[32];\n  std::snprintf(rate, sizeof rate, \"%g\", m_info.nCreateTime / 100.0);\n")}),
-    ("\"%e\" in a platform helper", {
-        "platform/SheetBook/src/NumberText.cpp": ('snprintf(buf, sizeof buf, "%.9e", v);',
-                                                  'snprintf(buf, sizeof buf, "%e", v);')}),
-    ("\"%.4g\", \"%10f\" and \"%lf\" (a precision on %g, a width without one)", {
-        _AX: _after(_AX_INIT, "  char text[64];\n  std::snprintf(text, sizeof text, \"%.4g|%10f|%lf\", m_nStrategy / 4.0, "
-                              "m_nStrategy / 3.0, m_nStrategy / 2.0);\n")}),
-    ("_gcvt", {
-        _AX: _after(_AX_INIT, "  char half[32];\n  _gcvt(m_nStrategy * 0.5, 6, half);\n")}),
-    ("a marker two lines above the print", {
-        _AX: _after(_AX_INIT, "  // raw-number: a log line\n  char text[64];\n"
-                              "  std::snprintf(text, sizeof text, \"%f\", m_nStrategy / 4.0);\n")}),
-]

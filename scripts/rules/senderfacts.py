@@ -522,7 +522,7 @@ class Reader:
         if LOOSE_RE.match(name) or self.stream_read(ref, args):
             if rel is not None:
                 self.parses.append([fn, rel, line, name if not name.startswith("operator") else "a stream's >>",
-                                    self.marked(os.path.join(self.ctx.root, rel), line)])
+                                    self.marked(self.ctx.path(rel), line)])
             return
         if POST_NAMES.match(name):
             self.route(d, fn, name, args, rel, line)

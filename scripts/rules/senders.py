@@ -45,6 +45,7 @@ from rules.senderfacts import (EXEMPT_FOLDERS, EXEMPT_FUNCTIONS, JOURNAL_ROW_RE,
                                ORDER_KINDS, WM_COMMAND)
 
 NAME = "order senders"
+UNITS_DIR = "senders"  # its self-tests: scripts/rules/units/senders
 # The window framework (the MFC-like layer): its calls of a window's virtual methods are its message dispatch,
 # which ends at the handlers (the roots of the senders' paths), and are not followed into the windows.
 FRAMEWORK_FOLDERS = ("platform/mfc/",)
@@ -154,8 +155,7 @@ def known_tests(root, memo=None):
     """The tests written under the tests folders (Suite.Name); memo keeps a file's tests by its identity."""
     memo = {} if memo is None else memo
     names = set()
-    # (a self-test's copy of the tree links the folders it leaves as they are to the tree's own)
-    for dirpath, dirnames, filenames in os.walk(root, followlinks=True):
+    for dirpath, dirnames, filenames in os.walk(root):
         dirnames[:] = [d for d in dirnames if not d.startswith(".") and d != "build"]
         if "/tests/" not in dirpath.replace(os.sep, "/") + "/":
             continue
@@ -163,7 +163,7 @@ def known_tests(root, memo=None):
             if f.endswith((".cpp", ".cc", ".h", ".hpp", ".inc", ".inl")):
                 path = os.path.join(dirpath, f)
                 st = os.stat(path)
-                # a file read before (the tree's, linked into a self-test's copy) is not read again
+                # a file read before (by the tree's judgement, for a self-test's) is not read again
                 key = (st.st_ino, st.st_dev, st.st_size, st.st_mtime_ns)
                 if key not in memo:
                     text = open(path, encoding="utf-8", errors="replace").read()
@@ -425,11 +425,15 @@ class Solver:
         return out
 
 
-def analyse(g, entries):
-    """{function: (Kinds, [what it reaches])} for every function that sends, directly or through others."""
-    s = Solver(g)
+def _keys(entries, *kinds):
+    return {(e.path, e.func) for e in entries if e.kind in kinds}
+
+
+def _own_sends(g, s, entries):
+    """{function: (Kinds, [what])} of what each function sends itself: its send sites' kinds (a table's own sites
+    left out), a queue entry's listed kinds, a worker's queue (whose task kinds no call shows)."""
     own = {}
-    tables = {(e.path, e.func) for e in entries if e.kind == "table"}
+    tables = _keys(entries, "table")
     for fn, sites in g.sites.items():
         info = g.funcs.get(fn)
         if info and (info[0], info[1]) in tables:
@@ -438,11 +442,8 @@ def analyse(g, entries):
         for terms, line, rel, what in sites:
             k.add(s.terms(terms, fn))
         own[fn] = (k, {what for _, _, _, what in sites})
-    tables = {(e.path, e.func) for e in entries if e.kind == "table"}
     queues = {(e.path, e.func): e for e in entries if e.kind == "sender" and "queue" in e.fields}
-    workers = {(e.path, e.func) for e in entries if e.kind == "worker"}
-    queries = {(e.path, e.func) for e in entries if e.kind in ("queries", "route")}
-    senders = {(e.path, e.func): e for e in entries if e.kind == "sender"}
+    workers = _keys(entries, "worker")
     for u, info in g.funcs.items():
         q = queues.get((info[0], info[1]))
         if q is not None:
@@ -453,6 +454,44 @@ def analyse(g, entries):
             k = Kinds()
             k.unread.append("the worker's queue %s (a task's kind is the worker's to read)" % info[1])
             own[u] = (k, {"the worker's queue"})
+    return own
+
+
+def _arms_only(g, callee, own, result, via):
+    """Making an object whose constructor only binds its handlers (a worker's task, a thread's procedure) arms
+    them: the constructor is listed, what makes the object sends nothing by it."""
+    cinfo = g.funcs.get(callee)
+    return cinfo is not None and cinfo[7] == "ctor" and callee not in own and via == "call" and \
+        not any(c2 in result and v2 != "addr" for c2, _, v2, _, _ in g.calls.get(callee, []))
+
+
+def _passed(g, s, caller, callee, ck, ckey, terms, via, senders):
+    """What a call of callee makes its caller send: the callee's kinds, a listed sender's entry kinds where its
+    own cannot be read, and the kinds the caller hands to the callee's kind parameters."""
+    add = Kinds()
+    add.kinds |= ck.kinds
+    add.unread = list(ck.unread)
+    if ckey in senders and ck.unread and not ck.params:
+        # a listed sender whose kind cannot be read sends what its entry names
+        add.unread = []
+        add.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", senders[ckey].fields.get("kinds", ""))}
+    for p in ck.params:
+        if via in ("call", "virtual") and p < len(terms) and terms[p] is not None:
+            add.add(s.terms(terms[p], caller))
+        elif via in ("call", "virtual"):
+            add.unread.append("%s's parameter %d from a value that is not a number" % (g.name(callee)[1], p))
+        else:
+            add.add(s.param(callee, p, ()))
+    return add
+
+
+def analyse(g, entries):
+    """{function: (Kinds, [what it reaches])} for every function that sends, directly or through others."""
+    s = Solver(g)
+    own = _own_sends(g, s, entries)
+    stops = _keys(entries, "table", "worker")  # their callers are read where they call, never through them
+    queries = _keys(entries, "queries", "route")
+    senders = {(e.path, e.func): e for e in entries if e.kind == "sender"}
     result = {fn: (Kinds(), set()) for fn in own}
     for fn, (k, w) in own.items():
         result[fn][0].add(k)
@@ -465,43 +504,17 @@ def analyse(g, entries):
         rounds += 1
         for caller, cs in g.calls.items():
             info = g.funcs.get(caller)
-            if info and ((info[0], info[1]) in EXEMPT_FUNCTIONS or (info[0] or "").startswith(EXEMPT_FOLDERS)):
-                continue
-            if info and (info[0], info[1]) in tables:
-                continue
-            if info and (info[0], info[1]) in workers:
+            if info and ((info[0], info[1]) in EXEMPT_FUNCTIONS or (info[0] or "").startswith(EXEMPT_FOLDERS) or
+                         (info[0], info[1]) in stops):
                 continue
             for callee, terms, via, line, rel in cs:
                 if callee not in result or callee == caller:
                     continue
                 cinfo = g.funcs.get(callee)
                 ckey = (cinfo[0], cinfo[1]) if cinfo else None
-                if ckey in queries:
+                if ckey in queries or _arms_only(g, callee, own, result, via):
                     continue  # a listed query sends no order to its callers
-                ck, cw = result[callee]
-                if cinfo is not None and cinfo[7] == "ctor" and callee not in own and \
-                        all(v == "addr" for _, _, v, _, _ in g.calls.get(callee, []) if v and
-                            _ in result) and via == "call":
-                    # making an object whose constructor only binds its handlers (a worker's task, a thread's
-                    # procedure) arms them: the constructor is listed, what makes the object sends nothing by it
-                    if not any(c2 in result and v2 != "addr" for c2, _, v2, _, _ in g.calls.get(callee, [])):
-                        continue
-                add = Kinds()
-                add.kinds |= ck.kinds
-                add.unread = list(ck.unread)
-                if ckey in senders and ck.unread and not ck.params:
-                    # a listed sender whose kind cannot be read sends what its entry names
-                    add.unread = []
-                    add.kinds |= {int(x) for x in re.findall(r"\b\d{6}\b", senders[ckey].fields.get("kinds", ""))}
-                for p in ck.params:
-                    if via in ("call", "virtual") and p < len(terms) and terms[p] is not None:
-                        k = s.terms(terms[p], caller)
-                        add.add(k)
-                    elif via in ("call", "virtual"):
-                        add.unread.append("%s's parameter %d from a value that is not a number" % (
-                            g.name(callee)[1], p))
-                    else:
-                        add.add(s.param(callee, p, ()))
+                add = _passed(g, s, caller, callee, result[callee][0], ckey, terms, via, senders)
                 mine = result.setdefault(caller, (Kinds(), set()))
                 before = (len(mine[0].kinds), len(mine[0].params), len(mine[0].unread), len(mine[1]))
                 mine[0].add(add)
@@ -519,9 +532,9 @@ def analyse(g, entries):
     return result
 
 
-def order_kinds(root):
+def order_kinds(where):
     kinds = dict(ORDER_KINDS)
-    path = os.path.join(root, JOURNAL_TABLE)
+    path = where(JOURNAL_TABLE)
     if os.path.isfile(path):
         for m in JOURNAL_ROW_RE.finditer(open(path, encoding="utf-8", errors="replace").read()):
             kinds.setdefault(int(m.group(1)), m.group(2))
@@ -529,18 +542,18 @@ def order_kinds(root):
 
 
 def judge(facts_list, ctx):
-    root = ctx.root
-    table = os.path.join(root, TABLE)
+    where = ctx.path  # a file of the tree, or the self-test's copy of it
+    table = where(TABLE)
     if not os.path.isfile(table):
         return False, "order senders: FAILED, no list at %s" % TABLE, []
     entries, faults = read_table(table)
-    kinds_of = order_kinds(root)
-    chained = _list_faults(entries, root, known_tests(root, ctx.memo("senders tests")), faults)
+    kinds_of = order_kinds(where)
+    chained = _list_faults(entries, where, known_tests(ctx.root, ctx.memo("senders tests")), faults)
     g = Graph(facts_list)
     by_key = _senders_by_function(g, analyse(g, entries))
     unlisted = _unlisted(by_key, {(e.path, e.func): e for e in entries}, chained, kinds_of, faults)
     _stale(entries, g, faults)
-    parses, libs = _parse_faults(g, entries, by_key, kinds_of, root)
+    parses, libs = _parse_faults(g, entries, by_key, kinds_of, where)
     nsend = sum(1 for e in entries if e.kind == "sender")
     details = unlisted + faults + parses
     ok = not details
@@ -552,12 +565,12 @@ def judge(facts_list, ctx):
     return ok, line, details
 
 
-def _list_faults(entries, root, tests, faults):
+def _list_faults(entries, where, tests, faults):
     """The list's own faults (files gone, fields missing, callers lines, a function named twice), added to faults;
     returns the functions named on callers lines, with their entry."""
     named, chained = {}, {}
     for e in entries:
-        if not os.path.isfile(os.path.join(root, e.path)):
+        if not os.path.isfile(where(e.path)):
             faults.append("%s:%d: %s names %s, which is not in the tree" % (TABLE, e.lineno, e.kind, e.path))
         faults.extend(entry_faults(e, tests))
         tokens = e.fields.get("callers", "").split()
@@ -651,7 +664,7 @@ def _stale(entries, g, faults):
                               "a stale caller" % (TABLE, e.lineno, e.func, path, func))
 
 
-def _parse_faults(g, entries, by_key, kinds_of, root):
+def _parse_faults(g, entries, by_key, kinds_of, where):
     """The loose number parses in the libraries that send orders, and those libraries."""
     # The parse rule: every source and header of a library that holds a sender.
     libs = set()
@@ -702,7 +715,7 @@ def _parse_faults(g, entries, by_key, kinds_of, root):
                 continue
             m = marks.get((rel, line))
             if m is None:
-                m = marked_line(root, rel, line)
+                m = marked_line(where, rel, line)
                 marks[(rel, line)] = m
             if m == "why":
                 continue
@@ -712,9 +725,9 @@ def _parse_faults(g, entries, by_key, kinds_of, root):
     return sorted(set(parses)), libs
 
 
-def marked_line(root, rel, line):
+def marked_line(where, rel, line):
     try:
-        ls = open(os.path.join(root, rel), encoding="utf-8", errors="replace").read().split("\n")
+        ls = open(where(rel), encoding="utf-8", errors="replace").read().split("\n")
     except OSError:
         return ""
     here = ls[line - 1] if 0 < line <= len(ls) else ""
@@ -723,114 +736,3 @@ def marked_line(root, rel, line):
         if MARKER in t:
             return "why" if t.split(MARKER, 1)[1].strip() else "empty"
     return ""
-
-
-# ---- hurried edits the check must refuse (scripts/rules/main.py --self-test runs each on a copy of the tree) ----
-BOX = "windows/StockDesk/src/StockDeskBox.cpp"
-BOX_END = "void CKRDialog_NormalTrade::EntrustOrder(int side) {"
-
-
-def _append(path, text, anchor=None):
-    """An edit that puts text before the anchor of the file (a helper added above the order routine)."""
-    anchor = anchor or BOX_END
-    return {path: (anchor, text + "\n" + anchor)}
-
-
-SELF_TESTS = [
-    ("a macro that calls the order box's listed EntrustOrder, its question off, from a new helper",
-     _append(BOX, "#define KR_SELL_AT_ONCE(box) ((box)->m_bTenLevel = 0, (box)->EntrustOrder(2))\n"
-                  "void KrStockSellAtOnce(CKRDialog_NormalTrade* box) { KR_SELL_AT_ONCE(box); }")),
-    ("SendMessage(WM_COMMAND, MAKEWPARAM(<the sell button>, BN_CLICKED)) from a new key in a mouse handler",
-     {BOX: ("void CKRDialog_NormalTrade::OnLButtonDown(UINT nFlags, CPoint point) {",
-            "void CKRDialog_NormalTrade::OnLButtonDown(UINT nFlags, CPoint point) {\n"
-            "  if (nFlags & MK_CONTROL) SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_BOX_SELL, BN_CLICKED), 0);")}),
-    ("a send in an #included .inc file",
-     dict(_append(BOX, '#include "StockQuickKeys.inc"'), **{
-         "windows/StockDesk/src/StockQuickKeys.inc": (None, "void KrStockQuickBuy(CKRDialog_NormalTrade* box) { "
-                                                            "box->EntrustOrder(1); }\n")})),
-    ("a helper added under engines/EngineKit that orders through the kit's table",
-     {"engines/EngineKit/src/EngineKitLayers.cpp": ("void KR_BindEngineKitToLayers() {",
-      "int KrKitQuickOrder(HWND w, char* row) {\n"
-      "  return KR_Kit().SendRequest(w, 110200, 0, 1, row, 1, nullptr, 0, nullptr, 0);\n}\n\n"
-      "void KR_BindEngineKitToLayers() {")}),
-    ("a file-level static decltype(&KR_SendRequest) g_send = &KR_SendRequest;",
-     _append(BOX, "static decltype(&KR_SendRequest) g_send = &KR_SendRequest;")),
-    ("a template helper in another library taking the box as a type parameter",
-     dict(_append(BOX, '#include "KrQuickSell.h"\n'
-                       "void KrStockQuickSell(CKRDialog_NormalTrade& box) { KrQuickSell(box); }"), **{
-         "controls/QueryKit/include/KrQuickSell.h": (None, "#pragma once\n"
-                                                           "template <class Box> void KrQuickSell(Box& box) { "
-                                                           "box.EntrustOrder(2); }\n")})),
-    ("a kind written kBase + kOffset",
-     _append(BOX, "enum { kQuickBase = 110000, kQuickOffset = 200 };\n"
-                  "int KrQuickSend(HWND w, char* r) {\n"
-                  "  return KR_SendRequest(w, kQuickBase + kQuickOffset, 0, 1, r, 1, nullptr, 0, nullptr, 0);\n}")),
-    ("a kind set through an out-parameter",
-     _append(BOX, "static void KrQuickKind(int& k) { k = 110200; }\n"
-                  "int KrQuickSend2(HWND w, char* r) {\n  int kind = 0;\n  KrQuickKind(kind);\n"
-                  "  return KR_SendRequest(w, kind, 0, 1, r, 1, nullptr, 0, nullptr, 0);\n}")),
-    ("an order queued to the ETF desk's worker from a new handler",
-     {"windows/EtfDesk/src/EtfDeskOrders.cpp": ("LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {",
-      "void KrEtfQuickOrder(const CString& code, const PriceParam& p) { ModuleData::Trade(code, p, nullptr, 0); }\n\n"
-      "LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {")}),
-    ("a new function of the ETF desk's worker that queues an order task itself",
-     {"windows/EtfDesk/include/KrEtfDataThread.h": ("    void ETFBaseInfoTask(int side);\n",
-                                                    "    void ETFBaseInfoTask(int side);\n"
-                                                    "    void PostQuickOrder(const char* code);\n"),
-      "windows/EtfDesk/src/EtfDataThread.cpp": ("void CDataUIThread::PostOrderItems(",
-                                                "void CDataUIThread::PostQuickOrder(const char* code) {\n"
-                                                "    EtfTask t;\n    t.nType = kTaskOrder;\n"
-                                                "    t.code = CodeText(code);\n    QueueTask(t);\n}\n\n"
-                                                "void CDataUIThread::PostOrderItems(")}),
-    ("a call through a new virtual with nine overrides, one of them a listed sender's caller",
-     dict(_append(BOX, "struct KrQuickGo { virtual ~KrQuickGo() {} virtual void Go(CKRDialog_NormalTrade* b) {} };\n"
-                       "struct KrQuickGo1 : KrQuickGo { void Go(CKRDialog_NormalTrade* b) override { "
-                       "b->EntrustOrder(1); } };\n" +
-                       "".join("struct KrQuickGo%d : KrQuickGo { void Go(CKRDialog_NormalTrade*) override {} };\n" % i
-                               for i in range(2, 10)) +
-                       "void KrQuickGoAll(KrQuickGo* q, CKRDialog_NormalTrade* b) { q->Go(b); }"), **{
-         TABLE: ("callers:  windows/StockDesk/include/KrStockDeskTrade.h CKRDialog_NormalTrade::OnBuy\n",
-                 "callers:  windows/StockDesk/include/KrStockDeskTrade.h CKRDialog_NormalTrade::OnBuy\n"
-                 "          windows/StockDesk/src/StockDeskBox.cpp KrQuickGo1::Go\n")})),
-    ("a new program source that no target builds",
-     {"windows/StockDesk/src/StockQuickOrder.cpp": (None, '#include "KrStockDeskTrade.h"\n'
-                                                          "void KrStockQuickOrder(CKRDialog_NormalTrade* box) { "
-                                                          "box->EntrustOrder(1); }\n")}),
-    ("a quantity read by GetDlgItemInt in the order box's library",
-     _append(BOX, "int KrQuickQty(HWND w) { return (int)::GetDlgItemInt(w, KR_IDC_BOX_SELL, nullptr, FALSE); }")),
-    ("a #define alias of _ttoi",
-     _append(BOX, "#define KR_READ_NUM _ttoi\nint KrQuickNum(const TCHAR* t) { return KR_READ_NUM(t); }")),
-    ("a basic_istringstream<TCHAR> typedef read with >>",
-     {BOX: ('#include <algorithm>', '#include <algorithm>\n#include <sstream>\n'
-            'typedef std::basic_istringstream<TCHAR> KrTStream;\n'
-            'int KrQuickRead(const TCHAR* t) { KrTStream is(t); int q = 0; is >> q; return q; }')}),
-    ("a loose reader in a library that holds no sender, called from the order box",
-     {BOX: ("#include <algorithm>", "#include <algorithm>\nint KrLooseQty(const char* s);\n"
-                                    "int KrQuickQty2(const char* t) { return KrLooseQty(t); }"),
-      "platform/ToolBox/src/DateTime.cpp": ("#include <mutex>", "#include <mutex>\n"
-                                            "int KrLooseQty(const char* s) { return atoi(s); }")}),
-    ("a send moved into a lambda a new function keeps and calls",
-     _append(BOX, "void KrQuickLater(HWND w, char* r) {\n"
-                  "  auto send = [=] { KR_SendRequest(w, 110200, 0, 1, r, 1, nullptr, 0, nullptr, 0); };\n"
-                  "  send();\n}")),
-    ("a cancel pane reusing the query pane's send through its base constructor",
-     _append(BOX, "class CKrQuickCancelPane : public CKR_QueryPaneBase {\n public:\n"
-                  "  explicit CKrQuickCancelPane(int fun) : m_nFun(fun) {}\n"
-                  "  bool Go(char* rows) { return SendTradeRequest(m_nFun, rows, 1); }\n  int m_nFun;\n};\n"
-                  "class CKrQuickCancelAll : public CKrQuickCancelPane {\n public:\n"
-                  "  CKrQuickCancelAll() : CKrQuickCancelPane(110201) {}\n};")),
-    ("a handler through a member-function pointer",
-     _append(BOX, "void KrQuickHotKey(CKRDialog_NormalTrade* box) {\n"
-                  "  void (CKRDialog_NormalTrade::*pf)(int) = &CKRDialog_NormalTrade::EntrustOrder;\n"
-                  "  (box->*pf)(1);\n}")),
-    ("a handler through a std::function bound to the sender",
-     _append(BOX, "void KrQuickTimer(CKRDialog_NormalTrade* box) {\n"
-                  "  std::function<void()> f = std::bind(&CKRDialog_NormalTrade::EntrustOrder, box, 2);\n  f();\n}")),
-    ("a listed sender given a kind its entry does not name",
-     {"controls/QueryKit/src/QueryPane.cpp": ("int CKR_QueryPaneBase::ReadKeptRows(int funNo) {",
-      "struct CKrQuickCover : CKR_QueryPaneBase {\n"
-      "  bool Go(char* r) { return SendTradeRequest(140203, r, 1); }\n};\n\n"
-      "int CKR_QueryPaneBase::ReadKeptRows(int funNo) {")}),
-    ("a BM_CLICK sent to the sell button from a new helper",
-     _append(BOX, "void KrQuickClick(HWND box) { ::SendDlgItemMessage(box, KR_IDC_BOX_SELL, BM_CLICK, 0, 0); }")),
-]

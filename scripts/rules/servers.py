@@ -52,6 +52,7 @@ from rules.clangread import children, in_system_header, preorder
 from rules.compdb import library_of, program_file
 
 NAME = "kept servers"
+UNITS_DIR = "servers"  # its self-tests: scripts/rules/units/servers
 
 # The layers that hand the servers out: their own bookkeeping is what they hand out, not a kept copy.
 LAYERS = ("tradedata/AccountStore", "marketdata/QuoteStore")
@@ -968,8 +969,10 @@ class Flows:
         return out
 
 
-def judge(facts_list, ctx, lists=None):
-    not_kept, fresh, pending = lists if lists is not None else (NOT_KEPT, FRESH, PENDING)
+def judge(facts_list, ctx):
+    # The lists, with the entries a self-test's small units add (ctx.lists).
+    not_kept, fresh, pending = ({**table, **ctx.lists.get(name, {})} for name, table in
+                                (("NOT_KEPT", NOT_KEPT), ("FRESH", FRESH), ("PENDING", PENDING)))
     g = Flows(facts_list, ctx.memo("servers"))
     kept = g.kept()
     # Under the rule: what is handed to it, and behind a handed local, parameter or result, what flows into it.
@@ -1000,128 +1003,3 @@ def judge(facts_list, ctx, lists=None):
     line = "kept servers: %d places in %d libraries, %d under the rule, %d pending, %d not, %d checks by hand" % (
         len(found), len(libs), len(found) - len(faults) - len(pend), len(pend), len(faults), len(g.by_hand))
     return not details, line, details
-
-
-# Hurried edits of real sources, each of which the check must refuse. The option calculator's page keeps its two
-# market servers under the rule (GetMarketAccountInfo); each edit keeps one more, or a copy, somewhere.
-_PC = "windows/PricingCalc/src/PricingCalc.cpp"
-_PH = "windows/PricingCalc/include/KrPricingCalc.h"
-_LOOP = "    if (list[i].nType == 10211 && m_stockServer == -1) m_stockServer = list[i].nHandle;\n"
-_PICK = "  m_combo.SetCurSel(at);\n"
-_MEMBERS = "  int m_optionServer = -1, m_stockServer = -1;\n"
-_BASIC = "  if (m_optionServer == -1 || !m_basic.empty()) return;\n"
-# From the option server's lookup to the read of the option list it serves.
-_SPAN = ("    if (list[i].nType == 10211 && m_stockServer == -1) m_stockServer = list[i].nHandle;\n  }\n  delete[] list;\n"
-         "  if (m_optionServer != oldOption) {\n    m_basic.clear();\n    m_codes.clear();\n    m_haveCodes = false;\n"
-         "  }\n}\n\nvoid CDlgTheoPrice::FetchBasicInfo() {\n  if (m_optionServer == -1 || !m_basic.empty()) return;\n"
-         "  char* rows = nullptr;\n  int count = 0;\n  if (KR_RADorivuGetMaintianData(m_optionServer, 1032, rows, count")
-SELF_TESTS = [
-    ("a server stored as a combo box item's data (SetItemData)",
-     {_PC: (_PICK, "  m_combo.SetItemData(at, static_cast<DWORD_PTR>(m_optionServer));\n" + _PICK)}),
-    ("a server stored as a window property (SetPropA)",
-     {_PC: (_PICK, _PICK + "  ::SetPropA(m_hWnd, \"KrOptionServer\", reinterpret_cast<HANDLE>(static_cast<INT_PTR>("
-            "m_optionServer)));\n")}),
-    ("a server handed to a child's setter, kept in a member not named like a server",
-     {_PH: ("  void GetMarketAccountInfo();\n",
-            "  void GetMarketAccountInfo();\n  void SetQuoteSource(int source) { m_source = source; }\n"),
-      _PC: ("  m_page.ShowWindow(SW_SHOW);\n",
-            "  m_page.ShowWindow(SW_SHOW);\n  CKRRADorivuServerAccountInfo* list = nullptr;\n  int count = 0;\n"
-            "  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list && count > 0)\n"
-            "    m_page.SetQuoteSource(list[0].nHandle);\n  delete[] list;\n")}),
-    ("a server copied from a getter into a member not named like a server",
-     {"windows/CoverLock/include/KrCoverLock.h": ("  bool m_bAsked;  // the queries went out once\n",
-                                                  "  bool m_bAsked;  // the queries went out once\n"
-                                                  "  int m_nAskedFrom = -1;  // the account the queries went to\n"),
-      "windows/CoverLock/src/LockPane.cpp": ("  m_bAsked = true;\n",
-                                             "  m_bAsked = true;\n  m_nAskedFrom = m_account.ServerId();\n")}),
-    ("a server captured by a lambda kept in a member",
-     {_PH: (_MEMBERS, _MEMBERS + "  std::function<void()> m_reload;\n"),
-      _PC: ("  delete[] list;\n  if (m_optionServer != oldOption) {\n",
-            "  delete[] list;\n  const int option = m_optionServer;\n  m_reload = [option]() {\n"
-            "    char* rows = nullptr;\n    int n = 0;\n"
-            "    KR_RADorivuGetMaintianData(option, 1032, rows, n, 0, nullptr, 0, KR_TICKDATA_ALL);\n"
-            "    delete[] rows;\n  };\n  if (m_optionServer != oldOption) {\n")}),
-    ("a server kept in a struct member (the picked contract's)",
-     {_PH: ("    int market = 0;     // 1 Shanghai, -1 otherwise\n",
-            "    int market = 0;     // 1 Shanghai, -1 otherwise\n    int quotes = -1;    // where its quotes come from\n"),
-      _PC: ("  m_picked.push_back(m_current);\n",
-            "  m_current.quotes = m_stockServer;\n  m_picked.push_back(m_current);\n")}),
-    ("a whole server list kept and a handle read from it later",
-     {_PH: (_MEMBERS, _MEMBERS + "  struct CKRRADorivuServerAccountInfo* m_rows = nullptr;\n"),
-      _PC: (_SPAN, _SPAN.replace("  delete[] list;\n", "  delete[] m_rows;\n  m_rows = list;\n").replace(
-          "KR_RADorivuGetMaintianData(m_optionServer, 1032", "KR_RADorivuGetMaintianData(m_rows[0].nHandle, 1032"))}),
-    ("servers kept through std::tie",
-     {_PH: (_MEMBERS, _MEMBERS + "  int m_underServer = -1, m_underKind = 0;\n"),
-      _PC: (_LOOP, _LOOP + "    if (list[i].nType == 10211) std::tie(m_underServer, m_underKind) = "
-            "std::make_pair(list[i].nHandle, list[i].nType);\n")}),
-    ("a registry map of servers by window",
-     {_PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n",
-            "namespace {\nstd::map<HWND, int> g_serverOf;  // the option server each page asked\n}  // namespace\n\n"
-            "void CDlgTheoPrice::FetchBasicInfo() {\n  g_serverOf[m_hWnd] = m_optionServer;\n")}),
-    ("servers kept in a std::map filled once",
-     {_PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n" + _BASIC,
-            "namespace {\nstd::map<int, int> ServersByKind() {\n  std::map<int, int> byKind;\n"
-            "  CKRRADorivuServerAccountInfo* list = nullptr;\n  int count = 0;\n"
-            "  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list)\n"
-            "    for (int i = 0; i < count; ++i) byKind.emplace(list[i].nType, list[i].nHandle);\n"
-            "  delete[] list;\n  return byKind;\n}\n}  // namespace\n\n"
-            "void CDlgTheoPrice::FetchBasicInfo() {\n  static const std::map<int, int> kServers = ServersByKind();\n"
-            "  if (kServers.count(10213)) m_optionServer = kServers.at(10213);\n" + _BASIC)}),
-    ("a settings page that finds its market servers once and keeps them",
-     {"settings/SettingsVault/src/SettingsPages.cpp": (
-         "  if (!m_serversAsked || KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState)) {\n",
-         "  if (!m_serversAsked) {\n")}),
-    ("a second server member found beside the held ones",
-     {_PH: (_MEMBERS, _MEMBERS + "  int m_futureServer = -1;\n"),
-      _PC: (_LOOP, _LOOP + "    if (list[i].nType == 10212 && m_futureServer == -1) m_futureServer = list[i].nHandle;\n")}),
-    ("a static local initialised from a kept server",
-     {_PC: (_BASIC, _BASIC + "  static const int kOption = m_optionServer;\n  if (kOption != m_optionServer) return;\n")}),
-    ("a namespace-level static without a prefix",
-     {_PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n",
-            "namespace {\nint server = -1;\n}  // namespace\n\nvoid CDlgTheoPrice::FetchBasicInfo() {\n"
-            "  server = m_optionServer;\n")}),
-    ("servers kept in a vector by emplace_back",
-     {_PH: (_MEMBERS, _MEMBERS + "  std::vector<long> m_seen;\n"),
-      _PC: (_LOOP, _LOOP + "    m_seen.emplace_back(list[i].nHandle);\n")}),
-    ("a member written through an out-parameter",
-     {_PH: (_MEMBERS, _MEMBERS + "  int m_nFirst = -1;\n"),
-      _PC: ("void CDlgTheoPrice::GetMarketAccountInfo() {\n",
-            "namespace {\nvoid FirstServer(int& out) {\n  CKRRADorivuServerAccountInfo* list = nullptr;\n"
-            "  int count = 0;\n  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list && count > 0) "
-            "out = list[0].nHandle;\n  delete[] list;\n}\n}  // namespace\n\n"
-            "void CDlgTheoPrice::GetMarketAccountInfo() {\n  FirstServer(m_nFirst);\n")}),
-    ("a UINT member and an array of servers",
-     {_PH: (_MEMBERS, _MEMBERS + "  UINT m_uMarket = 0;\n  int m_ids[2] = {-1, -1};\n"),
-      _PC: (_LOOP, _LOOP + "    m_uMarket = (UINT)list[i].nHandle;\n    m_ids[i % 2] = list[i].nHandle;\n")}),
-    ("a member set in a constructor's initialisers",
-     {_PH: (_MEMBERS, _MEMBERS + "  int m_underServer;\n"),
-      _PC: ("CDlgTheoPrice::CDlgTheoPrice(CWnd* pParent) : CDialogEx(IDD_THEOPRICE, pParent) {\n",
-            "namespace {\nint FirstStockServer() {\n  CKRRADorivuServerAccountInfo* list = nullptr;\n  int count = 0;\n"
-            "  int found = -1;\n  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list && count > 0) found = "
-            "list[0].nHandle;\n  delete[] list;\n  return found;\n}\n}  // namespace\n\n"
-            "CDlgTheoPrice::CDlgTheoPrice(CWnd* pParent) : CDialogEx(IDD_THEOPRICE, pParent), "
-            "m_underServer(FirstStockServer()) {\n")}),
-    ("a server copied by memcpy into a member",
-     {_PC: (_BASIC, _BASIC + "  std::memcpy(&m_count, &m_optionServer, sizeof m_count);\n")}),
-    ("a server kept as a window long (SetWindowLongPtrA)",
-     {_PC: (_PICK, _PICK + "  ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, m_stockServer);\n")}),
-    ("a server stored into an atomic member",
-     {_PH: (_MEMBERS, _MEMBERS + "  std::atomic<int> m_live{-1};\n"),
-      _PC: (_BASIC, _BASIC + "  m_live.store(m_optionServer);\n")}),
-    ("a server kept in a static data member",
-     {_PH: (_MEMBERS, _MEMBERS + "  static int s_shared;\n"),
-      _PC: ("void CDlgTheoPrice::FetchBasicInfo() {\n",
-            "int CDlgTheoPrice::s_shared = -1;\n\nvoid CDlgTheoPrice::FetchBasicInfo() {\n  s_shared = m_optionServer;\n")}),
-    ("two servers' ended-check written out",
-     {_PC: ("  if (!KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState, "
-            "KrMarketLookUp::kEndedOrNone))\n",
-            "  if (!KrHeldServerStale(m_optionServer, &KR_RADorivuGetServerState) && m_stockServer != -1 &&\n"
-            "      !KrHeldServerStale(m_stockServer, &KR_RADorivuGetServerState))\n")}),
-    ("a guard of its own before the rule",
-     {_PC: ("  if (!KrMarketServersStale(m_optionServer, m_stockServer, &KR_RADorivuGetServerState, "
-            "KrMarketLookUp::kEndedOrNone))\n",
-            "  if (m_optionServer != -1 && !KrHeldServerStale(m_optionServer, &KR_RADorivuGetServerState))\n")}),
-    ("a listed place no longer found leaves its entry stale",
-     {"windows/RiskNoticeBoard/src/RiskPointOut.cpp": ("    m_nSubscribedOn = m_nStockMarket;\n",
-                                                       "    m_nSubscribedOn = 1;\n")}),
-]

@@ -1,0 +1,2 @@
+#pragma once
+inline double KrFeeOf(double v) { return v * 2; }

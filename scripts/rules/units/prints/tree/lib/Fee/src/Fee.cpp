@@ -1,0 +1,2 @@
+#include "KrFee.h"
+double KrFeeTwice(double v) { return KrFeeOf(v); }

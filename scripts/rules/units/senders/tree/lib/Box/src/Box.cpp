@@ -1,0 +1,1 @@
+int KrBoxSide(int key) { return key == 'B' ? 1 : 2; }
