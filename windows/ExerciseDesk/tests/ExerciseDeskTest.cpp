@@ -729,6 +729,42 @@ TEST_F(ExerciseDeskTest, AQuantityTypedAtOnceAfterADoubleClickedPositionIsExerci
   EXPECT_TRUE(WaitModal("合约编码:[10000012],行权委托已发送")) << "the tip of the answer";
 }
 
+// The link stalled: the quantity query of a double-clicked position is not answered when the trader types the
+// quantity and sends. The form's "0" is no figure then: the exercise leaves exactly as typed (no refusal naming a
+// quantity of 0), and its tip comes once the link resumes, with the query's figure in 可用数量.
+TEST_F(ExerciseDeskTest, AnExerciseTypedWhileTheQuantityQueryIsUnansweredLeavesAsTyped) {
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CRect rc;
+  ASSERT_TRUE(grid.GetCellRect(RowOf(grid, 1, kCall), 1, &rc));
+  grid.ClientToScreen(&rc);
+  const CPoint at(rc.left + 3, rc.CenterPoint().y);
+  const long orders = peer_.CountOf(krexercise::kFunOrder), queries = peer_.CountOf(krexercise::kFunQuantity);
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  ASSERT_TRUE(SendClick(at) && SendClick(at));
+  ASSERT_TRUE(TypeByHand("2"));
+  ASSERT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT));
+  ASSERT_TRUE(peer_.WaitCount(krexercise::kFunQuantity, queries + 1, 10000)) << "the quantity query went out";
+  bool known = false;
+  if (page.OutOfTheMoney(kCall, &known) && known) AnswerMessageBox("行权", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  ASSERT_TRUE(TypeByHand("\t "));
+  const bool sent = peer_.WaitCount(krexercise::kFunOrder, orders + 1, 10000);
+  peer_.Release(KR_PEER_EVERY_FUNCTION);
+  for (const ModalRecord& r : ModalLog()) EXPECT_EQ(std::string::npos, r.text.find("超过可用数量")) << r.text;
+  ASSERT_TRUE(sent) << "the exercise did not leave while its quantity query was unanswered";
+  const std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
+  ASSERT_EQ(1u, ex.size());
+  EXPECT_EQ(kCall, ex[0].code);
+  EXPECT_EQ(31, ex[0].tradeType);
+  EXPECT_EQ(2, ex[0].quantity);
+  EXPECT_TRUE(WaitModal("合约编码:[10000009],行权委托已发送")) << "the tip of the answer";
+}
+
 // Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from 行权数量 as the
 // window opens and again with a contract in the form; the walk exercises nothing and asks nothing.
 TEST_F(ExerciseDeskTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing) {
