@@ -171,6 +171,10 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   std::vector<CKRDCM_struOptionMarketCode> m_codes;
   std::string m_strContract;
   std::string m_strSent;  // the contract of the exercise sent, until its answer
+  // 可用数量 is the counter's answer only once its query for the contract is answered; until then the field's
+  // "0" is no figure and an exercise is left to the counter's own check.
+  bool m_bAvailableKnown = false;
+  int m_nQuantityAsked = 0;  // quantity queries sent and not yet answered
   int m_nMarket;
   int m_nTradeType;
   bool m_bTip;

@@ -426,6 +426,7 @@ void CKRDialog_Exercise::TakePickedContract(const std::string& key) {
 
 void CKRDialog_Exercise::LookupContract(const std::string& key) {
   SetDlgItemText(KR_IDC_EX_AVAILABLE, "0");
+  m_bAvailableKnown = false;
   if (m_codes.empty()) LoadCodeList();
   const int at = krexercise::LookupContract(m_codes.data(), static_cast<int>(m_codes.size()), key);
   if (at < 0) return;
@@ -450,6 +451,8 @@ void CKRDialog_Exercise::LookupContract(const std::string& key) {
   const CKROptionReqFun0202 row = krexercise::QuantityRow(common, m_nMarket, code.c_str(), m_nTradeType, holder, ref);
   if (!KrServiceSend(m_hWnd, krexercise::kFunQuantity, m_account.ServerId(), &row, sizeof row, KR_SERVICE_NO_ARRAYS))
     KrServiceLog(krexercise::kLogModule, 6, "可行权数量查询发送失败");
+  else
+    ++m_nQuantityAsked;
 }
 
 void CKRDialog_Exercise::OnAll() {
@@ -480,13 +483,13 @@ void CKRDialog_Exercise::OnExercise() {
     Box(kNoHolderText);
     return;
   }
-  // Checked against the exercisable quantity the form shows (the answer of its quantity query): more than that
-  // is refused here, before any question, rather than by the counter after the send. A field that holds no
-  // number yet (the query not answered, the form cleared) refuses every quantity.
+  // Checked against the exercisable quantity the form shows once its quantity query has answered: more than
+  // that is refused here, before any question, rather than by the counter after the send. While the query is
+  // unanswered (a slow link) the form knows no figure: the exercise goes and the counter checks the quantity.
   CString availableText;
   GetDlgItemText(KR_IDC_EX_AVAILABLE, availableText);
   const long long available = KrOrderQuantity(availableText);
-  if (quantity > available) {
+  if (m_bAvailableKnown && quantity > available) {
     char refusal[160];
     std::snprintf(refusal, sizeof refusal, "行权数量(%lld)超过可用数量(%lld),不允许发单！", quantity,
                   std::max(0LL, available));
@@ -532,7 +535,9 @@ LRESULT CKRDialog_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
   CKR_ServiceAnswer ans;
   if (!ans.TakeHead(wParam)) return 1;
   const krservice::AnsHead& head = ans.Head();
-  if (head.funNo == krexercise::kFunQuantity && head.result == 0) {
+  if (head.funNo == krexercise::kFunQuantity) {
+    if (m_nQuantityAsked > 0) --m_nQuantityAsked;
+    if (head.result != 0) return 1;  // still not known: the counter checks what is sent
     const int n = ans.Fetch(m_account.ServerId(), sizeof(CKROptionAnsFun0202));
     const CKROptionAnsFun0202* rows = ans.Rows<CKROptionAnsFun0202>();
     for (int i = 0; rows && i < n; ++i)
@@ -540,8 +545,11 @@ LRESULT CKRDialog_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
         char text[32];
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(rows[i].llMaxQuantity));
         SetDlgItemText(KR_IDC_EX_AVAILABLE, text);
+        m_bAvailableKnown = true;
         break;
       }
+    // The last query answered without a row for the contract: the counter has nothing of it to exercise.
+    if (m_nQuantityAsked == 0 && !m_strContract.empty()) m_bAvailableKnown = true;
     return 1;
   }
   if (head.funNo == krexercise::kFunOrder) {

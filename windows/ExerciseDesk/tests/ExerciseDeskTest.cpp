@@ -123,6 +123,43 @@ class ExerciseDeskTest : public KrTradeWindowTest {
     SetText(page.m_form, KR_IDC_EX_QUANTITY, quantity);
     Press(page.m_form, KR_IDC_EX_SEND);
   }
+  // A real double click on a position of the list, the quantity typed by hand at once, then Tab to 行权 and
+  // Space: exactly that exercise reaches the peer, and its tip follows. stalled: no answer comes until the
+  // exercise has left (the quantity query's neither).
+  void ExerciseTypedAfterADoubleClick(const char* code, int tradeType, int quantity, bool stalled) {
+    CKRDialog_CallExercise* dlg = OpenWithPositions();
+    ASSERT_NE(nullptr, dlg);
+    CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+    CKRDialog_Exercise& form = page.m_form;
+    krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    CRect rc;
+    ASSERT_TRUE(grid.GetCellRect(RowOf(grid, 1, code), 1, &rc));
+    grid.ClientToScreen(&rc);
+    const CPoint at(rc.left + 3, rc.CenterPoint().y);
+    const long orders = peer_.CountOf(krexercise::kFunOrder), queries = peer_.CountOf(krexercise::kFunQuantity);
+    if (stalled) peer_.Hold(KR_PEER_EVERY_FUNCTION);
+    ASSERT_TRUE(SendClick(at) && SendClick(at));
+    const std::string typed = std::to_string(quantity);
+    ASSERT_TRUE(TypeByHand(typed));
+    ASSERT_EQ(code, Text(form, KR_IDC_EX_CONTRACT));
+    ASSERT_EQ(typed, Text(form, KR_IDC_EX_QUANTITY)) << "the typed quantity did not reach 行权数量";
+    ASSERT_TRUE(peer_.WaitCount(krexercise::kFunQuantity, queries + 1, 10000)) << "the quantity query went out";
+    bool known = false;
+    if (page.OutOfTheMoney(code, &known) && known) AnswerMessageBox("行权", IDOK);
+    AnswerMessageBox("提示", IDOK);
+    ASSERT_TRUE(TypeByHand("\t "));
+    const bool sent = peer_.WaitCount(krexercise::kFunOrder, orders + 1, 10000);
+    if (stalled) peer_.Release(KR_PEER_EVERY_FUNCTION);
+    for (const ModalRecord& r : ModalLog()) EXPECT_EQ(std::string::npos, r.text.find("超过可用数量")) << r.text;
+    ASSERT_TRUE(sent) << "the exercise did not leave" << (stalled ? " while its quantity query was unanswered" : "");
+    const std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
+    ASSERT_EQ(1u, ex.size());
+    EXPECT_EQ(code, ex[0].code);
+    EXPECT_EQ(tradeType, ex[0].tradeType);
+    EXPECT_EQ(quantity, ex[0].quantity);
+    EXPECT_TRUE(WaitModal("合约编码:[" + std::string(code) + "],行权委托已发送")) << "the tip of the answer";
+  }
   bool WaitModal(const std::string& text, DWORD ms = 10000) {
     return PumpUntil([&] {
       for (const ModalRecord& r : ModalLog())
@@ -701,32 +738,14 @@ TEST_F(ExerciseDeskTest, ChangeRunsTheSharedChooserThatKeysLeaveOpenAndAClickedC
 // A double click on a position in the list takes it into the form and gives the keys to 行权数量: a quantity typed
 // by hand at once, then Tab to 行权 and Space, exercises exactly that quantity of that position.
 TEST_F(ExerciseDeskTest, AQuantityTypedAtOnceAfterADoubleClickedPositionIsExercised) {
-  CKRDialog_CallExercise* dlg = OpenWithPositions();
-  ASSERT_NE(nullptr, dlg);
-  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
-  CKRDialog_Exercise& form = page.m_form;
-  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
-  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-  CRect rc;
-  ASSERT_TRUE(grid.GetCellRect(RowOf(grid, 1, kPut), 1, &rc));
-  grid.ClientToScreen(&rc);
-  const CPoint at(rc.left + 3, rc.CenterPoint().y);
-  const long orders = peer_.CountOf(krexercise::kFunOrder);
-  ASSERT_TRUE(SendClick(at) && SendClick(at));
-  ASSERT_TRUE(TypeByHand("3"));
-  ASSERT_EQ(kPut, Text(form, KR_IDC_EX_CONTRACT));
-  ASSERT_EQ("3", Text(form, KR_IDC_EX_QUANTITY)) << "the typed quantity did not reach 行权数量";
-  bool known = false;
-  if (page.OutOfTheMoney(kPut, &known) && known) AnswerMessageBox("行权", IDOK);
-  AnswerMessageBox("提示", IDOK);
-  ASSERT_TRUE(TypeByHand("\t "));
-  ASSERT_TRUE(peer_.WaitCount(krexercise::kFunOrder, orders + 1, 10000));
-  const std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
-  ASSERT_EQ(1u, ex.size());
-  EXPECT_EQ(kPut, ex[0].code);
-  EXPECT_EQ(32, ex[0].tradeType);
-  EXPECT_EQ(3, ex[0].quantity);
-  EXPECT_TRUE(WaitModal("合约编码:[10000012],行权委托已发送")) << "the tip of the answer";
+  ExerciseTypedAfterADoubleClick(kPut, 32, 3, false);
+}
+
+// The link stalled: the quantity query of a double-clicked position is not answered when the trader types the
+// quantity and sends. The form's "0" is no figure then: the exercise leaves exactly as typed (no refusal naming a
+// quantity of 0), and its tip comes once the link resumes.
+TEST_F(ExerciseDeskTest, AnExerciseTypedWhileTheQuantityQueryIsUnansweredLeavesAsTyped) {
+  ExerciseTypedAfterADoubleClick(kCall, 31, 2, true);
 }
 
 // Shift+Tab typed by hand walks back over the fields Tab walked, each step to the field before, from 行权数量 as the

@@ -77,6 +77,7 @@ class CQXRapidOrderPad : public CKR_DialogExt {
   bool ReadSnapshot();
   const CKRZIVeravServerAccountInfo* Account() const;
   void Tip(const char* text);
+  void ReadyNextOrder();
   void LogError(int line, const char* text);
   void PlaceBook();
   void LoadAmounts();

@@ -476,10 +476,21 @@ void CQXRapidOrderPad::EntrustOrder() {
                                1, counts, 5, sizes, 5);
   if (r > 0) {
     KR_AddLogInfo(KR_RAPID_LOG_MODULE, kLevelSent, "%s", krstock::OrderSentLine(row).c_str());
+    ReadyNextOrder();
     return;
   }
   LogError(__LINE__, "发送委托下单指令失败");
   Tip("发送委托下单指令失败");
+}
+
+// The next order starts at its code, at once, whatever the answer's delay: the code sent stays shown, selected
+// whole, so that the next code typed replaces it instead of landing in the price or quantity just sent (where
+// the direction key would then price and size it for the old code).
+void CQXRapidOrderPad::ReadyNextOrder() {
+  CWnd* top = GetTopLevelParent();
+  if (!m_code.m_hWnd || (top && ::GetActiveWindow() != top->m_hWnd)) return;
+  m_code.SetFocus();
+  m_code.SetSel(0, -1);
 }
 
 LRESULT CQXRapidOrderPad::OnMsgTradeAnswer(WPARAM wParam, LPARAM) {

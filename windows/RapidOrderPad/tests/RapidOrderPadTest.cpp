@@ -127,6 +127,10 @@ class RapidOrderPadTest : public KrStockPartTest {
       if (l.module == KR_RAPID_LOG_MODULE && l.level == level) v.push_back(l.text);
     return v;
   }
+  bool CurrentCodeIs(const char* code) {
+    CQXRapidOrderPad* pad = dynamic_cast<CQXRapidOrderPad*>(CWnd::FromHandlePermanent(pad_));
+    return pad && pad->CurrentCode() == code;
+  }
   std::string AmountFile() const { return KrPathJoin(hub_.config, "SaveStockAmount.data"); }
   static std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -594,6 +598,53 @@ TEST_F(RapidOrderPadTest, AThirdDecimalTypedForAStockIsRefusedAtThePriceAndTheSh
   EXPECT_EQ(1, o.tradeType);
   EXPECT_EQ(100, o.quantity);
   EXPECT_EQ(krstock::OrderPrice(shown, 2), o.price);
+}
+
+// Two orders typed by hand one after the other while the link is stalled (no answer comes between them): each
+// types its code, F1 for the price, a click into the quantity, the quantity and Enter. The second leaves with its
+// own code and quantity: the send readies the next order at the code at once, not when the answer comes.
+TEST_F(RapidOrderPadTest, TheNextOrderTypedWhileTheLinkStallsLeavesWithItsOwnCode) {
+  ASSERT_TRUE(Open());
+  SetKeys({Key(5, 0, VK_F1), Key(5, 6, VK_F2)});
+  ASSERT_TRUE(Handled());
+  ASSERT_TRUE(BringToForeground(::GetAncestor(pad_, GA_ROOT)));
+  ::SetFocus(Item(KR_IDC_RAPID_CODE));
+  const HWND qty = Item(KR_IDC_RAPID_QUANTITY);
+  const size_t before = Orders(account_).size();
+  const long sent = peer_.CountOf(110200);
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  struct Typed {
+    const char* code;
+    const char* qty;
+  };
+  const Typed typed[] = {{kCode, "100"}, {"000001", "200"}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(TypeByHand(typed[i].code)) << i;
+    EXPECT_TRUE(PumpUntil([&] { return CurrentCodeIs(typed[i].code); }, 10000))
+        << i << ": the code's keys landed in field " << ::GetDlgCtrlID(::GetFocus());
+    bool priced = false;
+    for (int press = 0; press < 10 && !priced; ++press) {
+      ASSERT_TRUE(SendKeyChordTaken(0, VK_F1));
+      priced = PumpUntil([&] { return !Text(KR_IDC_RAPID_PRICE).empty(); }, 1000);
+    }
+    ASSERT_TRUE(priced) << i << ": F1 put no price";
+    RECT rc;
+    ::GetWindowRect(qty, &rc);
+    ASSERT_TRUE(SendClick(POINT{(rc.left + rc.right) / 2 + (i ? 8 : 0), (rc.top + rc.bottom) / 2}));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == qty; }, 5000));
+    ASSERT_TRUE(TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}));
+    ASSERT_TRUE(TypeByHand(std::string(typed[i].qty) + "\r"));
+    ASSERT_TRUE(peer_.WaitCount(110200, sent + i + 1, 10000)) << i << ": " << (Boxes().empty() ? "" : Boxes().back());
+  }
+  peer_.Release(KR_PEER_EVERY_FUNCTION);
+  ASSERT_TRUE(PumpUntil([&] { return Orders(account_).size() == before + 2; }, 15000));
+  const std::vector<KR_PeerOrderInfo> orders = Orders(account_);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(typed[i].code, orders[before + i].code) << i;
+    EXPECT_EQ(std::atoll(typed[i].qty), orders[before + i].quantity) << i;
+    EXPECT_EQ(1, orders[before + i].tradeType) << i;
+  }
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
 }
 
 // Without a snapshot of the code (its market server gone, the code table kept) the pad reads the price at the

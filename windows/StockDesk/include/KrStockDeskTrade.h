@@ -130,6 +130,7 @@ class CKRDialog_NormalTrade : public CKRDialog {
   // Whether a click at lParam (client point) sent to target is one on a greyed control of the box.
   bool GreyedControlAt(HWND target, LPARAM lParam) const;
   void FocusQuantity();
+  void ReadyNextOrder();
   int HoverIdAt(CPoint point) const;
   bool ServerReady(bool trade) const;
   std::string MakeOrderRef();

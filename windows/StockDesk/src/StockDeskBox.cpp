@@ -875,6 +875,17 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
   }
   if (IsDlgButtonChecked(KR_IDC_BOX_CLEARAFTER)) SetDlgItemText(KR_IDC_BOX_QTY, "");
   SendQueries(true, false);
+  ReadyNextOrder();
+}
+
+// Once an order is sent the next one starts at its code, at once, whatever the answer's delay: the code sent
+// stays shown, selected whole, so that the next code typed replaces it. Neither the side button a click or
+// Enter sent from keeps the keys (an Enter there would send the same order again) nor a field of the order sent.
+void CKRDialog_NormalTrade::ReadyNextOrder() {
+  CWnd* top = GetTopLevelParent();
+  if (!m_code.m_hWnd || (top && ::GetActiveWindow() != top->m_hWnd)) return;
+  m_code.SetFocus();
+  m_code.SetSel(0, -1);
 }
 
 void CKRDialog_NormalTrade::OnConfirmClicked() { m_bConfirm = IsDlgButtonChecked(KR_IDC_BOX_CONFIRM) ? 1 : 0; }

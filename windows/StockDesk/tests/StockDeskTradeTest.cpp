@@ -930,4 +930,44 @@ TEST_F(StockDeskTradeTest, CodesFromOtherWindowsPassTheStockLoginCheck) {
   EXPECT_EQ(2, logins);
 }
 
+// The link stalled: an order typed by hand and sent by a click on 买入 (its question answered), then at once the
+// next order's keys. The click leaves the focus on the button only while the order is handled: the next order
+// starts at the code, its keys landing there (and the whole next order leaving as typed) whether or not the
+// first order's answer has come.
+TEST_F(StockDeskTradeTest, AClickOnBuyWhileTheLinkStallsLeavesTheNextOrdersKeysTheCode) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(BringToForeground(frame_));
+  ::SetFocus(Item(KR_IDC_BOX_CODE));
+  const size_t orders = Orders().size();
+  const long sent = peer_.CountOf(110200);
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  const char* codes[] = {kCode, kShenzhen};
+  const char* qtys[] = {"100", "200"};
+  const HWND code = Item(KR_IDC_BOX_CODE), qty = Item(KR_IDC_BOX_QTY), buy = Item(KR_IDC_BOX_BUY);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(TypeByHand(codes[i])) << i;
+    EXPECT_EQ(codes[i], Text(KR_IDC_BOX_CODE)) << i << ": the code's keys went to field " << ::GetDlgCtrlID(::GetFocus());
+    ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty(); }, 15000)) << i << ": no price followed";
+    // Enter walks from the code to the quantity (past the price when it is open).
+    for (int press = 0; press < 3 && ::GetFocus() != qty; ++press) ASSERT_TRUE(SendKeyChordTaken(0, VK_RETURN));
+    ASSERT_EQ(qty, ::GetFocus()) << i;
+    ASSERT_TRUE(TypeByHand(qtys[i]));
+    AnswerMessageBox("普通买入", IDOK);
+    RECT rc;
+    ::GetWindowRect(buy, &rc);
+    ASSERT_TRUE(SendClick(POINT{(rc.left + rc.right) / 2 + (i ? 6 : 0), (rc.top + rc.bottom) / 2}));
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) >= sent + i + 1; }, 15000)) << i << ": not sent";
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000))
+        << i << ": the focus stayed on field " << ::GetDlgCtrlID(::GetFocus()) << " with no answer come";
+  }
+  peer_.Release(KR_PEER_EVERY_FUNCTION);
+  ASSERT_TRUE(PumpUntil([&] { return Orders().size() == orders + 2; }, 15000));
+  for (int i = 0; i < 2; ++i) {
+    const KR_PeerOrderInfo o = Orders()[orders + i];
+    EXPECT_EQ(codes[i], o.code) << i;
+    EXPECT_EQ(std::atoll(qtys[i]), o.quantity) << i;
+    EXPECT_EQ(1, o.tradeType) << i;
+  }
+}
+
 }  // namespace
