@@ -39,6 +39,7 @@ bool IsEditingKey(UINT key) {
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
 const char kNoHolder[] = "获取股东代码失败,委托未发送!";
 const char kListsComing[] = "合约信息尚未取得,请稍后再下单";
+const char kTypedNotTaken[] = "本栏有输入未被接受,请核对后重新输入";
 enum { kTimerFill = 1000, kTimerReprice = 2002 };
 
 bool MarketUp(int h) {
@@ -69,6 +70,30 @@ void COkdNumEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
       }
     }
   CNumEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+LRESULT COkdNumEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT) {
+    m_bRefused = false;
+    return CNumEdit::WindowProc(message, wParam, lParam);
+  }
+  const bool edits = message == WM_CHAR || message == WM_KEYDOWN || message == WM_PASTE || message == WM_CUT ||
+                     message == WM_CLEAR || message == WM_UNDO || message == EM_UNDO;
+  if (!edits) return CNumEdit::WindowProc(message, wParam, lParam);
+  // Begun anew: a text typed over whole, or emptied by the key. A key refused in an empty field counts as much as
+  // one refused in a full one ("0.001" typed into the quantity leaves "1").
+  const int refusals = Refusals();
+  const int length = ::GetWindowTextLengthA(m_hWnd);
+  DWORD from = 0, to = 0;
+  ::SendMessageA(m_hWnd, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+  const bool overWhole = message == WM_CHAR && length > 0 && from == 0 && (int)to >= length;
+  const LRESULT r = CNumEdit::WindowProc(message, wParam, lParam);
+  if (!::IsWindow(m_hWnd)) return r;
+  if (Refusals() != refusals)
+    m_bRefused = true;
+  else if (overWhole || (length > 0 && ::GetWindowTextLengthA(m_hWnd) == 0))
+    m_bRefused = false;
+  return r;
 }
 
 void COkdNumEdit::OnPaint() {
@@ -918,6 +943,15 @@ int CKRDialog_OptBS::PlaceOrder() {
     ResetFocus();
     return -1;
   }
+  // A field that refused some of the keys typed into it shows another text than the trader typed: nothing leaves
+  // from it, and the field says so. It takes the focus as it is, nothing selected: the keys typed on after the Enter
+  // are still not his order until he types the field anew (emptied, or typed over whole).
+  for (COkdNumEdit* field : {&m_editPrice, &m_editQty})
+    if (field->Refused() && field->IsWindowEnabled()) {
+      if (::GetFocus() != field->m_hWnd) field->SetFocus();
+      KrRefuseKey(field->m_hWnd, kTypedNotTaken);
+      return -1;
+    }
   const CKRDCM_struOptionMarketCode selected = m_selected;
   const KR_struParamHotKeyTrd param = m_param;
   const int decimals = m_nDecimals, side = m_nSide;
