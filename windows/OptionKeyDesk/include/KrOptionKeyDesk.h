@@ -58,6 +58,7 @@ class COkdNumEdit : public CNumEdit {
 
  private:
   bool m_bRefused = false;
+  bool m_bLastRefused = false;  // the last key typed was refused, and no selection was made since
 };
 
 class CKRDialog_OptBS : public CDialogEx {

@@ -73,10 +73,12 @@ void COkdNumEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 LRESULT COkdNumEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETTEXT) {
-    m_bRefused = false;
-    return CNumEdit::WindowProc(message, wParam, lParam);
-  }
+  if (message == WM_SETTEXT) m_bRefused = m_bLastRefused = false;
+  // A selection made anew (by the window, the mouse or the caret keys) is the trader's start of a new text; a key
+  // typed over a selection that a refused key left standing is not ("-1" typed over "2" leaves "1").
+  if (message == EM_SETSEL || message == WM_LBUTTONDOWN ||
+      (message == WM_KEYDOWN && wParam >= VK_PRIOR && wParam <= VK_DOWN))
+    m_bLastRefused = false;
   const bool edits = message == WM_CHAR || message == WM_KEYDOWN || message == WM_PASTE || message == WM_CUT ||
                      message == WM_CLEAR || message == WM_UNDO || message == EM_UNDO;
   if (!edits) return CNumEdit::WindowProc(message, wParam, lParam);
@@ -86,13 +88,15 @@ LRESULT COkdNumEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const int length = ::GetWindowTextLengthA(m_hWnd);
   DWORD from = 0, to = 0;
   ::SendMessageA(m_hWnd, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
-  const bool overWhole = message == WM_CHAR && length > 0 && from == 0 && (int)to >= length;
+  const bool overWhole = message == WM_CHAR && !m_bLastRefused && length > 0 && from == 0 && (int)to >= length;
   const LRESULT r = CNumEdit::WindowProc(message, wParam, lParam);
   if (!::IsWindow(m_hWnd)) return r;
-  if (Refusals() != refusals)
-    m_bRefused = true;
-  else if (overWhole || (length > 0 && ::GetWindowTextLengthA(m_hWnd) == 0))
-    m_bRefused = false;
+  if (Refusals() != refusals) {
+    m_bRefused = m_bLastRefused = true;
+    return r;
+  }
+  if (message == WM_CHAR) m_bLastRefused = false;
+  if (overWhole || (length > 0 && ::GetWindowTextLengthA(m_hWnd) == 0)) m_bRefused = false;
   return r;
 }
 
