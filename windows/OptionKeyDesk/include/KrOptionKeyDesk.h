@@ -41,14 +41,24 @@ class COkdCodeEdit : public CKR_SmartSearchEdit {
 // cutting a paste), its panel's look at a typed character first (a step key steps, the window hears of the key,
 // each field keeps to its own characters: a character the panel refuses is said in the tip under the field), and
 // the panel's frame drawn one pixel inside.
+//
+// A key or paste the field refused leaves it with another text than the trader typed (a contract code typed into
+// the quantity keeps its first three digits): the field is marked until its text is begun anew (emptied, typed
+// over whole, or written by the window), and the panel sends no order from a marked field.
 class COkdNumEdit : public CNumEdit {
  public:
   COkdNumEdit() : CNumEdit(KR_NUMEDIT_KEYDESK) {}
+  bool Refused() const { return m_bRefused; }
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  bool m_bRefused = false;
+  bool m_bLastRefused = false;  // the last key typed was refused, and no selection was made since
 };
 
 class CKRDialog_OptBS : public CDialogEx {

@@ -39,6 +39,7 @@ bool IsEditingKey(UINT key) {
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
 const char kNoHolder[] = "获取股东代码失败,委托未发送!";
 const char kListsComing[] = "合约信息尚未取得,请稍后再下单";
+const char kTypedNotTaken[] = "本栏有输入未被接受,请核对后重新输入";
 enum { kTimerFill = 1000, kTimerReprice = 2002 };
 
 bool MarketUp(int h) {
@@ -69,6 +70,34 @@ void COkdNumEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
       }
     }
   CNumEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+LRESULT COkdNumEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT) m_bRefused = m_bLastRefused = false;
+  // A selection made anew (by the window, the mouse or the caret keys) is the trader's start of a new text; a key
+  // typed over a selection that a refused key left standing is not ("-1" typed over "2" leaves "1").
+  if (message == EM_SETSEL || message == WM_LBUTTONDOWN ||
+      (message == WM_KEYDOWN && wParam >= VK_PRIOR && wParam <= VK_DOWN))
+    m_bLastRefused = false;
+  const bool edits = message == WM_CHAR || message == WM_KEYDOWN || message == WM_PASTE || message == WM_CUT ||
+                     message == WM_CLEAR || message == WM_UNDO || message == EM_UNDO;
+  if (!edits) return CNumEdit::WindowProc(message, wParam, lParam);
+  // Begun anew: a text typed over whole, or emptied by the key. A key refused in an empty field counts as much as
+  // one refused in a full one ("0.001" typed into the quantity leaves "1").
+  const int refusals = Refusals();
+  const int length = ::GetWindowTextLengthA(m_hWnd);
+  DWORD from = 0, to = 0;
+  ::SendMessageA(m_hWnd, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+  const bool overWhole = message == WM_CHAR && !m_bLastRefused && length > 0 && from == 0 && (int)to >= length;
+  const LRESULT r = CNumEdit::WindowProc(message, wParam, lParam);
+  if (!::IsWindow(m_hWnd)) return r;
+  if (Refusals() != refusals) {
+    m_bRefused = m_bLastRefused = true;
+    return r;
+  }
+  if (message == WM_CHAR) m_bLastRefused = false;
+  if (overWhole || (length > 0 && ::GetWindowTextLengthA(m_hWnd) == 0)) m_bRefused = false;
+  return r;
 }
 
 void COkdNumEdit::OnPaint() {
@@ -918,6 +947,15 @@ int CKRDialog_OptBS::PlaceOrder() {
     ResetFocus();
     return -1;
   }
+  // A field that refused some of the keys typed into it shows another text than the trader typed: nothing leaves
+  // from it, and the field says so. It takes the focus as it is, nothing selected: the keys typed on after the Enter
+  // are still not his order until he types the field anew (emptied, or typed over whole).
+  for (COkdNumEdit* field : {&m_editPrice, &m_editQty})
+    if (field->Refused() && field->IsWindowEnabled()) {
+      if (::GetFocus() != field->m_hWnd) field->SetFocus();
+      KrRefuseKey(field->m_hWnd, kTypedNotTaken);
+      return -1;
+    }
   const CKRDCM_struOptionMarketCode selected = m_selected;
   const KR_struParamHotKeyTrd param = m_param;
   const int decimals = m_nDecimals, side = m_nSide;

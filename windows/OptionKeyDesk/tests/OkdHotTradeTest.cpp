@@ -157,6 +157,20 @@ class OkdHotTradeTest : public KrTradeWindowTest {
     return dynamic_cast<CKRDialog_HotTrade*>(w);
   }
 
+  // Opened and brought forward, the keys in the buy panel's code and its contracts read; null otherwise.
+  CKRDialog_HotTrade* OpenAtTheCode() {
+    CKRDialog_HotTrade* dlg = Open();
+    if (dlg == nullptr || !BringToForeground(dlg->m_hWnd)) return nullptr;
+    CKRDialog_OptBS& buy = dlg->BuyPanel();
+    const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE);
+    return PumpUntil([&] { return ::GetFocus() == code && buy.BasicCount() > 0; }, 15000) ? dlg : nullptr;
+  }
+  // An order typed by hand from the code on: the code, Enter, the price emptied and typed whole, Enter, the
+  // quantity, Enter.
+  static bool TypeOrderByHand(const std::string& code, const std::string& price, const std::string& qty) {
+    return TypeByHand(code + "\r") && EmptyByHand() && TypeByHand(price + "\r" + qty + "\r");
+  }
+
   // The hot-key parameters changed as the settings window saves them: stored, and the open windows told.
   void ChangeParams(const std::function<void(KR_struParamHotKeyTrd&)>& change) {
     void* buf = nullptr;
@@ -561,15 +575,11 @@ TEST_F(OkdHotTradeTest, PickedAgainAfterAnOrderTheNextOrderTypedAtOnceReachesThe
   long long p1 = 0, p2 = 0;
   ASSERT_TRUE(TypedPrice("10000001", &price1, &p1));
   ASSERT_TRUE(TypedPrice("10000002", &price2, &p2));
-  CKRDialog_HotTrade* dlg = Open();
+  CKRDialog_HotTrade* dlg = OpenAtTheCode();
   ASSERT_NE(nullptr, dlg);
-  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
   CKRDialog_OptBS& buy = dlg->BuyPanel();
   const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
-  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
-  ASSERT_TRUE(TypeByHand("10000001\r"));
-  ASSERT_TRUE(EmptyByHand());
-  ASSERT_TRUE(TypeByHand(price1 + "\r3\r"));
+  ASSERT_TRUE(TypeOrderByHand("10000001", price1, "3"));
   ExpectOneOrder(buy, "10000001", 3, p1);
   EXPECT_EQ(qty, ::GetFocus()) << "after an order the focus is back in the quantity";
 
@@ -942,6 +952,53 @@ TEST_F(OkdHotTradeTest, ADigitPastTheQuantitysLengthIsSaidAtTheField) {
   ASSERT_TRUE(TypeByHand("00007"));
   EXPECT_EQ("100", Text(qty));
   EXPECT_EQ("本栏最多3个字符", KrEditTipText(qty)) << "the refused digits are said at the quantity";
+}
+
+// The link stalls (no answer of any request comes): the trader types an order and at once the next one, of another
+// contract, by hand and without a pick between them. The focus is back in the quantity after the first order, so
+// the next code's digits go there: its first three are taken and the rest refused at the field. The Enter after
+// them sends nothing from a field that refused keys and says so there, and neither do the price and quantity typed
+// on into it; the link resumes: the first order alone reached the peer, once. A pick starts the next order in the
+// code, and it leaves exactly as typed.
+TEST_F(OkdHotTradeTest, StalledLinkTheNextOrderTypedAtOnceLeavesAsTypedOrIsRefusedAtTheField) {
+  std::string price1, price2;
+  long long p1 = 0, p2 = 0;
+  ASSERT_TRUE(TypedPrice("10000009", &price1, &p1));
+  ASSERT_TRUE(TypedPrice("10000001", &price2, &p2));
+  CKRDialog_HotTrade* dlg = OpenAtTheCode();
+  ASSERT_NE(nullptr, dlg);
+  const HWND qty = ::GetDlgItem(dlg->BuyPanel().m_hWnd, IDC_OPTBS_QTY);
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  const long before = peer_.CountOf(140200);
+  ASSERT_TRUE(TypeOrderByHand("10000009", price1, "2"));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000)) << "the first order left";
+  ASSERT_EQ(qty, ::GetFocus()) << "after an order the focus is back in the quantity";
+  ASSERT_TRUE(TypeByHand("10000001\r"));
+  EXPECT_EQ("本栏有输入未被接受,请核对后重新输入", KrEditTipText(qty)) << "the Enter's refusal said at the quantity";
+  ASSERT_TRUE(EmptyByHand());
+  ASSERT_TRUE(TypeByHand(price2 + "\r3\r"));
+  EXPECT_EQ(qty, ::GetFocus()) << FocusText(dlg);
+  peer_.Release(KR_PEER_EVERY_FUNCTION);
+  ASSERT_NO_FATAL_FAILURE(ExpectOrder("10000009", 2, 1, p1, "the first order"));
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any other order";
+  auto books = [&] {
+    KR_PeerBooks b;
+    peer_.ReadBooks("10000003", &b);
+    std::string t;
+    for (const KR_PeerOrderInfo& o : b.orders) t += " " + o.code + " x" + std::to_string(o.quantity);
+    return t;
+  };
+  EXPECT_EQ(" 10000009 x2", books()) << "orders nobody typed";
+
+  // Picked again, still stalled: the next order starts in the code and leaves as typed.
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  ASSERT_NE(nullptr, PickAgain());
+  ASSERT_TRUE(TypeOrderByHand("10000001", price2, "3"));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 2; }, 15000)) << "the picked order left";
+  peer_.Release(KR_PEER_EVERY_FUNCTION);
+  ASSERT_NO_FATAL_FAILURE(ExpectOrder("10000001", 3, 1, p2, "the order after the pick"));
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any other order";
+  EXPECT_EQ(" 10000009 x2 10000001 x3", books());
 }
 
 }  // namespace okdhottradetest

@@ -827,9 +827,10 @@ TEST_F(OptBSPeerTest, ConstructionMakesTheDataFolders) {
 }
 
 // What a trader types or pastes (Ctrl+V and Shift+Insert pressed for real) into the price and the 3-character
-// quantity field, then Enter: either nothing leaves and a tip says why, or the confirmation shows exactly the
-// numbers the fields held and the peer receives exactly the confirmed order. A paste is never cut: the field
-// holds the pasted text or what it held before.
+// quantity field, then Enter: either nothing leaves and a tip says why (a box, or for keys of which the field
+// refused some, the tip under the field), or the confirmation shows exactly the numbers the fields held and the
+// peer receives exactly the confirmed order. A paste is never cut: the field holds the pasted text or what it held
+// before.
 TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
   KR_struParamHotKeyTrd p = Params();
   p.confirmOrder = 1;
@@ -858,6 +859,7 @@ TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
     SCOPED_TRACE(KrEntryTrace(e, price));
     ::SetWindowTextA(price, startPrice);
     ::SetWindowTextA(qty, "2");
+    KrHideEditTip();
     const int sent = KR_PeerTradeRequestCount(140200);
     const size_t shown = seen.size();
     ASSERT_TRUE(KrEnterOver(e.field, e.entry, e.way))
@@ -865,9 +867,22 @@ TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
     // Enter walks from the price to the quantity, and Enter there places the order.
     if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
     ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-    ASSERT_TRUE(PumpUntil([&] { return seen.size() > shown; }, 10000))
+    auto saidAtTheField = [&] { return KrEditTipText(e.field) == "本栏有输入未被接受,请核对后重新输入"; };
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() > shown || saidAtTheField(); }, 10000))
         << "a confirmation or a tip; focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " host "
         << host_.m_hWnd << " price [" << (LPCSTR)TextOf(price) << "] qty [" << (LPCSTR)TextOf(qty) << "]";
+    if (seen.size() == shown) {
+      ++refusals;
+      EXPECT_EQ(e.field, ::GetFocus()) << "the field that refused keys has the focus";
+      if (e.way != kKrEntryTyped) {
+        const std::string held((LPCSTR)TextOf(e.field));
+        EXPECT_TRUE(held == e.entry || held == (e.field == price ? std::string((LPCSTR)startPrice) : "2"))
+            << "the paste was cut into " << held;
+      }
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
+      EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "refused at the field";
+      continue;
+    }
     const Seen s = seen.back();
     if (e.way != kKrEntryTyped) {
       const std::string before = e.field == price ? std::string((LPCSTR)startPrice) : "2";

@@ -1016,4 +1016,77 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
   EXPECT_EQ(5000, fund.LastRisk());
 }
 
+// The link stalls (no answer of any request comes): in either edition the trader sends an order, goes on to the
+// contract code by each way a trader has (the window picked again from its menu, a click into the code, Tabs) and
+// types the next order at once, of another contract. The box sends while the first answer is still out; the link
+// resumes: each order reached the peer once, exactly as typed.
+TEST_F(TradeFrameTest, StalledLinkTheNextOrderTypedAtOnceLeavesAsTyped) {
+  AnswerQuestionsYes();
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                             WS_POPUP | WS_VISIBLE, 1320, 880, 200, 80, nullptr, nullptr, nullptr));
+  enum Way { kPicked, kClicked, kTabbed };
+  const struct {
+    Way way;
+    const char* how;
+  } ways[] = {{kPicked, "picked again"}, {kClicked, "a click into the code"}, {kTabbed, "Tabs to the code"}};
+  for (int edition : {0, 1}) {
+    SCOPED_TRACE(edition == 1 ? "the other edition" : "the standard edition");
+    CKRDialog_StockTrade* f = OpenEdition(edition);
+    ASSERT_NE(nullptr, f);
+    CKR_OrderBoxBase& box = EditionBoxOf(*f);
+    const HWND code = box.CodeEdit().m_hWnd;
+    // The code, Enter, the price, Enter, the quantity; the standard edition sends by its 买入, the other by Enter.
+    auto send = [&](const char* contract, const char* qty, long long* price) {
+      if (!TypeByHand(std::string(contract) + "\r") || !ContractTaken(*f, contract)) return false;
+      if (!TypeByHand(LowerPriceOf(peer_, contract, price) + "\r" + qty + (edition == 1 ? "\r" : ""))) return false;
+      if (edition == 1) return true;
+      RECT buy;
+      box.GetDlgItem(IDC_OB_BUY)->GetWindowRect(&buy);
+      return SendClick({(buy.left + buy.right) / 2, (buy.top + buy.bottom) / 2});
+    };
+    for (const auto& w : ways) {
+      SCOPED_TRACE(w.how);
+      if (::GetFocus() != code) ASSERT_TRUE(TabToTheCode(*f));
+      const std::vector<std::string> known = KrPeerOrderNumbers(Books());
+      peer_.Hold(KR_PEER_EVERY_FUNCTION);
+      const long sent = peer_.CountOf(140200);
+      long long p1 = 0, p2 = 0;
+      ASSERT_TRUE(send(kLongCall, "2", &p1));
+      ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == sent + 1; }, 15000)) << "the first order left";
+      if (w.way == kPicked) {
+        ASSERT_TRUE(BringToForeground(other.m_hWnd));
+        RECT rc = {20, 20, 1300, 860};
+        ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40002, rc));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == f->m_hWnd; }, 5000));
+      } else if (w.way == kClicked) {
+        RECT rc;
+        ::GetWindowRect(code, &rc);
+        ASSERT_TRUE(SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 5000));
+      } else {
+        ASSERT_TRUE(TabToTheCode(*f));
+      }
+      ASSERT_TRUE(send("10000001", "3", &p2));
+      const bool second = PumpUntil([&] { return peer_.CountOf(140200) == sent + 2; }, 15000);
+      peer_.Release(KR_PEER_EVERY_FUNCTION);
+      EXPECT_TRUE(second) << "the next order never left; the box shows " << (LPCSTR)TextOf(code) << " / "
+                          << (LPCSTR)TextOf(box.PriceEdit().m_hWnd) << " / " << (LPCSTR)TextOf(QuantityOf(*f));
+      ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind any other order";
+      const std::vector<KR_PeerOrderInfo> placed = KrPeerNewOrders(peer_, kAccount, known);
+      std::string seen;
+      for (const KR_PeerOrderInfo& o : placed) seen += " " + o.code + " x" + std::to_string(o.quantity);
+      ASSERT_EQ(2u, placed.size()) << seen;
+      EXPECT_EQ(kLongCall, placed[0].code);
+      EXPECT_EQ(2, placed[0].quantity);
+      EXPECT_EQ(p1, placed[0].price);
+      EXPECT_EQ("10000001", placed[1].code);
+      EXPECT_EQ(3, placed[1].quantity);
+      EXPECT_EQ(p2, placed[1].price);
+    }
+    ASSERT_TRUE(Close(f));
+  }
+  other.DestroyWindow();
+}
+
 }  // namespace
