@@ -207,6 +207,9 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 
   void TakeListRow(CKRWnd_StockList& list, int row);
+  // The row of a code in the list of the centre the direction moves from (0 the ordinary centre's); null when
+  // that list does not show it.
+  const CKRStockAnsFun0407* SourceRowOf(const std::string& code, int direction);
   void Layout();
   void ShowMessage(const char* text);
 
@@ -219,6 +222,7 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   std::string m_strPending;
   int m_nMarket;
   int m_nHolder;
+  int m_nAsking;  // the centres' position queries sent and not yet answered
 };
 
 // The page hosts: each creates its page as a child on WM_CREATE and sizes it to its client area.

@@ -25,7 +25,7 @@ BEGIN_MESSAGE_MAP(CAllocationDeskDlg, CDialogEx)
 END_MESSAGE_MAP()
 
 CAllocationDeskDlg::CAllocationDeskDlg()
-    : CDialogEx(KR_IDD_STOCKPAGE, nullptr), m_account(krservice::kStockTradeType), m_nMarket(0), m_nHolder(-1) {
+    : CDialogEx(KR_IDD_STOCKPAGE, nullptr), m_account(krservice::kStockTradeType), m_nMarket(0), m_nHolder(-1), m_nAsking(0) {
   m_editQuantity.m_bDecimal = FALSE;  // shares are whole
   m_editQuantity.m_bGrouping = FALSE;
   m_editQuantity.m_bNegative = FALSE;
@@ -51,7 +51,16 @@ BOOL CAllocationDeskDlg::OnInitDialog() {
 }
 
 BOOL CAllocationDeskDlg::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) return TRUE;
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+    // Enter in a whole code goes on to the quantity, as the pick of a listed code does. The code's row may not be
+    // there yet (the lists' answers are late): the quantity typed next must not land on the code.
+    if (pMsg->hwnd == m_editCode.m_hWnd && m_editCode.GetWindowTextLength() == 6 && m_editQuantity.m_hWnd &&
+        m_editQuantity.IsWindowVisible()) {
+      m_editQuantity.SetFocus();
+      m_editQuantity.SetSel(0, -1);
+    }
+    return TRUE;
+  }
   if ((pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) && m_editCode.m_hWnd &&
       (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) && pMsg->hwnd != m_editCode.m_hWnd)
     m_editCode.SetTipWndHide();
@@ -77,7 +86,9 @@ void CAllocationDeskDlg::QueryTransferStockMax(int system, bool userAsked) {
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   const CKRStockReqFun0407 row = krservice::CentreStocksRow(common, system);
-  if (!KrServiceSend(m_hWnd, krservice::kFunCentreStocks, m_account.ServerId(), &row, sizeof row))
+  if (KrServiceSend(m_hWnd, krservice::kFunCentreStocks, m_account.ServerId(), &row, sizeof row))
+    ++m_nAsking;
+  else
     KrServiceLog(KR_ALLOC_LOG_MODULE, 6, system == 0 ? "普通交易中心可转数量查询发送失败" : "极速交易中心可转数量查询发送失败");
 }
 
@@ -102,12 +113,21 @@ void CAllocationDeskDlg::OnBnClickedTransferbtn() {
     m_editQuantity.SetFocus();
     return;
   }
+  CString code;
+  m_editCode.GetWindowText(code);
+  // The market is the code's own, from the source centre's list. A code that list does not show while its
+  // query is still out (the link is slow) waits for it: sent now, it would go with another code's market.
+  const CKRStockAnsFun0407* listed = SourceRowOf((LPCSTR)code, direction);
+  if (listed != nullptr) {
+    m_nMarket = krservice::StockFormOf(listed).market;
+  } else if (m_nAsking > 0) {
+    ShowMessage("可转数量正在查询中,请稍后再试！");
+    return;
+  }
   if (GetOperateHolder() < 0) {
     MessageBox("股东代码获取失败!", "提示", MB_OK);
     return;
   }
-  CString code;
-  m_editCode.GetWindowText(code);
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   const std::string holder = krservice::HolderCode(m_account.HolderRow(m_nMarket));
@@ -142,6 +162,7 @@ LRESULT CAllocationDeskDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
     }
     return 1;
   }
+  if (head.funNo == krservice::kFunCentreStocks && m_nAsking > 0) --m_nAsking;
   if (head.funNo == krservice::kFunCentreStocks && head.result == 0) {
     const int n = ans.Fetch(m_account.ServerId(), sizeof(CKRStockAnsFun0407));
     const CKRStockAnsFun0407* rows = ans.Rows<CKRStockAnsFun0407>();
@@ -154,7 +175,14 @@ LRESULT CAllocationDeskDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
       return 1;
     }
     if (plan.list < 0) return 1;
-    if (plan.form && plan.row >= 0) SetDlgPara(&m_rows[plan.row], true);
+    if (plan.form && plan.row >= 0) {
+      // The code the form holds keeps its own row when the answer lists it (the trader typed it while the
+      // answer was on its way).
+      CString code;
+      m_editCode.GetWindowText(code);
+      const int typed = krservice::StockRowOf(m_rows.data(), n, (LPCSTR)code);
+      SetDlgPara(&m_rows[typed >= 0 ? typed : plan.row], true);
+    }
     if (plan.clearPending) m_strPending.clear();
     CKRWnd_StockList& list = plan.list == krservice::kOrdinaryCentre ? m_listNC : m_listFC;
     if (list.List().m_hWnd) list.List().SetListDataPiont(reinterpret_cast<char*>(m_rows.data()), n);
@@ -213,18 +241,24 @@ LRESULT CAllocationDeskDlg::OnDorpWndSelect(WPARAM wParam, LPARAM) {
     SetDlgItemText(KR_IDC_STOCK_NAME, "");
     return 1;
   }
-  char* records = nullptr;
-  int count = 0;
-  list.List().GetListDataPiont(records, count);
-  const CKRStockAnsFun0407* rows = reinterpret_cast<const CKRStockAnsFun0407*>(records);
-  const int at = krservice::StockRowOf(rows, count, code);
-  if (at >= 0) {
-    SetDlgPara(&rows[at]);
+  if (const CKRStockAnsFun0407* row = SourceRowOf(code, m_comboDirect.GetCurSel())) {
+    SetDlgPara(row);
     return 1;
   }
   SetDlgItemText(KR_IDC_STOCK_AVAILABLE, "0");
   SetDlgItemText(KR_IDC_STOCK_NAME, "");
   return 0;
+}
+
+const CKRStockAnsFun0407* CAllocationDeskDlg::SourceRowOf(const std::string& code, int direction) {
+  CKRWnd_StockList& list = direction == 1 ? m_listFC : m_listNC;
+  if (!list.List().m_hWnd) return nullptr;
+  char* records = nullptr;
+  int count = 0;
+  list.List().GetListDataPiont(records, count);
+  const CKRStockAnsFun0407* rows = reinterpret_cast<const CKRStockAnsFun0407*>(records);
+  const int at = krservice::StockRowOf(rows, count, code);
+  return at >= 0 ? &rows[at] : nullptr;
 }
 
 LRESULT CAllocationDeskDlg::OnMsgListDBDownNC(WPARAM wParam, LPARAM) {

@@ -92,6 +92,28 @@ class AllocationDeskTest : public KrTradeWindowTest {
     return fund && stock ? dlg : nullptr;
   }
 
+  // The middle of a page's field on the screen, where the trader clicks it.
+  static POINT Centre(CWnd& page, int id) {
+    RECT rc;
+    ::GetWindowRect(page.GetDlgItem(id)->m_hWnd, &rc);
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  }
+  // The share transfers the peer took since it counted `before`: how many, and the first one's code and quantity.
+  struct Moved {
+    long sent;
+    std::string code;
+    long long quantity;
+  };
+  Moved MovedSince(long before) {
+    Moved m = {peer_.CountOf(110405) - before, "", 0};
+    const std::vector<CKRStockReqFun0405> rows = LoggedRows<CKRStockReqFun0405>(110405, int(before));
+    if (!rows.empty()) {
+      m.code = std::string(rows[0].szSecCode, strnlen(rows[0].szSecCode, sizeof rows[0].szSecCode));
+      m.quantity = rows[0].llQuantity;
+    }
+    return m;
+  }
+
   int server_ = -1;
   std::string account_;
 };
@@ -312,11 +334,7 @@ TEST_F(AllocationDeskTest, SharesTypedByHandAfterATransferMoveExactlyWhatWasType
   dlg->Strip().SetActivePage(1);
   ASSERT_TRUE(PumpUntil([&] { return Rows(stock.ListNC()) >= 2; }, 10000)) << "the ordinary centre's positions";
   ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-  auto centre = [&](int id) {
-    RECT rc;
-    ::GetWindowRect(stock.GetDlgItem(id)->m_hWnd, &rc);
-    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-  };
+  auto centre = [&](int id) { return Centre(stock, id); };
   const HWND code = stock.GetDlgItem(KR_IDC_STOCK_CODE)->m_hWnd;
   const HWND quantity = stock.GetDlgItem(KR_IDC_STOCK_QUANTITY)->m_hWnd;
   // The code typed over what the field holds; the caret on to the quantity by the pick of its Enter.
@@ -328,23 +346,9 @@ TEST_F(AllocationDeskTest, SharesTypedByHandAfterATransferMoveExactlyWhatWasType
     return TypeByHand(keys) && PumpUntil([&] { return ::GetFocus() == quantity; }, 3000) && TypeByHand(qty) &&
            SendClick(centre(KR_IDC_STOCK_TRANSFER));
   };
-  struct Moved {
-    long sent;
-    std::string code;
-    long long quantity;
-  };
-  auto moved = [&](long before) {
-    Moved m = {peer_.CountOf(110405) - before, "", 0};
-    const std::vector<CKRStockReqFun0405> rows = LoggedRows<CKRStockReqFun0405>(110405, int(before));
-    if (!rows.empty()) {
-      m.code = std::string(rows[0].szSecCode, strnlen(rows[0].szSecCode, sizeof rows[0].szSecCode));
-      m.quantity = rows[0].llQuantity;
-    }
-    return m;
-  };
   auto expectMoved = [&](long before, const char* code, long long qty, const char* what) {
     ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110405) > before; }, 15000)) << what << ": nothing sent";
-    const Moved m = moved(before);
+    const Moved m = MovedSince(before);
     EXPECT_EQ(1, m.sent) << what;
     EXPECT_EQ(code, m.code) << what;
     EXPECT_EQ(qty, m.quantity) << what;
@@ -383,6 +387,59 @@ TEST_F(AllocationDeskTest, SharesTypedByHandAfterATransferMoveExactlyWhatWasType
   ASSERT_TRUE(typeRest("00\r", "300"));
   expectMoved(before, "600000", 300, "typed while the refresh came");
   ASSERT_TRUE(WaitBox("股份调拨成功！", 3));
+}
+
+// The window opened while the link is stalled: the shares page's lists have not come when the trader types his
+// transfer (a click into the code, the code and its Enter, the quantity, a click on the button). His Enter puts
+// the caret in the quantity though the code's row is not there yet: the quantity typed never replaces the code
+// (which opened the code list over the form, and the click meant for the button went into it). Once the link
+// resumes the peer moves exactly what was typed; a click before that is refused with its reason, as the code's
+// market is not known yet, and the same click once the lists are in moves it.
+TEST_F(AllocationDeskTest, SharesTypedWhileTheWindowsListsAreLateMoveExactlyWhatWasTyped) {
+  const struct {
+    const char* name;
+    bool clickWhileStalled;
+  } cases[] = {{"the link resumes after the code's Enter", false}, {"the button clicked while the link stalls", true}};
+  long long held = 800;
+  int done = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseHubWindows(40000, 50011);
+    peer_.Hold(KR_PEER_EVERY_FUNCTION);
+    CKR_FundStockTransferDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    CAllocationDeskDlg& stock = dlg->StockPage();
+    dlg->Strip().SetActivePage(1);
+    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+    EXPECT_EQ(0, Rows(stock.ListNC())) << "the lists wait for the link";
+    const HWND code = stock.GetDlgItem(KR_IDC_STOCK_CODE)->m_hWnd;
+    const long before = peer_.CountOf(110405);
+    ASSERT_TRUE(SendClick(Centre(stock, KR_IDC_STOCK_CODE)) && PumpUntil([&] { return ::GetFocus() == code; }, 3000));
+    ASSERT_TRUE(TypeByHand("600000\r"));
+    if (!c.clickWhileStalled) ASSERT_GT(peer_.Release(KR_PEER_EVERY_FUNCTION), 0) << "the lists' queries were held";
+    ASSERT_TRUE(TypeByHand("100") && SendClick(Centre(stock, KR_IDC_STOCK_TRANSFER)));
+    if (c.clickWhileStalled) {
+      ASSERT_TRUE(WaitBox("可转数量正在查询中,请稍后再试！"));
+      EXPECT_EQ(before, peer_.CountOf(110405)) << "nothing sent without the code's market";
+      ASSERT_GT(peer_.Release(KR_PEER_EVERY_FUNCTION), 0) << "the lists' queries were held";
+      ASSERT_TRUE(PumpUntil([&] { return Text(stock, KR_IDC_STOCK_AVAILABLE) == std::to_string(held); }, 10000))
+          << "the code's row came with the lists: " << Text(stock, KR_IDC_STOCK_CODE) << " "
+          << Text(stock, KR_IDC_STOCK_AVAILABLE);
+      ASSERT_TRUE(SendClick(Centre(stock, KR_IDC_STOCK_TRANSFER)));
+    }
+    const bool sent = PumpUntil([&] { return peer_.CountOf(110405) > before; }, 15000);
+    EXPECT_EQ("600000", Text(stock, KR_IDC_STOCK_CODE)) << "the code as typed";
+    EXPECT_TRUE(::GetFocus() != nullptr && ::IsChild(dlg->m_hWnd, ::GetFocus())) << "the focus stays in the window";
+    ASSERT_TRUE(sent) << "nothing sent";
+    const Moved m = MovedSince(before);
+    EXPECT_EQ(1, m.sent);
+    EXPECT_EQ("600000", m.code);
+    EXPECT_EQ(100, m.quantity);
+    ASSERT_TRUE(WaitBox("股份调拨成功！", ++done));
+    held -= 100;
+    EXPECT_EQ(held, CentreQuantity(0, "600000"));
+    EXPECT_EQ(800 - held, CentreQuantity(1, "600000"));
+  }
 }
 
 // A transfer's lists refreshed while the trader is in another window: neither page takes the focus, nor the
