@@ -28,6 +28,9 @@ enum KrWindowState {
   KR_STATE_STALLED_SEND,         // the link stalled while an order is sent: the trader types the next one on
   KR_STATE_STALLED_OPEN,         // the link stalled while the window opens: it resumes while the order is typed
   KR_STATE_TWO_HOT_KEY_WINDOWS,  // both hot-key windows open, opened in either order
+  KR_STATE_OTHER_BOX,            // another order window's box is open (its question before its order leaves) while
+                                 // the trader picks this window and types its order
+  KR_STATE_STALLED_TWO_ORDERS,   // the link stalled while two orders are typed one after the other, no pick between
   KR_STATE_COUNT
 };
 
@@ -43,7 +46,9 @@ inline const char* KrWindowStateName(int state) {
                                                     "its answer arriving while typing in another window",
                                                     "the link stalled while an order is sent",
                                                     "the link stalled while it opens",
-                                                    "two hot-key windows open in either order"};
+                                                    "two hot-key windows open in either order",
+                                                    "picked and typed into while another window's box is open",
+                                                    "two orders typed one after the other while the link stalls"};
   return state >= 0 && state < KR_STATE_COUNT ? names[state] : "?";
 }
 
@@ -207,4 +212,13 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
   };
   // clang-format on
   return rows;
+}
+
+// The window whose box is open in KR_STATE_OTHER_BOX: 股票交易, whose question (普通买入) comes before its order
+// leaves; for 股票交易 itself 普通交易, which asks before its order leaves too.
+inline const KrStateWindow& KrOtherBoxWindowOf(const KrStateWindow& w) {
+  const int other = w.wndId == 40008 ? 40002 : 40008;
+  for (const KrStateWindow& r : KrStateWindows())
+    if (r.wndId == other && r.edition == 0) return r;
+  return w;
 }

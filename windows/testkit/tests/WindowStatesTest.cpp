@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -132,6 +133,13 @@ struct Boxes {
   UINT_PTR timer = 0;
   bool done = false;
   std::string fault;
+  // The box held open (another window's question, KR_STATE_OTHER_BOX): shown for real and left to its own loop
+  // until the cell answers it.
+  bool holdNext = false;
+  std::string heldCaption;
+  UINT heldType = 0;
+  bool heldDialog = false;
+  HWND heldBox = nullptr;
   // The box of pairs a {pair:L:C} opens: the row whose column shows the code double-clicked from a timer of its
   // own loop, as the trader's hand does.
   std::string pairCode;
@@ -145,6 +153,13 @@ struct Boxes {
     Boxes& b = Of();
     if (r->nKind == AFX_MODAL_MENU) return b.prev ? b.prev(r, result) : FALSE;
     b.seen.push_back(std::string(r->lpszCaption ? r->lpszCaption : "") + ": " + (r->lpszText ? r->lpszText : ""));
+    if (b.holdNext) {
+      b.holdNext = false;
+      b.heldCaption = r->lpszCaption ? r->lpszCaption : "";
+      b.heldType = r->nType;
+      b.heldDialog = r->nKind != AFX_MODAL_MESSAGEBOX;
+      return FALSE;  // shown for real
+    }
     if (b.keepNext) {
       b.keepNext = false;
       b.caption = r->lpszCaption ? r->lpszCaption : "";
@@ -169,6 +184,10 @@ struct Boxes {
       b.pairBox = dlg->m_hWnd;
       b.pairSince = ::GetTickCount64();
       b.pairTimer = ::SetTimer(nullptr, 0, 30, &PairTick);
+      return;
+    }
+    if (b.heldDialog && b.heldBox == nullptr) {  // the box held open
+      b.heldBox = dlg->m_hWnd;
       return;
     }
     if (b.timer != 0 && !b.done && b.box == nullptr) {  // the box kept open (a dialog names itself once up)
@@ -210,6 +229,18 @@ struct Boxes {
     }
     ::KillTimer(nullptr, b.pairTimer);
     b.pairTimer = 0;
+  }
+
+  // The box held open while it is shown, or null.
+  HWND Held() {
+    if (heldBox == nullptr && !heldDialog && !heldCaption.empty()) heldBox = KrWindowTest::ShownBox(heldCaption.c_str());
+    return heldBox && ::IsWindow(heldBox) && ::IsWindowVisible(heldBox) ? heldBox : nullptr;
+  }
+  // The held box answered by its no (Cancel, or No for a yes-no question): the other window's order stays.
+  void AnswerHeld() {
+    const UINT type = heldType & MB_TYPEMASK;
+    const WPARAM no = !heldDialog && type == MB_YESNO ? IDNO : IDCANCEL;
+    if (HWND box = Held()) ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(no, BN_CLICKED), 0);
   }
 
   // Ends the steps: the box, when still up, answered by its OK (then ended, then destroyed, should it stay).
@@ -297,6 +328,8 @@ const char kNotWalked[] = "not walked: the table has no way to reach the state y
 class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInterface<size_t> {
  protected:
   static const KrStateWindow& Row() { return KrStateWindows()[GetParam()]; }
+  // The row whose order keys are typed: the walked window's, or the other window's whose box a cell opens.
+  const KrStateWindow& TypingRow() const { return typing_ ? *typing_ : Row(); }
 
   // A combination row combines the option account's long call and the short call two strikes higher; every
   // other row holds enough of the call 行权 exercises for one exercise in each of its cells.
@@ -414,7 +447,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     if (!peer_.Quote(code.c_str(), &q)) return "";
     *price = q.lower;
     char text[32];
-    if (Row().kind == KR_STATE_STOCK_ORDER)  // a fund's price has three decimals, a share's two
+    if (TypingRow().kind == KR_STATE_STOCK_ORDER)  // a fund's price has three decimals, a share's two
       std::snprintf(text, sizeof text, code[0] == '5' ? "%.3f" : "%.2f", double(q.lower) / 10000.0);
     else
       std::snprintf(text, sizeof text, "%.4f", double(q.lower) / 10000.0);
@@ -439,6 +472,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     std::vector<std::string> known;
     long long locked = 0;
     long requests = 0;
+    long upTo = 0;  // when set, the requests read end before this one (a later order's are not this one's)
     size_t boxes = 0;
   };
   Before Mark() const {
@@ -457,7 +491,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   // (and the Enter after it, or the contract taken from the list): the trader's pause in the middle of an order.
   // The failure, or "".
   std::string TypeOrder(CWnd* w, Order& order, const std::function<std::string()>& midway = nullptr) {
-    const KrStateWindow& row = Row();
+    const KrStateWindow& row = TypingRow();
     const std::string keys = row.keys;
     std::string plain;
     bool codeTyped = false, midwayRan = !midway;
@@ -468,7 +502,6 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       if (!TypeByHand(text)) return "the keys \"" + text + "\" were not taken";
       return "";
     };
-    auto fail = [&](const std::string& what) { return what + "; " + FocusText(); };
     for (size_t i = 0; i < keys.size(); ++i) {
       if (keys[i] != '{') {
         plain += keys[i];
@@ -489,117 +522,127 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         midwayRan = true;
         if (!(f = midway()).empty()) return f;
       }
-      if (token == "code") {
-        if (!TypeByHand(order.code)) return "the code's keys were not taken";
-        codeTyped = true;
-      } else if (token == "price" || token == "price?") {
-        if (token == "price?") {
-          // The code's Enter handled; the price takes a typed one when it has the focus.
-          const HWND price = ShownField(w->m_hWnd, row.price);
-          PumpUntil([&] { return ::GetFocus() != ShownField(w->m_hWnd, row.code); }, 3000);
-          if (price == nullptr || ::GetFocus() != price) continue;
-        }
-        const std::string text = PriceOf(order.code, &order.price);
-        if (text.empty()) return "no quote of " + order.code + " at the peer";
-        if (!TypeByHand(token == "price?" ? text + "\r" : text)) return "the price's keys were not taken";
-      } else if (token == "qty") {
-        if (!TypeByHand(order.qty)) return "the quantity's keys were not taken";
-      } else if (token == "empty") {
-        if (!TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}))
-          return "End, Shift+Home, Delete were not taken";
-      } else if (token == "toqty") {
-        for (int press = 0; press < 4 && ::GetDlgCtrlID(::GetFocus()) != row.qty; ++press) {
-          const HWND at = ::GetFocus();
-          if (!SendKeyChordTaken(0, VK_RETURN)) return "an Enter was not taken";
-          PumpUntil([&] { return ::GetFocus() != at; }, 3000);
-        }
-        if (::GetDlgCtrlID(::GetFocus()) != row.qty) return fail("Enter did not walk to the quantity");
-      } else if (token == "F1") {
-        const HWND price = ShownField(w->m_hWnd, row.price);
-        bool priced = false;
-        for (int press = 0; press < 10 && !priced; ++press) {
-          if (!SendKeyChordTaken(0, VK_F1)) return "F1 was not taken";
-          priced = price != nullptr && PumpUntil([&] { return TextOf(price).GetLength() > 0; }, 1000);
-        }
-        if (!priced) return fail("F1 put no price");
-      } else if (token.rfind("click:", 0) == 0) {
-        const HWND field = ShownField(w->m_hWnd, std::atoi(token.c_str() + 6));
-        if (field == nullptr) return fail("no field " + token.substr(6) + " shown");
-        RECT rc;
-        ::GetWindowRect(field, &rc);
-        // A second press on the spot of the one before, within the double-click time, is read as a double click,
-        // and an edit takes a double click as a word selection in a field it takes as already focused, not as a
-        // click into it. This hand is quicker than a trader's (an order and a pick between two clicks may take
-        // less than that time), so its click falls beside the one before, as a hand's would.
-        POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-        const int besideX = ::GetSystemMetrics(SM_CXDOUBLECLK) + 1;
-        if (std::abs(at.x - lastClick_.x) < besideX && std::abs(at.y - lastClick_.y) < ::GetSystemMetrics(SM_CYDOUBLECLK))
-          at.x = lastClick_.x + (lastClick_.x + besideX < rc.right ? besideX : -besideX);
-        lastClick_ = at;
-        // A field may hold the edit that takes the focus (a combo box's).
-        if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field || ::IsChild(field, ::GetFocus()); }, 3000))
-          return fail("the click did not focus field " + token.substr(6));
-      } else if (token == "paste") {
-        // The code pasted by Ctrl+V into the field with the focus; the window shows it in its code field (in its
-        // own form: the ladder shows the trade code of the number pasted).
-        const HWND field = ShownField(w->m_hWnd, row.code);
-        const std::string before = field ? std::string((LPCSTR)TextOf(field)) : "";
-        if (!PutOnClipboard(w->m_hWnd, order.code.c_str()) || !SendKeyChordTaken(MOD_CONTROL, 'V'))
-          return fail("the paste of " + order.code + " was not taken");
-        if (!PumpUntil([&] { return field && std::string((LPCSTR)TextOf(field)) != before; }, 10000))
-          return fail("the code field did not take the pasted " + order.code);
-        codeTyped = true;
-      } else if (token == "end") {
-        if (!SendKeyChordTaken(0, VK_END)) return "End was not taken";
-      } else if (token.rfind("bottom:", 0) == 0) {
-        if (!(f = ClickBottomRow(w->m_hWnd, token.substr(7), &order.price)).empty()) return fail(f);
-      } else if (token.rfind("filled:", 0) == 0) {
-        const HWND field = ShownField(w->m_hWnd, std::atoi(token.c_str() + 7));
-        if (field == nullptr) return fail("no field " + token.substr(7) + " shown");
-        if (!PumpUntil([&] { return std::atoll((LPCSTR)TextOf(field)) > 0; }, 10000))
-          return fail("field " + token.substr(7) + " shows no number");
-      } else if (token.rfind("tick:", 0) == 0) {
-        const HWND box = ShownField(w->m_hWnd, std::atoi(token.c_str() + 5));
-        if (box == nullptr) return fail("no check box " + token.substr(5) + " shown");
-        if (::SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-          RECT rc;
-          ::GetWindowRect(box, &rc);
-          if (!SendClick({rc.left + 6, (rc.top + rc.bottom) / 2}) ||
-              !PumpUntil([&] { return ::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000))
-            return fail("the click did not tick " + token.substr(5));
-        }
-      } else if (token.rfind("pair:", 0) == 0) {
-        if (!(f = PickPair(w->m_hWnd, token.substr(5), order.code)).empty()) return fail(f);
-        codeTyped = true;
-      } else if (token.rfind("tab:", 0) == 0) {
-        if (!(f = ClickTab(w->m_hWnd, std::atoi(token.c_str() + 4))).empty()) return fail(f);
-      } else if (token.rfind("row:", 0) == 0) {
-        const HWND list = ShownField(w->m_hWnd, std::atoi(token.c_str() + 4));
-        if (list == nullptr) return fail("no list " + token.substr(4) + " shown");
-        RECT rc;
-        ::GetWindowRect(list, &rc);
-        const POINT firstRow = {rc.left + 40, rc.top + 30};  // under the head row
-        bool taken = false;
-        for (int tries = 0; tries < 10 && !taken; ++tries) {
-          if (!SendClick(firstRow) || !SendClick(firstRow)) return "the double click was not taken";
-          taken = PumpUntil(
-              [&] {
-                const HWND code = ShownField(w->m_hWnd, row.code);
-                return code && std::string((LPCSTR)TextOf(code)) == order.code;
-              },
-              2000);
-        }
-        if (!taken) return fail("the list's first row did not fill the form with " + order.code);
-        codeTyped = true;
-      } else if (token == "send") {
-        const HWND send = ShownField(w->m_hWnd, row.send);
-        if (send == nullptr) return fail("no send button " + std::to_string(row.send) + " shown");
-        RECT rc;
-        ::GetWindowRect(send, &rc);
-        if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) return "the click was not taken";
-      }
+      if (!(f = Token(w, order, token, codeTyped)).empty()) return f;
     }
     return flush();
+  }
+
+  // One token of a window's order keys (KrStateWindow::keys, without its braces) done as the trader does it; codeTyped
+  // set once the contract is in. The failure, or "".
+  std::string Token(CWnd* w, Order& order, const std::string& token, bool& codeTyped) {
+    const KrStateWindow& row = TypingRow();
+    auto fail = [&](const std::string& what) { return what + "; " + FocusText(); };
+    std::string f;
+    if (token == "code") {
+      if (!TypeByHand(order.code)) return "the code's keys were not taken";
+      codeTyped = true;
+    } else if (token == "price" || token == "price?") {
+      if (token == "price?") {
+        // The code's Enter handled; the price takes a typed one when it has the focus.
+        const HWND price = ShownField(w->m_hWnd, row.price);
+        PumpUntil([&] { return ::GetFocus() != ShownField(w->m_hWnd, row.code); }, 3000);
+        if (price == nullptr || ::GetFocus() != price) return "";
+      }
+      const std::string text = PriceOf(order.code, &order.price);
+      if (text.empty()) return "no quote of " + order.code + " at the peer";
+      if (!TypeByHand(token == "price?" ? text + "\r" : text)) return "the price's keys were not taken";
+    } else if (token == "qty") {
+      if (!TypeByHand(order.qty)) return "the quantity's keys were not taken";
+    } else if (token == "empty") {
+      if (!TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}))
+        return "End, Shift+Home, Delete were not taken";
+    } else if (token == "toqty") {
+      for (int press = 0; press < 4 && ::GetDlgCtrlID(::GetFocus()) != row.qty; ++press) {
+        const HWND at = ::GetFocus();
+        if (!SendKeyChordTaken(0, VK_RETURN)) return "an Enter was not taken";
+        PumpUntil([&] { return ::GetFocus() != at; }, 3000);
+      }
+      if (::GetDlgCtrlID(::GetFocus()) != row.qty) return fail("Enter did not walk to the quantity");
+    } else if (token == "F1") {
+      const HWND price = ShownField(w->m_hWnd, row.price);
+      bool priced = false;
+      for (int press = 0; press < 10 && !priced; ++press) {
+        if (!SendKeyChordTaken(0, VK_F1)) return "F1 was not taken";
+        priced = price != nullptr && PumpUntil([&] { return TextOf(price).GetLength() > 0; }, 1000);
+      }
+      if (!priced) return fail("F1 put no price");
+    } else if (token.rfind("click:", 0) == 0) {
+      const HWND field = ShownField(w->m_hWnd, std::atoi(token.c_str() + 6));
+      if (field == nullptr) return fail("no field " + token.substr(6) + " shown");
+      RECT rc;
+      ::GetWindowRect(field, &rc);
+      // A second press on the spot of the one before, within the double-click time, is read as a double click,
+      // and an edit takes a double click as a word selection in a field it takes as already focused, not as a
+      // click into it. This hand is quicker than a trader's (an order and a pick between two clicks may take
+      // less than that time), so its click falls beside the one before, as a hand's would.
+      POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+      const int besideX = ::GetSystemMetrics(SM_CXDOUBLECLK) + 1;
+      if (std::abs(at.x - lastClick_.x) < besideX && std::abs(at.y - lastClick_.y) < ::GetSystemMetrics(SM_CYDOUBLECLK))
+        at.x = lastClick_.x + (lastClick_.x + besideX < rc.right ? besideX : -besideX);
+      lastClick_ = at;
+      // A field may hold the edit that takes the focus (a combo box's).
+      if (!SendClick(at) || !PumpUntil([&] { return ::GetFocus() == field || ::IsChild(field, ::GetFocus()); }, 3000))
+        return fail("the click did not focus field " + token.substr(6));
+    } else if (token == "paste") {
+      // The code pasted by Ctrl+V into the field with the focus; the window shows it in its code field (in its
+      // own form: the ladder shows the trade code of the number pasted).
+      const HWND field = ShownField(w->m_hWnd, row.code);
+      const std::string before = field ? std::string((LPCSTR)TextOf(field)) : "";
+      if (!PutOnClipboard(w->m_hWnd, order.code.c_str()) || !SendKeyChordTaken(MOD_CONTROL, 'V'))
+        return fail("the paste of " + order.code + " was not taken");
+      if (!PumpUntil([&] { return field && std::string((LPCSTR)TextOf(field)) != before; }, 10000))
+        return fail("the code field did not take the pasted " + order.code);
+      codeTyped = true;
+    } else if (token == "end") {
+      if (!SendKeyChordTaken(0, VK_END)) return "End was not taken";
+    } else if (token.rfind("bottom:", 0) == 0) {
+      if (!(f = ClickBottomRow(w->m_hWnd, token.substr(7), &order.price)).empty()) return fail(f);
+    } else if (token.rfind("filled:", 0) == 0) {
+      const HWND field = ShownField(w->m_hWnd, std::atoi(token.c_str() + 7));
+      if (field == nullptr) return fail("no field " + token.substr(7) + " shown");
+      if (!PumpUntil([&] { return std::atoll((LPCSTR)TextOf(field)) > 0; }, 10000))
+        return fail("field " + token.substr(7) + " shows no number");
+    } else if (token.rfind("tick:", 0) == 0) {
+      const HWND box = ShownField(w->m_hWnd, std::atoi(token.c_str() + 5));
+      if (box == nullptr) return fail("no check box " + token.substr(5) + " shown");
+      if (::SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+        RECT rc;
+        ::GetWindowRect(box, &rc);
+        if (!SendClick({rc.left + 6, (rc.top + rc.bottom) / 2}) ||
+            !PumpUntil([&] { return ::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000))
+          return fail("the click did not tick " + token.substr(5));
+      }
+    } else if (token.rfind("pair:", 0) == 0) {
+      if (!(f = PickPair(w->m_hWnd, token.substr(5), order.code)).empty()) return fail(f);
+      codeTyped = true;
+    } else if (token.rfind("tab:", 0) == 0) {
+      if (!(f = ClickTab(w->m_hWnd, std::atoi(token.c_str() + 4))).empty()) return fail(f);
+    } else if (token.rfind("row:", 0) == 0) {
+      const HWND list = ShownField(w->m_hWnd, std::atoi(token.c_str() + 4));
+      if (list == nullptr) return fail("no list " + token.substr(4) + " shown");
+      RECT rc;
+      ::GetWindowRect(list, &rc);
+      const POINT firstRow = {rc.left + 40, rc.top + 30};  // under the head row
+      bool taken = false;
+      for (int tries = 0; tries < 10 && !taken; ++tries) {
+        if (!SendClick(firstRow) || !SendClick(firstRow)) return "the double click was not taken";
+        taken = PumpUntil(
+            [&] {
+              const HWND code = ShownField(w->m_hWnd, row.code);
+              return code && std::string((LPCSTR)TextOf(code)) == order.code;
+            },
+            2000);
+      }
+      if (!taken) return fail("the list's first row did not fill the form with " + order.code);
+      codeTyped = true;
+    } else if (token == "send") {
+      const HWND send = ShownField(w->m_hWnd, row.send);
+      if (send == nullptr) return fail("no send button " + std::to_string(row.send) + " shown");
+      RECT rc;
+      ::GetWindowRect(send, &rc);
+      if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) return "the click was not taken";
+    }
+    return "";
   }
 
   // A click in the column of the price row the trader sees at the bottom of the window's grid (the row's price
@@ -609,7 +652,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     const int clickCol = std::atoi(columns.c_str());
     const size_t colon = columns.find(':');
     const int priceCol = colon == std::string::npos ? clickCol : std::atoi(columns.c_str() + colon + 1);
-    const HWND h = ShownField(top, Row().price);
+    const HWND h = ShownField(top, TypingRow().price);
     CGridCtrl* g = h ? dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(h)) : nullptr;
     if (g == nullptr) return "no grid " + std::to_string(Row().price) + " shown";
     // The row under the bottom edge of the grid's client area, as the trader sees it there once End has
@@ -690,7 +733,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   template <class Rec>
   bool Requested(const Before& before, std::vector<Rec>* rows, long* sent) {
     if (!PumpUntil([&] { return peer_.CountOf(Row().function) > before.requests; }, 15000)) return false;
-    *sent = peer_.CountOf(Row().function) - before.requests;
+    *sent = (before.upTo ? before.upTo : peer_.CountOf(Row().function)) - before.requests;
     *rows = LoggedRows<Rec>(Row().function, static_cast<int>(before.requests));
     return true;
   }
@@ -708,7 +751,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     const long long units = std::atoll(order.qty.c_str());
     std::ostringstream out;
     out << "typed a basket of " << units << " units of " << order.code << "; the peer got " << sent << " requests:";
-    bool exact = sent == 1 && !rows.empty() && units > 0 && placed.size() == rows.size();
+    // Orders of a later basket may be at the peer too when the requests read end before it.
+    bool exact = sent == 1 && !rows.empty() && units > 0 &&
+                 (before.upTo ? placed.size() >= rows.size() : placed.size() == rows.size());
+    std::vector<std::string> matched;
     std::set<std::string> codes;
     for (size_t i = 0; i < rows.size(); ++i) {
       const std::string code(rows[i].szSecCode, strnlen(rows[i].szSecCode, sizeof rows[i].szSecCode));
@@ -721,13 +767,16 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       exact = rows[i].llQuantity == unit->second * units;
       bool atThePeer = false;
       for (const KR_PeerOrderInfo& p : placed)
-        atThePeer = atThePeer || (p.code == code && p.quantity == rows[i].llQuantity && p.tradeType == order.side);
+        if (!atThePeer && p.code == code && p.quantity == rows[i].llQuantity && p.tradeType == order.side) {
+          atThePeer = true;
+          matched.push_back(p.orderNo);
+        }
       exact = exact && atThePeer;
     }
     if (!perUnit_.empty() && perUnit_.size() != codes.size()) exact = false;  // every constituent each time
     out << "; orders at the peer " << placed.size();
     if (!exact) return out.str();
-    for (const KR_PeerOrderInfo& p : placed) verified_.push_back(p.orderNo);
+    verified_.insert(verified_.end(), matched.begin(), matched.end());
     verifiedRequests_ = peer_.CountOf(function);
     return "";
   }
@@ -800,21 +849,28 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     if (!PumpUntil([&] { return !(placed = KrPeerNewOrders(peer_, Account(), before.known)).empty(); }, 15000))
       return "no order at the peer; " + FocusText();
     const KR_PeerOrderInfo& o = placed.front();
-    const bool exact = placed.size() == 1 && o.code == order.code && o.tradeType == order.side &&
-                       o.quantity == std::atoll(order.qty.c_str()) && (order.price == 0 || o.price == order.price);
-    if (!exact) {
-      out << "typed " << (order.side == 1 ? "buy " : "sell ") << order.qty << " of " << order.code << " at "
-          << order.price << "; the peer got";
-      for (const KR_PeerOrderInfo& p : placed)
-        out << " ["
-            << (p.tradeType == 1   ? "buy "
-                : p.tradeType == 2 ? "sell "
-                                   : "type " + std::to_string(p.tradeType) + " ")
-            << p.quantity << " of " << p.code << " at " << p.price << "]";
-      return out.str();
-    }
+    const bool exact = placed.size() == 1 && Is(o, order);
+    if (!exact) return "typed " + Typed(order) + "; the peer got" + Described(placed);
     verified_.push_back(o.orderNo);
     return "";
+  }
+
+  static std::string Typed(const Order& o) {
+    return (o.side == 1 ? "buy " : "sell ") + o.qty + " of " + o.code + " at " + std::to_string(o.price);
+  }
+  static std::string Described(const std::vector<KR_PeerOrderInfo>& placed) {
+    std::string out;
+    for (const KR_PeerOrderInfo& p : placed)
+      out += " [" +
+             (p.tradeType == 1   ? std::string("buy ")
+              : p.tradeType == 2 ? std::string("sell ")
+                                 : "type " + std::to_string(p.tradeType) + " ") +
+             std::to_string(p.quantity) + " of " + p.code + " at " + std::to_string(p.price) + "]";
+    return out;
+  }
+  static bool Is(const KR_PeerOrderInfo& p, const Order& o) {
+    return p.code == o.code && p.tradeType == o.side && p.quantity == std::atoll(o.qty.c_str()) &&
+           (o.price == 0 || p.price == o.price);
   }
 
   // What the peer holds now taken as verified: the next cell's order is to be the only one after it.
@@ -1004,6 +1060,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       }
       case KR_STATE_TWO_HOT_KEY_WINDOWS:
         return TwoHotKeyWindows(w);
+      case KR_STATE_OTHER_BOX:
+        return OtherBox(w);
+      case KR_STATE_STALLED_TWO_ORDERS:
+        return StalledTwoOrders(w);
     }
     return "no such state";
   }
@@ -1110,6 +1170,210 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return PlaceOrder(w, Next());
   }
 
+  // A window's order keys cut where a hand of its own types them: runs of keys (the contract, price and quantity
+  // typed in) and the tokens done as TypeOrder does them.
+  struct Piece {
+    std::string keys;
+    std::vector<Chord> chords;
+    std::string token;
+  };
+  std::string Pieces(const KrStateWindow& r, Order& order, std::vector<Piece>* pieces) {
+    const std::string keys = r.keys;
+    std::string run;
+    auto cut = [&] {
+      if (!run.empty()) pieces->push_back({run, {}, ""});
+      run.clear();
+    };
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] != '{') {
+        run += keys[i];
+        continue;
+      }
+      const size_t end = keys.find('}', i);
+      const std::string token = keys.substr(i + 1, end - i - 1);
+      i = end;
+      if (token == "code") {
+        run += order.code;
+      } else if (token == "qty") {
+        run += order.qty;
+      } else if (token == "price") {
+        const std::string text = PriceOf(order.code, &order.price);
+        if (text.empty()) return "no quote of " + order.code + " at the peer";
+        run += text;
+      } else if (token == "empty") {
+        cut();
+        pieces->push_back({"", {{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}, ""});
+      } else {
+        cut();
+        pieces->push_back({"", {}, token});
+      }
+    }
+    cut();
+    return "";
+  }
+
+  // Another window's box open: 股票交易 (or, for itself, 普通交易) asks its question before its order leaves, and the
+  // box stays up, its own loop serving this thread. Meanwhile the trader picks this window from its menu and types
+  // its order, each run of keys by a hand of its own, taken in whatever loop the box runs: the order leaves exact,
+  // the box stays up and nothing leaves from its window; the box answered no, nothing more leaves.
+  std::string OtherBox(CWnd* w) {
+    const KrStateWindow& row = Row();
+    const KrStateWindow& boxRow = KrOtherBoxWindowOf(row);
+    const KrFirstField* boxFirst = KrFirstFieldOf(boxRow.wndId);
+    if (&boxRow == &row || boxFirst == nullptr) return "no other window that asks";
+    CWnd* bw = KrOpenHubWindow<CWnd>(boxFirst->group, boxFirst->wndId, {700, 60, 0, 0});
+    if (bw == nullptr || !PumpUntil([&] { return ::GetActiveWindow() == bw->m_hWnd; }, 5000))
+      return std::string("the other window ") + boxRow.name + " did not open";
+    Boxes& b = Boxes::Of();
+    b.heldCaption.clear();
+    b.heldBox = nullptr;
+    b.heldDialog = false;
+    b.heldType = 0;
+    b.holdNext = true;
+    const long otherSent = peer_.CountOf(boxRow.function), sent = peer_.CountOf(row.function);
+    const long otherWant = boxRow.function == row.function ? 1 : 0;  // this window's own order, when it is alike
+    const Before before = Mark();
+    Order boxOrder;  // the other window's order: its first contract
+    boxOrder.code = boxRow.codes[0];
+    boxOrder.qty = boxRow.qtys[0];
+    boxOrder.side = boxRow.side;
+    Order order = Next();
+    std::vector<Piece> pieces;
+    std::string fault = Pieces(row, order, &pieces);
+    if (!fault.empty()) return fault;
+    std::unique_ptr<HandAside> hand;
+    auto handDone = [&] { return !hand || hand->Taken() || hand->Failed(); };
+    TimedSteps steps;
+    steps.Add("the other window's box shown", [&] { return b.Held() != nullptr; },
+              [&] {
+                if (PickFromHub(first_->group, first_->wndId, w->m_hWnd) != 0) fault = "the hub did not pick the window";
+              },
+              20000);
+    steps.Add("the window picked active", [&] { return !fault.empty() || ::GetActiveWindow() == w->m_hWnd; }, [] {});
+    for (size_t i = 0; i < pieces.size(); ++i)
+      steps.Add("the order typed", [&] { return !fault.empty() || handDone(); },
+                [&, i] {
+                  if (fault.empty() && hand && hand->Failed()) fault = "a key of the order did not go in";
+                  if (!fault.empty()) return;
+                  const Piece& p = pieces[i];
+                  if (!p.keys.empty())
+                    hand.reset(new HandAside(p.keys));
+                  else if (!p.chords.empty())
+                    hand.reset(new HandAside(p.chords));
+                  else if (!(fault = [&] { bool typed = false; return Token(w, order, p.token, typed); }()).empty())
+                    fault = "while the other window's box is open: " + fault;
+                });
+    steps.Add("the order at the peer", [&] { return !fault.empty() || (handDone() && peer_.CountOf(row.function) > sent); },
+              [&] {
+                if (fault.empty() && hand && hand->Failed()) fault = "a key of the order did not go in";
+                if (fault.empty()) fault = AtThePeer(before, order);
+                if (fault.empty() && b.Held() == nullptr)
+                  fault = "the other window's box (" + b.heldCaption + ") closed before it was answered; " + FocusText();
+                if (fault.empty() && peer_.CountOf(boxRow.function) - otherSent != otherWant)
+                  fault = std::string("a request left from ") + boxRow.name + " while its box was open";
+                b.AnswerHeld();
+              });
+    steps.Add("the other window's box answered", [&] { return b.Held() == nullptr; }, [] {}, 5000);
+    steps.WhenMissed([&] {
+      b.AnswerHeld();
+      return b.Held() == nullptr;
+    });
+    steps.Start();
+    // The other window's order typed by hand; its send asks, and the box's loop runs the steps.
+    typing_ = &boxRow;
+    std::string f = TypeOrder(bw, boxOrder);
+    typing_ = nullptr;
+    if (f.empty() && !PumpUntil([&] { return steps.Done(); }, 90000)) f = "the steps did not end";
+    if (f.empty()) f = fault;
+    if (f.empty() && !steps.Missed().empty())
+      f = "missed: " + steps.Missed() + " (the box \"" + b.heldCaption + "\"); " + FocusText();
+    b.holdNext = false;
+    if (b.Held() != nullptr) {
+      b.AnswerHeld();
+      PumpUntil([&] { return b.Held() == nullptr; }, 3000);
+    }
+    hand.reset();
+    if (f.empty()) {
+      PumpFor(300);  // the box answered no: a request of the other window must not follow
+      if (peer_.CountOf(boxRow.function) - otherSent != otherWant)
+        f = std::string("the box answered no, a request left from ") + boxRow.name;
+    }
+    CloseHubWindows(boxFirst->group, boxFirst->wndId);
+    if (!f.empty()) return f;
+    return Told(before);
+  }
+
+  // The link stalled (no answer comes) while the trader types one order and at once the next, in the same window
+  // with no pick between; the link resumes: the peer holds exactly both as typed, each once, or the second is
+  // refused with its reason said in a box at the window and the first alone is at the peer.
+  std::string StalledTwoOrders(CWnd* w) {
+    std::string f = PickAgain(w);
+    if (!f.empty()) return f;
+    peer_.Hold(KR_PEER_EVERY_FUNCTION);
+    const Before before = Mark();
+    Order a = Next(), b = Next();
+    if (!(f = TypeOrder(w, a)).empty()) f = "the first order: " + f;
+    const size_t boxesAtB = Boxes::Of().seen.size();
+    if (f.empty() && !(f = TypeOrder(w, b)).empty()) f = "the second order: " + f;
+    // A box that says why the second order does not leave (a box of no text says nothing).
+    std::string refusal;
+    const std::string head = "提示: ";
+    for (size_t i = boxesAtB; i < Boxes::Of().seen.size() && refusal.empty(); ++i)
+      if (Boxes::Of().seen[i].rfind(head, 0) == 0 && Boxes::Of().seen[i].size() > head.size())
+        refusal = Boxes::Of().seen[i].substr(head.size());
+    const LateAnswers late = ReleaseLink();
+    if (!f.empty()) return f;
+    if (!refusal.empty()) {
+      // Asking for a field the trader typed says his keys were lost, not why the order may not leave.
+      if (refusal.rfind("请输入", 0) == 0) return "the second order refused, asking for what was typed: " + refusal;
+      std::printf("the second order refused: %s\n", refusal.c_str());
+      // Once the late answers are in, the first alone is at the peer.
+      PumpUntil([&] { return Arrived(late); }, 15000);
+      if (!(f = AtThePeer(before, a)).empty()) return "the second order refused (" + refusal + "), the first: " + f;
+      return Told(before);
+    }
+    if (!(f = BothAtThePeer(before, a, b)).empty()) return f;
+    return Told(before, 2);
+  }
+
+  // Two orders typed one after the other, both at the peer as typed and each once. The failure, or "".
+  std::string BothAtThePeer(const Before& before, const Order& a, const Order& b) {
+    const KrStateWindow& row = Row();
+    if (row.kind == KR_STATE_OPTION_ORDER || row.kind == KR_STATE_STOCK_ORDER) {
+      std::vector<KR_PeerOrderInfo> placed;
+      PumpUntil([&] { return (placed = KrPeerNewOrders(peer_, Account(), before.known)).size() >= 2; }, 15000);
+      const bool exact = placed.size() == 2 && ((Is(placed[0], a) && Is(placed[1], b)) ||
+                                                (Is(placed[0], b) && Is(placed[1], a)));
+      if (!exact) return "typed " + Typed(a) + ", then " + Typed(b) + "; the peer got" + Described(placed);
+      for (const KR_PeerOrderInfo& p : placed) verified_.push_back(p.orderNo);
+      return "";
+    }
+    if (row.kind == KR_STATE_LOCK) {
+      const long long want = std::atoll(a.qty.c_str()) + std::atoll(b.qty.c_str());
+      PumpUntil([&] { return Locked(a.code) - before.locked >= want && peer_.CountOf(140203) >= before.requests + 2; },
+                15000);
+      const long n = peer_.CountOf(140203) - before.requests;
+      if (Locked(a.code) - before.locked != want || n != 2)
+        return "typed locks of " + a.qty + " and " + b.qty + "; locked " +
+               std::to_string(Locked(a.code) - before.locked) + " in " + std::to_string(n) + " requests";
+      verifiedRequests_ = peer_.CountOf(140203);
+      return "";
+    }
+    // One request each, read in turn.
+    PumpUntil([&] { return peer_.CountOf(row.function) >= before.requests + 2; }, 15000);
+    const long n = peer_.CountOf(row.function) - before.requests;
+    if (n != 2) return "typed two, the peer got " + std::to_string(n) + " requests; " + FocusText();
+    Before first = before;
+    first.upTo = before.requests + 1;
+    std::string f = AtThePeer(first, a);
+    if (!f.empty()) return "the first: " + f;
+    Before second = before;
+    second.requests = before.requests + 1;
+    second.known = verified_;
+    if (!(f = AtThePeer(second, b)).empty()) return "the second: " + f;
+    return "";
+  }
+
   // The other hot-key window opened after this one, and before it: in each order a buy and, in the other panel,
   // a sell typed here leave exactly.
   std::string TwoHotKeyWindows(CWnd*& w) {
@@ -1169,6 +1433,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   }
 
   const KrFirstField* first_ = nullptr;
+  const KrStateWindow* typing_ = nullptr;
   std::string editionHome_;
   OtherWindow other_;
   HWND otherEdit_ = nullptr;
