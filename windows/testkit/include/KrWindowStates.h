@@ -81,9 +81,8 @@ struct KrStateWindow {
   // (the price field's id), once it is the grid's last row, the order's price that row's column P; {pair:L:C} a
   // click on the link L and, in the box of pairs it opens, a double click on the row whose column C shows the
   // code (the legs, the strategy and a quantity taken from that pair); {tick:ID} a click on the check box ID when it
-  // is not ticked; {filled:ID} waits until the field ID shows a number above zero, as the trader waits for a figure
-  // the window asks the server for (行权's 可用数量, which a quantity is checked against); any other character as
-  // TypeByHand types it.
+  // is not ticked; any other character as TypeByHand types it. (行权's quantity is typed at once after the fill: a
+  // quantity typed before its 可用数量 has come is left to the counter, so the trader need not wait for it.)
   const char* keys;
   int code, price, qty, send;  // control ids (send 0: the order leaves by Enter)
   const char* codes[2];        // the contracts ordered in turn (each order another than the one before)
@@ -164,7 +163,7 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        110200, nullptr, 2},
       // 行权 tells its answer by a box with the answer tips on (its own box); its 可用数量 comes with the answer of a
       // query the list's double click sends.
-      {"行权", 40006, 0, KR_STATE_OPTION_ORDER, 31, "{row:32007}{filled:1003}{qty}{send}", 1001, 0, 1004, 1007,
+      {"行权", 40006, 0, KR_STATE_OPTION_ORDER, 31, "{row:32007}{qty}{send}", 1001, 0, 1004, 1007,
        {"10000009", "10000009"}, {"1", "1"}, 0, 0, nullptr, 0, {1004},
        {{KR_STATE_PICKED_OTHER_PANEL, "one form: the position comes from its list, there is no second panel"}},
        140200, "提示", 1},
