@@ -211,7 +211,50 @@ def self_check():
             keys.append(unit_key(src, ["a.cpp"], args, tmp, tmp + "/build"))
     if keys[0] == keys[1]:
         return ["a unit's cache key did not change with the text of its precompiled header's list"]
-    return []
+    return _carry_check()
+
+
+def _carry_check():
+    """The reading's hurried edits of the headers a reader walks once (Carry): a header read under a definition
+    that changes it must be walked again in that unit, and a unit's cached facts that left a header out must be
+    read again once the unit that carried it no longer includes it. Three small units include one header; the
+    functions every run's facts hold must be the same after the carrier's edit."""
+    import types
+    probe = types.ModuleType("rules._carry_probe")
+    probe.NAME, probe.__file__ = "carry probe", os.path.abspath(__file__)
+    probe.facts = lambda tu, ctx: sorted(c.spelling for c, _n in tops(tu, ctx, probe.NAME)
+                                         if c.kind == ci.CursorKind.FUNCTION_DECL and c.is_definition())
+    sys.modules[probe.__name__] = probe
+    head = ("#pragma once\n#ifdef KR_PROBE_B\ninline int KrProbeB() { return 2; }\n"
+            "#else\ninline int KrProbeA() { return 1; }\n#endif\n")
+    srcs = {"a": '#include "KrProbe.h"\nint KrUnitA() { return 0; }\n', "b": '#include "KrProbe.h"\n'
+            'int KrUnitB() { return 0; }\n', "c": '#include "KrProbe.h"\nint KrUnitC() { return 0; }\n'}
+    want = ["KrProbeA", "KrProbeB", "KrUnitA", "KrUnitB", "KrUnitC"]
+    faults = []
+    with tempfile.TemporaryDirectory(prefix="kr-rules-carry-") as tmp:
+        os.makedirs(os.path.join(tmp, "include"))
+        os.makedirs(os.path.join(tmp, "build", "win"))
+        with open(os.path.join(tmp, "include", "KrProbe.h"), "w") as f:
+            f.write(head)
+        cmds = []
+        for n, text in srcs.items():
+            with open(os.path.join(tmp, n + ".cpp"), "w") as f:
+                f.write(text)
+            cmds.append({"directory": tmp, "file": "%s/%s.cpp" % (tmp, n), "command": "x86_64-w64-mingw32-g++-posix "
+                         "%s-I%s/include -o CMakeFiles/P.dir/%s.cpp.obj -c %s/%s.cpp" % (
+                             "-DKR_PROBE_B " if n == "b" else "", tmp, n, tmp, n)})
+        with open(os.path.join(tmp, "build", "win", "compile_commands.json"), "w") as f:
+            json.dump(cmds, f)
+        for step in ("read", "read again after the carrier's edit"):
+            if step != "read":
+                with open(os.path.join(tmp, "a.cpp"), "w") as f:
+                    f.write("int KrUnitA() { return 1; }\n")
+            res = Driver(tmp, os.path.join(tmp, "build", "win"), [probe], 1).run()
+            got = sorted({x for facts in res[probe.NAME] for x in facts})
+            if res.faults or got != want:
+                faults.append("a header walked once a reader: %s: %s, not %s" % (step, res.faults or got, want))
+    sys.modules.pop(probe.__name__, None)
+    return faults
 
 
 def units(root, build_dir):
