@@ -78,7 +78,7 @@ class Walks:
         key = bytes(c)
         kids = self.kids.get(key)
         if kids is None:
-            kids = self.kids[key] = list(c.get_children())
+            kids = self.kids[key] = visit_children(c)
         return iter(kids)
 
     def preorder(self, c):
@@ -141,6 +141,27 @@ def evaluate(c):
         return None
     finally:
         LIB.clang_EvalResult_dispose(r)
+
+
+def visit_children(c, system=True):
+    """A cursor's children as the bindings' get_children makes them, without its comparison of each child with the
+    null cursor (a libclang call a child, a tenth of a unit's walks); system=False leaves out those of the system
+    headers without making a Python cursor of them (most of a unit's top declarations)."""
+    tu, out = c._tu, []
+    add = out.append
+
+    def visit(child, _parent, _data):
+        child._tu = tu
+        add(child)
+        return 1  # CXChildVisit_Continue
+
+    def visit_tree(child, _parent, _data):
+        if not in_system_header(LIB.clang_getCursorLocation(child)):
+            child._tu = tu
+            add(child)
+        return 1
+    LIB.clang_visitChildren(c, ci.callbacks["cursor_visit"](visit if system else visit_tree), out)
+    return out
 
 
 def specialized_template(c):
@@ -465,11 +486,8 @@ def tops(tu, ctx, check=None):
     kept = WALKS.memo("tops")
     if kept.get("tu") is not tu or kept.get("root") != ctx.root:
         out = []
-        for c in children(tu.cursor):
-            loc = c.location
-            if in_system_header(loc):
-                continue
-            f = loc.file
+        for c in visit_children(tu.cursor, system=False):
+            f = c.location.file
             if f is None:
                 continue
             name = f.name
