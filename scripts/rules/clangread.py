@@ -391,8 +391,11 @@ class Carry:
     includes, by a system header or by the precompiled header). A unit's cached facts that left a header out hold
     only while a unit of the same run carries it (Driver.run)."""
 
-    def __init__(self):
-        self.walked = set()  # (check, header, definitions)
+    def __init__(self, walked=None):
+        # (check, header, definitions); given, those of a run's units: a self-test's small unit leaves out what
+        # the tree's facts (which its judgement joins) already hold, and adds nothing (its facts stand alone)
+        self.walked = set(walked or ())
+        self.grow = walked is None
         self.names = {}      # file -> the words of its text
 
     def named(self, path, names):
@@ -452,7 +455,7 @@ class UnitCarry:
 
     def walk(self, check, path):
         path = os.path.normpath(path)
-        if path in self.own:
+        if path in self.own or self.ctx.overlay and path.startswith(self.ctx.overlay + "/"):
             return True
         item = (self.ctx.rel(path), self.key(path))
         if item in self.carried.get(check, ()):
@@ -462,7 +465,8 @@ class UnitCarry:
         if (check,) + item in self.carry.walked:
             self.skipped.setdefault(check, set()).add(item)
             return False
-        self.carry.walked.add((check,) + item)
+        if self.carry.grow:
+            self.carry.walked.add((check,) + item)
         self.carried.setdefault(check, set()).add(item)
         return True
 
@@ -827,6 +831,7 @@ class Driver:
         self.memos = {}  # the checks' memos for their judgements (Ctx.memo)
         self._tree_files = None
         self._module_hashes = {}
+        self.carried = {}  # check name -> the [header, definitions] the last run's units walked
 
     def all_units(self):
         if self._units is None:
@@ -937,6 +942,10 @@ class Driver:
         for m in checks:
             res[m.NAME][:0] = [entry["facts"][m.NAME]["facts"] for _u, want, entry in cached if m in want]
         res.cached = len(cached)
+        for _u, want, entry in cached:
+            for m in want:
+                carried[m.NAME].update(map(tuple, entry["facts"][m.NAME].get("carried", ())))
+        self.carried = carried  # what a self-test's small units may leave out (Carry)
         return res
 
     def _read(self, res, keep, todo, mod_names, carried):
