@@ -78,7 +78,7 @@ class Walks:
         key = bytes(c)
         kids = self.kids.get(key)
         if kids is None:
-            kids = self.kids[key] = list(c.get_children())
+            kids = self.kids[key] = visit_children(c)
         return iter(kids)
 
     def preorder(self, c):
@@ -143,6 +143,27 @@ def evaluate(c):
         LIB.clang_EvalResult_dispose(r)
 
 
+def visit_children(c, system=True):
+    """A cursor's children as the bindings' get_children makes them, without its comparison of each child with the
+    null cursor (a libclang call a child, a tenth of a unit's walks); system=False leaves out those of the system
+    headers without making a Python cursor of them (most of a unit's top declarations)."""
+    tu, out = c._tu, []
+    add = out.append
+
+    def visit(child, _parent, _data):
+        child._tu = tu
+        add(child)
+        return 1  # CXChildVisit_Continue
+
+    def visit_tree(child, _parent, _data):
+        if not in_system_header(LIB.clang_getCursorLocation(child)):
+            child._tu = tu
+            add(child)
+        return 1
+    LIB.clang_visitChildren(c, ci.callbacks["cursor_visit"](visit if system else visit_tree), out)
+    return out
+
+
 def specialized_template(c):
     """The template a specialization was made from, or None."""
     return LIB.clang_getSpecializedCursorTemplate(c)
@@ -158,7 +179,7 @@ if os.path.dirname(HERE) not in sys.path:
 from rules.compdb import (SOURCE_EXT, RulesFault, convert, _is_test_path, _resource_dir,  # noqa: E402
                           file_hash, program_file, search_folders, target_of, unit_key)
 PARSE_OPTS = ci.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD
-CACHE_VERSION = "2"
+CACHE_VERSION = "3"
 
 @dataclass
 class Unit:
@@ -211,7 +232,50 @@ def self_check():
             keys.append(unit_key(src, ["a.cpp"], args, tmp, tmp + "/build"))
     if keys[0] == keys[1]:
         return ["a unit's cache key did not change with the text of its precompiled header's list"]
-    return []
+    return _carry_check()
+
+
+def _carry_check():
+    """The reading's hurried edits of the headers a reader walks once (Carry): a header read under a definition
+    that changes it must be walked again in that unit, and a unit's cached facts that left a header out must be
+    read again once the unit that carried it no longer includes it. Three small units include one header; the
+    functions every run's facts hold must be the same after the carrier's edit."""
+    import types
+    probe = types.ModuleType("rules._carry_probe")
+    probe.NAME, probe.__file__ = "carry probe", os.path.abspath(__file__)
+    probe.facts = lambda tu, ctx: sorted(c.spelling for c, _n in tops(tu, ctx, probe.NAME)
+                                         if c.kind == ci.CursorKind.FUNCTION_DECL and c.is_definition())
+    sys.modules[probe.__name__] = probe
+    head = ("#pragma once\n#ifdef KR_PROBE_B\ninline int KrProbeB() { return 2; }\n"
+            "#else\ninline int KrProbeA() { return 1; }\n#endif\n")
+    srcs = {"a": '#include "KrProbe.h"\nint KrUnitA() { return 0; }\n', "b": '#include "KrProbe.h"\n'
+            'int KrUnitB() { return 0; }\n', "c": '#include "KrProbe.h"\nint KrUnitC() { return 0; }\n'}
+    want = ["KrProbeA", "KrProbeB", "KrUnitA", "KrUnitB", "KrUnitC"]
+    faults = []
+    with tempfile.TemporaryDirectory(prefix="kr-rules-carry-") as tmp:
+        os.makedirs(os.path.join(tmp, "include"))
+        os.makedirs(os.path.join(tmp, "build", "win"))
+        with open(os.path.join(tmp, "include", "KrProbe.h"), "w") as f:
+            f.write(head)
+        cmds = []
+        for n, text in srcs.items():
+            with open(os.path.join(tmp, n + ".cpp"), "w") as f:
+                f.write(text)
+            cmds.append({"directory": tmp, "file": "%s/%s.cpp" % (tmp, n), "command": "x86_64-w64-mingw32-g++-posix "
+                         "%s-I%s/include -o CMakeFiles/P.dir/%s.cpp.obj -c %s/%s.cpp" % (
+                             "-DKR_PROBE_B " if n == "b" else "", tmp, n, tmp, n)})
+        with open(os.path.join(tmp, "build", "win", "compile_commands.json"), "w") as f:
+            json.dump(cmds, f)
+        for step in ("read", "read again after the carrier's edit"):
+            if step != "read":
+                with open(os.path.join(tmp, "a.cpp"), "w") as f:
+                    f.write("int KrUnitA() { return 1; }\n")
+            res = Driver(tmp, os.path.join(tmp, "build", "win"), [probe], 1).run()
+            got = sorted({x for facts in res[probe.NAME] for x in facts})
+            if res.faults or got != want:
+                faults.append("a header walked once a reader: %s: %s, not %s" % (step, res.faults or got, want))
+    sys.modules.pop(probe.__name__, None)
+    return faults
 
 
 def units(root, build_dir):
@@ -280,6 +344,7 @@ class Ctx:
         self.overlay = os.path.realpath(overlay) if overlay else None
         self.lists = lists or {}
         self.pch_files = ()  # the files the unit read through its precompiled header
+        self.carry = None  # the unit's UnitCarry when its reader leaves out headers walked already (walks())
 
     def memo(self, name):
         """A check's memo for its judgements, kept by the run (a self-test's judgement finds what the tree's
@@ -318,21 +383,134 @@ class Ctx:
         return loc.file is not None and self.rel(loc.file.name) is not None
 
 
+class Carry:
+    """What a reader process's checks have walked of the tree's headers. A header's top declarations are the
+    same in every unit that includes it under the same definitions, and the judges take the union of every unit's
+    facts: so the first unit of a reader that includes a header walks it for a check, the next ones leave it out.
+    Kept per (check, header, the unit's definitions that can change it: those named by the header, by a file it
+    includes, by a system header or by the precompiled header). A unit's cached facts that left a header out hold
+    only while a unit of the same run carries it (Driver.run)."""
+
+    def __init__(self, walked=None):
+        # (check, header, definitions); given, those of a run's units: a self-test's small unit leaves out what
+        # the tree's facts (which its judgement joins) already hold, and adds nothing (its facts stand alone)
+        self.walked = set(walked or ())
+        self.grow = walked is None
+        self.names = {}      # file -> the words of its text
+
+    def named(self, path, names):
+        """The names among names that the file's text holds (all of them when it cannot be read)."""
+        words = self.names.get(path)
+        if words is None:
+            try:
+                words = self.names[path] = frozenset(re.findall(r"\w+", open(path, encoding="latin-1").read()))
+            except OSError:
+                return set(names)
+        return {n for n in names if n in words}
+
+
+class UnitCarry:
+    """One unit's side of its reader's Carry: which headers each check walks in it (carried) and which it leaves
+    to another unit (skipped), each as [header, definitions]."""
+
+    def __init__(self, carry, tu, unit, ctx):
+        self.carry, self.ctx = carry, ctx
+        self.own = {os.path.normpath(unit.file)} | {os.path.join(ctx.root, s) for s in unit.sources}
+        self.defs = {}
+        args = unit.args
+        for i, a in enumerate(args):
+            if a in ("-D", "-U") and i + 1 < len(args):
+                a = a + args[i + 1]
+            if a.startswith(("-D", "-U")) and len(a) > 2:
+                self.defs.setdefault(a[2:].split("=", 1)[0], []).append(a)
+        self.edges = {}
+        outside = set(ctx.pch_files)
+        for inc in tu.get_includes():
+            if inc.include is None:
+                continue
+            f = os.path.normpath(inc.include.name)
+            if inc.source is not None:
+                self.edges.setdefault(os.path.normpath(inc.source.name), set()).add(f)
+            if ctx.rel(f) is None:
+                outside.add(f)
+        self.base = set()
+        for f in outside:
+            self.base |= carry.named(f, self.defs)
+        self.keys = {}
+        self.carried, self.skipped = {}, {}
+
+    def key(self, path):
+        k = self.keys.get(path)
+        if k is None:
+            names, seen, todo = set(self.base), {path}, [path]
+            while todo and len(names) < len(self.defs):
+                f = todo.pop()
+                names |= self.carry.named(f, self.defs)
+                for g in self.edges.get(f, ()):
+                    if g not in seen:
+                        seen.add(g)
+                        todo.append(g)
+            k = self.keys[path] = " ".join(sorted(a for n in names for a in self.defs[n]))
+        return k
+
+    def walk(self, check, path):
+        path = os.path.normpath(path)
+        if path in self.own or self.ctx.overlay and path.startswith(self.ctx.overlay + "/"):
+            return True
+        item = (self.ctx.rel(path), self.key(path))
+        if item in self.carried.get(check, ()):
+            return True
+        if item in self.skipped.get(check, ()):
+            return False
+        if (check,) + item in self.carry.walked:
+            self.skipped.setdefault(check, set()).add(item)
+            return False
+        if self.carry.grow:
+            self.carry.walked.add((check,) + item)
+        self.carried.setdefault(check, set()).add(item)
+        return True
+
+
+def walks(ctx, check, path):
+    """Whether check walks the declarations of the tree file at path in the unit being read: always, but in a
+    reader of the tree's units (Carry) a header another unit of that reader walked already."""
+    carry = getattr(ctx, "carry", None)
+    return carry is None or check is None or carry.walk(check, path)
+
+
 def read_files(tu, ctx):
     """Every file the unit read: its includes, and those it read through its precompiled header."""
     out = [os.path.normpath(inc.include.name) for inc in tu.get_includes() if inc.include is not None]
     return out + list(ctx.pch_files)
 
 
-def tree_cursors(tu, ctx):
+def tops(tu, ctx, check=None):
+    """The unit's top cursors in the tree's own files (the system headers' and the build folder's left out),
+    found once a unit: [(cursor, its file's name)]; for check, only those walks() lets it walk."""
+    kept = WALKS.memo("tops")
+    if kept.get("tu") is not tu or kept.get("root") != ctx.root:
+        out = []
+        for c in visit_children(tu.cursor, system=False):
+            f = c.location.file
+            if f is None:
+                continue
+            name = f.name
+            if ctx.rel(name) is not None:
+                out.append((c, name))
+        kept.update(tu=tu, root=ctx.root, list=out)
+    return [x for x in kept["list"] if walks(ctx, check, x[1])]
+
+
+def tree_cursors(tu, ctx, check=None):
     """The declarations of the tree's own files at the top of the unit, namespaces and linkage blocks opened
-    (the system headers' declarations, most of a unit, are never walked). Found once a unit and kept."""
-    key = (ctx.root, ctx.build_dir)
+    (the system headers' declarations, most of a unit, are never walked; nor, for check, a header its reader has
+    walked already: walks()). Found once a unit and kept."""
+    key = (ctx.root, ctx.build_dir, check)
     kept = WALKS.tree.get(key)
     if kept is not None and kept[0] is tu:
         return iter(kept[1])
     out = []
-    stack = list(children(tu.cursor))
+    stack = [c for c, _name in tops(tu, ctx, check)]
     stack.reverse()
     while stack:
         c = stack.pop()
@@ -340,7 +518,7 @@ def tree_cursors(tu, ctx):
         if in_system_header(loc):
             continue
         f = loc.file
-        if f is None or ctx.rel(f.name) is None:
+        if f is None or ctx.rel(f.name) is None or not walks(ctx, check, f.name):
             continue
         if c.kind in (ci.CursorKind.NAMESPACE, ci.CursorKind.UNEXPOSED_DECL, ci.CursorKind.LINKAGE_SPEC):
             kids = list(children(c))
@@ -379,11 +557,13 @@ def _worker_init(root, build_dir, mod_names):
     _W["build"] = build_dir
     _W["mods"] = _load(mod_names)
     _W["index"] = ci.Index.create()
+    _W["carry"] = Carry()
 
 
-def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None):
+def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carry=None):
     """Reads one unit and takes each check's facts of it. pch: (the header's text copy, the precompiled
-    header, the files it read) to read the unit with, or None; overlay: the folder of a self-test's small units."""
+    header, the files it read) to read the unit with, or None; overlay: the folder of a self-test's small units;
+    carry: the reader's Carry (headers its earlier units walked are left out), or None (every one walked)."""
     index = index or ci.Index.create()
     unsaved = []
     if unit.sources and "/Unity/" in unit.file:
@@ -414,6 +594,8 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None):
                                                  for i in tu.get_includes() if i.include is not None and i.source],
                                   search_folders(unit.args), ctx)
     facts = {}
+    if carry is not None and not errors:
+        ctx.carry = UnitCarry(carry, tu, unit, ctx)
     forget_unit()
     # The walks make millions of small objects and keep most of them to the end of the unit: the collector's
     # passes over them cost a fifth of the reading. It runs once, when the unit is done.
@@ -428,7 +610,12 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None):
         if collecting:
             gc.enable()
         gc.collect()
+    kept = {}
+    if ctx.carry is not None:
+        kept = {w: {m.NAME: sorted(map(list, getattr(ctx.carry, w).get(m.NAME, ()))) for m in mods}
+                for w in ("carried", "skipped")}
     return {"error": errors[:10], "includes": rels, "names": names, "beside": beside, "facts": facts,
+            "carried": kept.get("carried", {}), "skipped": kept.get("skipped", {}),
             "seconds": round(time.time() - t0, 2)}
 
 
@@ -436,7 +623,7 @@ def _work(args):
     unit, mod_names, pch = args
     mods = [m for m in _W["mods"] if m.__name__.split(".")[-1] in mod_names]
     try:
-        return _parse(unit, _W["root"], _W["build"], mods, _W["index"], pch)
+        return _parse(unit, _W["root"], _W["build"], mods, _W["index"], pch, carry=_W["carry"])
     except Exception as e:  # a check's fault on one unit is a fault of the run, never a pass
         import traceback
         return {"error": ["%s: the check failed reading it: %s\n%s" % (unit.file, e, traceback.format_exc())]}
@@ -644,6 +831,7 @@ class Driver:
         self.memos = {}  # the checks' memos for their judgements (Ctx.memo)
         self._tree_files = None
         self._module_hashes = {}
+        self.carried = {}  # check name -> the [header, definitions] the last run's units walked
 
     def all_units(self):
         if self._units is None:
@@ -681,12 +869,10 @@ class Driver:
         return os.path.join(self.cache_dir, "units", hashlib.sha1(unit.key.encode()).hexdigest() + ".json")
 
     def _plan(self, checks, memo):
-        """What the run takes from the cache (its Results) and what it must read (todo)."""
-        res = Results()
-        for m in checks:
-            res[m.NAME] = []
+        """What the run may take from the cache (cached) and what it must read (todo), each (unit, checks
+        wanted, its cache entry)."""
         hashes = {m.NAME: self.module_hash(m) for m in checks}
-        todo = []
+        todo, cached = [], []
         for u in self.all_units():
             want = [m for m in checks if getattr(m, "UNITS", "program") == "all" or not u.is_test]
             if not want:
@@ -700,12 +886,28 @@ class Driver:
             if entry is not None and self._unshadowed(u, entry) and \
                     all(file_hash(os.path.join(self.root, p), memo) == h for p, h in entry["includes"].items()) and \
                     all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want):
-                for m in want:
-                    res[m.NAME].append(entry["facts"][m.NAME]["facts"])
-                res.cached += 1
+                cached.append((u, want, entry))
                 continue
             todo.append((u, want, entry))
-        return res, todo, hashes
+        return todo, cached, hashes
+
+    @staticmethod
+    def _uncarried(cached, carried):
+        """Takes out of cached (and returns) the entries that left out a header for a check that no unit of the
+        run carries any more (its carrier read again without it, or itself taken out): they are read again."""
+        out = []
+        while True:
+            have = {n: set(v) for n, v in carried.items()}
+            for _u, want, entry in cached:
+                for m in want:
+                    have[m.NAME].update(map(tuple, entry["facts"][m.NAME].get("carried", ())))
+            bad = [c for c in cached if any(not set(map(tuple, c[2]["facts"][m.NAME].get("skipped", ()))) <=
+                                            have[m.NAME] for m in c[1])]
+            if not bad:
+                return out
+            for c in bad:
+                cached.remove(c)
+            out += bad
 
     def _unshadowed(self, u, entry):
         """Whether no file of the tree is now found before one the entry's reading read (shadow_probes)."""
@@ -728,14 +930,27 @@ class Driver:
     def run(self, checks=None):
         checks = checks or self.checks
         memo = {}
-        res, todo, hashes = self._plan(checks, memo)
+        todo, cached, hashes = self._plan(checks, memo)
         keep = (memo, hashes) if self.use_cache else None
-        self._read(res, keep, todo, [m.__name__ for m in checks])
+        res = Results()
+        carried = {m.NAME: set() for m in checks}
+        for m in checks:
+            res[m.NAME] = []
+        while todo:
+            self._read(res, keep, todo, [m.__name__ for m in checks], carried)
+            todo = self._uncarried(cached, carried)
+        for m in checks:
+            res[m.NAME][:0] = [entry["facts"][m.NAME]["facts"] for _u, want, entry in cached if m in want]
+        res.cached = len(cached)
+        for _u, want, entry in cached:
+            for m in want:
+                carried[m.NAME].update(map(tuple, entry["facts"][m.NAME].get("carried", ())))
+        self.carried = carried  # what a self-test's small units may leave out (Carry)
         return res
 
-    def _read(self, res, keep, todo, mod_names):
+    def _read(self, res, keep, todo, mod_names, carried):
         """Reads the units of todo, each (unit, checks wanted, its old cache entry), in one pool; their facts go to
-        res, and to the cache when keep is (file hashes, check hashes)."""
+        res, and to the cache when keep is (file hashes, check hashes); the headers they walked to carried."""
         if not todo:
             return
         import multiprocessing as mp
@@ -756,6 +971,7 @@ class Driver:
                     continue
                 for m in want:
                     res[m.NAME].append(out["facts"][m.NAME])
+                    carried[m.NAME].update(map(tuple, out["carried"].get(m.NAME, ())))
                 if keep is not None:
                     self._write_cache(u, out, want, entry, *keep)
                 if self.verbose:
@@ -767,7 +983,8 @@ class Driver:
         old = entry if entry and entry.get("includes") == incs else {"facts": {}}
         newf = dict(old["facts"])
         for m in want:
-            newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME]}
+            newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME],
+                            "carried": out["carried"].get(m.NAME, []), "skipped": out["skipped"].get(m.NAME, [])}
         path = self._cache_path(u)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         tmp = path + ".tmp%d" % os.getpid()

@@ -341,15 +341,7 @@ class _Facts:
 def facts(tu, ctx):
     F = _Facts(ctx)
     _writes().clear()
-    in_sys = clangread.in_system_header
-    stack = []
-    for top in children(tu.cursor):
-        loc = top.location
-        if in_sys(loc) or loc.file is None:
-            continue
-        if ctx.rel(loc.file.name) is None:
-            continue
-        stack.append((top, None, None))
+    stack = [(top, None, None) for top, _name in clangread.tops(tu, ctx, NAME)]
     while stack:
         c, fn, cls = stack.pop()
         k = _kind(c)

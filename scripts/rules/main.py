@@ -91,7 +91,8 @@ def main():
         faults = clangread.self_check()
         for f in faults:
             print("  reading self-test: " + f)
-        print("reading: %s" % ("FAILED" if faults else "a precompiled header's list keys its units"))
+        print("reading: %s" % ("FAILED" if faults else "a precompiled header's list keys its units, a header "
+                                                       "walked once a reader loses no facts"))
         rc += 1 if faults else 0
     for m in mods:
         ok, line, details = verdicts[m.NAME]

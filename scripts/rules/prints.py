@@ -36,11 +36,6 @@ FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "LAMBDA_EXP
          "CONVERSION_FUNCTION"}
 
 
-def _in_system(loc):
-    """A location in a system header (the compiler's and the Windows SDK's): one call, no file name."""
-    return bool(clangread.in_system_header(loc))
-
-
 
 
 def _kind_name(c):
@@ -191,12 +186,7 @@ def facts(tu, ctx):
                        "offset": loc.offset, "stream": stream, "chain": chain})
 
     func_key = [None]
-    stack = []
-    for top in children(tu.cursor):
-        loc = top.location
-        if _in_system(loc) or loc.file is None or not rel_of(loc.file):
-            continue
-        stack.append((top, None, None))
+    stack = [(top, None, None) for top, name in clangread.tops(tu, ctx, NAME) if rel_name(name)]
     while stack:
         c, fkey, stmt = stack.pop()
         k = _kind_name(c)

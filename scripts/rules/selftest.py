@@ -56,6 +56,7 @@ class SelfTests:
         self.base = {}  # (check name, small source) -> its unedited facts and the files it read
         self.reads = []  # (check, small source) of every check
         self.faults = {m.NAME: [] for m in mods}
+        self.carry = clangread.Carry({(n,) + item for n, items in driver.carried.items() for item in items})
         for m in mods:
             try:
                 self.rows[m.NAME] = load_rows(m)
@@ -122,7 +123,8 @@ class SelfTests:
     def read(self, m, rel, overlay):
         """The facts of check m of the small source at rel of the overlay, and the files it read."""
         unit, pch = self.small_unit(rel, overlay)
-        out = clangread._parse(unit, self.driver.root, self.driver.build_dir, [m], pch=pch, overlay=overlay)
+        out = clangread._parse(unit, self.driver.root, self.driver.build_dir, [m], pch=pch, overlay=overlay,
+                               carry=self.carry)
         if out["error"]:
             raise RulesFault("clang cannot read the small unit %s: %s" % (rel, out["error"][0]))
         return out["facts"][m.NAME], set(out["includes"])

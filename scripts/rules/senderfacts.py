@@ -186,7 +186,7 @@ class Reader:
 
     # -- the walk
     def run(self):
-        for c in tree_cursors(self.tu, self.ctx):
+        for c in tree_cursors(self.tu, self.ctx, "order senders"):
             self.decl(c)
         return {"funcs": self.funcs, "calls": self.calls, "sites": self.sites, "fields": self.fields,
                 "classes": self.classes, "dep": self.dep, "handlers": self.handlers, "routes": self.routes,

@@ -48,7 +48,7 @@ the like) is not followed; a virtual call is followed to the method it names, no
 again in the function that reads an id from it counts as read anew for that use, whatever the order of the two.
 """
 
-from rules.clangread import children, in_system_header, preorder
+from rules.clangread import children, in_system_header, preorder, tops
 from rules.compdb import library_of, program_file
 
 NAME = "kept servers"
@@ -210,11 +210,12 @@ class _Reader:
         if in_system_header(loc):  # most of a unit: one call, no file asked
             return None
         f = loc.file
-        if f is None:
-            return None
-        key = ("h", f.name)
+        return None if f is None else self.file_rel(f.name)
+
+    def file_rel(self, name):
+        key = ("h", name)
         if key not in self.rels:
-            self.rels[key] = _program_rel(self.ctx, f.name, headers=True)
+            self.rels[key] = _program_rel(self.ctx, name, headers=True)
         return self.rels[key]
 
     def text(self, path):
@@ -842,8 +843,11 @@ class _Reader:
     # -- scopes
     def read_scope(self, scope):
         K = self.K
-        for c in children(scope):
-            rel = self.scope_rel(c)
+        if scope.kind == K.TRANSLATION_UNIT:  # the tree's declarations (those of headers walked already left out)
+            items = [(c, self.file_rel(name)) for c, name in tops(scope.translation_unit, self.ctx, NAME)]
+        else:
+            items = [(c, self.scope_rel(c)) for c in children(scope)]
+        for c, rel in items:
             if rel is None or rel.endswith(RULE_HEADER):
                 continue
             k = c.kind
