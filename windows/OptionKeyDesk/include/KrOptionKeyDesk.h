@@ -53,6 +53,7 @@ class COkdNumEdit : public CNumEdit {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnPaste(WPARAM wParam, LPARAM lParam);
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
 

@@ -54,6 +54,7 @@ bool TradeUp(int h) {
 
 BEGIN_MESSAGE_MAP(COkdNumEdit, CNumEdit)
   ON_WM_CHAR()
+  ON_MESSAGE(WM_PASTE, OnPaste)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -79,8 +80,9 @@ LRESULT COkdNumEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == EM_SETSEL || message == WM_LBUTTONDOWN ||
       (message == WM_KEYDOWN && wParam >= VK_PRIOR && wParam <= VK_DOWN))
     m_bLastRefused = false;
-  const bool edits = message == WM_CHAR || message == WM_KEYDOWN || message == WM_PASTE || message == WM_CUT ||
-                     message == WM_CLEAR || message == WM_UNDO || message == EM_UNDO;
+  // (A paste is the number edit's own, through its paste rule: OnPaste below marks what it refuses.)
+  const bool edits = message == WM_CHAR || message == WM_KEYDOWN || message == WM_CUT || message == WM_CLEAR ||
+                     message == WM_UNDO || message == EM_UNDO;
   if (!edits) return CNumEdit::WindowProc(message, wParam, lParam);
   // Begun anew: a text typed over whole, or emptied by the key. A key refused in an empty field counts as much as
   // one refused in a full one ("0.001" typed into the quantity leaves "1").
@@ -97,6 +99,20 @@ LRESULT COkdNumEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == WM_CHAR) m_bLastRefused = false;
   if (overWhole || (length > 0 && ::GetWindowTextLengthA(m_hWnd) == 0)) m_bRefused = false;
+  return r;
+}
+
+// The paste by the number edit's own rule; a paste it refuses marks the field as a refused key does, and one that
+// empties the field begins it anew.
+LRESULT COkdNumEdit::OnPaste(WPARAM wParam, LPARAM lParam) {
+  const int refusals = Refusals();
+  const int length = ::GetWindowTextLengthA(m_hWnd);
+  const LRESULT r = CNumEdit::OnPaste(wParam, lParam);
+  if (!::IsWindow(m_hWnd)) return r;
+  if (Refusals() != refusals)
+    m_bRefused = m_bLastRefused = true;
+  else if (length > 0 && ::GetWindowTextLengthA(m_hWnd) == 0)
+    m_bRefused = false;
   return r;
 }
 
