@@ -110,6 +110,10 @@ void CKR_FundTransferDlg::OnBnClickedTransferbtn() {
   std::snprintf(line, sizeof line, "资金划转:%s,划转金额：%.2f", (LPCSTR)dirText, amount);
   KrServiceLog(KR_ALLOC_LOG_MODULE, 2, line);
   m_editAmount.SetWindowText("");
+  // The caret back in the emptied amount, ready for the next transfer while this one is unanswered (the click
+  // left it on the button). Only when the focus is on this page: a send never takes it from another window.
+  const HWND focus = ::GetFocus();
+  if (focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus))) m_editAmount.SetFocus();
 }
 
 LRESULT CKR_FundTransferDlg::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {

@@ -442,6 +442,40 @@ TEST_F(AllocationDeskTest, SharesTypedWhileTheWindowsListsAreLateMoveExactlyWhat
   }
 }
 
+// Two amounts typed by hand one after the other while the link stalls, each sent by a click on the button: both
+// leave exactly as typed, each once. The caret used to stay on the button after the first send (only the late
+// refresh put it back in the amount), so the second amount's keys went nowhere and the second click sent nothing.
+TEST_F(AllocationDeskTest, TwoAmountsTypedWhileTheLinkStallsBothMoveAsTyped) {
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  const HWND amount = fund.GetDlgItem(KR_IDC_FUND_AMOUNT)->m_hWnd;
+  ASSERT_TRUE(SendClick(Centre(fund, KR_IDC_FUND_AMOUNT)) && PumpUntil([&] { return ::GetFocus() == amount; }, 3000));
+  const double nc = CentreFunds(0, 0), fc = CentreFunds(1, 0);
+  const long before = peer_.CountOf(110404);
+  Boxes::Seen().clear();
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  // The second click falls beside the first, so that it is not read as a double click.
+  POINT button = Centre(fund, KR_IDC_FUND_TRANSFER);
+  ASSERT_TRUE(TypeByHand("100") && SendClick(button));
+  button.x += ::GetSystemMetrics(SM_CXDOUBLECLK) + 1;
+  ASSERT_TRUE(TypeByHand("200") && SendClick(button));
+  EXPECT_TRUE(PumpUntil([&] { return Text(fund, KR_IDC_FUND_AMOUNT).empty(); }, 5000)) << "the second amount taken";
+  EXPECT_EQ(amount, ::GetFocus()) << "the caret back in the emptied amount";
+  ASSERT_GT(peer_.Release(KR_PEER_EVERY_FUNCTION), 0) << "the transfers were held";
+  ASSERT_TRUE(WaitBox("资金划转成功!", 2)) << "boxes: " << Boxes::Seen().size();
+  ASSERT_EQ(before + 2, peer_.CountOf(110404));
+  const double want[] = {100.0, 200.0};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<CKRStockReqFun0404> rows = LoggedRows<CKRStockReqFun0404>(110404, int(before) + i);
+    ASSERT_EQ(1u, rows.size()) << i;
+    EXPECT_DOUBLE_EQ(want[i], rows[0].dAmount) << i;
+  }
+  EXPECT_DOUBLE_EQ(nc - 300.0, CentreFunds(0, 0));
+  EXPECT_DOUBLE_EQ(fc + 300.0, CentreFunds(1, 0));
+}
+
 // A transfer's lists refreshed while the trader is in another window: neither page takes the focus, nor the
 // window the foreground, back from the window he went to. The fund page's refresh used to put the caret in its
 // amount, which brought the window back in front of the one he typed into.
