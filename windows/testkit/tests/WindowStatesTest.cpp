@@ -324,11 +324,6 @@ class OtherWindow : public CWnd {
 
 // A state the window can be in that the walk has no way to reach yet.
 const char kNotWalked[] = "not walked: the table has no way to reach the state yet";
-// Two orders typed while the link stalls found faults in 普通交易's neighbours' windows that are mended; after
-// it, 普通交易 itself came back in front of the window the trader went to (its closing order could not bring
-// another window forward), and that is not found yet. Until it is, the state is said, not walked.
-const char kStalledTwoNotWalked[] =
-    "not walked: after it 普通交易 comes back in front of the window the trader went to, a fault not found yet";
 
 class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInterface<size_t> {
  protected:
@@ -640,9 +635,35 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       if (send == nullptr) return fail("no send button " + std::to_string(row.send) + " shown");
       RECT rc;
       ::GetWindowRect(send, &rc);
-      if (!SendClick({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2})) return "the click was not taken";
+      const POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+      if (!(clicksTaken_ ? ClickTaken(send, at) : SendClick(at))) return "the click was not taken";
     }
     return "";
+  }
+
+  // A click on the button, waited for until the button has its release (whatever loop of this thread takes it, a
+  // box's the click opens included): a click still on its way when the cell goes on would land later, over the
+  // window the next step brings forward. For the cells that go on at once after an order's click (clicksTaken_);
+  // a cell whose click opens a box that runs the cell's next steps from its own loop clicks and goes on.
+  static bool ClickTaken(HWND button, POINT at) {
+    static HWND target = nullptr;
+    static int releases = 0;
+    static HHOOK hook = nullptr;
+    target = button;
+    releases = 0;
+    hook = ::SetWindowsHookExA(
+        WH_GETMESSAGE,
+        [](int code, WPARAM removed, LPARAM lp) -> LRESULT {
+          const MSG* m = reinterpret_cast<const MSG*>(lp);
+          if (code >= 0 && removed == PM_REMOVE && m->message == WM_LBUTTONUP && m->hwnd == target) ++releases;
+          return ::CallNextHookEx(hook, code, removed, lp);
+        },
+        nullptr, ::GetCurrentThreadId());
+    const bool taken = hook != nullptr && SendClick(at) && PumpUntil([] { return releases > 0; }, 10000);
+    if (hook != nullptr) ::UnhookWindowsHookEx(hook);
+    hook = nullptr;
+    target = nullptr;
+    return taken;
   }
 
   // A click in the column of the price row the trader sees at the bottom of the window's grid (the row's price
@@ -1063,8 +1084,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       case KR_STATE_OTHER_BOX:
         return OtherBox(w);
       case KR_STATE_STALLED_TWO_ORDERS:
-        // StalledTwoOrders(w) walks it once 普通交易's fault after it is found (above).
-        return kStalledTwoNotWalked;
+        return StalledTwoOrders(w);
     }
     return "no such state";
   }
@@ -1313,9 +1333,11 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     peer_.Hold(KR_PEER_EVERY_FUNCTION);
     const Before before = Mark();
     Order a = Next(), b = Next();
+    clicksTaken_ = true;  // nothing waits on the second order's click but this: it must land before the cell ends
     if (!(f = TypeOrder(w, a)).empty()) f = "the first order: " + f;
     const size_t boxesAtB = Boxes::Of().seen.size();
     if (f.empty() && !(f = TypeOrder(w, b)).empty()) f = "the second order: " + f;
+    clicksTaken_ = false;
     // A box that says why the second order does not leave (a box of no text says nothing), or the tip of the
     // field the window put the caret in. A window whose caret stays in the price after an order (普通交易) takes
     // the next code there by its own rule: the order it then refuses, with the field it finds wrong named, is said.
@@ -1438,6 +1460,7 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   const KrStateWindow* typing_ = nullptr;
   std::string editionHome_;
   OtherWindow other_;
+  bool clicksTaken_ = false;  // a send button's click waited for until the button has it (ClickTaken)
   HWND otherEdit_ = nullptr;
   int turn_ = 0;
   POINT lastClick_ = {-100, -100};  // where the last {click:ID} of the walk pressed
@@ -1471,7 +1494,7 @@ TEST_P(WindowStatesTest, EachStateTakesOneOrderTypedByHandExactly) {
     std::printf("walking: %s\n", cell.c_str());
     std::fflush(stdout);
     const std::string fault = Cell(state, w);
-    if (fault == kNotWalked || fault == kStalledTwoNotWalked) {
+    if (fault == kNotWalked) {
       report.push_back(cell + ": " + fault);
       continue;
     }
