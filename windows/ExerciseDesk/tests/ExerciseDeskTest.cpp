@@ -6,6 +6,7 @@
 // success tip is on); screenshots of both pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -771,6 +772,66 @@ TEST_F(ExerciseDeskTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing)
   ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], peer_.CountOf(funs[i])) << funs[i];
   EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
+}
+
+}  // namespace
+
+namespace {
+
+// The link stalls (no answer comes, the quantity queries' neither): the trader double clicks the call, types 1 and
+// clicks 行权, then at once double clicks it again and types 2. The link resumes before he clicks 行权 again: the
+// first exercise's answer comes in while the second is typed and must leave the form as he typed it, so the
+// second leaves exactly as typed. Both reach the peer, each once.
+TEST_F(ExerciseDeskTest, AnExerciseTypedWhileTheOneBeforeIsUnansweredLeavesAsTypedAfterThatAnswer) {
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CRect rc;
+  ASSERT_TRUE(grid.GetCellRect(RowOf(grid, 1, kCall), 1, &rc));
+  grid.ClientToScreen(&rc);
+  const CPoint at(rc.left + 3, rc.CenterPoint().y);
+  CRect send;
+  form.GetDlgItem(KR_IDC_EX_SEND)->GetWindowRect(&send);
+  const long orders = peer_.CountOf(krexercise::kFunOrder);
+  bool known = false;
+  const bool question = page.OutOfTheMoney(kCall, &known) && known;
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  auto pickAndType = [&](const char* quantity) {
+    ASSERT_TRUE(SendClick(at) && SendClick(at));
+    ASSERT_TRUE(TypeByHand(quantity));
+    ASSERT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT));
+    ASSERT_EQ(quantity, Text(form, KR_IDC_EX_QUANTITY)) << "the typed quantity did not replace 行权数量";
+  };
+  auto clickSend = [&](long count) {
+    if (question) AnswerMessageBox("行权", IDOK);
+    AnswerMessageBox("提示", IDOK);  // the success tip of its answer
+    ASSERT_TRUE(SendClick(send.CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(krexercise::kFunOrder) >= count; }, 10000))
+        << "the exercise did not leave; 行权数量 \"" << Text(form, KR_IDC_EX_QUANTITY) << "\", 合约编码 \""
+        << Text(form, KR_IDC_EX_CONTRACT) << "\"";
+  };
+  pickAndType("1");
+  clickSend(orders + 1);
+  pickAndType("2");
+  peer_.Release(KR_PEER_EVERY_FUNCTION);
+  ASSERT_TRUE(WaitModal("合约编码:[" + std::string(kCall) + "],行权委托已发送")) << "the first exercise's answer";
+  EXPECT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT)) << "the first answer took the second exercise's contract";
+  EXPECT_EQ("2", Text(form, KR_IDC_EX_QUANTITY)) << "the first answer took the second exercise's quantity";
+  clickSend(orders + 2);
+  ASSERT_TRUE(PumpUntil([&] { return ModalCount("合约编码:[" + std::string(kCall) + "],行权委托已发送") == 2; }, 10000));
+  EXPECT_EQ(orders + 2, peer_.CountOf(krexercise::kFunOrder)) << "each once";
+  std::vector<int> quantities;
+  for (const KR_PeerOrderInfo& o : ExerciseOrders()) {
+    EXPECT_EQ(kCall, o.code);
+    EXPECT_EQ(31, o.tradeType);
+    quantities.push_back(static_cast<int>(o.quantity));
+  }
+  std::sort(quantities.begin(), quantities.end());
+  EXPECT_EQ((std::vector<int>{1, 2}), quantities);
+  for (const ModalRecord& r : ModalLog()) EXPECT_EQ(std::string::npos, r.text.find("不合法")) << r.text;
 }
 
 }  // namespace
