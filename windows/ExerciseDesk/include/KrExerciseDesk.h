@@ -7,6 +7,7 @@
 // (KrExerciseCore.h).
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,6 +158,7 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   afx_msg void OnChange();
   afx_msg void OnAll();
   afx_msg void OnExercise();
+  afx_msg void OnQuantityChange();
   afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -170,7 +172,15 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   int m_nOptionMarket;
   std::vector<CKRDCM_struOptionMarketCode> m_codes;
   std::string m_strContract;
-  std::string m_strSent;  // the contract of the exercise sent, until its answer
+  // The exercises sent and not yet answered, oldest first (answered in the order sent): each with its contract
+  // and the form's edit count when it left. The trader may type the next one while one is unanswered; a late
+  // answer clears the form only when nothing was taken into it since its exercise left.
+  struct Sent {
+    std::string contract;
+    unsigned edits;
+  };
+  std::deque<Sent> m_sent;
+  unsigned m_nFormEdits = 0;  // a contract taken in or the quantity changed
   // 可用数量 is the counter's answer only once its query for the contract is answered; until then the field's
   // "0" is no figure and an exercise is left to the counter's own check.
   bool m_bAvailableKnown = false;

@@ -326,6 +326,7 @@ BEGIN_MESSAGE_MAP(CKRDialog_Exercise, CDialogEx)
   ON_BN_CLICKED(KR_IDC_EX_CHANGE, OnChange)
   ON_BN_CLICKED(KR_IDC_EX_ALL, OnAll)
   ON_BN_CLICKED(KR_IDC_EX_SEND, OnExercise)
+  ON_EN_CHANGE(KR_IDC_EX_QUANTITY, OnQuantityChange)
   ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
   ON_WM_SHOWWINDOW()
   ON_WM_TIMER()
@@ -424,7 +425,10 @@ void CKRDialog_Exercise::TakePickedContract(const std::string& key) {
   m_editQuantity.SetSel(0, -1);
 }
 
+void CKRDialog_Exercise::OnQuantityChange() { ++m_nFormEdits; }
+
 void CKRDialog_Exercise::LookupContract(const std::string& key) {
+  ++m_nFormEdits;
   SetDlgItemText(KR_IDC_EX_AVAILABLE, "0");
   m_bAvailableKnown = false;
   if (m_codes.empty()) LoadCodeList();
@@ -502,6 +506,7 @@ void CKRDialog_Exercise::OnExercise() {
   m_account.CommonBlock(common);
   m_refs.MakeOrderRef(ref);
   const std::string contract = m_strContract;
+  const unsigned edits = m_nFormEdits;
   const int server = m_account.ServerId();
   const CKROptionReqFun0200 row =
       krexercise::ExerciseRow(common, m_nMarket, contract.c_str(), m_nTradeType, quantity, holder, ref);
@@ -520,7 +525,7 @@ void CKRDialog_Exercise::OnExercise() {
   KrServiceLog(krexercise::kLogModule, 2, line);
   // The form keeps what was sent until the answer: cleared when the exercise is taken, kept for a correction
   // when it is refused.
-  m_strSent = contract;
+  m_sent.push_back({contract, edits});
 }
 
 // Emptied, not blanked: a quantity typed after a click then reads as typed (a space left in the field made "1"
@@ -553,12 +558,16 @@ LRESULT CKRDialog_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
     return 1;
   }
   if (head.funNo == krexercise::kFunOrder) {
-    const std::string sent = m_strSent;
-    m_strSent.clear();
+    Sent sent = {"", 0};
+    const bool ours = !m_sent.empty();
+    if (ours) {
+      sent = m_sent.front();
+      m_sent.pop_front();
+    }
     if (head.result != 0) {
       // Refused as a whole (or its answer lost): said whatever the success-tip setting.
       char text[512];
-      std::snprintf(text, sizeof text, "合约编码:[%s]行权失败\n失败原因[%s]", sent.c_str(),
+      std::snprintf(text, sizeof text, "合约编码:[%s]行权失败\n失败原因[%s]", sent.contract.c_str(),
                     head.error.empty() ? "未收到应答,请查询当日委托" : head.error.c_str());
       KrServiceLog(krexercise::kLogModule, 7, text);
       Box(text);
@@ -570,8 +579,9 @@ LRESULT CKRDialog_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
     for (int i = 0; rows && i < n; ++i) taken &= rows[i].nResult == 0;
     const std::vector<krexercise::AnswerLine> lines = krexercise::ExerciseAnswerLines(rows, n);
     ans.Release();
-    // The form is cleared only for an exercise taken, and only when it still shows what was sent.
-    if (taken && !sent.empty() && m_strContract == sent) ClearForm();
+    // The form is cleared only for an exercise taken, and only when it still shows what was sent: a contract
+    // picked or a quantity typed since (the next exercise, typed while this one was unanswered) is kept.
+    if (taken && ours && sent.edits == m_nFormEdits && m_strContract == sent.contract) ClearForm();
     for (const krexercise::AnswerLine& l : lines) {
       KrServiceLog(krexercise::kLogModule, l.level, l.log.c_str());
       // A refusal reaches the trader whatever the setting; the success tip stays optional.

@@ -6,6 +6,7 @@
 // success tip is on); screenshots of both pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -123,27 +124,49 @@ class ExerciseDeskTest : public KrTradeWindowTest {
     SetText(page.m_form, KR_IDC_EX_QUANTITY, quantity);
     Press(page.m_form, KR_IDC_EX_SEND);
   }
+  // The screen point of a position's code in the list; false when the list does not show it.
+  static bool PositionPoint(krexercise::CKR_QueryGridCtrl& grid, const char* code, CPoint* at) {
+    CRect rc;
+    if (!grid.GetCellRect(RowOf(grid, 1, code), 1, &rc)) return false;
+    grid.ClientToScreen(&rc);
+    *at = CPoint(rc.left + 3, rc.CenterPoint().y);
+    return true;
+  }
+  // The window opened with its positions, in front, and the screen point of a position's code in its list; null
+  // (with a failure) when it does not get there.
+  CKRWnd_Exercise* OpenInFrontAt(const char* code, CPoint* at) {
+    CKRDialog_CallExercise* dlg = OpenWithPositions();
+    if (!dlg) return nullptr;
+    CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+    const bool shown = BringToForeground(dlg->m_hWnd) && PositionPoint(page.Grid(), code, at);
+    EXPECT_TRUE(shown) << "the window in front, listing " << code;
+    return shown ? &page : nullptr;
+  }
+  // A real double click on the position at the point and the quantity typed by hand at once: the form then
+  // holds the position's contract and exactly the quantity typed.
+  static ::testing::AssertionResult PickAndType(CKRDialog_Exercise& form, CPoint at, const char* code,
+                                                const std::string& quantity) {
+    if (!SendClick(at) || !SendClick(at)) return ::testing::AssertionFailure() << "the double click was not taken";
+    if (!TypeByHand(quantity)) return ::testing::AssertionFailure() << "the keys were not taken";
+    if (Text(form, KR_IDC_EX_CONTRACT) != code)
+      return ::testing::AssertionFailure() << "合约编码 shows \"" << Text(form, KR_IDC_EX_CONTRACT) << "\"";
+    if (Text(form, KR_IDC_EX_QUANTITY) != quantity)
+      return ::testing::AssertionFailure() << "typed " << quantity << ", 行权数量 holds \""
+                                           << Text(form, KR_IDC_EX_QUANTITY) << "\"";
+    return ::testing::AssertionSuccess();
+  }
   // A real double click on a position of the list, the quantity typed by hand at once, then Tab to 行权 and
   // Space: exactly that exercise reaches the peer, and its tip follows. stalled: no answer comes until the
   // exercise has left (the quantity query's neither).
   void ExerciseTypedAfterADoubleClick(const char* code, int tradeType, int quantity, bool stalled) {
-    CKRDialog_CallExercise* dlg = OpenWithPositions();
-    ASSERT_NE(nullptr, dlg);
-    CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+    CPoint at;
+    CKRWnd_Exercise* shown = OpenInFrontAt(code, &at);
+    ASSERT_NE(nullptr, shown);
+    CKRWnd_Exercise& page = *shown;
     CKRDialog_Exercise& form = page.m_form;
-    krexercise::CKR_QueryGridCtrl& grid = page.Grid();
-    ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
-    CRect rc;
-    ASSERT_TRUE(grid.GetCellRect(RowOf(grid, 1, code), 1, &rc));
-    grid.ClientToScreen(&rc);
-    const CPoint at(rc.left + 3, rc.CenterPoint().y);
     const long orders = peer_.CountOf(krexercise::kFunOrder), queries = peer_.CountOf(krexercise::kFunQuantity);
     if (stalled) peer_.Hold(KR_PEER_EVERY_FUNCTION);
-    ASSERT_TRUE(SendClick(at) && SendClick(at));
-    const std::string typed = std::to_string(quantity);
-    ASSERT_TRUE(TypeByHand(typed));
-    ASSERT_EQ(code, Text(form, KR_IDC_EX_CONTRACT));
-    ASSERT_EQ(typed, Text(form, KR_IDC_EX_QUANTITY)) << "the typed quantity did not reach 行权数量";
+    ASSERT_TRUE(PickAndType(form, at, code, std::to_string(quantity)));
     ASSERT_TRUE(peer_.WaitCount(krexercise::kFunQuantity, queries + 1, 10000)) << "the quantity query went out";
     bool known = false;
     if (page.OutOfTheMoney(code, &known) && known) AnswerMessageBox("行权", IDOK);
@@ -771,6 +794,55 @@ TEST_F(ExerciseDeskTest, ShiftTabWalksBackOverTheFieldsTabWalkedAndSendsNothing)
   ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind anything sent";
   for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], peer_.CountOf(funs[i])) << funs[i];
   EXPECT_TRUE(ModalLog().empty()) << ModalLog()[0].text;
+}
+
+}  // namespace
+
+namespace {
+
+// The link stalls (no answer comes, the quantity queries' neither): the trader double clicks the call, types 1 and
+// clicks 行权, then at once double clicks it again and types 2. The link resumes before he clicks 行权 again: the
+// first exercise's answer comes in while the second is typed and must leave the form as he typed it, so the
+// second leaves exactly as typed. Both reach the peer, each once.
+TEST_F(ExerciseDeskTest, AnExerciseTypedWhileTheOneBeforeIsUnansweredLeavesAsTypedAfterThatAnswer) {
+  CPoint at;
+  CKRWnd_Exercise* shown = OpenInFrontAt(kCall, &at);
+  ASSERT_NE(nullptr, shown);
+  CKRWnd_Exercise& page = *shown;
+  CKRDialog_Exercise& form = page.m_form;
+  CRect send;
+  form.GetDlgItem(KR_IDC_EX_SEND)->GetWindowRect(&send);
+  const long orders = peer_.CountOf(krexercise::kFunOrder);
+  bool known = false;
+  const bool question = page.OutOfTheMoney(kCall, &known) && known;
+  peer_.Hold(KR_PEER_EVERY_FUNCTION);
+  auto clickSend = [&](long count) {
+    if (question) AnswerMessageBox("行权", IDOK);
+    AnswerMessageBox("提示", IDOK);  // the success tip of its answer
+    ASSERT_TRUE(SendClick(send.CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(krexercise::kFunOrder) >= count; }, 10000))
+        << "the exercise did not leave; 行权数量 \"" << Text(form, KR_IDC_EX_QUANTITY) << "\", 合约编码 \""
+        << Text(form, KR_IDC_EX_CONTRACT) << "\"";
+  };
+  ASSERT_TRUE(PickAndType(form, at, kCall, "1"));
+  clickSend(orders + 1);
+  ASSERT_TRUE(PickAndType(form, at, kCall, "2")) << "while the first is unanswered";
+  peer_.Release(KR_PEER_EVERY_FUNCTION);
+  ASSERT_TRUE(WaitModal("合约编码:[" + std::string(kCall) + "],行权委托已发送")) << "the first exercise's answer";
+  EXPECT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT)) << "the first answer took the second exercise's contract";
+  EXPECT_EQ("2", Text(form, KR_IDC_EX_QUANTITY)) << "the first answer took the second exercise's quantity";
+  clickSend(orders + 2);
+  ASSERT_TRUE(PumpUntil([&] { return ModalCount("合约编码:[" + std::string(kCall) + "],行权委托已发送") == 2; }, 10000));
+  EXPECT_EQ(orders + 2, peer_.CountOf(krexercise::kFunOrder)) << "each once";
+  std::vector<int> quantities;
+  for (const KR_PeerOrderInfo& o : ExerciseOrders()) {
+    EXPECT_EQ(kCall, o.code);
+    EXPECT_EQ(31, o.tradeType);
+    quantities.push_back(static_cast<int>(o.quantity));
+  }
+  std::sort(quantities.begin(), quantities.end());
+  EXPECT_EQ((std::vector<int>{1, 2}), quantities);
+  for (const ModalRecord& r : ModalLog()) EXPECT_EQ(std::string::npos, r.text.find("不合法")) << r.text;
 }
 
 }  // namespace
