@@ -171,7 +171,10 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
        {"510050", "510050"}, {"1000", "2000"}, 0, 0, nullptr, 0, {9002, 9005},
        {{KR_STATE_PICKED_OTHER_PANEL, "one form: 锁定 and 解锁 are a choice in it, not panels"}}, 140203, "提示", 2},
       {"资金股份调拨", 50011, 0, KR_STATE_TRANSFER, 0, "{qty}{send}", 0, 0, 1024, 1025,
-       {"", ""}, {"100", "200"}, 0, 0, nullptr, 0, {1024}, {}, 110404, "提示", 2},
+       {"", ""}, {"100", "200"}, 0, 0, nullptr, 0, {1024},
+       {{KR_STATE_PICKED_OTHER_PANEL, "its pages are tabs the trader clicks, each walked as its own row (the shares "
+                                      "page below)"}},
+       110404, "提示", 2},
       // The shares page behind the window's second tab: the code picked from its drop-down by Enter puts the
       // caret in the quantity.
       {"资金股份调拨 (shares page)", 50011, 0, KR_STATE_SHARES, 0, "{tab:1}{click:1028}{empty}{code}\r{qty}{send}", 1028, 0,
