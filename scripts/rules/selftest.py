@@ -41,9 +41,9 @@ def load_rows(mod):
     path = os.path.join(folder, "rows.py")
     if not os.path.isfile(path):
         raise RulesFault("%s: no self-test rows at %s" % (mod.NAME, os.path.relpath(path, os.path.dirname(HERE))))
-    spec = importlib.util.spec_from_file_location("rules_rows_" + mod.UNITS_DIR, path)
-    rows = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(rows)
+    found = importlib.util.spec_from_file_location("rules_rows_" + mod.UNITS_DIR, path)
+    rows = importlib.util.module_from_spec(found)
+    found.loader.exec_module(rows)
     return folder, rows
 
 
