@@ -783,16 +783,21 @@ TEST_F(TraderSmokeTest, OrdersTypedAtOnceInTheTradeWindowsAndACancelReachThePeer
   }
 
   // ---- 股票热键 (its window says 股票热键交易) for the stock part, the trade windows before it closed: typed at once
-  // into the active panel's code, 600000, Enter; Enter over the price the panel proposes; 200 over the quantity
+  // into the active panel's code, 600000, Enter; Enter over the price the panel proposes, once shown; 200 over the quantity
   // Enter selected, Enter; its question answered; a buy of 200 is in the stock part's books.
   for (HWND h : {desk, stockDesk, keyDesk}) EXPECT_TRUE(CloseWindow(run.client, h));
   std::set<std::string> known = orderNumbers();
   HWND skd = OpenFromTradeMenu(run, 40012, "股票热键");
   ASSERT_NE(skd, nullptr) << "no 股票热键 from the trade menu" << WindowsOf(pid);
   ASSERT_TRUE(ReadyForKeys(run.client, skd)) << "股票热键 is not the foreground window with the focus" << WindowsOf(pid);
-  const int kSkdCode = 9051, kSkdQty = 9054;  // the panel's fields
+  const int kSkdCode = 9051, kSkdPrice = 9053, kSkdQty = 9054;  // the panel's fields
   ASSERT_EQ(::GetDlgCtrlID(FocusNow()), kSkdCode) << "the focus is on " << FocusText();
   ASSERT_TRUE(TypeAndEnter(run.client, kStock)) << "Enter in the code left the focus on " << FocusText();
+  // The trader reads the price the panel puts from the code's quotes before he walks past it (an Enter over a
+  // price still empty leaves it so, and the order is refused for its price).
+  const HWND skdPrice = ChildById(skd, kSkdPrice);
+  ASSERT_TRUE(skdPrice && WaitWhileRunning(run.client, [&] { return !TextOfWindow(skdPrice).empty(); }, 10000))
+      << "the panel put no price from " << kStock << "'s quotes; the focus is on " << FocusText();
   for (int press = 0; press < 3 && ::GetDlgCtrlID(FocusNow()) != kSkdQty; ++press) {
     const HWND at = FocusNow();
     ASSERT_TRUE(SendKeyChord(0, VK_RETURN));

@@ -72,7 +72,9 @@ struct KrStateWindow {
   // One order typed by hand into whatever has the focus: {code}, {price} (the contract's lower limit, so the order
   // rests) and {qty} typed; {empty} empties the field with the focus (End, Shift+Home, Delete), as a trader
   // clears a proposed price; {price?} types the price and Enter when the focus is in the price (a window set to
-  // follow the market greys it); {toqty} Enter until the quantity has the focus; {send} a click on the send
+  // follow the market greys it); {autoprice} the price field shows the window's own price (a trader reads the
+  // price the window puts from the code's quotes before he walks past it: an Enter on a price still empty leaves
+  // it empty, and the send is refused with its reason); {toqty} Enter until the quantity has the focus; {send} a click on the send
   // button; {click:ID} a click into the field ID; {F1} F1 pressed until the price shows one (the pad's buy key,
   // whose price comes with the code's quotes); {row:ID} a double click on the first row of the list ID until the
   // code shows the contract; {tab:N} a click on the N-th tab (from 0) of the window's tab strip, until that page
@@ -154,7 +156,7 @@ inline const std::vector<KrStateWindow>& KrStateWindows() {
       {"股票交易", 40008, 0, KR_STATE_STOCK_ORDER, 1, "{code}\r{price?}{toqty}{qty}{send}", 1045, 1062, 1063, 1065,
        {"600000", "000001"}, {"100", "200"}, 0, 0, nullptr, 0, {1045, 1062, 1063},
        {{KR_STATE_PICKED_OTHER_PANEL, kOnePanel}}, 110200, nullptr, 2},
-      {"股票热键", 40012, 0, KR_STATE_STOCK_ORDER, 1, "{code}\r{toqty}{qty}\r", 9051, 9053, 9054, 0,
+      {"股票热键", 40012, 0, KR_STATE_STOCK_ORDER, 1, "{code}\r{autoprice}{toqty}{qty}\r", 9051, 9053, 9054, 0,
        {"600000", "000001"}, {"100", "200"}, VK_F2, VK_F1, "510050", 2, {9051, 9053, 9054}, {}, 110200, nullptr, 2},
       {"高频交易", 40016, 0, KR_STATE_STOCK_ORDER, 1, "{code}{F1}{click:10012}{empty}{qty}\r", 10004, 10011, 10012, 0,
        {"600000", "000001"}, {"100", "200"}, 0, 0, nullptr, 0, {10004, 10011, 10012},

@@ -551,6 +551,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     } else if (token == "empty") {
       if (!TypeByHand(std::vector<Chord>{{0, VK_END}, {MOD_SHIFT, VK_HOME}, {0, VK_DELETE}}))
         return "End, Shift+Home, Delete were not taken";
+    } else if (token == "autoprice") {
+      const HWND price = ShownField(w->m_hWnd, row.price);
+      if (price == nullptr || !PumpUntil([&] { return TextOf(price).GetLength() > 0; }, 10000))
+        return fail("the window put no price from " + order.code + "'s quotes");
     } else if (token == "toqty") {
       for (int press = 0; press < 4 && ::GetDlgCtrlID(::GetFocus()) != row.qty; ++press) {
         const HWND at = ::GetFocus();
