@@ -401,6 +401,32 @@ bool KrWindowTest::SendClick(POINT screen) {
     return SendInput(2, i, sizeof(INPUT)) == 2;
 }
 
+namespace {
+HWND g_clickTarget = nullptr;
+int g_clickReleases = 0;
+HHOOK g_clickHook = nullptr;
+
+LRESULT CALLBACK CountReleases(int code, WPARAM removed, LPARAM lp) {
+    const MSG* m = reinterpret_cast<const MSG*>(lp);
+    if (code >= 0 && removed == PM_REMOVE && m->message == WM_LBUTTONUP && m->hwnd == g_clickTarget) ++g_clickReleases;
+    return CallNextHookEx(g_clickHook, code, removed, lp);
+}
+}  // namespace
+
+bool KrWindowTest::SendClickTaken(HWND target, POINT screen, DWORD timeoutMs) {
+    // The release is seen as this thread takes it from its queue, in any loop (a hook on the thread's message
+    // retrieval), so a box the press opened does not hide it.
+    g_clickTarget = target;
+    g_clickReleases = 0;
+    g_clickHook = SetWindowsHookExA(WH_GETMESSAGE, CountReleases, nullptr, GetCurrentThreadId());
+    const bool taken =
+        g_clickHook != nullptr && SendClick(screen) && PumpUntil([] { return g_clickReleases > 0; }, timeoutMs);
+    if (g_clickHook != nullptr) UnhookWindowsHookEx(g_clickHook);
+    g_clickHook = nullptr;
+    g_clickTarget = nullptr;
+    return taken;
+}
+
 bool KrWindowTest::SendDrag(POINT from, POINT to) {
     // The pointer first put on the drag's start by this thread, the windows' own, and that move taken. Under
     // Wine each pointer move also comes back from the X server as a motion of its own, and the X driver drops that

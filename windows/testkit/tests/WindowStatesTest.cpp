@@ -640,34 +640,9 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
       RECT rc;
       ::GetWindowRect(send, &rc);
       const POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-      if (!(clicksTaken_ ? ClickTaken(send, at) : SendClick(at))) return "the click was not taken";
+      if (!(clicksTaken_ ? SendClickTaken(send, at) : SendClick(at))) return "the click was not taken";
     }
     return "";
-  }
-
-  // A click on the button, waited for until the button has its release (whatever loop of this thread takes it, a
-  // box's the click opens included): a click still on its way when the cell goes on would land later, over the
-  // window the next step brings forward. For the cells that go on at once after an order's click (clicksTaken_);
-  // a cell whose click opens a box that runs the cell's next steps from its own loop clicks and goes on.
-  static bool ClickTaken(HWND button, POINT at) {
-    static HWND target = nullptr;
-    static int releases = 0;
-    static HHOOK hook = nullptr;
-    target = button;
-    releases = 0;
-    hook = ::SetWindowsHookExA(
-        WH_GETMESSAGE,
-        [](int code, WPARAM removed, LPARAM lp) -> LRESULT {
-          const MSG* m = reinterpret_cast<const MSG*>(lp);
-          if (code >= 0 && removed == PM_REMOVE && m->message == WM_LBUTTONUP && m->hwnd == target) ++releases;
-          return ::CallNextHookEx(hook, code, removed, lp);
-        },
-        nullptr, ::GetCurrentThreadId());
-    const bool taken = hook != nullptr && SendClick(at) && PumpUntil([] { return releases > 0; }, 10000);
-    if (hook != nullptr) ::UnhookWindowsHookEx(hook);
-    hook = nullptr;
-    target = nullptr;
-    return taken;
   }
 
   // A click in the column of the price row the trader sees at the bottom of the window's grid (the row's price
@@ -1319,8 +1294,10 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     }
     hand.reset();
     if (f.empty()) {
-      PumpFor(300);  // the box answered no: a request of the other window must not follow
-      if (peer_.CountOf(boxRow.function) - otherSent != otherWant)
+      // The box answered no: a request of the other window must not follow (read behind a later answer).
+      if (!LaterAnswer(boxRow.kind == KR_STATE_STOCK_ORDER ? server_ : 0))
+        f = "no later answer came from the peer";
+      else if (peer_.CountOf(boxRow.function) - otherSent != otherWant)
         f = std::string("the box answered no, a request left from ") + boxRow.name;
     }
     CloseHubWindows(boxFirst->group, boxFirst->wndId);
@@ -1464,7 +1441,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   const KrStateWindow* typing_ = nullptr;
   std::string editionHome_;
   OtherWindow other_;
-  bool clicksTaken_ = false;  // a send button's click waited for until the button has it (ClickTaken)
+  bool clicksTaken_ = false;  // a send button's click waited for until the button has it (SendClickTaken): for the
+                             // cells that go on at once after an order's click
   HWND otherEdit_ = nullptr;
   int turn_ = 0;
   POINT lastClick_ = {-100, -100};  // where the last {click:ID} of the walk pressed

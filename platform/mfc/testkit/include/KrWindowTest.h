@@ -139,6 +139,10 @@ public:
     // move cannot put the click elsewhere). It reaches the window under the point, or the one holding the
     // capture. Tests using it are registered FOCUS. Whether every event was inserted.
     static bool SendClick(POINT screen);
+    // SendClick, then messages served (whatever loop of this thread takes them, a box's the click opens
+    // included) until the window target has taken the release, at most timeoutMs: a click still on its way when
+    // a test goes on would land later, over the window its next step brings forward. Whether it was taken.
+    static bool SendClickTaken(HWND target, POINT screen, DWORD timeoutMs = 10000);
     // The left button alone going down (up false) or up, where the pointer is.
     static bool SendLeftButton(bool up);
     // The left button pressed at from and held; once the press was taken (a window holds the mouse or the
