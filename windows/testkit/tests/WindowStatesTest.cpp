@@ -554,7 +554,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     } else if (token == "autoprice") {
       const HWND price = ShownField(w->m_hWnd, row.price);
       if (price == nullptr || !PumpUntil([&] { return TextOf(price).GetLength() > 0; }, 10000))
-        return fail("the window put no price from " + order.code + "'s quotes");
+        return fail("the window put no price from " + order.code + "'s quotes (its code field shows \"" +
+                    std::string((LPCSTR)TextOf(ShownField(w->m_hWnd, row.code))) + "\")");
     } else if (token == "toqty") {
       for (int press = 0; press < 4 && ::GetDlgCtrlID(::GetFocus()) != row.qty; ++press) {
         const HWND at = ::GetFocus();
@@ -892,17 +893,18 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
   std::string Told(const Before& before, size_t answers = 1) {
     const char* told = Row().told;
     if (told == nullptr) return "";
-    const std::string head = std::string(told) + ":";
-    if (!PumpUntil(
-            [&] {
-              const std::vector<std::string>& seen = Boxes::Of().seen;
-              size_t told = 0;
-              for (size_t i = before.boxes; i < seen.size(); ++i) told += seen[i].rfind(head, 0) == 0 ? 1 : 0;
-              return told >= answers;
-            },
-            15000))
+    if (!PumpUntil([&] { return ToldNow(before, answers); }, 15000))
       return std::string("the answer was not told by its box \"") + told + "\"";
     return "";
+  }
+  // Whether the window's box has told its answers since before (a window whose answers no box tells: at once).
+  bool ToldNow(const Before& before, size_t answers = 1) const {
+    if (Row().told == nullptr) return true;
+    const std::string head = std::string(Row().told) + ":";
+    const std::vector<std::string>& seen = Boxes::Of().seen;
+    size_t told = 0;
+    for (size_t i = before.boxes; i < seen.size(); ++i) told += seen[i].rfind(head, 0) == 0 ? 1 : 0;
+    return told >= answers;
   }
 
   Order Next(int side = 0) {
@@ -1164,7 +1166,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         return "picked again: " + f;
       }
       if (!(f = TypeElsewhere(release, [&] { return Arrived(late); })).empty())
-        return "after the box: " + f;
+        return "after the box: " + f + " (at the release: " + std::to_string(late.released) + " answers let in, " +
+               std::to_string(late.pendingAt) + " requests waiting)";
     }
     if (!(f = PickAgain(w)).empty()) return f;
     return PlaceOrder(w, Next());
@@ -1271,8 +1274,11 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
                   fault = "the other window's box (" + b.heldCaption + ") closed before it was answered; " + FocusText();
                 if (fault.empty() && peer_.CountOf(boxRow.function) - otherSent != otherWant)
                   fault = std::string("a request left from ") + boxRow.name + " while its box was open";
-                b.AnswerHeld();
               });
+    // The order's answer is told while this window is still the active one: once the other window's box is
+    // answered that window comes forward, and an answer of this one would wait for the trader to pick it.
+    steps.Add("the order's answer told", [&] { return !fault.empty() || ToldNow(before); }, [&] { b.AnswerHeld(); },
+              15000);
     steps.Add("the other window's box answered", [&] { return b.Held() == nullptr; }, [] {}, 5000);
     steps.WhenMissed([&] {
       b.AnswerHeld();
