@@ -51,6 +51,13 @@ void CKRDialog_MessageBox::OnCancel() {
 }
 
 int KrServiceMessage(CWnd* parent, const char* text) {
+  // It only tells: while another box waits for its window, it is kept until this window's turn.
+  const HWND owner = parent ? parent->GetSafeHwnd() : nullptr;
+  const CString kept(text ? text : "");
+  if (owner != nullptr && AfxKeepToldBox(owner, [owner, kept] {
+        if (::IsWindow(owner)) KrServiceMessage(CWnd::FromHandle(owner), kept);
+      }))
+    return 1;
   CKRDialog_MessageBox box(parent);
   box.SetText(text);
   const INT_PTR r = box.DoModal();

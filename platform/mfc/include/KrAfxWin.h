@@ -7,6 +7,7 @@
 // (reflection: ON_NOTIFY_REFLECT, ON_CONTROL_REFLECT[_EX], ON_WM_CTLCOLOR_REFLECT, owner-draw
 // DrawItem/MeasureItem of the control classes), then to the parent's map.
 #pragma once
+#include <functional>
 #include "KrAfxCore.h"
 #include "KrAfxGdi.h"
 
@@ -434,6 +435,13 @@ KRAFX_API int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (
 KRAFX_API BOOL AfxWaitBoxTurn(HWND hOwner);
 // Whether a box waits for this top-level window (its caption carries the mark).
 KRAFX_API BOOL AfxBoxWaitsFor(HWND hWindow);
+// A box that only tells (OK its one answer) raised while another box already waits on this thread for its own
+// window, and that must wait too: a second wait would run inside the first and hold it back until this box's
+// window is picked, so a pick of the first window would bring nothing. Instead the box is kept (its window
+// marked as for a wait) and show() runs once its window's turn comes (a later loop, as AfxWaitBoxTurn would let
+// it show); its caller goes on as if it was answered. TRUE when kept; FALSE: the caller shows it as usual. A window
+// closed meanwhile takes its kept boxes along.
+KRAFX_API BOOL AfxKeepToldBox(HWND hOwner, std::function<void()> show);
 // The trader's hand since a moment, per top-level window: every message a loop of the layer hands on (the test
 // kit's pump included) that is a key typed (a key press, a system key press, a character) or a press of a mouse
 // button or a turn of the wheel is counted on this thread, and the top-level window it went to keeps the count of

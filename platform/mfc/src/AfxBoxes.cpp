@@ -4,6 +4,8 @@
 #include "AfxInternal.h"
 #include "KrAfxFields.h"
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -17,6 +19,13 @@ struct BoxThreadState {
     int systemBoxes = 0;      // system message boxes of the layer open on this thread
     int filterBusy = 0;       // the filter is handling a message (what it calls runs as in the layer's loops)
     HHOOK filter = nullptr;   // the message filter while a system box is open
+    int waiting = 0;          // boxes waiting for their windows (AfxWaitBoxTurn's loops running)
+    struct Kept {
+        HWND top;
+        std::function<void()> show;
+    };
+    std::vector<Kept> kept;   // boxes that only tell, kept until their windows' turns (AfxKeepToldBox)
+    UINT_PTR keptTimer = 0;
 };
 BoxThreadState& BoxState() { return AfxThreadState<BoxThreadState>(); }
 
@@ -178,6 +187,7 @@ BOOL AfxWaitBoxTurn(HWND hOwner) {
     // click: the box is his answer and shows at once.
     if (s.pumped.empty() || IsInputMessage(s.pumped.back()) || !BoxMustWaitFor(top, false)) return FALSE;
     MarkWaiting(top, true);
+    ++s.waiting;
     bool quit = false;
     int quitCode = 0;
     while (!quit && ::IsWindow(top) && BoxMustWaitFor(top, true)) {
@@ -197,8 +207,49 @@ BOOL AfxWaitBoxTurn(HWND hOwner) {
         if (since < kTypingPauseMs) wait = static_cast<DWORD>(kTypingPauseMs - since) + 1;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
     }
+    --BoxState().waiting;
     if (::IsWindow(top)) MarkWaiting(top, false);
     if (quit) ::PostQuitMessage(quitCode);
+    return TRUE;
+}
+
+namespace {
+// The kept boxes looked at on a timer of the thread (its tick is handled in whatever loop runs: a wait's, a
+// box's, the program's): the first whose window's turn has come is shown; a closed window's are dropped.
+void CALLBACK ShowKeptBox(HWND, UINT, UINT_PTR, DWORD) {
+    BoxThreadState& s = BoxState();
+    for (size_t i = 0; i < s.kept.size(); ++i) {
+        const HWND top = s.kept[i].top;
+        if (::IsWindow(top) && BoxMustWaitFor(top, true)) continue;
+        std::function<void()> show = std::move(s.kept[i].show);
+        s.kept.erase(s.kept.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!::IsWindow(top)) {
+            --i;
+            continue;
+        }
+        MarkWaiting(top, false);
+        if (s.kept.empty() && s.keptTimer != 0) {
+            ::KillTimer(nullptr, s.keptTimer);
+            s.keptTimer = 0;
+        }
+        show();  // one box at a time: the next tick looks at the rest as they are then
+        return;
+    }
+    if (s.kept.empty() && s.keptTimer != 0) {
+        ::KillTimer(nullptr, s.keptTimer);
+        s.keptTimer = 0;
+    }
+}
+}  // namespace
+
+BOOL AfxKeepToldBox(HWND hOwner, std::function<void()> show) {
+    const HWND top = AfxBoxOwnerOf(hOwner);
+    BoxThreadState& s = BoxState();
+    if (s.waiting == 0 || !show || s.pumped.empty() || IsInputMessage(s.pumped.back()) || !BoxMustWaitFor(top, false))
+        return FALSE;
+    s.kept.push_back({top, std::move(show)});
+    MarkWaiting(top, true);
+    if (s.keptTimer == 0) s.keptTimer = ::SetTimer(nullptr, 0, 100, &ShowKeptBox);
     return TRUE;
 }
 

@@ -1019,8 +1019,15 @@ BOOL CWnd::EnableToolTips(BOOL bEnable) {
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     if (!lpszCaption) lpszCaption = AfxGetAppName();
-    // An answer's box waits for its window (AfxWaitBoxTurn).
+    // An answer's box waits for its window (AfxWaitBoxTurn); one that only tells is kept while another waits.
     const HWND self = m_hWnd;
+    if ((nType & MB_TYPEMASK) == MB_OK) {
+        const CString text(lpszText ? lpszText : ""), caption(lpszCaption);
+        if (AfxKeepToldBox(self, [self, text, caption, nType] {
+                if (::IsWindow(self)) CWnd::FromHandle(self)->MessageBox(text, caption, nType);
+            }))
+            return IDOK;
+    }
     if (AfxWaitBoxTurn(self) && !::IsWindow(self)) return 0;  // the window closed meanwhile
     AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, lpszCaption, lpszText ? lpszText : "", nType, this, nullptr};
     INT_PTR answer = 0;

@@ -174,6 +174,61 @@ TEST_F(BoxTest, AnAnswersBoxWaitsForItsWindowAndTheKeysStayWhereTyped) {
     EXPECT_FALSE(AfxBoxWaitsFor(first.m_hWnd));
 }
 
+// Answers come to 甲 and then to 乙 while the trader types an order in 丙: 甲's box waits, and 乙's, which only
+// tells, is kept rather than waiting inside 甲's wait (which would hold 甲's back until 乙 is picked). He picks 甲
+// first: its box shows with the keys and takes his Enter; then 乙: its box shows in turn. Every key stays in 丙.
+TEST_F(BoxTest, TwoWindowsAnswersEachShowWhenItsOwnWindowIsPickedInEitherOrder) {
+    CKeyDesk third;
+    ASSERT_TRUE(third.Make("丙", 200));
+    ASSERT_TRUE(BringToForeground(third.m_hWnd));
+    third.code.SetFocus();
+    std::unique_ptr<HandAside> hand;
+    bool bothMarked = false, shownEarly = false;
+    TimedSteps steps;
+    steps.Add("the answers' turn", [] { return true; },
+              [&] {
+                  ::PostMessageA(first.m_hWnd, WM_TEST_ANSWER, 0, 0);
+                  ::PostMessageA(second.m_hWnd, WM_TEST_ANSWER, 0, 0);
+                  hand.reset(new HandAside(std::string("600000\r300")));
+              });
+    steps.Add("the keys taken and both answers waiting",
+              [&] { return (hand->Taken() || hand->Failed()) && AfxBoxWaitsFor(second.m_hWnd); },
+              [&] {
+                  bothMarked = AfxBoxWaitsFor(first.m_hWnd) && AfxBoxWaitsFor(second.m_hWnd);
+                  shownEarly = ShownBox("提示甲") != nullptr || ShownBox("提示乙") != nullptr;
+                  Activate(first.m_hWnd);  // the trader picks 甲, whose answer came first
+              });
+    steps.Add("甲's box up", [] { return ShownBox("提示甲") != nullptr && ::GetForegroundWindow() == ShownBox("提示甲"); },
+              [&] { ASSERT_TRUE(SendKeyChord(0, VK_RETURN)); });
+    steps.Add("甲's box answered", [&] { return first.answered == 1 && ShownBox("提示甲") == nullptr; },
+              [&] { Activate(second.m_hWnd); });
+    steps.Add("乙's box up", [] { return ShownBox("提示乙") != nullptr && ::GetForegroundWindow() == ShownBox("提示乙"); },
+              [&] { ASSERT_TRUE(SendKeyChord(0, VK_RETURN)); });
+    steps.Add("乙's box answered", [&] { return ShownBox("提示乙") == nullptr && !AfxBoxWaitsFor(second.m_hWnd); },
+              [] {});
+    steps.WhenMissed([&] {
+        for (CKeyDesk* d : {&first, &second}) {
+            Activate(d->m_hWnd);  // a box that waits shows then
+            AnswerShownBox(d == &first ? "提示甲" : "提示乙");
+        }
+        return !AfxBoxWaitsFor(first.m_hWnd) && !AfxBoxWaitsFor(second.m_hWnd) && ShownBox("提示甲") == nullptr &&
+               ShownBox("提示乙") == nullptr;
+    });
+    steps.Start();
+    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 30000));
+    EXPECT_EQ("", steps.Missed());
+    ASSERT_TRUE(hand);
+    EXPECT_FALSE(hand->Failed());
+    EXPECT_TRUE(bothMarked) << "both windows carry the mark while their answers wait";
+    EXPECT_FALSE(shownEarly) << "a box showed while the trader typed in 丙";
+    EXPECT_EQ("600000", Text(third.code));
+    EXPECT_EQ("300", Text(third.quantity));
+    EXPECT_EQ("", Text(first.code));
+    EXPECT_EQ("", Text(second.code));
+    EXPECT_EQ("乙", Text(second)) << "the mark gone with the box";
+    third.DestroyWindow();
+}
+
 // The trader's hand since a mark, by window: keys typed into 甲's fields are 甲's (asked by the window or a field
 // of it), not 乙's; a click into 乙 is a hand in 乙 but no key; the Enter that answers 甲's box is the box's.
 TEST_F(BoxTest, TheHandSinceAMarkIsTheWindowsItWentTo) {
