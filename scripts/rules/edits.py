@@ -108,8 +108,6 @@ BARE_OK = {
 }
 
 
-
-
 # ---------------------------------------------------------------------------------------------------------------
 # libclang helpers
 def _kind(c):
@@ -129,9 +127,7 @@ def _strip(c):
     return c
 
 
-def _eval(c):
-    """The compiler's value of a constant expression: an int, a str (a string literal) or None."""
-    return clangread.evaluate(c)
+_eval = clangread.evaluate  # the compiler's value of a constant expression: an int, a str or None
 
 
 def _values(c, depth=0):
@@ -346,86 +342,11 @@ def facts(tu, ctx):
         c, fn, cls = stack.pop()
         k = _kind(c)
         if k in CLASSES and c.is_definition():
-            rel = ctx.rel(c.location.file.name) if c.location.file else None
-            key = F.ckey(c)
-            bases = []
-            for b in children(c):
-                if _kind(b) == "CXX_BASE_SPECIFIER":
-                    bc = _class_of_type(b.type)
-                    if bc is not None:
-                        bases.append(F.ckey(bc))
-            idd = None
-            for e in children(c):
-                if _kind(e) == "ENUM_DECL":
-                    for ec in children(e):
-                        if ec.spelling == "IDD":
-                            idd = ec.enum_value
-            F.classes[key] = {"name": c.spelling, "bases": bases, "file": rel, "line": c.location.line,
-                              "program": program_file(rel), "idd": idd}
-            cls = key
+            cls = _class_facts(c, F)
         elif k in FUNCS and c.is_definition():
-            fn = c.get_usr() or _key(c)
-            parent = c.semantic_parent
-            owner = F.ckey(parent) if parent is not None and _kind(parent) in CLASSES else None
-            rel = F.rel(c.location.file)
-            F.funcs.setdefault(fn, {"name": c.spelling, "class": owner, "calls": set(), "paste": [],
-                                    "sends_paste": False, "insert": False, "where": F.where(c), "program": bool(rel)})
-            if _kind(c) == "CONSTRUCTOR" and owner:
-                _constructor_template(c, owner, F)
-            cls = owner
-        if fn is not None and k in ("CALL_EXPR", "DECL_REF_EXPR", "MEMBER_REF_EXPR"):
-            ref = c.referenced
-            if ref is not None and _kind(ref) in FUNCS:
-                F.funcs[fn]["calls"].add(ref.get_usr())
-                if ref.spelling in (RULE, SHIFT_RULE):
-                    F.funcs[fn]["calls"].add(ref.spelling)
-            if k == "CALL_EXPR":
-                rel = F.rel(c.location.file)
-                if rel and not rel.startswith("platform/mfc/"):  # the dialog layer's own wrappers are no binding
-                    _call(c, fn, cls, F)
-        elif fn is not None and k == "CASE_STMT":
-            kids = list(children(c))
-            if kids:
-                v = _eval(kids[0])
-                if v == WM_PASTE:
-                    F.funcs[fn]["paste"].append(F.where(c))
-                elif v == VK_INSERT:
-                    F.funcs[fn]["insert"] = True
-        elif fn is not None and k == "BINARY_OPERATOR":
-            kids = list(children(c))
-            if len(kids) == 2:
-                for side in kids:
-                    if _kind(_strip(side)) == "INTEGER_LITERAL":
-                        v = _eval(side)
-                        if v == WM_PASTE and any(t.spelling in ("==", "!=") for t in c.get_tokens()):
-                            F.funcs[fn]["paste"].append(F.where(c))
-                        elif v == VK_INSERT:
-                            F.funcs[fn]["insert"] = True
-                if _kind(_strip(kids[0])) == "DECL_REF_EXPR":
-                    ref = _strip(kids[0]).referenced
-                    if ref is not None and _kind(ref) == "VAR_DECL":
-                        if _operator(c, kids[0]) == "=":
-                            v = _values(kids[1])
-                            if v:
-                                _writes().setdefault(_key(ref), []).append(v)
-        elif fn is not None and k == "COMPOUND_ASSIGNMENT_OPERATOR":
-            kids = list(children(c))
-            if len(kids) == 2 and _kind(_strip(kids[0])) == "DECL_REF_EXPR" and _operator(c, kids[0]) == "|=":
-                ref = _strip(kids[0]).referenced
-                v = _values(kids[1])
-                if ref is not None and v:
-                    _writes().setdefault(_key(ref), []).append(v)
-        elif k == "INIT_LIST_EXPR" and fn is not None:
-            kids = list(children(c))
-            if kids and any(_kind(x) == "LAMBDA_EXPR" for x in kids) and _eval(kids[0]) == WM_PASTE:
-                lam = [x for x in kids if _kind(x) == "LAMBDA_EXPR"][0]
-                calls = set()
-                for x in preorder(lam):
-                    if _kind(x) in ("CALL_EXPR", "MEMBER_REF_EXPR", "DECL_REF_EXPR") and x.referenced is not None \
-                            and _kind(x.referenced) in FUNCS:
-                        calls.add(x.referenced.get_usr())
-                F.paste_entries.append({"class": cls, "calls": sorted(calls), "where": F.where(c)})
-                continue
+            fn, cls = _function_facts(c, F)
+        elif fn is not None and _body_facts(c, k, fn, cls, F):
+            continue
         for kid in reversed(list(children(c))):
             stack.append((kid, fn, cls))
     F.text_numbers()
@@ -436,6 +357,95 @@ def facts(tu, ctx):
         funcs[u] = f
     return {"classes": F.classes, "funcs": funcs, "paste_entries": F.paste_entries, "bindings": F.bindings,
             "numbers": F.numbers, "templates": F.templates}
+
+
+def _class_facts(c, F):
+    """A class definition: its bases and the template its IDD names. Returns its key."""
+    key = F.ckey(c)
+    bases = [F.ckey(bc) for bc in (_class_of_type(b.type) for b in children(c) if _kind(b) == "CXX_BASE_SPECIFIER")
+             if bc is not None]
+    idd = None
+    for e in children(c):
+        if _kind(e) == "ENUM_DECL":
+            for ec in children(e):
+                if ec.spelling == "IDD":
+                    idd = ec.enum_value
+    rel = F.ctx.rel(c.location.file.name) if c.location.file else None
+    F.classes[key] = {"name": c.spelling, "bases": bases, "file": rel, "line": c.location.line,
+                      "program": program_file(rel), "idd": idd}
+    return key
+
+
+def _function_facts(c, F):
+    """A function definition: its record (calls and paste handling filled by its body). Returns its key and its
+    class's."""
+    fn = c.get_usr() or _key(c)
+    parent = c.semantic_parent
+    owner = F.ckey(parent) if parent is not None and _kind(parent) in CLASSES else None
+    F.funcs.setdefault(fn, {"name": c.spelling, "class": owner, "calls": set(), "paste": [], "sends_paste": False,
+                            "insert": False, "where": F.where(c), "program": bool(F.rel(c.location.file))})
+    if _kind(c) == "CONSTRUCTOR" and owner:
+        _constructor_template(c, owner, F)
+    return fn, owner
+
+
+def _body_facts(c, k, fn, cls, F):
+    """What a statement or expression of function fn says: the functions it calls (an address taken counts) and
+    the bindings its calls make, WM_PASTE or VK_INSERT switched on or compared with, a local's writes, a message
+    map's WM_PASTE entry. True when its children are read already (the entry's handler)."""
+    if k in ("CALL_EXPR", "DECL_REF_EXPR", "MEMBER_REF_EXPR"):
+        ref = c.referenced
+        if ref is not None and _kind(ref) in FUNCS:
+            F.funcs[fn]["calls"].add(ref.get_usr())
+            if ref.spelling in (RULE, SHIFT_RULE):
+                F.funcs[fn]["calls"].add(ref.spelling)
+        if k == "CALL_EXPR":
+            rel = F.rel(c.location.file)
+            if rel and not rel.startswith("platform/mfc/"):  # the dialog layer's own wrappers are no binding
+                _call(c, fn, cls, F)
+    elif k == "CASE_STMT":
+        kids = list(children(c))
+        v = _eval(kids[0]) if kids else None
+        if v == WM_PASTE:
+            F.funcs[fn]["paste"].append(F.where(c))
+        elif v == VK_INSERT:
+            F.funcs[fn]["insert"] = True
+    elif k in ("BINARY_OPERATOR", "COMPOUND_ASSIGNMENT_OPERATOR"):
+        kids = list(children(c))
+        if len(kids) == 2:
+            _operands(c, k, kids, fn, F)
+    elif k == "INIT_LIST_EXPR":
+        kids = list(children(c))
+        lams = [x for x in kids if _kind(x) == "LAMBDA_EXPR"]
+        if lams and _eval(kids[0]) == WM_PASTE:
+            calls = {x.referenced.get_usr() for x in preorder(lams[0]) if _kind(x) in
+                     ("CALL_EXPR", "MEMBER_REF_EXPR", "DECL_REF_EXPR") and x.referenced is not None and
+                     _kind(x.referenced) in FUNCS}
+            F.paste_entries.append({"class": cls, "calls": sorted(calls), "where": F.where(c)})
+            return True
+    return False
+
+
+def _operands(c, k, kids, fn, F):
+    """A comparison with WM_PASTE (a window procedure's own paste) or VK_INSERT; a local assigned (=) or or-ed
+    into (|=): its values kept for the styles read later in the unit."""
+    if k == "BINARY_OPERATOR":
+        for side in kids:
+            if _kind(_strip(side)) == "INTEGER_LITERAL":
+                v = _eval(side)
+                if v == WM_PASTE and any(t.spelling in ("==", "!=") for t in c.get_tokens()):
+                    F.funcs[fn]["paste"].append(F.where(c))
+                elif v == VK_INSERT:
+                    F.funcs[fn]["insert"] = True
+    left = _strip(kids[0])
+    if _kind(left) != "DECL_REF_EXPR" or left.referenced is None:
+        return
+    if k == "BINARY_OPERATOR" and _kind(left.referenced) != "VAR_DECL":
+        return
+    if _operator(c, kids[0]) == ("=" if k == "BINARY_OPERATOR" else "|="):
+        v = _values(kids[1])
+        if v:
+            _writes().setdefault(_key(left.referenced), []).append(v)
 
 
 def _constructor_template(c, owner, F):
@@ -452,7 +462,15 @@ def _constructor_template(c, owner, F):
         prev = kid
 
 
+SENDS = {"SendMessage", "SendMessageA", "SendMessageW", "PostMessage", "PostMessageA", "PostMessageW",
+         "SendMessageTimeoutA", "SendMessageTimeoutW"}
+SET_LONGS = {"SetWindowLong", "SetWindowLongA", "SetWindowLongW", "SetWindowLongPtrA", "SetWindowLongPtrW"}
+CREATES = {"Create", "CreateEx", "CreateWindowExA", "CreateWindowExW", "CreateWindowA", "CreateWindowW"}
+
+
 def _call(c, fn, cls, F):
+    """A call of function fn of class cls: a number read of a local, a control's text read, WM_PASTE sent, a
+    spin's buddy set, a binding, a DDX_Text of a number, ES_NUMBER set later, an edit created."""
     name = c.spelling
     args = list(c.get_arguments())
     where = F.where(c)
@@ -462,84 +480,75 @@ def _call(c, fn, cls, F):
                 F.number_reads.setdefault((fn, var), name)
         return
     _text_read(c, name, args, fn, cls, F, where)
-    if name in ("SendMessage", "SendMessageA", "SendMessageW", "PostMessage", "PostMessageA", "PostMessageW",
-                "SendMessageTimeoutA", "SendMessageTimeoutW"):
+    if name in SENDS:
         vals = [_eval(a) for a in args[:3]]
         if WM_PASTE in vals:
             F.funcs[fn]["sends_paste"] = True
-        if UDM_SETBUDDY in vals:
-            i = vals.index(UDM_SETBUDDY)
-            if i + 1 < len(args):
-                _buddy(args[i + 1], cls, where, F)
-        return
-    if name == "SetBuddy" and args:
+        if UDM_SETBUDDY in vals and vals.index(UDM_SETBUDDY) + 1 < len(args):
+            _buddy(args[vals.index(UDM_SETBUDDY) + 1], cls, where, F)
+    elif name == "SetBuddy" and args:
         _buddy(args[0], cls, where, F)
-        return
-    if name == "DDX_Control" and len(args) >= 3:
-        target = _class_of_type(_strip(args[2]).type)
+    elif name == "DDX_Control" and len(args) >= 3 or name in ("SubclassDlgItem", "SubclassWindow", "Attach") and args:
+        _binding(c, name, args, cls, where, F)
+    elif name == "DDX_Text" and len(args) >= 3 and _arith(args[2].type):
         for v in _id_values(args[1]):
-            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": "DDX_Control",
-                               "member": _member_name(args[2]), "id_name": _member_name(args[1])})
-        return
-    if name == "DDX_Text" and len(args) >= 3:
-        if _arith(args[2].type):
-            for v in _id_values(args[1]):
-                F.numbers.append({"by": cls, "id": v, "where": where, "what": "DDX_Text of the number %s (%s)" % (
-                    _member_name(args[2]), _strip(args[2]).type.spelling)})
-        return
-    if name == "SubclassDlgItem" and args:
-        obj = _object(c)
-        target = _class_of_type(obj.type) if obj is not None else None
-        for v in _id_values(args[0]):
-            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": "SubclassDlgItem",
-                               "member": _member_name(obj) if obj is not None else "",
-                               "id_name": _member_name(args[0])})
-        return
-    if name in ("SubclassWindow", "Attach") and args:
-        obj = _object(c)
-        target = _class_of_type(obj.type) if obj is not None else None
-        for v in _ids_in(args[0]):
-            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": name,
-                               "member": _member_name(obj) if obj is not None else ""})
-        return
-    if name in ("ModifyStyle",) and len(args) >= 2:
-        add = _values(args[-2] if len(args) >= 3 and _param_index(c, ("hWnd",)) == 0 else args[1])
+            F.numbers.append({"by": cls, "id": v, "where": where, "what": "DDX_Text of the number %s (%s)" % (
+                _member_name(args[2]), _strip(args[2]).type.spelling)})
+    elif name == "ModifyStyle" and len(args) >= 2 or name in SET_LONGS and len(args) >= 3 and \
+            _eval(args[1]) == GWL_STYLE:
+        if name == "ModifyStyle":  # (remove, add), the raw one with the window first
+            add = _values(args[-2] if len(args) >= 3 and _param_index(c, ("hWnd",)) == 0 else args[1])
+        else:
+            add = _values(args[2])
         if add and any(isinstance(x, int) and x & ES_NUMBER for x in add):
-            _number_target(c, args, cls, where, F, "ES_NUMBER set by ModifyStyle")
-        return
-    if name in ("SetWindowLong", "SetWindowLongA", "SetWindowLongW", "SetWindowLongPtrA", "SetWindowLongPtrW") \
-            and len(args) >= 3 and _eval(args[1]) == GWL_STYLE:
-        vals = _values(args[2])
-        if vals and any(isinstance(x, int) and x & ES_NUMBER for x in vals):
             _number_target(c, args, cls, where, F, "ES_NUMBER set by " + name)
-        return
-    if name in ("Create", "CreateEx", "CreateWindowExA", "CreateWindowExW", "CreateWindowA", "CreateWindowW"):
-        si = _param_index(c, ("dwStyle",))
-        ci = _param_index(c, ("lpszClassName", "lpClassName"))
-        if si is None or si >= len(args):
-            return
+    elif name in CREATES:
+        _created(c, name, args, cls, where, F)
+
+
+def _binding(c, name, args, cls, where, F):
+    """A control bound to an object of a class: DDX_Control(pDX, id, member), obj.SubclassDlgItem(id, parent),
+    obj.SubclassWindow or Attach of GetDlgItem(id)'s window."""
+    if name == "DDX_Control":
+        target, member, ids = _class_of_type(_strip(args[2]).type), _member_name(args[2]), _id_values(args[1])
+    else:
         obj = _object(c)
-        target = _class_of_type(obj.type) if obj is not None else None
-        edit = False
-        if ci is not None and ci < len(args):
-            # the literal as the compiler joined it (L"EDIT", WC_EDIT's "Edit"), else the evaluated constant
-            lits = [x.spelling for x in preorder(args[ci]) if _kind(x) == "STRING_LITERAL"]
-            cname = re.sub(r'^(?:u8|[LuU])?"|"$', "", lits[0]) if lits else _eval(args[ci])
-            edit = isinstance(cname, str) and cname.lower() == "edit"
-        elif c.referenced is not None:
-            owner = c.referenced.semantic_parent
-            edit = owner is not None and owner.spelling == "CEdit"
-            if not edit and target is not None:
-                edit = "EDIT" in _chain_names(target)
-        if not edit:
-            return
-        styles = _values(args[si])
-        number = bool(styles) and any(isinstance(x, int) and x & ES_NUMBER for x in styles)
-        F.numbers.append({"by": cls, "id": None, "class": F.ckey(target) if target is not None else None,
-                          "where": where, "created": True, "number": number,
-                          "what": "an edit created by %s%s" % (name, " with ES_NUMBER" if number else ""),
-                          "member": _member_name(obj) if obj is not None else ""})
+        target, member = _class_of_type(obj.type) if obj is not None else None, _member_name(obj)
+        ids = _id_values(args[0]) if name == "SubclassDlgItem" else _ids_in(args[0])
+    for v in ids:
+        b = {"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": name, "member": member}
+        if name in ("DDX_Control", "SubclassDlgItem"):
+            b["id_name"] = _member_name(args[1] if name == "DDX_Control" else args[0])
+        F.bindings.append(b)
+
+
+def _created(c, name, args, cls, where, F):
+    """An edit created in code (a CEdit's Create, CreateWindowEx of the edit class), with ES_NUMBER or not."""
+    si = _param_index(c, ("dwStyle",))
+    ci = _param_index(c, ("lpszClassName", "lpClassName"))
+    if si is None or si >= len(args):
         return
+    obj = _object(c)
+    target = _class_of_type(obj.type) if obj is not None else None
+    edit = False
+    if ci is not None and ci < len(args):
+        # the literal as the compiler joined it (L"EDIT", WC_EDIT's "Edit"), else the evaluated constant
+        lits = [x.spelling for x in preorder(args[ci]) if _kind(x) == "STRING_LITERAL"]
+        cname = re.sub(r'^(?:u8|[LuU])?"|"$', "", lits[0]) if lits else _eval(args[ci])
+        edit = isinstance(cname, str) and cname.lower() == "edit"
+    elif c.referenced is not None:
+        owner = c.referenced.semantic_parent
+        edit = owner is not None and owner.spelling == "CEdit"
+        if not edit and target is not None:
+            edit = "EDIT" in _chain_names(target)
+    if not edit:
+        return
+    styles = _values(args[si])
+    number = bool(styles) and any(isinstance(x, int) and x & ES_NUMBER for x in styles)
+    F.numbers.append({"by": cls, "id": None, "class": F.ckey(target) if target is not None else None,
+                      "where": where, "created": True, "number": number,
+                      "what": "an edit created by %s%s" % (name, " with ES_NUMBER" if number else ""),
+                      "member": _member_name(obj)})
 
 
 def _text_read(c, name, args, fn, cls, F, where):

@@ -19,7 +19,6 @@ std::defaultfloat, scientific, hexfloat, and unsetf of fixed or of the floatfiel
 Limits: a template's body is read as written, not per instantiation (a print of a dependent type is not judged);
 a format built at run time is not read.
 """
-import os
 import re
 from rules import clangread
 from rules.clangread import children

@@ -42,7 +42,7 @@ import re
 from rules import senderfacts
 from rules.compdb import library_of
 from rules.senderfacts import (EXEMPT_FOLDERS, EXEMPT_FUNCTIONS, JOURNAL_ROW_RE, JOURNAL_TABLE, MARKER,
-                               ORDER_KINDS, WM_COMMAND)
+                               ORDER_KINDS, WM_COMMAND, marker_of)
 
 NAME = "order senders"
 UNITS_DIR = "senders"  # its self-tests: scripts/rules/units/senders
@@ -67,10 +67,7 @@ HOOKS = {
 TABLE = "scripts/order-senders.txt"
 # The facts are read by senderfacts.py: a change of the judgement below reads no unit again.
 FACTS_SOURCES = (senderfacts.__file__,)
-
-
-def facts(tu, ctx):
-    return senderfacts.facts(tu, ctx)
+facts = senderfacts.facts
 
 
 # ---- the list ---------------------------------------------------------------------------------------------------
@@ -727,12 +724,6 @@ def _parse_faults(g, entries, by_key, kinds_of, where):
 
 def marked_line(where, rel, line):
     try:
-        ls = open(where(rel), encoding="utf-8", errors="replace").read().split("\n")
+        return marker_of(open(where(rel), encoding="utf-8", errors="replace").read().split("\n"), line)
     except OSError:
         return ""
-    here = ls[line - 1] if 0 < line <= len(ls) else ""
-    above = ls[line - 2] if 1 < line <= len(ls) else ""
-    for t in (here, above if above.strip().startswith("//") else ""):
-        if MARKER in t:
-            return "why" if t.split(MARKER, 1)[1].strip() else "empty"
-    return ""

@@ -157,8 +157,6 @@ PENDING = {
 }
 
 
-
-
 def _program_rel(ctx, path, headers=False):
     """The relative path of a program source of the tree (None for system headers, tests and the layers; with
     headers, the layers' own headers are read too, for the inline routines they hand their callers)."""
@@ -309,12 +307,6 @@ class _Reader:
         self.places.setdefault(ent, [rel, cursor.location.line, kind, "a window's store"])
         return ent
 
-    def fn_usr(self, ref):
-        if ref is None:
-            return None
-        usr = ref.get_usr()
-        return usr or None
-
     # -- expressions
     def exprs(self, cursor):
         return [c for c in children(cursor) if c.kind.is_expression()]
@@ -362,43 +354,10 @@ class _Reader:
         k = c.kind
         if k == K.DECL_REF_EXPR:
             ref = c.referenced
-            if ref is None:
-                return out
-            if ref.kind in (K.VAR_DECL, K.PARM_DECL):
-                e = self.var_entity(ref)
-                if e:
-                    out.add(e)
-            return out
+            e = self.var_entity(ref) if ref is not None and ref.kind in (K.VAR_DECL, K.PARM_DECL) else None
+            return out | {e} if e else out
         if k == K.MEMBER_REF_EXPR:
-            ref = c.referenced
-            base = self.exprs(c)
-            if ref is not None and ref.kind == K.FIELD_DECL:
-                parent = ref.semantic_parent
-                if parent is not None and (parent.spelling, ref.spelling) in SERVER_FIELDS:
-                    # A server read from a row: the rows it is read from keep servers.
-                    for b in base:
-                        for e in self.val(b, depth + 1) | self.dest(b, depth + 1):
-                            if e != "rows":
-                                self.id_reads.add((e, self.rel, c.location.line, self.fn or ""))
-                    out.discard("rows")
-                    out.add("src")
-                    return out
-                e = self.field_entity(ref)
-                if e:
-                    out.add(e)
-                    out.add("fp:" + e[2:])
-                    return out
-                for b in base:  # a library's field (a pair's second): the object's value
-                    out |= self.val(b, depth + 1)
-                return out
-            if ref is not None and ref.kind == K.VAR_DECL:
-                e = self.var_entity(ref)
-                if e:
-                    out.add(e)
-                return out
-            for b in base:
-                out |= self.val(b, depth + 1)
-            return out
+            return self.member_val(c, out, depth)
         if k == K.ARRAY_SUBSCRIPT_EXPR:
             ch = self.exprs(c)
             return out | (self.val(ch[0], depth + 1) if ch else set())
@@ -407,45 +366,70 @@ class _Reader:
         if k in (K.BINARY_OPERATOR, K.COMPOUND_ASSIGNMENT_OPERATOR):
             ch = self.exprs(c)
             op = self.op_of(c)
-            if op in COMPARE_OPS:
+            if op in COMPARE_OPS or len(ch) != 2:
                 return out
-            if len(ch) == 2:
-                if op == "=":
-                    return out | self.val(ch[1], depth + 1)
-                if op in ASSIGN_OPS:
-                    return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
-                if op == ",":
-                    return out | self.val(ch[1], depth + 1)
-                return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
-            return out
+            if op in ("=", ","):  # an assignment's value, a comma's last
+                return out | self.val(ch[1], depth + 1)
+            return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
         if k == K.UNARY_OPERATOR:
             toks = [x.spelling for x in c.get_tokens()][:1]
             if toks and toks[0] in ("!", "sizeof", "alignof"):
                 return out
         if k == K.CONDITIONAL_OPERATOR:
-            ch = self.exprs(c)
-            for x in ch[1:]:
+            for x in self.exprs(c)[1:]:
                 out |= self.val(x, depth + 1)
             return out
         if k == K.LAMBDA_EXPR:
-            for x in children(c):
-                if x.kind == K.VARIABLE_REF and x.referenced is not None:
-                    e = self.var_entity(x.referenced)
-                    if e:
-                        out.add(e)
-                elif x.kind.is_expression() and x.kind != K.DECL_REF_EXPR:
-                    out |= self.val(x, depth + 1)
-                elif x.kind == K.VAR_DECL:  # an init-capture
-                    e = self.var_entity(x)
-                    if e:
-                        out.add(e)
-            return out
+            return out | self.lambda_val(c, depth)
         if k in (K.CXX_THIS_EXPR, K.INTEGER_LITERAL, K.FLOATING_LITERAL, K.STRING_LITERAL, K.CHARACTER_LITERAL,
                  K.CXX_BOOL_LITERAL_EXPR, K.CXX_NULL_PTR_LITERAL_EXPR, K.CXX_TYPEID_EXPR, K.CXX_DELETE_EXPR,
                  K.CXX_THROW_EXPR, K.OBJC_STRING_LITERAL):
             return out
         for x in self.exprs(c):
             out |= self.val(x, depth + 1)
+        return out
+
+    def member_val(self, c, out, depth):
+        """A member's value (out holds what its type says): a server when it is a server list row's id field (the
+        rows it is read from are noted), else the member of the tree's types, a static, or its object's value."""
+        K = self.K
+        ref = c.referenced
+        base = self.exprs(c)
+        if ref is not None and ref.kind == K.FIELD_DECL:
+            parent = ref.semantic_parent
+            if parent is not None and (parent.spelling, ref.spelling) in SERVER_FIELDS:
+                for b in base:
+                    for e in self.val(b, depth + 1) | self.dest(b, depth + 1):
+                        if e != "rows":
+                            self.id_reads.add((e, self.rel, c.location.line, self.fn or ""))
+                out.discard("rows")
+                out.add("src")
+                return out
+            e = self.field_entity(ref)
+            if e:
+                return out | {e, "fp:" + e[2:]}
+        elif ref is not None and ref.kind == K.VAR_DECL:
+            e = self.var_entity(ref)
+            return out | {e} if e else out
+        for b in base:  # a library's field (a pair's second): the object's value
+            out |= self.val(b, depth + 1)
+        return out
+
+    def lambda_val(self, c, depth):
+        """What a lambda carries: its captures (by reference, by copy, init-captures)."""
+        K = self.K
+        out = set()
+        for x in children(c):
+            if x.kind == K.VARIABLE_REF and x.referenced is not None:
+                e = self.var_entity(x.referenced)
+                if e:
+                    out.add(e)
+            elif x.kind.is_expression() and x.kind != K.DECL_REF_EXPR:
+                out |= self.val(x, depth + 1)
+            elif x.kind == K.VAR_DECL:  # an init-capture
+                e = self.var_entity(x)
+                if e:
+                    out.add(e)
         return out
 
     def callee_parts(self, c):
@@ -491,12 +475,11 @@ class _Reader:
                 out.add("call:" + e)
             return out
         if ref.kind == K.CONSTRUCTOR:
-            usr = self.fn_usr(ref)
             for a in args:
                 out |= self.val(a, depth + 1)
             return out
         if self.in_tree_decl(ref):
-            usr = self.fn_usr(ref)
+            usr = ref.get_usr()
             if usr:
                 out.add("r:" + usr)
             return out
@@ -579,7 +562,7 @@ class _Reader:
             if obj is not None:  # m[k], v.at(i), v.back(), *it
                 return self.dest(obj, depth + 1)
             if ref is not None and self.in_tree_decl(ref) and ref.result_type.kind == self.T.LVALUEREFERENCE:
-                usr = self.fn_usr(ref)  # a routine handing out a reference to its storage (a static's)
+                usr = ref.get_usr()  # a routine handing out a reference to its storage (a static's)
                 if usr:
                     out.add("rw:" + usr)
                 return out
@@ -660,7 +643,7 @@ class _Reader:
         if k == K.DECL_REF_EXPR and c.hash not in self.callees and c.referenced is not None and \
                 c.referenced.kind in (K.FUNCTION_DECL, K.CXX_METHOD) and self.in_tree_decl(c.referenced):
             # A routine's address taken: a call through a pointer of its type may call it.
-            usr = self.fn_usr(c.referenced)
+            usr = c.referenced.get_usr()
             if usr:
                 self.addr.add((usr, c.referenced.type.get_canonical().spelling))
         if k == K.LAMBDA_EXPR:
@@ -724,19 +707,7 @@ class _Reader:
             return
         name = ref.spelling
         if ref.kind in (K.FIELD_DECL, K.VAR_DECL, K.PARM_DECL):
-            # A call through a pointer: its arguments go to every routine of its type whose address is taken.
-            p = self.field_entity(ref) if ref.kind == K.FIELD_DECL else self.var_entity(ref)
-            t = ref.type.get_canonical()
-            if t.kind == self.T.POINTER:
-                t = t.get_pointee().get_canonical()
-            if p and t.kind == self.T.FUNCTIONPROTO:
-                self.ptr_calls.add((p, t.spelling))
-                ptypes = list(t.argument_types())
-                for i, a in enumerate(args):
-                    self.flow(self.val(a), {"pc:%s#%d" % (p, i)}, a)
-                    if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
-                            not ptypes[i].get_pointee().is_const_qualified():
-                        self.flow({"pco:%s#%d" % (p, i)}, self.dest(a), a)
+            self.pointer_call(ref, args)
         if name in RULE and ref.location.file is not None and \
                 (self.ctx.rel(ref.location.file.name) or "").endswith(RULE_HEADER):
             for i in RULE[name]:
@@ -759,24 +730,39 @@ class _Reader:
         if name == "operator=" and len(args) == 2:
             self.flow(self.val(args[1]), self.dest(args[0]), c)
             return
-        in_tree = self.in_tree_decl(ref)
-        if in_tree and ref.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.FUNCTION_TEMPLATE,
-                                    K.CONVERSION_FUNCTION):
-            usr = self.fn_usr(ref)
-            if usr:
-                ptypes = list(ref.type.argument_types()) if ref.type.kind == self.T.FUNCTIONPROTO else []
-                for i, a in enumerate(args):
-                    self.flow(self.val(a), {"pi:%s#%d" % (usr, i)}, a)
-                    if i < len(ptypes):
-                        t = ptypes[i]
-                        if t.kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
-                                not t.get_pointee().is_const_qualified():
-                            self.flow({"po:%s#%d" % (usr, i)}, self.dest(a), a)
-            lrel = self.ctx.rel(ref.location.file.name) or ""
-            if not (lrel.startswith(LAYERS) and ref.get_definition() is None):
+        if self.in_tree_decl(ref) and ref.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR,
+                                                    K.FUNCTION_TEMPLATE, K.CONVERSION_FUNCTION):
+            self.pass_arguments(ref.get_usr(), ref.type, args, "pi", "po")
+            # a layer's routine declared only (its body is the layer's): read as a library's, below
+            if not ((self.ctx.rel(ref.location.file.name) or "").startswith(LAYERS) and ref.get_definition() is None):
                 return
-        # A library's container keeps what is stored in it; a call that writes rows into its argument (the
-        # layers' lists, a kit's bound copy of them) writes a server there.
+        self.library_call(c, ref, obj, name, args)
+
+    def pass_arguments(self, usr, ftype, args, into, back):
+        """A call's arguments flow into the callee's parameters (into), and the parameters it writes through a
+        non-const reference or pointer flow back (back) into the arguments."""
+        if not usr:
+            return
+        ptypes = list(ftype.argument_types()) if ftype.kind == self.T.FUNCTIONPROTO else []
+        for i, a in enumerate(args):
+            self.flow(self.val(a), {"%s:%s#%d" % (into, usr, i)}, a)
+            if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
+                    not ptypes[i].get_pointee().is_const_qualified():
+                self.flow({"%s:%s#%d" % (back, usr, i)}, self.dest(a), a)
+
+    def pointer_call(self, ref, args):
+        """A call through a pointer: its arguments go to every routine of its type whose address is taken."""
+        p = self.field_entity(ref) if ref.kind == self.K.FIELD_DECL else self.var_entity(ref)
+        t = ref.type.get_canonical()
+        if t.kind == self.T.POINTER:
+            t = t.get_pointee().get_canonical()
+        if p and t.kind == self.T.FUNCTIONPROTO:
+            self.ptr_calls.add((p, t.spelling))
+            self.pass_arguments(p, t, args, "pc", "pco")
+
+    def library_call(self, c, ref, obj, name, args):
+        """A library's call: a container keeps what is stored in it; a call that writes rows into its argument
+        (the layers' lists, a kit's bound copy of them) writes a server there."""
         if obj is not None and name in CONTAINER_STORES:
             vals = set()
             for a in args:
