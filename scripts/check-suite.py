@@ -508,28 +508,6 @@ def walk_stmt(toks, i, end, conds, hot, faults, what):
     return j + 1, None
 
 
-def in_tree(root):
-    """Whether a folder is the tree's own (an edit can add a file there), not the build folder's."""
-    build = os.path.join(root, "build")
-    return lambda d: (d == root or d.startswith(root + os.sep)) and d != build and not d.startswith(build + os.sep)
-
-
-class Presence:
-    """Whether a file is there, by its folder's listing (a reading asks after hundreds of names in a few folders)."""
-
-    def __init__(self):
-        self.listings = {}
-
-    def __call__(self, path):
-        folder, _, name = path.rpartition("/")
-        if folder not in self.listings:
-            try:
-                self.listings[folder] = set(os.listdir(folder))
-            except OSError:
-                self.listings[folder] = set()
-        return name in self.listings[folder]
-
-
 def work(job):
     """Preprocesses one unit and reads it (run in a worker process): its reading with what must stay absent for
     the reading to hold (compdb.shadow_probes)."""
@@ -538,8 +516,8 @@ def work(job):
     if r.returncode != 0:
         return {"error": r.stderr.decode("utf-8", "replace")[-1500:]}
     u = read_unit(r.stdout.decode("utf-8", "replace"), directory, root)
-    u["names"], u["beside"] = compdb.shadow_probes(u.pop("files"), u.pop("inclusions"), folders, in_tree(root),
-                                                   Presence())
+    u["names"], u["beside"] = compdb.shadow_probes(u.pop("files"), u.pop("inclusions"), folders,
+                                                   compdb.tree_folder(root), compdb.Presence())
     return u
 
 
@@ -554,7 +532,7 @@ class Unit:
         self.src, self.args = compdb.convert(entry, cache_dir)
         self.folders = compdb.search_folders(self.args)
         if "-nostdinc++" not in self.args:  # a host unit: the compiler's own folders are tried after the given ones
-            self.folders += compdb._cross_includes(compdb.CLANG)
+            self.folders += compdb.cross_includes(compdb.CLANG)
         key = compdb.unit_key(self.src, [], self.args, root, bdir) + root + SELF_HASH
         self.path = os.path.join(cache_dir, "units", hashlib.sha1(key.encode()).hexdigest() + ".json")
 
@@ -569,8 +547,8 @@ class Readings:
     no tree file has come to be found before one it included (compdb.shadowed)."""
 
     def __init__(self, root):
-        self.tree = in_tree(root)
-        self.hashes, self.there = {}, Presence()
+        self.tree = compdb.tree_folder(root)
+        self.hashes, self.there = {}, compdb.Presence()
 
     def load(self, unit):
         try:

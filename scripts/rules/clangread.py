@@ -168,15 +168,12 @@ def specialized_template(c):
     return LIB.clang_getSpecializedCursorTemplate(c)
 
 
-def forget_unit():
-    """Drops what the walks kept of the unit read last (its cursors die with it)."""
-    WALKS.forget()
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 if os.path.dirname(HERE) not in sys.path:
     sys.path.insert(0, os.path.dirname(HERE))
-from rules.compdb import (SOURCE_EXT, RulesFault, convert, _is_test_path, _resource_dir,  # noqa: E402
-                          file_hash, program_file, search_folders, target_of, unit_key)
+from rules.compdb import (SOURCE_EXT, Presence, RulesFault, convert, file_hash, program_file,  # noqa: E402
+                          resource_dir, search_folders, shadow_probes, shadowed, target_of, test_path, tree_folder,
+                          unit_key)
 PARSE_OPTS = ci.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD
 CACHE_VERSION = "3"
 
@@ -188,31 +185,6 @@ class Unit:
     is_test: bool
     sources: list = field(default_factory=list)   # the tree's sources it compiles, relative to the root
     key: str = ""             # the unit with the root and the build folder as placeholders
-
-
-def shadow_probes(files, inclusions, folders, ctx):
-    """What must stay absent for a reading to hold: a file of the tree that would now be found before one the
-    unit read. (name, k) for each file found as name under search folder k (read again when a folder of the tree
-    tried before k holds that name), and (folder, name) beside each tree file that included one by a name (a
-    quoted include looks there first). A name that is already there (another spelling was read) is left out."""
-    names, beside = set(), set()
-    tree = [(j, d) for j, d in enumerate(folders) if ctx.rel(d) is not None or d == ctx.root]
-    for f in files:
-        for k, d in enumerate(folders):
-            if f.startswith(d + "/"):
-                n = f[len(d) + 1:]
-                if not any(j < k and os.path.exists(os.path.join(t, n)) for j, t in tree):
-                    names.add((n, k))
-    for src, f in inclusions:
-        rs = ctx.rel(src)
-        if rs is None:
-            continue
-        for d in folders:
-            if f.startswith(d + "/"):
-                n = f[len(d) + 1:]
-                if not os.path.exists(os.path.join(os.path.dirname(src), n)):
-                    beside.add((os.path.dirname(rs), n))
-    return sorted(names), sorted(beside)
 
 
 def self_check():
@@ -294,11 +266,11 @@ def units(root, build_dir):
         t = target_of(c)
         targets[id(c)] = t
         f = os.path.normpath(os.path.join(c["directory"], c["file"]))
-        if f.startswith(root + "/") and not f.startswith(build_dir + "/") and _is_test_path(f[len(root) + 1:]):
+        if f.startswith(root + "/") and not f.startswith(build_dir + "/") and test_path(f[len(root) + 1:]):
             test_targets.add(t)
         if "/Unity/unity_" in f and os.path.exists(f):
             for p in re.findall(r'#include "([^"]+)"', open(f, encoding="utf-8", errors="replace").read()):
-                if _is_test_path(os.path.relpath(os.path.realpath(p), root)):
+                if test_path(os.path.relpath(os.path.realpath(p), root)):
                     test_targets.add(t)
     missing = []
     res = []
@@ -317,7 +289,7 @@ def units(root, build_dir):
             sources = [os.path.relpath(src, root)]
         else:
             sources = []
-        is_test = any(_is_test_path(s) for s in sources) or targets[id(c)] in test_targets
+        is_test = any(test_path(s) for s in sources) or targets[id(c)] in test_targets
         if not os.path.exists(src) and "/Unity/" not in src:
             missing.append(src)
         key = unit_key(src, sources, args, root, build_dir)
@@ -376,10 +348,6 @@ class Ctx:
                 break
         self._rel[path] = r
         return r
-
-    def in_tree(self, cursor):
-        loc = cursor.location
-        return loc.file is not None and self.rel(loc.file.name) is not None
 
 
 class Carry:
@@ -591,11 +559,12 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
     rels = sorted({r for r in (ctx.rel(p) for p in incs) if r is not None})
     names, beside = shadow_probes(sorted(incs), [(os.path.normpath(i.source.name), os.path.normpath(i.include.name))
                                                  for i in tu.get_includes() if i.include is not None and i.source],
-                                  search_folders(unit.args), ctx)
+                                  search_folders(unit.args), tree_folder(ctx.root))
+    beside = [(os.path.relpath(d, root), n) for d, n in beside]  # the cache entry holds for a moved checkout
     facts = {}
     if carry is not None and not errors:
         ctx.carry = UnitCarry(carry, tu, unit, ctx)
-    forget_unit()
+    WALKS.forget()  # what the walks kept of the unit read before
     # The walks make millions of small objects and keep most of them to the end of the unit: the collector's
     # passes over them cost a fifth of the reading. It runs once, when the unit is done.
     collecting = gc.isenabled()
@@ -605,7 +574,7 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
             for m in mods:
                 facts[m.NAME] = m.facts(tu, ctx)
     finally:
-        forget_unit()
+        WALKS.forget()
         if collecting:
             gc.enable()
         gc.collect()
@@ -745,7 +714,7 @@ class Pchs:
         try:
             kept = json.load(open(side))
             if os.path.exists(path) and all(_stamp(f) == st for f, st in kept["files"].items()) and \
-                    not _shadowed(kept["names"], args, self.driver.root, self.driver.build_dir, os.path.exists):
+                    not shadowed(kept["names"], [], search_folders(args), tree_folder(self.driver.root)):
                 return path, sorted(kept["files"]), set(kept["found"])
         except (OSError, ValueError, KeyError):
             pass
@@ -760,12 +729,10 @@ class Pchs:
             return None
         files = {os.path.normpath(inc.include.name) for inc in tu.get_includes() if inc.include is not None}
         files.add(os.path.normpath(hxx))
-        ctx = Ctx(self.driver.root, self.driver.build_dir)
-        tree = sorted(r for r in (ctx.rel(f) for f in files) if r is not None)
         folders = [a[2:] for a in args if a.startswith("-I") and len(a) > 2]
         folders += [args[i + 1] for i, a in enumerate(args) if a in ("-isystem", "-I") and i + 1 < len(args)]
-        folders.append(os.path.join(_resource_dir(), "include"))
-        names = shadow_probes(sorted(files), [], search_folders(hargs), ctx)[0]
+        folders.append(os.path.join(resource_dir(), "include"))
+        names = shadow_probes(sorted(files), [], search_folders(hargs), tree_folder(self.driver.root))[0]
         found = set()
         for f in files:
             for d in folders:
@@ -777,8 +744,7 @@ class Pchs:
         tu.save(tmp)
         os.replace(tmp, path)
         with open(side + ".tmp", "w") as fh:
-            json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "tree": tree, "found": sorted(found),
-                       "names": names}, fh)
+            json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "found": sorted(found), "names": names}, fh)
         os.replace(side + ".tmp", side)
         return path, sorted(files), found
 
@@ -791,20 +757,6 @@ def _stamp(path):
             return [st.st_size, st.st_mtime_ns, hashlib.sha1(f.read()).hexdigest()]
     except OSError:
         return None
-
-
-def _shadowed(names, args, root, build_dir, there):
-    """Whether one of a reading's names (shadow_probes) is now found in a search folder of the tree tried before
-    the one it was read from; there(path) tells whether a path is there."""
-    folders = [(j, d) for j, d in enumerate(search_folders(args))
-               if d == root or (d.startswith(root + "/") and not d.startswith(build_dir + "/"))]
-    for n, k in names:
-        for j, d in folders:
-            if j >= k:
-                break
-            if there(os.path.normpath(os.path.join(d, n))):
-                return True
-    return False
 
 
 class Results(dict):
@@ -826,9 +778,8 @@ class Driver:
         self.verbose = verbose
         self._units = None
         self._pchs = Pchs(self)
-        self._present = {}   # whether a path of the tree exists
+        self._there = Presence()
         self.memos = {}  # the checks' memos for their judgements (Ctx.memo)
-        self._tree_files = None
         self._module_hashes = {}
         self.carried = {}  # check name -> the [header, definitions] the last run's units walked
 
@@ -836,12 +787,6 @@ class Driver:
         if self._units is None:
             self._units = units(self.root, self.build_dir)
         return self._units
-
-    def tree_files(self):
-        """The files of the tree, read once a run."""
-        if self._tree_files is None:
-            self._tree_files = tree_files(self.root)
-        return self._tree_files
 
     def module_hash(self, mod):
         """A check's hash: its facts' sources and the reading's as they were when the run first asked (an edit of
@@ -854,7 +799,7 @@ class Driver:
         """The program sources of the tree that no unit of the Windows build compiles: a source no target builds
         is never read by a check, so it is a fault of its own."""
         built = {s for u in self.all_units() for s in u.sources}
-        return sorted(f for f in self.tree_files() if f.endswith(SOURCE_EXT) and program_file(f) and f not in built
+        return sorted(f for f in tree_files(self.root) if f.endswith(SOURCE_EXT) and program_file(f) and f not in built
                       and not f.startswith("scripts/"))  # the self-tests' small units are read by selftest.py
 
     def ctx(self, overlay=None, lists=None):
@@ -910,21 +855,9 @@ class Driver:
 
     def _unshadowed(self, u, entry):
         """Whether no file of the tree is now found before one the entry's reading read (shadow_probes)."""
-        if "names" not in entry:
-            return False
-        folders = [(j, os.path.relpath(d, self.root)) for j, d in enumerate(search_folders(u.args))
-                   if d == self.root or (d.startswith(self.root + "/") and not d.startswith(self.build_dir + "/"))]
-        seen = self._present
-
-        def there(p):
-            r = seen.get(p)
-            if r is None:
-                r = seen[p] = os.path.exists(os.path.join(self.root, p))
-            return r
-        if any(there(os.path.normpath(os.path.join(d, n))) for d, n in entry["beside"]):
-            return False
-        return not any(there(os.path.normpath(os.path.join(d, n)))
-                       for n, k in entry["names"] for j, d in folders if j < k)
+        beside = [(os.path.join(self.root, d), n) for d, n in entry.get("beside", ())]
+        return "names" in entry and not shadowed(entry["names"], beside, search_folders(u.args),
+                                                 tree_folder(self.root), self._there)
 
     def run(self, checks=None):
         checks = checks or self.checks
