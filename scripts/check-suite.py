@@ -5,23 +5,14 @@
     check-suite.py --self-test                     its hurried edits (scripts/suite-units/rows), each refused
     check-suite.py --configure-only                the configures the two above read, alone
 
-It holds the tests as written (every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P, GTEST_TEST in any file under
-a tests folder, whatever its extension, and in every C++ file elsewhere; comments, strings and #define lines left
-out) against the tests as the compiler reads them: GoogleTest registers each test with the file and line it was
-written at, so the registrations clang's preprocessor leaves in the units of the registered test binaries (ctest's
-tests of the win and host builds) are the tests that build. Units are read as the code checks read them
-(scripts/rules/compdb.py: the pinned clang, the converted command, the cross search path, the precompiled
-header's list as text). It refuses, one line per fault ("file:line: what"): a written test no build keeps, or in a
-file no registered binary builds; DISABLED_, GTEST_SKIP, an uninstantiated (or allowed-uninstantiated)
-parameterized suite; a test body or SetUp that leaves early (return, exit...) on a condition read from the
-environment (directly, through a local or member, or through a function of the unit or of a program header), or
-with a plain return before the rest; a ctest property that changes a verdict or a run-narrowing GoogleTest flag,
-in any CMake file or in what the configures registered. docs/testing.md says more, and how to add a row.
-
-It writes build/suite-check/tests-<build>.txt (the tests each binary must run: scripts/ctest-check.py holds a
-run's report against it) and prints "suite: N tests written in M files, N run-claimed, N faults"; exits 1 on a
-fault, 2 when it cannot read the tree. A unit's reading is kept in build/suite-check/units while the tree files it
-read keep their text and no tree file comes to shadow one it included.
+It holds the tests as written (every TEST-like macro in any file under a tests folder and in every C++ file
+elsewhere, comments, strings and #define lines left out) against GoogleTest's registrations that clang's
+preprocessor leaves in the units of the registered test binaries of the win and host builds (read as the code
+checks read them, scripts/rules/compdb.py), and refuses, one line per fault, what docs/testing.md lists. It writes
+build/suite-check/tests-<build>.txt (the tests each binary must run, for scripts/ctest-check.py) and prints
+"suite: N tests written in M files, N run-claimed, N faults"; exits 1 on a fault, 2 when it cannot read the tree.
+A unit's reading is kept in build/suite-check/units while the tree files it read keep their text and no tree file
+comes to shadow one it included.
 """
 import concurrent.futures
 import copy

@@ -1,24 +1,13 @@
 """The rule checks' reading of the program: clang's own reading of every translation unit the Windows build
-compiles, through libclang's Python bindings (Debian's python3-clang-14 on libclang-14).
+compiles, through libclang's Python bindings (Debian's python3-clang-14 on libclang-14), the compile commands
+converted by compdb.py. A unity batch of CMake's is read as one unit that includes its sources.
 
-Units are the compile commands CMake writes for the Windows preset (build/win/compile_commands.json). Each
-mingw-w64 g++ command becomes a clang command for the same target: the gcc-only options go, the precompiled
-header's source is included as text, and the search path is the cross compiler's own (its C++ library and the
-mingw-w64 headers). A unity batch of CMake's is read as one unit that includes its sources.
-
-run() parses every unit once (macro expansions kept in the record), hands the translation unit to each check's
-facts(tu, ctx) and returns {check.NAME: [facts of each unit]}. A unit clang reads with errors is a fault of the
-run (Results.faults): a check never passes on a unit it could not read.
-
-The facts are cached under build/rules-cache, per unit (its sources and arguments with the tree's root and the
-build folder as placeholders), per check (a hash of the check's source and of this file): with them the list of
-the tree's files the unit read and their content hashes. A unit is read again only when one of those changed.
-A self-test's small units (scripts/rules/selftest.py) are read with a real unit's command and never cached.
-
-Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, details) and UNITS_DIR (its
-self-tests' folder under scripts/rules/units); a
-module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all", and FACTS_SOURCES
-(the files its facts() reads from, by default its own file: the cache is kept per hash of them).
+Driver.run() parses every unit once, hands the translation unit to each check's facts(tu, ctx) and returns
+{check.NAME: [facts of each unit]}; a unit clang reads with errors is a fault of the run (Results.faults). The
+facts are cached under build/rules-cache per unit and per check (a hash of the check's facts sources and of the
+reading's): a unit is read again when its key, a tree file it read or a shadowing file (compdb.shadow_probes)
+changes. A check module exposes NAME, UNITS_DIR, facts(tu, ctx) and judge(facts_list, ctx) -> (ok, line,
+details), and may set FACTS_SOURCES (the files its facts() is read from). Test units are read by no check.
 """
 import gc
 import hashlib
@@ -508,23 +497,19 @@ def _module_hash_now(mod):
     return h.hexdigest()[:16]
 
 
-def _load(names):
-    import importlib
-    if HERE not in sys.path:
-        sys.path.insert(0, os.path.dirname(HERE))
-    return [importlib.import_module("rules." + n) if "." not in n else importlib.import_module(n) for n in names]
-
-
 # ---- the worker side ------------------------------------------------------------------------------------------
-_W = {}
+class _Reader:
+    """A reader process's own: its libclang index, its checks (the forking run's modules) and its Carry."""
+    this = None  # the process's reader, made by start() when the pool starts it
 
+    def __init__(self, root, build_dir, mod_names):
+        self.root, self.build_dir = root, build_dir
+        self.mods = [sys.modules[n] for n in mod_names]
+        self.index, self.carry = ci.Index.create(), Carry()
 
-def _worker_init(root, build_dir, mod_names):
-    _W["root"] = root
-    _W["build"] = build_dir
-    _W["mods"] = _load(mod_names)
-    _W["index"] = ci.Index.create()
-    _W["carry"] = Carry()
+    @classmethod
+    def start(cls, root, build_dir, mod_names):
+        cls.this = cls(root, build_dir, mod_names)
 
 
 def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carry=None):
@@ -587,11 +572,10 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
             "seconds": round(time.time() - t0, 2)}
 
 
-def _work(args):
-    unit, mod_names, pch = args
-    mods = [m for m in _W["mods"] if m.__name__.split(".")[-1] in mod_names]
+def _work(unit, pch):
+    r = _Reader.this
     try:
-        return _parse(unit, _W["root"], _W["build"], mods, _W["index"], pch, carry=_W["carry"])
+        return _parse(unit, r.root, r.build_dir, r.mods, r.index, pch, carry=r.carry)
     except Exception as e:  # a check's fault on one unit is a fault of the run, never a pass
         import traceback
         return {"error": ["%s: the check failed reading it: %s\n%s" % (unit.file, e, traceback.format_exc())]}
@@ -647,10 +631,9 @@ class Pchs:
             items = self._items(u.args[:i] + u.args[i + 2:])
             groups.setdefault(open(hxx, "rb").read(), []).append((u, hxx, items))
         plans = {}
-        read_all = any(getattr(m, "UNITS", "program") == "all" for m in self.driver.checks)
         for text, members in groups.items():
             # Made for a header that several units read: for one alone, making it costs what it saves.
-            if sum(1 for u, _h, _i in members if read_all or not u.is_test) < 3:
+            if sum(1 for u, _h, _i in members if not u.is_test) < 3:
                 continue
             shared = None
             for _u, _h, items in members:
@@ -768,13 +751,12 @@ class Results(dict):
 
 
 class Driver:
-    def __init__(self, root, build_dir, checks, jobs=None, cache=True, verbose=False):
+    def __init__(self, root, build_dir, checks, jobs=None, verbose=False):
         self.root = os.path.realpath(root)
         self.build_dir = os.path.realpath(build_dir)
         self.checks = checks
         self.jobs = jobs or os.cpu_count()
         self.cache_dir = os.path.join(self.root, "build", "rules-cache")
-        self.use_cache = cache
         self.verbose = verbose
         self._units = None
         self._pchs = Pchs(self)
@@ -812,41 +794,36 @@ class Driver:
     def _cache_path(self, unit):
         return os.path.join(self.cache_dir, "units", hashlib.sha1(unit.key.encode()).hexdigest() + ".json")
 
-    def _plan(self, checks, memo):
-        """What the run may take from the cache (cached) and what it must read (todo), each (unit, checks
-        wanted, its cache entry)."""
-        hashes = {m.NAME: self.module_hash(m) for m in checks}
+    def _plan(self, memo, hashes):
+        """The program units the run takes from the cache (cached) and those it must read (todo), each (unit, its
+        cache entry or None)."""
         todo, cached = [], []
         for u in self.all_units():
-            want = [m for m in checks if getattr(m, "UNITS", "program") == "all" or not u.is_test]
-            if not want:
+            if u.is_test:
                 continue
-            entry = None
-            if self.use_cache:
-                try:
-                    entry = json.load(open(self._cache_path(u)))
-                except (OSError, ValueError):
-                    entry = None
+            try:
+                entry = json.load(open(self._cache_path(u)))
+            except (OSError, ValueError):
+                entry = None
             if entry is not None and self._unshadowed(u, entry) and \
                     all(file_hash(os.path.join(self.root, p), memo) == h for p, h in entry["includes"].items()) and \
-                    all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want):
-                cached.append((u, want, entry))
-                continue
-            todo.append((u, want, entry))
-        return todo, cached, hashes
+                    all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in self.checks):
+                cached.append((u, entry))
+            else:
+                todo.append((u, entry))
+        return todo, cached
 
-    @staticmethod
-    def _uncarried(cached, carried):
+    def _uncarried(self, cached, carried):
         """Takes out of cached (and returns) the entries that left out a header for a check that no unit of the
         run carries any more (its carrier read again without it, or itself taken out): they are read again."""
         out = []
         while True:
             have = {n: set(v) for n, v in carried.items()}
-            for _u, want, entry in cached:
-                for m in want:
+            for _u, entry in cached:
+                for m in self.checks:
                     have[m.NAME].update(map(tuple, entry["facts"][m.NAME].get("carried", ())))
-            bad = [c for c in cached if any(not set(map(tuple, c[2]["facts"][m.NAME].get("skipped", ()))) <=
-                                            have[m.NAME] for m in c[1])]
+            bad = [c for c in cached if any(not set(map(tuple, c[1]["facts"][m.NAME].get("skipped", ()))) <=
+                                            have[m.NAME] for m in self.checks)]
             if not bad:
                 return out
             for c in bad:
@@ -859,40 +836,34 @@ class Driver:
         return "names" in entry and not shadowed(entry["names"], beside, search_folders(u.args),
                                                  tree_folder(self.root), self._there)
 
-    def run(self, checks=None):
-        checks = checks or self.checks
-        memo = {}
-        todo, cached, hashes = self._plan(checks, memo)
-        keep = (memo, hashes) if self.use_cache else None
+    def run(self):
+        memo, hashes = {}, {m.NAME: self.module_hash(m) for m in self.checks}
+        todo, cached = self._plan(memo, hashes)
         res = Results()
-        carried = {m.NAME: set() for m in checks}
-        for m in checks:
+        carried = {m.NAME: set() for m in self.checks}
+        for m in self.checks:
             res[m.NAME] = []
         while todo:
-            self._read(res, keep, todo, [m.__name__ for m in checks], carried)
+            self._read(res, todo, carried, memo, hashes)
             todo = self._uncarried(cached, carried)
-        for m in checks:
-            res[m.NAME][:0] = [entry["facts"][m.NAME]["facts"] for _u, want, entry in cached if m in want]
-        res.cached = len(cached)
-        for _u, want, entry in cached:
-            for m in want:
+        for m in self.checks:
+            res[m.NAME][:0] = [entry["facts"][m.NAME]["facts"] for _u, entry in cached]
+            for _u, entry in cached:
                 carried[m.NAME].update(map(tuple, entry["facts"][m.NAME].get("carried", ())))
+        res.cached = len(cached)
         self.carried = carried  # what a self-test's small units may leave out (Carry)
         return res
 
-    def _read(self, res, keep, todo, mod_names, carried):
-        """Reads the units of todo, each (unit, checks wanted, its old cache entry), in one pool; their facts go to
-        res, and to the cache when keep is (file hashes, check hashes); the headers they walked to carried."""
-        if not todo:
-            return
+    def _read(self, res, todo, carried, memo, hashes):
+        """Reads the units of todo, each (unit, its old cache entry), in one pool; their facts go to res and to the
+        cache (memo: the files' hashes; hashes: the checks'), the headers they walked to carried."""
         import multiprocessing as mp
         from concurrent.futures import ProcessPoolExecutor
         # A worker that dies (libclang can fall over) fails its unit, never the wait of the whole run.
-        with ProcessPoolExecutor(max(1, min(self.jobs, len(todo))), mp.get_context("fork"), _worker_init,
-                                 (self.root, self.build_dir, mod_names)) as pool:
-            futs = [pool.submit(_work, (u, [m.__name__.split(".")[-1] for m in want], self.pch_for(u)))
-                    for (u, want, entry) in todo]
-            for (u, want, entry), fut in zip(todo, futs):
+        with ProcessPoolExecutor(max(1, min(self.jobs, len(todo))), mp.get_context("fork"), _Reader.start,
+                                 (self.root, self.build_dir, [m.__name__ for m in self.checks])) as pool:
+            futs = [pool.submit(_work, u, self.pch_for(u)) for u, _entry in todo]
+            for (u, entry), fut in zip(todo, futs):
                 try:
                     out = fut.result()
                 except Exception as e:  # the worker died under it
@@ -901,20 +872,18 @@ class Driver:
                 if out["error"]:
                     res.faults.append("%s: clang read it with errors:\n    %s" % (u.file, "\n    ".join(out["error"])))
                     continue
-                for m in want:
+                for m in self.checks:
                     res[m.NAME].append(out["facts"][m.NAME])
                     carried[m.NAME].update(map(tuple, out["carried"].get(m.NAME, ())))
-                if keep is not None:
-                    self._write_cache(u, out, want, entry, *keep)
+                self._write_cache(u, out, entry, memo, hashes)
                 if self.verbose:
                     print("  read %s in %.1f s" % (u.sources[0] if u.sources else u.file, out["seconds"]),
                           file=sys.stderr)
 
-    def _write_cache(self, u, out, want, entry, memo, hashes):
+    def _write_cache(self, u, out, entry, memo, hashes):
         incs = {p: file_hash(os.path.join(self.root, p), memo) for p in out["includes"]}
-        old = entry if entry and entry.get("includes") == incs else {"facts": {}}
-        newf = dict(old["facts"])
-        for m in want:
+        newf = dict(entry["facts"]) if entry and entry.get("includes") == incs else {}
+        for m in self.checks:
             newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME],
                             "carried": out["carried"].get(m.NAME, []), "skipped": out["skipped"].get(m.NAME, [])}
         path = self._cache_path(u)

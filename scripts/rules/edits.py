@@ -1,36 +1,13 @@
-"""The number edits' check: every edit that takes a number goes through the one paste rule (KrNumEditPasteInto of
-ShellWidgets), so a spreadsheet cell pasted by Ctrl+V, Shift+Insert or the context menu is taken as its number or
-refused whole with its reason shown.
+"""The number edits' check (docs/testing.md, "The number edits' check"): every edit that takes a number goes
+through the one paste rule (KrNumEditPasteInto of ShellWidgets), so a cell pasted by Ctrl+V, Shift+Insert or the
+context menu is taken as its number or refused whole with its reason shown.
 
-From clang's reading of every translation unit the Windows build compiles (tests, test kits, fuzz targets and
-benchmarks left out) it takes
-- the classes and their bases (the edit classes are those over the dialog layer's CEdit), each class's message-map
-  entries for WM_PASTE and every function that handles WM_PASTE itself (a case or a comparison: WindowProc, a
-  subclass procedure), and the calls of every function (an address taken counts as a call);
-- the bindings of controls: DDX_Control, SubclassDlgItem, SubclassWindow, DDX_Text (with the type of its member),
-  edits created in code (Create, CreateEx, CreateWindowEx with the edit class, a style held in a local), styles set
-  later (ModifyStyle, SetWindowLong) and spins' buddies set in code (SetBuddy, UDM_SETBUDDY), every id and style
-  as the compiler evaluates it;
-- which template each dialog class shows (its IDD, its base constructor's template, a Create with a template).
-The .rc templates are read as text after the C preprocessor (the windres command's own -D and -I), statement by
-statement whatever the line layout.
-
-A class is under the paste rule (reached) when its own paste handling (a WM_PASTE entry, or WM_PASTE handled in a
-function of its own) reaches KrNumEditPasteInto and Shift+Insert comes to it (a function of the class or its bases
-reaches KrShiftInsertPastes, or sends WM_PASTE and reads VK_INSERT), or when it handles no paste and its base is
-reached. A number class is one over a reached class, one whose name says so, or one a number control is bound to;
-an edit class that is neither is named in NOT_NUMBER with its reason.
-
-A number control is an edit with ES_NUMBER (in its template, at its creation or set later), an edit before an
-up-down control or made a spin's buddy in code, an edit bound to a number class or to a member or through an id
-named as a number (m_limitPrice, KR_IDC_BOX_PRICE: a price edit carries no ES_NUMBER), an edit whose text DDX_Text
-moves into an integer or floating member, an edit whose text a function of its window reads (GetWindowText of its
-bound member, GetDlgItemText of its id) into a local that the same function reads as a number (the strict readers
-or a loose parse), whatever its names, and an editable combo box (CBS_DROPDOWN or CBS_SIMPLE). Each must be bound
-to a reached class (resolved per template: the bindings of the classes that show that template, or of the classes
-of the template's library that show none) or named in BARE_OK with its reason. Limits: a control id held at run time (a table of ids in a struct) is named in BOUND; a raw window's handle is
-followed within its expression only. Prints one line per fault and "number edits: N classes (N reached, N not), N controls (N bound, N bare),
-N named no number".
+facts() takes from clang's reading of each program unit the classes and their bases, each class's paste handling
+(a WM_PASTE message-map entry, WM_PASTE handled in a function of its own), the functions' calls, the bindings of
+controls, edits created or restyled in code, the controls whose text is read as a number, and the template each
+dialog class shows; judge() reads the .rc templates after the C preprocessor (read_templates) and holds every
+number control to a class the rule reaches (EditModel, Controls), or to its entry in NOT_NUMBER, BOUND or
+BARE_OK with the reason.
 """
 import copy
 import json

@@ -1,20 +1,9 @@
-"""The number prints' check: no text a window shows comes from a raw floating-point print. It reads every program
-source the Windows build compiles (tests, test kits, fuzz targets and benchmarks left out) as clang reads it, and
-fails on
-    a stream's << of a value whose type is floating (a double local, an auto local of a double, a call returning
-        one, a division that gives one: the type of the expression, whatever its spelling), unless the same
-        function set std::fixed and a precision on that stream before it;
-    DDX_Text of a double or a float (the dialog layer shows it with "%.*g": its decimals vary with the value);
-    to_string / to_wstring of a floating value (six decimals), to_chars of one without a fixed precision;
-    _gcvt, _fcvt, _ecvt and their kin;
-    a printf-style format fed a floating argument by a conversion that carries no precision ("%f", "%lf", "%e",
-        "%10f") or by any "%g"/"%G": the format is the string the compiler sees, split literals joined and macros
-        expanded, also when it is held in a variable the call names.
-A number is shown at its unit: a price with its instrument's decimals, a percentage with 2, an amount as its
-window's format. A print that is never shown (a log line, a file record, a key) is accepted when the line of the
-fault's statement, or a comment line of its own just above the statement, carries the marker "raw-number: <why>"
-with a reason (a text rule: the marker is read from the source's text); a marker covers its own statement only.
-std::defaultfloat, scientific, hexfloat, and unsetf of fixed or of the floatfield end a fixed notation set before.
+"""The number prints' check (docs/testing.md, "The number prints' check"): no text a window shows comes from a raw
+floating-point print: a stream's << of a floating value without std::fixed and a precision set on that stream
+before it in the same function, DDX_Text of a floating member, to_string / to_wstring / to_chars without a fixed
+precision, the _gcvt family, a printf-style format (as the compiler sees it) fed a floating argument by "%g" or a
+conversion without a precision. A print that is never shown passes with "raw-number: <why>" on a line of its
+statement or a comment line of its own just above it.
 
 Limits: a template's body is read as written, not per instantiation (a print of a dependent type is not judged);
 a format built at run time is not read.

@@ -1,40 +1,13 @@
-"""The order senders' check on clang's reading of the program: every function that sends an order-class request,
-or reaches one that does, is named in scripts/order-senders.txt; and no library holding a sender reads a number
-with a loose parse.
+"""The order senders' check (docs/testing.md, "The order senders' check"): every function that sends an
+order-class request, or reaches one that does, is named in scripts/order-senders.txt; and no library holding a
+sender reads a number with a loose parse unless the line says "reads-no-entry: <why>".
 
-A send is a call of the trade layer's routines, as the compiler resolves it (macros expanded, any included file):
-KR_SendRequest(wnd, kind, ...) and the engines' kit table's SendRequest field (the kind is the second argument),
-KR_ZIVeravSendReqData and the kit's ZIVeravSendReqData, CKR_ReqDataApi::OnReqData (the kind is the head's nFunNo,
-written in the same function or given to a head builder). A routine or a kit field named without a call (a
-pointer taken of it, kept anywhere, a namespace-level variable too) sends a kind that cannot be read.
-
-The check then follows the calls back: a call the compiler resolved (a member's, a constructor's, a base
-constructor's in an initializer list, an operator's, a template's instantiation), a virtual call (to each
-override in the tree), a call inside a lambda (it belongs to the function that defines the lambda, wherever the
-lambda is stored and called), a call a template makes on a value of its type parameter (to the method of each
-class the template is called with), a function whose address is taken (by the function or the namespace-level
-variable that takes it), and a WM_COMMAND sent or posted with an id (MAKEWPARAM(id, BN_CLICKED), a bare id, or a
-BM_CLICK to a dialog item) to the handler a message map binds to that id (ON_BN_CLICKED, ON_COMMAND...).
-
-A kind is the value the compiler computes for the argument (a sum of constants is its sum; an enumerator, a
-constant); a parameter passes on what each caller gives it; a member is what every write of it gives (a
-constructor's initializer list and a base constructor's included); a local is what its initializer and
-assignments give, and cannot be read once its address is taken or it is handed to a reference or pointer
-parameter (an out-parameter); anything else cannot be read.
-
-Every function that sends an order-class kind must be a "sender" entry with every field, or named on a sender's
-callers line; every function whose kind cannot be read must be listed (a sender, or "queries" with a why). An entry
-that sends nothing is stale. A sender entry with a "queue:" field is a worker queue's entry point: the code shows
-no call from it to the send (a task goes to a worker), so it sends its kinds line's kinds and its callers must be
-listed like any sender's. A "worker" entry names a queue routine: every function that calls it must be listed (a
-queue sender, or queries). A "table" entry names a function that points a table at the send routines (the
-engines' kit): the calls through the table are read where they are made.
-
-In every source and header of a library that holds a sender, a loose number parse (the ato*/_tto*/_wto* families,
-the str/wcs/_tcs to* conversions, every *scanf*, std::sto*, from_chars, StrToInt*, GetDlgItemInt, a number read
-by an input stream's >>), resolved by the compiler whatever macro or typedef names it, and a call of a function of
-another library that makes such a parse, fails unless the line, or the comment line above it, says
-"reads-no-entry: <why>".
+Its facts (senderfacts.py) are each unit's functions, calls, send sites with their kinds as terms, members'
+writes, message maps, WM_COMMAND routes and loose parses. The judgement joins them into a call graph (Graph: with
+virtual calls to each override the object can be, stored lambdas, a template's calls on its type parameter,
+commands routed to their message-map handlers), solves each send's kinds (Solver: a parameter is what its
+callers hand in, a member what its writes give), carries them back to the callers (analyse) and holds the result
+against the list's entries.
 """
 import os
 import re

@@ -1,51 +1,16 @@
-"""The kept servers' check, on the compiler's reading: every server id of the data layers (a market server handle
-or a trade server id) that a window, a control, an engine, the shell, the settings or a library of the program
-keeps across calls goes through the one rule of include/KrServerHeld.h: looked up again when its layer no longer
-knows it or its account has no login.
+"""The kept servers' check (docs/testing.md, "The kept servers' check"): every server id of the data layers that
+the program keeps across calls goes through the one rule of include/KrServerHeld.h, looked up again when its
+layer no longer knows it or its account has no login.
 
-What it reads, per translation unit the Windows build compiles (test, fuzz and bench units and the test kits
-left out; the two layers that hand the servers out read only for their headers' inline routines): every
-function's body (lambdas' too), constructor initialisers, namespace-level and default member initialisers, as
-clang resolves them (macros expanded, overloads and operators resolved, types canonical), into flows of values
-between entities: a variable (local, parameter, static, global), a member of the tree's types (by its
-declaration, whatever object holds it), a function's result, its parameters (what callers hand in, what it writes
-back through a non-const reference or pointer), a reference a routine hands out to its storage, and a window's
-stores (item data, window properties, window and class longs) per library.
-
-Where a server comes from: a read of a server list row's id (CKRZIVeravServerAccountInfo::nServerId,
-CKRRADorivuServerAccountInfo::nHandle). A row or a list of rows (a value of a row type, a list a layer's call or a
-kit's bound copy of it writes into its argument) keeps servers when an id is read from it outside the function
-that filled it: a whole row or a list kept in a member is a kept server then. Servers made by the shell's logins
-(KR_ZIVeravCreateServer, KR_RADorivuCreateServer) are the logins' own, not looked up, and are not followed.
-
-How a value is followed: assignments (compound ones too) and initialisers, copies of structs (a local struct
-filled with a server carries it wherever the struct goes; a member of the tree's types written in storage is
-itself the place), lambdas (their captures), std::tie and std:: helpers (make_pair, move...), calls (argument
-to parameter, parameter written back to the caller's argument, result to the caller: a getter that returns a
-kept member hands a server out), a reference a routine returns to its storage, containers' stores (operator[],
-push_back, insert, emplace, ...), range-for and iterators over containers, and the window's stores (SetItemData,
-SetProp, SetWindowLongPtr; their readers GetItemData, GetProp, GetWindowLongPtr read the store back). A value
-of a type that cannot hold a server (bool, floating, characters and strings, enumerations, untyped pointers)
-carries none, so a comparison or a text made from a server is no copy.
-
-A kept server is a member, a static or a global (or a container, array, struct or lambda of one), or a window's
-store, that a server reaches. It is under the rule when handed to KrHeldServerStale, KrHeldServerEnded or
-KrMarketServersStale: directly, through a local or a parameter that copies it (a kit routine built on the rule is
-followed through its parameter to every caller's argument), a getter that returns it, an iterator or a loop over
-it. Beside it the rule is written once: a condition that puts two KrHeldServerStale calls together
-(KrMarketServersStale says it), or a guard of its own before one (KrServerIdHeld and KrHeldServerEnded say it),
-is a fault.
-
-Lists (text truths; an entry that matches no place found fails the check): NOT_KEPT names what the reading finds
-that keeps no server across calls, with the reason read from the code; FRESH names kept servers taken anew before
-each use; PENDING names places whose owners are still putting them under the rule (counted apart, never as under
-the rule). Places are named by their declaring source and name.
-
-Limits (named here, not passed silently): an assignment written inside a macro whose operands are the macro's
-arguments is read from the text between them (the expansion's operator is not in the source), so it can be taken
-for a comma and missed; a server sent in a window message (SendMessage with LB_SETITEMDATA and
-the like) is not followed; a virtual call is followed to the method it names, not to its overrides; a list read
-again in the function that reads an id from it counts as read anew for that use, whatever the order of the two.
+Per unit of the Windows build (the two layers that hand the servers out read only for their headers' inline
+routines) it reads every function's body, constructor initialisers and namespace-level and default member
+initialisers into flows of values between entities: a variable, a member of the tree's types (by its
+declaration), a function's result and parameters (what callers hand in, what it writes back), a reference a
+routine hands out to its storage, a window's stores per library. A server comes from a read of a server list
+row's id (SERVER_FIELDS); a value of a type that cannot hold one (holdable) carries none. The judgement follows
+the flows from the servers to the places (members, statics, globals, window stores) and from the rule's
+arguments back to them; the lists NOT_KEPT, FRESH and PENDING name places with their reason (an entry that
+matches no place fails). Its limits are in docs/testing.md.
 """
 
 from rules.clangread import children, in_system_header, preorder, tops
@@ -866,8 +831,6 @@ class _Reader:
 
 def facts(tu, ctx):
     """The flows of one translation unit's program sources."""
-    if getattr(ctx.unit, "is_test", False):
-        return {"edges": [], "places": {}, "handed": [], "by_hand": [], "id_reads": []}
     import clang.cindex as ci
     r = _Reader(ci, ctx)
     r.read_scope(tu.cursor)
