@@ -164,6 +164,12 @@ def ctest_files(bdir):
     return out
 
 
+def property_faults(line):
+    """The verdict properties and run-narrowing arguments a line of CMake code names."""
+    out = [(prop, "verdict") for prop in VERDICT_PROPERTIES if re.search(r"(?<![\w-])" + prop + r"(?![\w-])", line)]
+    return out + [(m.group(1).rstrip("="), "narrowing") for m in NARROWING_ARG.finditer(line)]
+
+
 def registered_tests(bdir):
     """ctest's test names of a build, and (file, line, text) of each verdict or narrowing property."""
     names, props = set(), []
@@ -174,13 +180,9 @@ def registered_tests(bdir):
             m = re.match(r'\s*add_test\(\s*(?:\[=\[(.*?)\]=\]|"([^"]+)"|(\S+))', line)
             if m:
                 names.add(m.group(1) or m.group(2) or m.group(3))
-            if line.lstrip().startswith("#"):
-                continue
-            for prop in VERDICT_PROPERTIES:
-                if re.search(r"(?<![\w-])" + prop + r"(?![\w-])", line):
-                    props.append((p, i, f"the configure registered a test with {prop}"))
-            for m in NARROWING_ARG.finditer(line):
-                props.append((p, i, f"the configure registered a test run with {m.group(1).rstrip('=')}"))
+            for what, kind in property_faults(line) if not line.lstrip().startswith("#") else ():
+                props.append((p, i, f"the configure registered a test {'with' if kind == 'verdict' else 'run with'} "
+                                    f"{what}"))
     return names, props
 
 
@@ -200,6 +202,9 @@ REG_PARAM = re.compile(r'GetTestSuitePatternHolder\s*<[^;]*?>\s*\(\s*"(\w+)"\s*,
 REG_TYPED = re.compile(r'Register\s*\(\s*""\s*,\s*' + LOC + r'\s*,\s*"(\w+)"\s*,\s*"(\w+)"')
 REG_TYPED_INST = re.compile(r'Register\s*\(\s*"(\w+)"\s*,\s*' + LOC + r'\s*,\s*&\s*gtest_typed_test_suite_p_state_(\w+)_\s*,')
 REG_TYPED_P = re.compile(r'\.\s*AddTestName\s*\(\s*"((?:\\.|[^"\\])*)"\s*,\s*(\d+)\s*,\s*"(\w+)"\s*,\s*"(\w+)"\s*\)')
+REGISTRATIONS = ((REG_TEST, "T", (1, 2, 3, 4)), (REG_PARAM, "P", (1, 6, 2, 3)), (REG_PARAM, "PI", (1, 5, 2, 3)),
+                 (REG_TYPED, "Y", (3, 4, 1, 2)), (REG_TYPED_INST, "YI", (4, 1, 2, 3)),
+                 (REG_TYPED_P, "YP", (3, 4, 1, 2)))
 
 
 def unescape(s):
@@ -257,20 +262,11 @@ def read_unit(text, directory, root):
                 lines.append((f, n + j, l))
     deps = {f for f in files if f.startswith(root)}
     text = "\n".join(tree_text)
-    regs = []
-    for m in REG_TEST.finditer(text):
-        regs.append(("T", m.group(1), m.group(2), path_of(m.group(3)), int(m.group(4))))
-    for m in REG_PARAM.finditer(text):
-        if m.group(4) == "AddTestPattern":
-            regs.append(("P", m.group(1), m.group(6) or "", path_of(m.group(2)), int(m.group(3))))
-        else:
-            regs.append(("PI", m.group(1), m.group(5), path_of(m.group(2)), int(m.group(3))))
-    for m in REG_TYPED.finditer(text):
-        regs.append(("Y", m.group(3), m.group(4), path_of(m.group(1)), int(m.group(2))))
-    for m in REG_TYPED_INST.finditer(text):
-        regs.append(("YI", m.group(4), m.group(1), path_of(m.group(2)), int(m.group(3))))
-    for m in REG_TYPED_P.finditer(text):
-        regs.append(("YP", m.group(3), m.group(4), path_of(m.group(1)), int(m.group(2))))
+    # (kind, suite, name, file, line) of each registration, by the groups of its pattern that hold them; a
+    # parameterized suite's matches are its tests (P, AddTestPattern) or its instantiations (PI)
+    regs = [(kind, m.group(a), m.group(b) or "", path_of(m.group(f)), int(m.group(n)))
+            for pattern, kind, (a, b, f, n) in REGISTRATIONS for m in pattern.finditer(text)
+            if pattern is not REG_PARAM or (m.group(4) == "AddTestPattern") == (kind == "P")]
     faults = set()
     toks = []  # (text, file, line)
     for f, n, l in lines:
@@ -571,12 +567,9 @@ def cmake_property_faults(root, faults):
         for n, line in enumerate(text.split("\n"), 1):
             code = re.sub(r'"(?:\\.|[^"\\])*"', lambda m: m.group(0) if "#" not in m.group(0) else '""', line)
             code = code.split("#", 1)[0]
-            for prop in VERDICT_PROPERTIES:
-                if re.search(r"(?<![\w-])" + prop + r"(?![\w-])", code):
-                    fault(faults, (os.path.realpath(path), n), f"ctest property {prop}: it changes a test's verdict")
-            for m in NARROWING_ARG.finditer(code):
-                fault(faults, (os.path.realpath(path), n), f"a test run with {m.group(1).rstrip('=')}: it narrows or "
-                                                            "changes what the run covers")
+            for what, kind in property_faults(code):
+                fault(faults, (os.path.realpath(path), n), f"ctest property {what}: it changes a test's verdict"
+                      if kind == "verdict" else f"a test run with {what}: it narrows or changes what the run covers")
 
 
 def registration_faults(seen, faults):

@@ -126,6 +126,25 @@ def search_folders(args):
         i += 1
     return quote + main + after
 
+def read_list(path, kinds):
+    """A check's list in scripts/: {kind: {(field, ...): reason}}. An entry is a line "<kind> <field> ..." with its
+    reason on the indented lines below it; a line starting with # is a comment. A line of no kind is a fault."""
+    out, entry = {k: {} for k in kinds}, None
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            if line[0] in " \t" and entry is not None:
+                entry[0][entry[1]] = (entry[0][entry[1]] + " " + line.strip()).strip()
+                continue
+            kind, *fields = line.split()
+            if kind not in out or not fields:
+                raise RulesFault("%s:%d: not an entry (%s)" % (path, n, ", ".join(kinds)))
+            entry = (out[kind], tuple(fields))
+            out[kind][entry[1]] = ""
+    return out
+
+
 def tree_folder(root):
     """Whether a folder is the tree's own (an edit can add a file there), not the build folder's."""
     build = os.path.join(root, "build")

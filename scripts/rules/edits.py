@@ -6,8 +6,8 @@ facts() takes from clang's reading of each program unit the classes and their ba
 (a WM_PASTE message-map entry, WM_PASTE handled in a function of its own), the functions' calls, the bindings of
 controls, edits created or restyled in code, the controls whose text is read as a number, and the template each
 dialog class shows; judge() reads the .rc templates after the C preprocessor (read_templates) and holds every
-number control to a class the rule reaches (EditModel, Controls), or to its entry in NOT_NUMBER, BOUND or
-BARE_OK with the reason.
+number control to a class the rule reaches (EditModel, Controls), or to its entry in its list
+(scripts/number-edits.txt) with the reason.
 """
 import copy
 import json
@@ -17,7 +17,7 @@ import subprocess
 
 from rules import clangread
 from rules.clangread import children, preorder
-from rules.compdb import library_of, program_file
+from rules.compdb import RulesFault, library_of, program_file, read_list
 
 NAME = "number edits"
 UNITS_DIR = "edits"  # its self-tests: scripts/rules/units/edits
@@ -33,56 +33,19 @@ NUMBER_READERS = {"KrOrderPrice", "KrOrderQuantity", "KrSignedDecimal", "OrderPr
 FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "CONVERSION_FUNCTION", "FUNCTION_TEMPLATE"}
 CLASSES = {"CLASS_DECL", "STRUCT_DECL", "CLASS_TEMPLATE"}
 
-# Edit classes that take no number: (class, the folder of its library) -> why.
-NOT_NUMBER = {
-    ("CKR_SmartSearchEdit", "controls/QuickFind"): "the search box: codes and names, found as typed",
-    ("CKRStockCodeEdit", "windows/StockKit"): "a stock code (six characters), pasted whole by the kit's code rule",
-    ("CKRStockCodeEdit", "windows/StockDesk"): "the stock window's code edit over the kit's",
-    ("CKREditForList", "controls/WidgetKit"): "a report list's cell editor; its number modes serve columns made "
-                                              "editable by SetCanEditColumn, which no window calls (WidgetKit lies "
-                                              "below ShellWidgets: such a column would need the rule handed down)",
-    ("CInPlaceEdit", "controls/GridBox"): "a grid cell's text editor; a number cell's editor is its own subclass "
-                                          "(the strategy builder's CNumberEdit and CPriceEdit)",
-    ("CLMGEdit", "controls/LumeGrid"): "the grid kit's plain edit; its number subclass (the ETF panels' CEditNumber) "
-                                       "has its own paste handler",
-    ("CLMGInplaceEdit", "controls/LumeGrid"): "the grid's in-place editor of item labels (the ETF grids, the one "
-                                              "program grid of this kit, open none)",
-}
-# Number controls bound to their class through a table of control ids held at run time, which no constant shows:
-# (template source, control id) -> (class, library, where it is bound). The class must be reached.
-BOUND = {
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OB_PRICE"):
-        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price: CKR_OrderBoxBase::DoDataExchange, *m_pPrice"),
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OB_QTY"):
-        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity: CKR_OrderBoxBase::DoDataExchange, m_qty"),
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_PRICE"):
-        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price: CKR_OrderBoxBase::DoDataExchange, *m_pPrice"),
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_QTY"):
-        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity: CKR_OrderBoxBase::DoDataExchange, m_qty"),
-    ("windows/ComboBuilder/src/ComboBuilder.rc", "7087"):
-        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price of the combination box (KR_IDC_CBOX_PRICE)"),
-    ("windows/ComboBuilder/src/ComboBuilder.rc", "7085"):
-        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity of the combination box (KR_IDC_CBOX_QTY)"),
-    ("settings/SettingsVault/res/SettingsVault.rc", "14064"):
-        ("CEditEx", "settings/SettingsVault", "KrParamPageIds .fixedEdit: CKR_ParamPageBase::DoDataExchange"),
-    ("settings/SettingsVault/res/SettingsVault.rc", "14080"):
-        ("CEditEx", "settings/SettingsVault", "KrParamPageIds .fixedEdit: CKR_ParamPageBase::DoDataExchange"),
-}
-# Number-style controls and editable combo boxes that take no number: (template source, control id as the
-# template writes it) -> why.
-BARE_OK = {
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_CODE"): "a contract code (digits, not a number)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11006"): "a leg's contract code (kLegCodeIds)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11016"): "a leg's contract code (kLegCodeIds)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11031"): "a leg's contract code (kLegCodeIds)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11036"): "a leg's contract code (kLegCodeIds)",
-    ("windows/BreadthView/src/BreadthView.rc", "13002"): "an editable combo box of underlyings: a code or a name",
-    ("windows/LadderDesk/src/LadderDesk.rc", "20001"): "an editable combo box of contract codes",
-    ("windows/StockDesk/src/StockDeskTrade.rc", "KR_IDC_BOX_MODE"): "an editable combo box of order modes "
-                                                                   "(限价委托, 市价委托): names",
-    ("windows/StockDesk/src/StockDeskTrade.rc", "KR_IDC_BOX_MARKETTYPE"): "an editable combo box of market order "
-                                                                         "types: names",
-}
+# The lists (each entry with its reason): edit classes that take no number, number controls bound to their class
+# through a table of control ids held at run time (which no constant shows; the class must be reached), and
+# number-style controls or editable combo boxes that take no number.
+LIST = "scripts/number-edits.txt"
+
+
+def read_lists(path):
+    """{(class, library): why}, {(template source, id): (class, library, where bound)}, {(template source, id as the
+    template writes it): why}."""
+    lists = read_list(path, ("not-number", "bound", "bare"))
+    if any(len(k) != 4 for k in lists["bound"]):
+        raise RulesFault("%s: a bound entry names a template source, a control id, a class and its library" % LIST)
+    return lists["not-number"], {k[:2]: k[2:] + (where,) for k, where in lists["bound"].items()}, lists["bare"]
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -809,7 +772,8 @@ class EditModel:
     number controls found in code, and what the judgement asks of them: which classes the paste rule reaches,
     which take no number, which template a binding holds for."""
 
-    def __init__(self, facts_list):
+    def __init__(self, facts_list, not_number):
+        self.not_number = not_number
         self.classes, self.funcs, self.entries, self.bindings, self.numbers, self.ties = {}, {}, [], [], [], {}
         self._merge(facts_list)
         self.by_name = {}
@@ -920,7 +884,7 @@ class EditModel:
         return r
 
     def named_no_number(self, key):
-        return (self.classes[key]["name"], self.lib(key)) in NOT_NUMBER
+        return (self.classes[key]["name"], self.lib(key)) in self.not_number
 
     def no_number(self, key):
         if self.named_no_number(key):
@@ -944,8 +908,8 @@ class EditModel:
 class Controls:
     """The number controls found (where, what, class key or None, how bound, ok, why) and the number classes."""
 
-    def __init__(self, model, written):
-        self.m, self.written = model, written
+    def __init__(self, model, written, bound, bare):
+        self.m, self.written, self.bound_listed, self.bare = model, written, bound, bare
         self.rows, self.number_classes, self.found_listed = [], set(), set()
 
     def listed_key(self, rc, cid, table):
@@ -1003,23 +967,23 @@ class Controls:
             return
         where = "%s:%d" % (rc, c["line"])
         what = "%s %s" % (whats[0], c["id"]) + (" (%s)" % "; ".join(whats[1:]) if whats[1:] else "")
-        lk = self.listed_key(rc, c["id"], BOUND)
+        lk = self.listed_key(rc, c["id"], self.bound_listed)
         if lk:
             self.found_listed.add(lk)
-            cname, clib, how = BOUND[lk]
+            cname, clib, how = self.bound_listed[lk]
             keys = [k for k in self.m.by_name.get(cname, []) if self.m.lib(k) == clib]
             if keys:
                 self.number_classes.add(keys[0])
                 self.rows.append((where, what, keys[0], how) + self.m.reached(keys[0]))
             else:
-                self.rows.append((where, what, None, "", False, "BOUND names %s of %s, which is no class of the "
+                self.rows.append((where, what, None, "", False, "its bound entry names %s of %s, which is no class of the "
                                   "tree" % (cname, clib)))
             return
-        lk = self.listed_key(rc, c["id"], BARE_OK)
+        lk = self.listed_key(rc, c["id"], self.bare)
         bound = self.bound(rc, d, c)
         if lk:  # named as taking no number, with its reason
             self.found_listed.add(lk)
-            self.rows.append((where, what, None, "", True, "named: " + BARE_OK[lk]))
+            self.rows.append((where, what, None, "", True, "named: " + self.bare[lk]))
         elif not bound:
             self.rows.append((where, what, None, "", False, "bound to no edit class: a bare %s, which the paste "
                               "rule never reaches" % c["kind"]))
@@ -1044,12 +1008,13 @@ class Controls:
 
 
 def judge(facts_list, ctx):
-    m = EditModel(facts_list)
+    not_number, bound, bare = read_lists(ctx.path(LIST))
+    m = EditModel(facts_list, not_number)
     faults = ["%s: %s handles WM_PASTE without KrNumEditPasteInto: a number field's paste would miss the paste "
               "rule" % (f["paste"][0], f["name"]) for u, f in sorted(m.funcs.items())
               if f["paste"] and f["class"] is None and f["program"] and not m.reaches(u, RULE)]
-    templates, written = read_templates(ctx, set(BOUND) | set(BARE_OK))
-    ctl = Controls(m, written)
+    templates, written = read_templates(ctx, set(bound) | set(bare))
+    ctl = Controls(m, written, bound, bare)
     for rc, dialogs in sorted(templates.items()):
         for d in dialogs:
             for i, c in enumerate(d["controls"]):
@@ -1073,7 +1038,7 @@ def judge(facts_list, ctx):
     n_bound = sum(1 for r in ctl.rows if r[2] is not None)
     summary = ("number edits: %d classes (%d reached, %d not), %d controls (%d bound, %d bare), %d named no number" %
                (len(shown), n_reached, len(shown) - n_reached + len(unclassified), len(ctl.rows), n_bound,
-                len(ctl.rows) - n_bound, len(NOT_NUMBER)))
+                len(ctl.rows) - n_bound, len(not_number)))
     return not faults, summary, faults
 
 
@@ -1088,8 +1053,8 @@ def _class_faults(m, numbers, unclassified):
                        (m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"], why))
     for key in unclassified:
         out.append("%s:%d: edit class %s: takes it a number? put its paste through KrNumEditPasteInto, or name it "
-                   "in NOT_NUMBER of scripts/rules/edits.py with the reason" % (
-                       m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"]))
+                   "in %s as not-number with the reason" % (
+                       m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"], LIST))
     return out
 
 
@@ -1097,11 +1062,11 @@ def _list_faults(m, ctl):
     """Entries of the lists that no longer match the tree."""
     out = []
     lib_names = {(c["name"], library_of(c["file"] or "")) for k, c in m.classes.items() if k in m.edits}
-    for k in sorted(NOT_NUMBER):
+    for k in sorted(m.not_number):
         if k not in lib_names:
-            out.append("%s: named in NOT_NUMBER but no edit class of the tree: drop or mend its entry" % (k,))
-    for k in sorted(set(BOUND) | set(BARE_OK)):
+            out.append("%s: named not-number but no edit class of the tree: drop or mend its entry" % (k,))
+    for k in sorted(set(ctl.bound_listed) | set(ctl.bare)):
         if k not in ctl.found_listed:
-            out.append("%s: named in BOUND or BARE_OK but no number control of its template: drop or mend its "
+            out.append("%s: named bound or bare but no number control of its template: drop or mend its "
                        "entry" % (k,))
     return out

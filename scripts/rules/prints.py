@@ -24,8 +24,6 @@ FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "LAMBDA_EXP
          "CONVERSION_FUNCTION"}
 
 
-
-
 def _kind_name(c):
     try:
         return c.kind.name
@@ -43,17 +41,12 @@ def _strip(c):
     return c
 
 
-FLOATING = None
+TK = clangread.ci.TypeKind
+FLOATING = {TK.FLOAT, TK.DOUBLE, TK.LONGDOUBLE} | {getattr(TK, k) for k in ("FLOAT128", "HALF", "FLOAT16", "IBM128")
+                                                  if hasattr(TK, k)}
 
 
 def _floating(c):
-    global FLOATING
-    if FLOATING is None:
-        from clang.cindex import TypeKind
-        FLOATING = {TypeKind.FLOAT, TypeKind.DOUBLE, TypeKind.LONGDOUBLE}
-        for extra in ("FLOAT128", "HALF", "FLOAT16", "IBM128"):
-            if hasattr(TypeKind, extra):
-                FLOATING.add(getattr(TypeKind, extra))
     try:
         t = c.type.get_canonical()
         if t.kind.name in ("LVALUEREFERENCE", "RVALUEREFERENCE"):

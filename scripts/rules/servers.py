@@ -9,12 +9,12 @@ declaration), a function's result and parameters (what callers hand in, what it 
 routine hands out to its storage, a window's stores per library. A server comes from a read of a server list
 row's id (SERVER_FIELDS); a value of a type that cannot hold one (holdable) carries none. The judgement follows
 the flows from the servers to the places (members, statics, globals, window stores) and from the rule's
-arguments back to them; the lists NOT_KEPT, FRESH and PENDING name places with their reason (an entry that
+arguments back to them; its list (scripts/kept-servers.txt) names places with their reason (an entry that
 matches no place fails). Its limits are in docs/testing.md.
 """
 
 from rules.clangread import children, in_system_header, preorder, tops
-from rules.compdb import library_of, program_file
+from rules.compdb import library_of, program_file, read_list
 
 NAME = "kept servers"
 UNITS_DIR = "servers"  # its self-tests: scripts/rules/units/servers
@@ -51,75 +51,9 @@ CONTAINER_COUNTS = {"size", "empty", "count", "length", "capacity", "max_size", 
 COMPARE_OPS = {"==", "!=", "<", ">", "<=", ">=", "&&", "||", "<=>"}
 ASSIGN_OPS = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="}
 
-# Written from a server but keeping none of the data layers' servers across calls: (source, name) -> why, read
-# from the code.
-NOT_KEPT = {
-    ("windows/OrderDesk/include/KrBidAskWnd.h", "m_nHandle"):
-        "a copy its order box hands in with the contract (OrderKit's entry, under the rule), handed again on the "
-        "box's timer once the entry holds another market server",
-    ("controls/DepthBoard/include/KrDepthBoard.h", "m_handle"):
-        "a copy its owner hands in with each code shown (OnSetMarketID, SetStockCode's handle): the stock desk's "
-        "frame after RefreshAccountBlock's lookup under the rule, the ETF desk from its market data (under the rule)",
-    ("engines/CondTrigger/src/CondTriggerEngine.h", "m_orders"):
-        "each fired order's record keeps the server it was sent to, read only to fetch that request's own answer "
-        "(GetAns by its pack id) from the server that holds it; no new request is addressed by it",
-    ("tradedata/TradePipe/src/TradePipe.cpp", "sent"):
-        "each sent request's record (by pack id) keeps the server it went to, read only to fetch that request's "
-        "answer and forgotten once the layer no longer keeps it; no new request is addressed by it",
-    ("windows/RiskNoticeBoard/include/KrRiskNoticeBoard.h", "m_nSubscribedOn"):
-        "the stock market server the underlyings' quotes were last asked of, compared with the held one "
-        "(m_nStockMarket, under the rule) to ask them again on a new one; no request is addressed by it",
-    ("windows/StrategyDesk/include/KrStrategyDesk.h", "m_nQuotesServer"):
-        "the option market server the window's quotes were last asked of, compared with the desk's held one "
-        "(optionMarketServer, under the rule) to ask them again on a new one",
-    ("shell/Quorvane/include/KrLoginDlg.h", "serverId"):
-        "the server the login's creation threads made for the account being logged in (the one the login owns and "
-        "ends before it makes the next), not one looked up from the lists and kept",
-    ("shell/Quorvane/include/KrLoginDlg.h", "m_nPrevServerId"):
-        "the login's own server before a switch of trade kind, compared with the new one to tell when the new "
-        "creation is ready; no request is addressed by it",
-    ("shell/LoginBatch/src/MultiLoginRules.h", "id"):
-        "the batch login's own connection of each row: it makes them (KR_ZIVeravCreateServer) and ends them, the "
-        "ones logged in already taken from the list as it opens; not a server a window looked up and kept",
-    ("shell/LoginBatch/src/MultiLoginDlg.h", "m_sent"):
-        "each batch login request with the row's own connection it went to, read only to match its answer",
-}
-# Kept servers taken anew from their layer's list before each use or on every tick of the window's timer: a
-# server that ended is never used past the next lookup. (source, name) -> where the lookups are.
-FRESH = {
-    ("windows/OptionKeyDesk/include/KrOkdQuery.h", "m_nStockMarket"):
-        "OkdQueryHold.cpp ReadPositions takes it anew (FindMarketServer) before each read of the positions",
-    ("windows/OptionKeyDesk/include/KrOkdQuery.h", "m_nMarket"):
-        "OkdQueryCancel.cpp takes it anew on every tick of the pane's timer, when shown, on a refresh, before "
-        "each cancel or chase and in MarketUp",
-    ("windows/QueryDeck/include/KrQueryCancelPane.h", "m_nMarket"):
-        "CancelPane.cpp FindMarket takes it anew on every tick of the pane's timer, when shown and in "
-        "MarketLinked",
-    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hOptionMarket"):
-        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
-    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hStockMarket"):
-        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
-    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hTrade"):
-        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer (the first option server with a login)",
-    ("engines/PlaybookStore/src/PlaybookMarket.h", "m_nHandle"):
-        "PlaybookStoreEngine.cpp makes one CKR_PlaybookMarket per exported call, a local that ends with it; its "
-        "constructor takes the handle anew from KrPlaybook_FindOptionMarketHandle (kept process-wide under "
-        "KrHeldServerStale, looked up again once it ended)",
-    ("controls/AccountServiceKit/include/KrAccountServiceKit.h", "m_entries"):
-        "ServiceKit.cpp: the trade servers' records the held server (m_nServer, under the rule) was taken from; Hold "
-        "releases them and reads them again with it (Rebind) once the rule finds it ended or without its login",
-    ("engines/LegBook/core/include/KrLegBookData.h", "account"):
-        "each position side's trade account, bound from the registry: LegBookFeed.cpp KR_RefreshTradeAccounts drops "
-        "every registered server the rule finds ended (KrHeldServerStale) and registers the list's new ones, and "
-        "KR_RegisterTradeAccount's Rebind sets the new server into every side of the same account",
-    ("engines/RiskGate/src/RiskGate.cpp", "account_"):
-        "RiskGate.cpp Begin sets it to none before each check (the order, price and contract-kind checks) and "
-        "HasAccount takes it anew (FirstOptionAccount, the first option server with a login) at the check's first "
-        "need",
-}
-# Kept servers whose owners are still putting them under the rule: (source, name) -> who.
-PENDING = {
-}
+# The lists: places that keep no server across calls, kept servers taken anew before each use, places still to
+# be put under the rule, each with its reason.
+LIST = "scripts/kept-servers.txt"
 
 
 def _program_rel(ctx, path, headers=False):
@@ -924,8 +858,9 @@ class Flows:
 
 def judge(facts_list, ctx):
     # The lists, with the entries a self-test's small units add (ctx.lists).
-    not_kept, fresh, pending = ({**table, **ctx.lists.get(name, {})} for name, table in
-                                (("NOT_KEPT", NOT_KEPT), ("FRESH", FRESH), ("PENDING", PENDING)))
+    lists = read_list(ctx.path(LIST), ("not-kept", "fresh", "pending"))
+    not_kept, fresh, pending = ({**lists[kind], **ctx.lists.get(kind, {})} for kind in ("not-kept", "fresh",
+                                                                                          "pending"))
     g = Flows(facts_list, ctx.memo("servers"))
     kept = g.kept()
     # Under the rule: what is handed to it, and behind a handed local, parameter or result, what flows into it.
