@@ -29,25 +29,12 @@ except ImportError:  # a Python other than Debian's: its packages hold the bindi
     import clang.cindex as ci
 
 
-def _libclang():
-    cands = []
-    try:
-        libdir = subprocess.run(["llvm-config-14", "--libdir"], capture_output=True, text=True).stdout.strip()
-        if libdir:
-            cands.append(os.path.join(libdir, "libclang-14.so.1"))
-            cands.append(os.path.join(libdir, "libclang.so.1"))
-    except OSError:
-        pass
-    cands += ["/usr/lib/x86_64-linux-gnu/libclang-14.so.1", "/usr/lib/llvm-14/lib/libclang-14.so.1",
-              "/usr/lib/llvm-14/lib/libclang.so.1"]
-    for c in cands:
-        if os.path.exists(c):
-            return c
-    raise SystemExit("rules: libclang-14 not found (scripts/setup.sh installs python3-clang-14 and libclang-14)")
-
-
-if not ci.Config.loaded:
-    ci.Config.set_library_file(_libclang())
+if not ci.Config.loaded:  # the libclang of the pinned clang (scripts/setup.sh installs it)
+    lib = next((p for p in ("/usr/lib/x86_64-linux-gnu/libclang-14.so.1", "/usr/lib/llvm-14/lib/libclang-14.so.1",
+                            "/usr/lib/llvm-14/lib/libclang.so.1") if os.path.exists(p)), None)
+    if lib is None:
+        raise SystemExit("rules: libclang-14 not found (scripts/setup.sh installs python3-clang-14 and libclang-14)")
+    ci.Config.set_library_file(lib)
 
 
 class Walks:
@@ -114,6 +101,26 @@ LIB = _register()
 in_system_header = LIB.clang_Location_isInSystemHeader
 
 
+def kind_name(c):
+    """A cursor's kind by name ("" for a kind the bindings do not know)."""
+    try:
+        return c.kind.name
+    except ValueError:
+        return ""
+
+
+def file_bytes(path):
+    """A file's bytes (b"" when it cannot be read), read once a unit."""
+    texts = WALKS.memo("file bytes")
+    if path not in texts:
+        try:
+            with open(path, "rb") as f:
+                texts[path] = f.read()
+        except OSError:
+            texts[path] = b""
+    return texts[path]
+
+
 def evaluate(c):
     """The compiler's value of a constant expression: an int, a str (a string literal) or None."""
     r = LIB.clang_Cursor_Evaluate(c)
@@ -150,11 +157,6 @@ def visit_children(c, system=True):
         return 1
     LIB.clang_visitChildren(c, ci.callbacks["cursor_visit"](visit if system else visit_tree), out)
     return out
-
-
-def specialized_template(c):
-    """The template a specialization was made from, or None."""
-    return LIB.clang_getSpecializedCursorTemplate(c)
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))

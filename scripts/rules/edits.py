@@ -50,11 +50,7 @@ def read_lists(path):
 
 # ---------------------------------------------------------------------------------------------------------------
 # libclang helpers
-def _kind(c):
-    try:
-        return c.kind.name
-    except ValueError:
-        return ""
+_kind = clangread.kind_name
 
 
 def _strip(c):

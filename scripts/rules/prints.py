@@ -24,11 +24,7 @@ FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "LAMBDA_EXP
          "CONVERSION_FUNCTION"}
 
 
-def _kind_name(c):
-    try:
-        return c.kind.name
-    except ValueError:  # a cursor kind the bindings do not know
-        return ""
+_kind_name = clangread.kind_name
 
 
 def _strip(c):

@@ -37,6 +37,7 @@ def load_rows(mod):
 
 class SelfTests:
     """The rows of the checks, run against the tree's facts of one run (driver, results)."""
+    this = None  # a forked worker's own (_worker)
 
     def __init__(self, driver, results, mods):
         self.driver, self.results, self.mods = driver, results, mods
@@ -178,22 +179,19 @@ class SelfTests:
         return (None if not passed else "%s self-test passed the check: %s" % (m.NAME, desc)), time.time() - t0
 
 
-_RUNNER = []  # the forked worker's SelfTests (inherited from the parent, never pickled)
-
-
 def _worker(runner):
-    _RUNNER[:] = [runner]
+    SelfTests.this = runner  # the forked worker's (inherited from the parent, never pickled)
     gc.disable()  # a short-lived fork: the collector's passes over the tree's facts cost more than they free
 
 
 def _case(k):
-    m, i = _RUNNER[0].cases()[k]
-    return _RUNNER[0].run_case(m, i)
+    m, i = SelfTests.this.cases()[k]
+    return SelfTests.this.run_case(m, i)
 
 
 def _base(k):
     """A small source's unedited facts (or the fault that kept it unread)."""
-    t = _RUNNER[0]
+    t = SelfTests.this
     m, rel = t.reads[k]
     try:
         return t.read(m, rel, t.rows[m.NAME][0]), None

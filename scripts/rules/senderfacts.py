@@ -84,7 +84,7 @@ def evaluate(c):
 def template_of(c):
     """The template a specialization was made from (the function or method itself otherwise)."""
     try:
-        t = clangread.specialized_template(c)
+        t = clangread.LIB.clang_getSpecializedCursorTemplate(c)
     except Exception:
         t = None
     return t if t is not None and t.kind != K.NO_DECL_FOUND else c
@@ -151,22 +151,9 @@ class Reader:
         self.stores = []     # [function, member]: a function that defines a lambda and names a callable member
         self.fcalls = []     # [function, member, line, file]: a call of a callable member
         self.pure = []       # pure virtual methods
-        self.lines = {}
-
-    # -- text of the tree's files (for the markers and the operator of an assignment)
-    def text(self, path):
-        t = self.lines.get(path)
-        if t is None:
-            try:
-                with open(path, "rb") as f:
-                    t = f.read()
-            except OSError:
-                t = b""
-            self.lines[path] = t
-        return t
 
     def marked(self, path, line):
-        return marker_of(self.text(path).decode("utf-8", "replace").split("\n"), line)
+        return marker_of(clangread.file_bytes(path).decode("utf-8", "replace").split("\n"), line)
 
     def where(self, c):
         loc = c.location
@@ -179,7 +166,7 @@ class Reader:
         f = lhs.extent.end.file
         if f is None:
             return ""
-        t = self.text(f.name)
+        t = clangread.file_bytes(f.name)
         i = lhs.extent.end.offset
         while i < len(t) and t[i:i + 1] in b" \t\r\n)":
             i += 1

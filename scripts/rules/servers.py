@@ -13,7 +13,7 @@ arguments back to them; its list (scripts/kept-servers.txt) names places with th
 matches no place fails). Its limits are in docs/testing.md.
 """
 
-from rules.clangread import children, in_system_header, preorder, tops
+from rules.clangread import children, file_bytes, in_system_header, preorder, tops
 from rules.compdb import library_of, program_file, read_list
 
 NAME = "kept servers"
@@ -79,7 +79,6 @@ class _Reader:
         self.places = {}  # entity -> [rel, line, name, what]
         self.handed = set()  # (entity, rel, line)
         self.by_hand = set()  # (rel, line, what)
-        self.texts = {}
         self.rels = {}
         self.fn = None  # the function being read (its USR) and its cursor
         self.fn_ref = None
@@ -114,15 +113,6 @@ class _Reader:
         if key not in self.rels:
             self.rels[key] = _program_rel(self.ctx, name, headers=True)
         return self.rels[key]
-
-    def text(self, path):
-        if path not in self.texts:
-            try:
-                with open(path, "rb") as fh:
-                    self.texts[path] = fh.read()
-            except OSError:
-                self.texts[path] = b""
-        return self.texts[path]
 
     # -- types
     def holdable(self, t):
@@ -232,7 +222,7 @@ class _Reader:
         a, b = ch[0].extent.end, ch[1].extent.start
         if a.file is None or b.file is None or a.file.name != b.file.name or b.offset < a.offset:
             return None
-        t = self.text(a.file.name)[a.offset:b.offset].decode("utf-8", "replace")
+        t = file_bytes(a.file.name)[a.offset:b.offset].decode("utf-8", "replace")
         t = t.replace("\\\n", "").strip()
         return t or None
 
