@@ -240,6 +240,14 @@ def _carry_check():
     return faults
 
 
+def _sources(src, root, build_dir):
+    """The tree's sources a compile command compiles, relative to the root: a unity batch's, or its own."""
+    if "/Unity/unity_" in src:
+        text = open(src, encoding="utf-8", errors="replace").read()
+        return [os.path.relpath(os.path.realpath(p), root) for p in re.findall(r'#include "([^"]+)"', text)]
+    return [os.path.relpath(src, root)] if src.startswith(root + "/") and not src.startswith(build_dir + "/") else []
+
+
 def units(root, build_dir):
     """The translation units of the Windows build, from its compile commands (resource scripts left out)."""
     root = os.path.realpath(root)
@@ -249,42 +257,21 @@ def units(root, build_dir):
     if not os.path.exists(path):
         raise RulesFault("%s missing: configure with cmake --preset win (it writes the compile commands)" % path)
     cmds = json.load(open(path))
-    # A unit's target (CMakeFiles/<target>.dir of its object) is a test target when any of its sources is a
-    # test's (a tests, testkit, fuzz or bench folder): its generated sources are then test units too.
-    targets = {}
-    test_targets = set()
-    for c in cmds:
-        t = target_of(c)
-        targets[id(c)] = t
+    srcs = [_sources(os.path.normpath(os.path.join(c["directory"], c["file"])), root, build_dir) for c in cmds]
+    # A target (CMakeFiles/<target>.dir of its object) is a test target when any of its sources is a test's (a
+    # tests, testkit, fuzz or bench folder): its generated sources are then test units too.
+    test_targets = {target_of(c) for c, sources in zip(cmds, srcs) if any(test_path(s) for s in sources)}
+    missing, res = [], []
+    for c, sources in zip(cmds, srcs):
         f = os.path.normpath(os.path.join(c["directory"], c["file"]))
-        if f.startswith(root + "/") and not f.startswith(build_dir + "/") and test_path(f[len(root) + 1:]):
-            test_targets.add(t)
-        if "/Unity/unity_" in f and os.path.exists(f):
-            for p in re.findall(r'#include "([^"]+)"', open(f, encoding="utf-8", errors="replace").read()):
-                if test_path(os.path.relpath(os.path.realpath(p), root)):
-                    test_targets.add(t)
-    missing = []
-    res = []
-    for c in cmds:
-        f = os.path.normpath(os.path.join(c["directory"], c["file"]))
-        if not f.endswith((".c", ".cc", ".cpp", ".cxx")):
+        if not f.endswith(SOURCE_EXT) or "cmake_pch" in f and (os.path.basename(os.path.dirname(f)) == "CMakeFiles"
+                                                              or "/CMakeFiles/KrPch" in f):
             continue
-        if os.path.basename(os.path.dirname(f)) == "CMakeFiles" or "/CMakeFiles/KrPch" in f:
-            if "cmake_pch" in f:
-                continue
         src, args = convert(c, cache_dir)
-        if "/Unity/unity_" in src:
-            text = open(src, encoding="utf-8", errors="replace").read()
-            sources = [os.path.relpath(os.path.realpath(p), root) for p in re.findall(r'#include "([^"]+)"', text)]
-        elif src.startswith(root + "/") and not src.startswith(build_dir + "/"):
-            sources = [os.path.relpath(src, root)]
-        else:
-            sources = []
-        is_test = any(test_path(s) for s in sources) or targets[id(c)] in test_targets
+        is_test = any(test_path(s) for s in sources) or target_of(c) in test_targets
         if not os.path.exists(src) and "/Unity/" not in src:
             missing.append(src)
-        key = unit_key(src, sources, args, root, build_dir)
-        res.append(Unit(src, args, c["directory"], is_test, sources, key))
+        res.append(Unit(src, args, c["directory"], is_test, sources, unit_key(src, sources, args, root, build_dir)))
     if missing:
         # Sources the build writes (embedded fixtures, configured files): made by their own rules.
         subprocess.run(["cmake", "--build", build_dir, "--target"] + [os.path.relpath(m, build_dir) for m in missing],

@@ -185,22 +185,17 @@ class Graph:
                     continue
                 seen_calls.add(key)
                 self.sites.setdefault(fn, []).append((terms, line, rel, what))
-            for u, ws in fl["fields"].items():
-                for w in ws:
-                    if w not in self.fields.setdefault(u, []):
-                        self.fields[u].append(w)
-            for fn, ts in fl["heads"].items():
-                for t in ts:
-                    if t not in self.heads.setdefault(fn, []):
-                        self.heads[fn].append(t)
-            self.parses += [tuple(p) for p in fl["parses"]]
-            self.routes += [tuple(r) for r in fl["routes"]]
-            self.handlers += [tuple(h) for h in fl["handlers"]]
-            self.dep += [tuple(d) for d in fl["dep"]]
+            for mine, theirs in ((self.fields, fl["fields"]), (self.heads, fl["heads"])):
+                for k, items in theirs.items():
+                    kept = mine.setdefault(k, [])
+                    for x in items:
+                        if x not in kept:
+                            kept.append(x)
+            for name in ("parses", "routes", "handlers", "dep", "fcalls"):
+                getattr(self, name).extend(map(tuple, fl[name]))
             self.pure.update(fl["pure"])
             for fn, u in fl["stores"]:
                 self.stores.setdefault(u, set()).add(fn)
-            self.fcalls += [tuple(x) for x in fl["fcalls"]]
         self.parses = sorted(set(self.parses), key=lambda p: (p[1], p[2], p[3], p[0] or ""))
         self.routes = sorted(set(self.routes), key=lambda r: (r[3] or "", r[2]))
         self.handlers = sorted(set(self.handlers), key=str)

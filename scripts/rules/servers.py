@@ -13,7 +13,7 @@ arguments back to them; its list (scripts/kept-servers.txt) names places with th
 matches no place fails). Its limits are in docs/testing.md.
 """
 
-from rules.clangread import children, file_bytes, in_system_header, preorder, tops
+from rules.clangread import children, ci, file_bytes, in_system_header, preorder, tops
 from rules.compdb import library_of, program_file, read_list
 
 NAME = "kept servers"
@@ -54,6 +54,7 @@ ASSIGN_OPS = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="}
 # The lists: places that keep no server across calls, kept servers taken anew before each use, places still to
 # be put under the rule, each with its reason.
 LIST = "scripts/kept-servers.txt"
+K, T = ci.CursorKind, ci.TypeKind
 
 
 def _program_rel(ctx, path, headers=False):
@@ -70,10 +71,7 @@ def _program_rel(ctx, path, headers=False):
 class _Reader:
     """One translation unit read into flows."""
 
-    def __init__(self, ci, ctx):
-        self.ci = ci
-        self.K = ci.CursorKind
-        self.T = ci.TypeKind
+    def __init__(self, ctx):
         self.ctx = ctx
         self.edges = set()  # (from, to, rel, line)
         self.places = {}  # entity -> [rel, line, name, what]
@@ -117,7 +115,6 @@ class _Reader:
     # -- types
     def holdable(self, t):
         """Whether a value of type t can hold a server."""
-        T = self.T
         try:
             t = t.get_canonical()
             for _ in range(8):
@@ -151,7 +148,6 @@ class _Reader:
     # -- entities
     def var_entity(self, ref, write=False):
         """The entity of a variable or parameter declaration, recording a static or global as a place."""
-        K = self.K
         usr = ref.get_usr()
         if not usr:
             return None
@@ -162,7 +158,7 @@ class _Reader:
                                                     K.UNION_DECL, K.LINKAGE_SPEC, K.CLASS_TEMPLATE)
         if not storage:
             try:
-                storage = ref.storage_class == self.ci.StorageClass.STATIC
+                storage = ref.storage_class == ci.StorageClass.STATIC
             except Exception:
                 storage = False
         ent = "v:" + usr
@@ -201,13 +197,11 @@ class _Reader:
         return [c for c in children(cursor) if c.kind.is_expression()]
 
     def strip(self, c):
-        K = self.K
         while c.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR) and len(self.exprs(c)) == 1:
             c = self.exprs(c)[0]
         return c
 
     def uncast(self, c):
-        K = self.K
         c = self.strip(c)
         while c.kind in (K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR, K.CXX_REINTERPRET_CAST_EXPR,
                          K.CXX_FUNCTIONAL_CAST_EXPR) and self.exprs(c):
@@ -228,15 +222,14 @@ class _Reader:
 
     def val(self, c, depth=0):
         """The entities whose value the expression c carries ('src' for a server itself)."""
-        K = self.K
         if depth > 60:
             return set()
         out = set()
         try:
             t = c.type
-            if t.kind != self.T.INVALID and not self.holdable(t):
+            if t.kind != T.INVALID and not self.holdable(t):
                 return out
-            if t.kind != self.T.INVALID and self.rows_type(t):
+            if t.kind != T.INVALID and self.rows_type(t):
                 out.add("rows")
         except Exception:
             pass
@@ -281,7 +274,6 @@ class _Reader:
     def member_val(self, c, out, depth):
         """A member's value (out holds what its type says): a server when it is a server list row's id field (the
         rows it is read from are noted), else the member of the tree's types, a static, or its object's value."""
-        K = self.K
         ref = c.referenced
         base = self.exprs(c)
         if ref is not None and ref.kind == K.FIELD_DECL:
@@ -306,7 +298,6 @@ class _Reader:
 
     def lambda_val(self, c, depth):
         """What a lambda carries: its captures (by reference, by copy, init-captures)."""
-        K = self.K
         out = set()
         for x in children(c):
             if x.kind == K.VARIABLE_REF and x.referenced is not None:
@@ -323,7 +314,6 @@ class _Reader:
 
     def callee_parts(self, c):
         """(callee declaration, object expression or None, argument expressions) of a call."""
-        K = self.K
         ref = c.referenced
         ch = self.exprs(c)
         if c.spelling.startswith("operator") and ref is not None and ref.kind in (K.CXX_METHOD, K.FUNCTION_DECL):
@@ -345,7 +335,6 @@ class _Reader:
         return ref is not None and ref.location.file is not None and self.ctx.rel(ref.location.file.name) is not None
 
     def call_val(self, c, depth):
-        K = self.K
         ref, obj, args = self.callee_parts(c)
         out = set()
         if ref is None:
@@ -385,17 +374,15 @@ class _Reader:
 
     def refers(self, c):
         """Whether an object expression is a local reference or pointer: what it reaches is another object."""
-        K = self.K
         c = self.strip(c)
         while c.kind == K.UNARY_OPERATOR and self.exprs(c):
             c = self.strip(self.exprs(c)[0])
         if c.kind != K.DECL_REF_EXPR or c.referenced is None or c.referenced.kind != K.VAR_DECL:
             return False
-        return c.referenced.type.kind in (self.T.LVALUEREFERENCE, self.T.RVALUEREFERENCE, self.T.POINTER)
+        return c.referenced.type.kind in (T.LVALUEREFERENCE, T.RVALUEREFERENCE, T.POINTER)
 
     def dest(self, c, depth=0):
         """The entities an expression written to writes: a variable, a member and the object that holds it."""
-        K = self.K
         out = set()
         if depth > 40:
             return out
@@ -450,7 +437,7 @@ class _Reader:
                 return out
             if obj is not None:  # m[k], v.at(i), v.back(), *it
                 return self.dest(obj, depth + 1)
-            if ref is not None and self.in_tree_decl(ref) and ref.result_type.kind == self.T.LVALUEREFERENCE:
+            if ref is not None and self.in_tree_decl(ref) and ref.result_type.kind == T.LVALUEREFERENCE:
                 usr = ref.get_usr()  # a routine handing out a reference to its storage (a static's)
                 if usr:
                     out.add("rw:" + usr)
@@ -478,7 +465,6 @@ class _Reader:
 
     def all_refs(self, c):
         """Every variable and member an argument names (an index aside), read or not."""
-        K = self.K
         out = set()
         for x in preorder(c):
             if x.kind == K.DECL_REF_EXPR and x.referenced is not None and x.referenced.kind in (K.VAR_DECL,
@@ -494,7 +480,6 @@ class _Reader:
 
     def read_function(self, fn):
         """A function's definition: its parameters, its constructor's initialisers and its body."""
-        K = self.K
         usr = fn.get_usr() or ("lambda@%s:%d" % (self.rel, fn.location.offset))
         params = [c for c in children(fn) if c.kind == K.PARM_DECL]
         for i, p in enumerate(params):
@@ -504,7 +489,7 @@ class _Reader:
             self.edges.add(("pi:%s#%d" % (usr, i), "v:" + pu, self.rel, p.location.line))
             self.edges.add(("w:" + pu, "v:" + pu, self.rel, p.location.line))
             t = p.type
-            if t.kind in (self.T.LVALUEREFERENCE, self.T.POINTER, self.T.RVALUEREFERENCE):
+            if t.kind in (T.LVALUEREFERENCE, T.POINTER, T.RVALUEREFERENCE):
                 if not t.get_pointee().is_const_qualified():
                     self.edges.add(("w:" + pu, "po:%s#%d" % (usr, i), self.rel, p.location.line))
         saved = self.fn, self.fn_ref
@@ -527,7 +512,6 @@ class _Reader:
             self.visit(x)
 
     def visit(self, c):
-        K = self.K
         k = c.kind
         if k == K.DECL_REF_EXPR and c.hash not in self.callees and c.referenced is not None and \
                 c.referenced.kind in (K.FUNCTION_DECL, K.CXX_METHOD) and self.in_tree_decl(c.referenced):
@@ -547,7 +531,7 @@ class _Reader:
             if e and init:
                 v = self.val(init[-1])
                 self.flow(v, {e}, c)
-                if c.type.kind == self.T.LVALUEREFERENCE or c.type.kind == self.T.RVALUEREFERENCE:
+                if c.type.kind == T.LVALUEREFERENCE or c.type.kind == T.RVALUEREFERENCE:
                     self.flow({e, "w:" + e[2:]}, self.dest(init[-1]), c)
             if e:
                 self.edges.add(("w:" + e[2:], e, self.rel, c.location.line))
@@ -562,7 +546,7 @@ class _Reader:
                 if e:
                     self.flow(self.val(rng[0]), {e}, var[0])
                     self.flow({"w:" + e[2:]}, {e}, var[0])
-                    if var[0].type.kind in (self.T.LVALUEREFERENCE, self.T.RVALUEREFERENCE):
+                    if var[0].type.kind in (T.LVALUEREFERENCE, T.RVALUEREFERENCE):
                         self.flow({e, "w:" + e[2:]}, self.dest(rng[0]), var[0])
             for x in ch:
                 if x.kind != K.VAR_DECL:
@@ -580,14 +564,13 @@ class _Reader:
             ch = self.exprs(c)
             if ch and self.fn:
                 self.flow(self.val(ch[0]), {"r:" + self.fn}, c)
-                if self.fn_ref is not None and self.fn_ref.result_type.kind == self.T.LVALUEREFERENCE:
+                if self.fn_ref is not None and self.fn_ref.result_type.kind == T.LVALUEREFERENCE:
                     self.flow({"rw:" + self.fn}, self.dest(ch[0]), c)
         elif k == K.CALL_EXPR:
             self.call(c)
         self.walk(c)
 
     def call(self, c):
-        K = self.K
         ch = self.exprs(c)
         if ch and not c.spelling.startswith("operator"):
             self.callees.add(self.strip(ch[0]).hash)
@@ -632,20 +615,20 @@ class _Reader:
         non-const reference or pointer flow back (back) into the arguments."""
         if not usr:
             return
-        ptypes = list(ftype.argument_types()) if ftype.kind == self.T.FUNCTIONPROTO else []
+        ptypes = list(ftype.argument_types()) if ftype.kind == T.FUNCTIONPROTO else []
         for i, a in enumerate(args):
             self.flow(self.val(a), {"%s:%s#%d" % (into, usr, i)}, a)
-            if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
+            if i < len(ptypes) and ptypes[i].kind in (T.LVALUEREFERENCE, T.POINTER) and \
                     not ptypes[i].get_pointee().is_const_qualified():
                 self.flow({"%s:%s#%d" % (back, usr, i)}, self.dest(a), a)
 
     def pointer_call(self, ref, args):
         """A call through a pointer: its arguments go to every routine of its type whose address is taken."""
-        p = self.field_entity(ref) if ref.kind == self.K.FIELD_DECL else self.var_entity(ref)
+        p = self.field_entity(ref) if ref.kind == K.FIELD_DECL else self.var_entity(ref)
         t = ref.type.get_canonical()
-        if t.kind == self.T.POINTER:
+        if t.kind == T.POINTER:
             t = t.get_pointee().get_canonical()
-        if p and t.kind == self.T.FUNCTIONPROTO:
+        if p and t.kind == T.FUNCTIONPROTO:
             self.ptr_calls.add((p, t.spelling))
             self.pass_arguments(p, t, args, "pc", "pco")
 
@@ -660,20 +643,19 @@ class _Reader:
         ptypes = []
         try:
             t = ref.type
-            if t.kind == self.T.POINTER:
+            if t.kind == T.POINTER:
                 t = t.get_pointee()
-            if t.kind == self.T.FUNCTIONPROTO:
+            if t.kind == T.FUNCTIONPROTO:
                 ptypes = list(t.argument_types())
         except Exception:
             ptypes = []
         for i, a in enumerate(args):
-            if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
+            if i < len(ptypes) and ptypes[i].kind in (T.LVALUEREFERENCE, T.POINTER) and \
                     not ptypes[i].get_pointee().is_const_qualified() and self.rows_type(ptypes[i]):
                 self.flow({"rows"}, self.dest(a), a)
 
     def condition(self, c):
         """A condition of && and ||: the rule written out by hand (two ended-checks, or a guard before one)."""
-        K = self.K
         if c.hash in self.conds:
             return
         stale, guards = [], []
@@ -709,7 +691,6 @@ class _Reader:
                                       "KrHeldServerEnded" % "".join(g)))
 
     def tokens(self, c):
-        K = self.K
         c = self.strip(c)
         while c.kind in (K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR) and self.exprs(c):
             c = self.strip(self.exprs(c)[-1])
@@ -717,7 +698,6 @@ class _Reader:
 
     # -- scopes
     def read_scope(self, scope):
-        K = self.K
         if scope.kind == K.TRANSLATION_UNIT:  # the tree's declarations (those of headers walked already left out)
             items = [(c, self.file_rel(name)) for c, name in tops(scope.translation_unit, self.ctx, NAME)]
         else:
@@ -755,8 +735,7 @@ class _Reader:
 
 def facts(tu, ctx):
     """The flows of one translation unit's program sources."""
-    import clang.cindex as ci
-    r = _Reader(ci, ctx)
+    r = _Reader(ctx)
     r.read_scope(tu.cursor)
     return {"edges": sorted(r.edges), "places": r.places, "handed": sorted(r.handed),
             "by_hand": sorted(r.by_hand), "id_reads": sorted(r.id_reads), "fills": sorted(r.fills),
