@@ -295,6 +295,19 @@ def match_close(toks, i, open_, close):
     return len(toks) - 1
 
 
+def match_open(toks, j, open_, close):
+    """The index of the bracket that opens the one closing at toks[j], or -1."""
+    depth = 0
+    for k in range(j, -1, -1):
+        if toks[k][0] == close:
+            depth += 1
+        elif toks[k][0] == open_:
+            depth -= 1
+            if depth == 0:
+                return k
+    return -1
+
+
 def functions(toks):
     """(name, body start, body end) of every function or lambda body in the token list."""
     out = []
@@ -304,42 +317,18 @@ def functions(toks):
         j = i - 1
         while j >= 0 and toks[j][0] in QUALIFIERS:
             j -= 1
-        if j < 0:
-            continue
-        if toks[j][0] == "]":
-            intro = j
-        elif toks[j][0] == ")":
-            depth, k = 0, j
-            while k >= 0:
-                if toks[k][0] == ")":
-                    depth += 1
-                elif toks[k][0] == "(":
-                    depth -= 1
-                    if depth == 0:
-                        break
-                k -= 1
+        if j >= 0 and toks[j][0] == ")":
+            k = match_open(toks, j, "(", ")")
             if k <= 0:
                 continue
-            prev = toks[k - 1][0]
-            if prev == "]":
-                intro = k - 1
-            elif re.match(r"[A-Za-z_]\w*$", prev) and prev not in CONTROL:
-                out.append((prev, i, match_close(toks, i, "{", "}")))
+            if re.match(r"[A-Za-z_]\w*$", toks[k - 1][0]) and toks[k - 1][0] not in CONTROL:
+                out.append((toks[k - 1][0], i, match_close(toks, i, "{", "}")))
                 continue
-            else:
-                continue
-        else:
+            j = k - 1  # a lambda's parameters: its introducer before them
+        if j < 0 or toks[j][0] != "]":
             continue
         # A lambda: named by what it is assigned to.
-        depth, k = 0, intro
-        while k >= 0:
-            if toks[k][0] == "]":
-                depth += 1
-            elif toks[k][0] == "[":
-                depth -= 1
-                if depth == 0:
-                    break
-            k -= 1
+        k = match_open(toks, j, "[", "]")
         name = toks[k - 2][0] if k >= 2 and toks[k - 1][0] == "=" else ""
         out.append((name, i, match_close(toks, i, "{", "}")))
     return out

@@ -284,10 +284,9 @@ class Ctx:
     whose files stand for the tree's files of the same path (ctx.rel names them so, ctx.path finds them first),
     and whose lists add to the check's own (ctx.lists)."""
 
-    def __init__(self, root, build_dir, unit=None, driver=None, overlay=None, lists=None):
+    def __init__(self, root, build_dir, driver=None, overlay=None, lists=None):
         self.root = os.path.realpath(root)
         self.build_dir = os.path.realpath(build_dir)
-        self.unit = unit
         self._driver = driver
         self._rel = {}
         self.overlay = os.path.realpath(overlay) if overlay else None
@@ -475,10 +474,10 @@ def tree_cursors(tu, ctx, check=None):
     return iter(out)
 
 
-def _module_hash_now(mod):
+def _facts_hash(mod):
+    """What a check's cached facts were made by: the files its facts() is read from (FACTS_SOURCES, by default its
+    own file: a change of its judgement alone then reads no unit again) and the reading's, at the run's start."""
     h = hashlib.sha1(CACHE_VERSION.encode())
-    # A check whose facts() is read from other files names them (FACTS_SOURCES): a change of its judgement alone
-    # then reads no unit again.
     for p in tuple(getattr(mod, "FACTS_SOURCES", (mod.__file__,))) + (os.path.abspath(__file__),
                                                                        os.path.join(HERE, "compdb.py")):
         with open(p, "rb") as f:
@@ -525,7 +524,7 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
             loc = d.location
             where = "%s:%s" % (loc.file.name if loc.file else unit.file, loc.line)
             errors.append("%s: %s" % (where, d.spelling))
-    ctx = Ctx(root, build_dir, unit, overlay=overlay)
+    ctx = Ctx(root, build_dir, overlay=overlay)
     ctx.pch_files = pch[2] if pch else ()
     incs = set(read_files(tu, ctx))
     for s in unit.sources:
@@ -751,20 +750,12 @@ class Driver:
         self._pchs = Pchs(self)
         self._there = Presence()
         self.memos = {}  # the checks' memos for their judgements (Ctx.memo)
-        self._module_hashes = {}
         self.carried = {}  # check name -> the [header, definitions] the last run's units walked
 
     def all_units(self):
         if self._units is None:
             self._units = units(self.root, self.build_dir)
         return self._units
-
-    def module_hash(self, mod):
-        """A check's hash: its facts' sources and the reading's as they were when the run first asked (an edit of
-        them during a run must not make its later reads miss the cache it wrote)."""
-        if mod.__name__ not in self._module_hashes:
-            self._module_hashes[mod.__name__] = _module_hash_now(mod)
-        return self._module_hashes[mod.__name__]
 
     def unbuilt(self):
         """The program sources of the tree that no unit of the Windows build compiles: a source no target builds
@@ -774,7 +765,7 @@ class Driver:
                       and not f.startswith("scripts/"))  # the self-tests' small units are read by selftest.py
 
     def ctx(self, overlay=None, lists=None):
-        return Ctx(self.root, self.build_dir, None, self, overlay, lists)
+        return Ctx(self.root, self.build_dir, self, overlay, lists)
 
     def pch_for(self, u):
         """The _parse pch tuple unit u is read with, or None (its precompiled header read as text)."""
@@ -826,7 +817,7 @@ class Driver:
                                                  tree_folder(self.root), self._there)
 
     def run(self):
-        memo, hashes = {}, {m.NAME: self.module_hash(m) for m in self.checks}
+        memo, hashes = {}, {m.NAME: _facts_hash(m) for m in self.checks}
         todo, cached = self._plan(memo, hashes)
         res = Results()
         carried = {m.NAME: set() for m in self.checks}

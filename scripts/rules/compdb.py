@@ -242,11 +242,7 @@ def convert(cmd, cache_dir):
         i += 1
     for d in cross_includes(compiler) if cross else ():
         out += ["-isystem", d]
-    if src.endswith(".c"):
-        out = ["-x", "c"] + out
-    else:
-        out = ["-x", "c++"] + out
-    return src, out
+    return src, ["-x", "c" if src.endswith(".c") else "c++"] + out
 
 
 def _placeholder(s, root, build_dir):

@@ -476,7 +476,7 @@ def _created(c, name, args, cls, where, F):
         owner = c.referenced.semantic_parent
         edit = owner is not None and owner.spelling == "CEdit"
         if not edit and target is not None:
-            edit = "EDIT" in _chain_names(target)
+            edit = _over_cedit(target)
     if not edit:
         return
     styles = _values(args[si])
@@ -512,18 +512,13 @@ def _id_values(c):
     return sorted(x for x in (v or set()) if isinstance(x, int) and not isinstance(x, bool)) or [None]
 
 
-def _chain_names(cls):
-    out, c, n = set(), cls, 0
-    while c is not None and n < 20:
-        if c.spelling == "CEdit":
-            out.add("EDIT")
-        nxt = None
-        for b in children(c):
-            if _kind(b) == "CXX_BASE_SPECIFIER":
-                nxt = _class_of_type(b.type)
-                break
-        c, n = nxt, n + 1
-    return out
+def _over_cedit(cls):
+    """Whether a class is CEdit or lies over it (through its first bases)."""
+    for _ in range(20):
+        if cls is None or cls.spelling == "CEdit":
+            return cls is not None
+        cls = next((_class_of_type(b.type) for b in children(cls) if _kind(b) == "CXX_BASE_SPECIFIER"), None)
+    return False
 
 
 def _member_name(e):

@@ -134,7 +134,6 @@ def _setting(c):
 def facts(tu, ctx):
     prints = []
     settings = []  # (function key, stream key, offset, what)
-    files = set()
     rel_cache = {}
 
     def rel_of(f):
@@ -146,12 +145,7 @@ def facts(tu, ctx):
             rel_cache[name] = r if program_file(r) else None
         return rel_cache[name]
 
-    for name in clangread.read_files(tu, ctx):
-        r = rel_name(name)
-        if r:
-            files.add(r)
-    if ctx.rel(tu.spelling) and program_file(ctx.rel(tu.spelling)):
-        files.add(ctx.rel(tu.spelling))
+    files = {r for r in map(rel_name, clangread.read_files(tu, ctx) + [tu.spelling]) if r}
 
     def add(c, line, what, stmt=None, stream=None, chain=(None, False)):
         loc = c.location

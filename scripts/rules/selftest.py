@@ -133,7 +133,7 @@ class SelfTests:
                 if kept is None or rel in edited or kept[1] & edited:
                     kept = self.read(m, rel, tmp)
                 facts.append(kept[0])
-            ctx = clangread.Ctx(self.driver.root, self.driver.build_dir, None, self.driver, tmp, lists)
+            ctx = self.driver.ctx(tmp, lists)
             return bool(m.judge(self.results[m.NAME] + facts, ctx)[0])
 
     def run_tree(self, m, i):

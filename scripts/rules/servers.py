@@ -90,27 +90,19 @@ class _Reader:
         self.id_reads = set()  # (entity, rel, line): rows a server is read from
 
     # -- where things are
-    def rel_of(self, cursor):
+    def rel_of(self, cursor, headers=False):
         f = cursor.location.file
-        if f is None:
-            return None
-        name = f.name
-        if name not in self.rels:
-            self.rels[name] = _program_rel(self.ctx, name)
-        return self.rels[name]
+        return None if f is None else self.file_rel(f.name, headers)
 
     def scope_rel(self, cursor):
-        loc = cursor.location
-        if in_system_header(loc):  # most of a unit: one call, no file asked
+        if in_system_header(cursor.location):  # most of a unit: one call, no file asked
             return None
-        f = loc.file
-        return None if f is None else self.file_rel(f.name)
+        return self.rel_of(cursor, headers=True)
 
-    def file_rel(self, name):
-        key = ("h", name)
-        if key not in self.rels:
-            self.rels[key] = _program_rel(self.ctx, name, headers=True)
-        return self.rels[key]
+    def file_rel(self, name, headers=True):
+        if (name, headers) not in self.rels:
+            self.rels[(name, headers)] = _program_rel(self.ctx, name, headers)
+        return self.rels[(name, headers)]
 
     # -- types
     def holdable(self, t):
