@@ -725,16 +725,14 @@ class _Reader:
                 self.rel = saved
 
 
+_KEYS = ("edges", "handed", "by_hand", "id_reads", "fills", "addr", "ptr_calls")
+
+
 def facts(tu, ctx):
     """The flows of one translation unit's program sources."""
     r = _Reader(ctx)
     r.read_scope(tu.cursor)
-    return {"edges": sorted(r.edges), "places": r.places, "handed": sorted(r.handed),
-            "by_hand": sorted(r.by_hand), "id_reads": sorted(r.id_reads), "fills": sorted(r.fills),
-            "addr": sorted(r.addr), "ptr_calls": sorted(r.ptr_calls)}
-
-
-_KEYS = ("edges", "handed", "by_hand", "id_reads", "fills", "addr", "ptr_calls")
+    return dict({k: sorted(getattr(r, k)) for k in _KEYS}, places=r.places)
 
 
 class Flows:
