@@ -700,16 +700,9 @@ class Pchs:
             return None
         files = {os.path.normpath(inc.include.name) for inc in tu.get_includes() if inc.include is not None}
         files.add(os.path.normpath(hxx))
-        folders = [a[2:] for a in args if a.startswith("-I") and len(a) > 2]
-        folders += [args[i + 1] for i, a in enumerate(args) if a in ("-isystem", "-I") and i + 1 < len(args)]
-        folders.append(os.path.join(resource_dir(), "include"))
         names = shadow_probes(sorted(files), [], search_folders(hargs), tree_folder(self.driver.root))[0]
-        found = set()
-        for f in files:
-            for d in folders:
-                d = os.path.normpath(d)
-                if f.startswith(d + "/"):
-                    found.add(f[len(d) + 1:])
+        found = {f[len(d) + 1:] for f in files for d in search_folders(args) + [os.path.join(resource_dir(), "include")]
+                 if f.startswith(d + "/")}
         os.makedirs(self.dir, exist_ok=True)
         tmp = path + ".tmp%d" % os.getpid()
         tu.save(tmp)

@@ -345,6 +345,14 @@ class Solver:
                 out.unread.append(t[1])
         return out
 
+    def closed(self, terms, fn, stack):
+        """The kinds of terms written in fn, those of fn's parameters read from what fn's callers give them."""
+        k = self.terms(terms, fn, stack)
+        for p in list(k.params):
+            k.add(self.param(fn, p, stack))
+        k.params = set()
+        return k
+
     def field(self, u, name, stack):
         if u in self.field_memo:
             return self.field_memo[u]
@@ -355,12 +363,7 @@ class Solver:
         if not ws:
             out.unread.append("%s (a member or variable no write gives)" % name)
         for wfn, terms in ws:
-            k = self.terms(terms, wfn, stack + (("f", u),))
-            for p in k.params:
-                k2 = self.param(wfn, p, stack + (("f", u),))
-                k.add(k2)
-            k.params = set()
-            out.add(k)
+            out.add(self.closed(terms, wfn, stack + (("f", u),)))
         self.field_memo[u] = out
         return out
 
@@ -377,11 +380,7 @@ class Solver:
             out.unread.append("%s's parameter %d, which no caller the check finds passes" % (self.g.name(fn)[1], i))
         for caller, terms in callers:
             if i < len(terms) and terms[i] is not None:
-                k = self.terms(terms[i], caller, stack + (key,))
-                for p in k.params:
-                    k.add(self.param(caller, p, stack + (key,)))
-                k.params = set()
-                out.add(k)
+                out.add(self.closed(terms[i], caller, stack + (key,)))
             elif not terms:
                 out.unread.append("%s taken without a call" % self.g.name(fn)[1])
             else:
