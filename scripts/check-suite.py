@@ -5,23 +5,14 @@
     check-suite.py --self-test                     its hurried edits (scripts/suite-units/rows), each refused
     check-suite.py --configure-only                the configures the two above read, alone
 
-It holds the tests as written (every TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P, GTEST_TEST in any file under
-a tests folder, whatever its extension, and in every C++ file elsewhere; comments, strings and #define lines left
-out) against the tests as the compiler reads them: GoogleTest registers each test with the file and line it was
-written at, so the registrations clang's preprocessor leaves in the units of the registered test binaries (ctest's
-tests of the win and host builds) are the tests that build. Units are read as the code checks read them
-(scripts/rules/compdb.py: the pinned clang, the converted command, the cross search path, the precompiled
-header's list as text). It refuses, one line per fault ("file:line: what"): a written test no build keeps, or in a
-file no registered binary builds; DISABLED_, GTEST_SKIP, an uninstantiated (or allowed-uninstantiated)
-parameterized suite; a test body or SetUp that leaves early (return, exit...) on a condition read from the
-environment (directly, through a local or member, or through a function of the unit or of a program header), or
-with a plain return before the rest; a ctest property that changes a verdict or a run-narrowing GoogleTest flag,
-in any CMake file or in what the configures registered. docs/testing.md says more, and how to add a row.
-
-It writes build/suite-check/tests-<build>.txt (the tests each binary must run: scripts/ctest-check.py holds a
-run's report against it) and prints "suite: N tests written in M files, N run-claimed, N faults"; exits 1 on a
-fault, 2 when it cannot read the tree. A unit's reading is kept in build/suite-check/units while the tree files it
-read keep their text and no tree file comes to shadow one it included.
+It holds the tests as written (every TEST-like macro in any file under a tests folder and in every C++ file
+elsewhere, comments, strings and #define lines left out) against GoogleTest's registrations that clang's
+preprocessor leaves in the units of the registered test binaries of the win and host builds (read as the code
+checks read them, scripts/rules/compdb.py), and refuses, one line per fault, what docs/testing.md lists. It writes
+build/suite-check/tests-<build>.txt (the tests each binary must run, for scripts/ctest-check.py) and prints
+"suite: N tests written in M files, N run-claimed, N faults"; exits 1 on a fault, 2 when it cannot read the tree.
+A unit's reading is kept in build/suite-check/units while the tree files it read keep their text and no tree file
+comes to shadow one it included.
 """
 import concurrent.futures
 import copy
@@ -173,6 +164,12 @@ def ctest_files(bdir):
     return out
 
 
+def property_faults(line):
+    """The verdict properties and run-narrowing arguments a line of CMake code names."""
+    out = [(prop, "verdict") for prop in VERDICT_PROPERTIES if re.search(r"(?<![\w-])" + prop + r"(?![\w-])", line)]
+    return out + [(m.group(1).rstrip("="), "narrowing") for m in NARROWING_ARG.finditer(line)]
+
+
 def registered_tests(bdir):
     """ctest's test names of a build, and (file, line, text) of each verdict or narrowing property."""
     names, props = set(), []
@@ -183,13 +180,9 @@ def registered_tests(bdir):
             m = re.match(r'\s*add_test\(\s*(?:\[=\[(.*?)\]=\]|"([^"]+)"|(\S+))', line)
             if m:
                 names.add(m.group(1) or m.group(2) or m.group(3))
-            if line.lstrip().startswith("#"):
-                continue
-            for prop in VERDICT_PROPERTIES:
-                if re.search(r"(?<![\w-])" + prop + r"(?![\w-])", line):
-                    props.append((p, i, f"the configure registered a test with {prop}"))
-            for m in NARROWING_ARG.finditer(line):
-                props.append((p, i, f"the configure registered a test run with {m.group(1).rstrip('=')}"))
+            for what, kind in property_faults(line) if not line.lstrip().startswith("#") else ():
+                props.append((p, i, f"the configure registered a test {'with' if kind == 'verdict' else 'run with'} "
+                                    f"{what}"))
     return names, props
 
 
@@ -209,6 +202,9 @@ REG_PARAM = re.compile(r'GetTestSuitePatternHolder\s*<[^;]*?>\s*\(\s*"(\w+)"\s*,
 REG_TYPED = re.compile(r'Register\s*\(\s*""\s*,\s*' + LOC + r'\s*,\s*"(\w+)"\s*,\s*"(\w+)"')
 REG_TYPED_INST = re.compile(r'Register\s*\(\s*"(\w+)"\s*,\s*' + LOC + r'\s*,\s*&\s*gtest_typed_test_suite_p_state_(\w+)_\s*,')
 REG_TYPED_P = re.compile(r'\.\s*AddTestName\s*\(\s*"((?:\\.|[^"\\])*)"\s*,\s*(\d+)\s*,\s*"(\w+)"\s*,\s*"(\w+)"\s*\)')
+REGISTRATIONS = ((REG_TEST, "T", (1, 2, 3, 4)), (REG_PARAM, "P", (1, 6, 2, 3)), (REG_PARAM, "PI", (1, 5, 2, 3)),
+                 (REG_TYPED, "Y", (3, 4, 1, 2)), (REG_TYPED_INST, "YI", (4, 1, 2, 3)),
+                 (REG_TYPED_P, "YP", (3, 4, 1, 2)))
 
 
 def unescape(s):
@@ -266,20 +262,11 @@ def read_unit(text, directory, root):
                 lines.append((f, n + j, l))
     deps = {f for f in files if f.startswith(root)}
     text = "\n".join(tree_text)
-    regs = []
-    for m in REG_TEST.finditer(text):
-        regs.append(("T", m.group(1), m.group(2), path_of(m.group(3)), int(m.group(4))))
-    for m in REG_PARAM.finditer(text):
-        if m.group(4) == "AddTestPattern":
-            regs.append(("P", m.group(1), m.group(6) or "", path_of(m.group(2)), int(m.group(3))))
-        else:
-            regs.append(("PI", m.group(1), m.group(5), path_of(m.group(2)), int(m.group(3))))
-    for m in REG_TYPED.finditer(text):
-        regs.append(("Y", m.group(3), m.group(4), path_of(m.group(1)), int(m.group(2))))
-    for m in REG_TYPED_INST.finditer(text):
-        regs.append(("YI", m.group(4), m.group(1), path_of(m.group(2)), int(m.group(3))))
-    for m in REG_TYPED_P.finditer(text):
-        regs.append(("YP", m.group(3), m.group(4), path_of(m.group(1)), int(m.group(2))))
+    # (kind, suite, name, file, line) of each registration, by the groups of its pattern that hold them; a
+    # parameterized suite's matches are its tests (P, AddTestPattern) or its instantiations (PI)
+    regs = [(kind, m.group(a), m.group(b) or "", path_of(m.group(f)), int(m.group(n)))
+            for pattern, kind, (a, b, f, n) in REGISTRATIONS for m in pattern.finditer(text)
+            if pattern is not REG_PARAM or (m.group(4) == "AddTestPattern") == (kind == "P")]
     faults = set()
     toks = []  # (text, file, line)
     for f, n, l in lines:
@@ -308,6 +295,19 @@ def match_close(toks, i, open_, close):
     return len(toks) - 1
 
 
+def match_open(toks, j, open_, close):
+    """The index of the bracket that opens the one closing at toks[j], or -1."""
+    depth = 0
+    for k in range(j, -1, -1):
+        if toks[k][0] == close:
+            depth += 1
+        elif toks[k][0] == open_:
+            depth -= 1
+            if depth == 0:
+                return k
+    return -1
+
+
 def functions(toks):
     """(name, body start, body end) of every function or lambda body in the token list."""
     out = []
@@ -317,42 +317,18 @@ def functions(toks):
         j = i - 1
         while j >= 0 and toks[j][0] in QUALIFIERS:
             j -= 1
-        if j < 0:
-            continue
-        if toks[j][0] == "]":
-            intro = j
-        elif toks[j][0] == ")":
-            depth, k = 0, j
-            while k >= 0:
-                if toks[k][0] == ")":
-                    depth += 1
-                elif toks[k][0] == "(":
-                    depth -= 1
-                    if depth == 0:
-                        break
-                k -= 1
+        if j >= 0 and toks[j][0] == ")":
+            k = match_open(toks, j, "(", ")")
             if k <= 0:
                 continue
-            prev = toks[k - 1][0]
-            if prev == "]":
-                intro = k - 1
-            elif re.match(r"[A-Za-z_]\w*$", prev) and prev not in CONTROL:
-                out.append((prev, i, match_close(toks, i, "{", "}")))
+            if re.match(r"[A-Za-z_]\w*$", toks[k - 1][0]) and toks[k - 1][0] not in CONTROL:
+                out.append((toks[k - 1][0], i, match_close(toks, i, "{", "}")))
                 continue
-            else:
-                continue
-        else:
+            j = k - 1  # a lambda's parameters: its introducer before them
+        if j < 0 or toks[j][0] != "]":
             continue
         # A lambda: named by what it is assigned to.
-        depth, k = 0, intro
-        while k >= 0:
-            if toks[k][0] == "]":
-                depth += 1
-            elif toks[k][0] == "[":
-                depth -= 1
-                if depth == 0:
-                    break
-            k -= 1
+        k = match_open(toks, j, "[", "]")
         name = toks[k - 2][0] if k >= 2 and toks[k - 1][0] == "=" else ""
         out.append((name, i, match_close(toks, i, "{", "}")))
     return out
@@ -508,28 +484,6 @@ def walk_stmt(toks, i, end, conds, hot, faults, what):
     return j + 1, None
 
 
-def in_tree(root):
-    """Whether a folder is the tree's own (an edit can add a file there), not the build folder's."""
-    build = os.path.join(root, "build")
-    return lambda d: (d == root or d.startswith(root + os.sep)) and d != build and not d.startswith(build + os.sep)
-
-
-class Presence:
-    """Whether a file is there, by its folder's listing (a reading asks after hundreds of names in a few folders)."""
-
-    def __init__(self):
-        self.listings = {}
-
-    def __call__(self, path):
-        folder, _, name = path.rpartition("/")
-        if folder not in self.listings:
-            try:
-                self.listings[folder] = set(os.listdir(folder))
-            except OSError:
-                self.listings[folder] = set()
-        return name in self.listings[folder]
-
-
 def work(job):
     """Preprocesses one unit and reads it (run in a worker process): its reading with what must stay absent for
     the reading to hold (compdb.shadow_probes)."""
@@ -538,8 +492,8 @@ def work(job):
     if r.returncode != 0:
         return {"error": r.stderr.decode("utf-8", "replace")[-1500:]}
     u = read_unit(r.stdout.decode("utf-8", "replace"), directory, root)
-    u["names"], u["beside"] = compdb.shadow_probes(u.pop("files"), u.pop("inclusions"), folders, in_tree(root),
-                                                   Presence())
+    u["names"], u["beside"] = compdb.shadow_probes(u.pop("files"), u.pop("inclusions"), folders,
+                                                   compdb.tree_folder(root), compdb.Presence())
     return u
 
 
@@ -554,7 +508,7 @@ class Unit:
         self.src, self.args = compdb.convert(entry, cache_dir)
         self.folders = compdb.search_folders(self.args)
         if "-nostdinc++" not in self.args:  # a host unit: the compiler's own folders are tried after the given ones
-            self.folders += compdb._cross_includes(compdb.CLANG)
+            self.folders += compdb.cross_includes(compdb.CLANG)
         key = compdb.unit_key(self.src, [], self.args, root, bdir) + root + SELF_HASH
         self.path = os.path.join(cache_dir, "units", hashlib.sha1(key.encode()).hexdigest() + ".json")
 
@@ -569,8 +523,8 @@ class Readings:
     no tree file has come to be found before one it included (compdb.shadowed)."""
 
     def __init__(self, root):
-        self.tree = in_tree(root)
-        self.hashes, self.there = {}, Presence()
+        self.tree = compdb.tree_folder(root)
+        self.hashes, self.there = {}, compdb.Presence()
 
     def load(self, unit):
         try:
@@ -602,12 +556,9 @@ def cmake_property_faults(root, faults):
         for n, line in enumerate(text.split("\n"), 1):
             code = re.sub(r'"(?:\\.|[^"\\])*"', lambda m: m.group(0) if "#" not in m.group(0) else '""', line)
             code = code.split("#", 1)[0]
-            for prop in VERDICT_PROPERTIES:
-                if re.search(r"(?<![\w-])" + prop + r"(?![\w-])", code):
-                    fault(faults, (os.path.realpath(path), n), f"ctest property {prop}: it changes a test's verdict")
-            for m in NARROWING_ARG.finditer(code):
-                fault(faults, (os.path.realpath(path), n), f"a test run with {m.group(1).rstrip('=')}: it narrows or "
-                                                            "changes what the run covers")
+            for what, kind in property_faults(code):
+                fault(faults, (os.path.realpath(path), n), f"ctest property {what}: it changes a test's verdict"
+                      if kind == "verdict" else f"a test run with {what}: it narrows or changes what the run covers")
 
 
 def registration_faults(seen, faults):

@@ -1,31 +1,19 @@
 """The rule checks' reading of the program: clang's own reading of every translation unit the Windows build
-compiles, through libclang's Python bindings (Debian's python3-clang-14 on libclang-14).
+compiles, through libclang's Python bindings (Debian's python3-clang-14 on libclang-14), the compile commands
+converted by compdb.py. A unity batch of CMake's is read as one unit that includes its sources.
 
-Units are the compile commands CMake writes for the Windows preset (build/win/compile_commands.json). Each
-mingw-w64 g++ command becomes a clang command for the same target: the gcc-only options go, the precompiled
-header's source is included as text, and the search path is the cross compiler's own (its C++ library and the
-mingw-w64 headers). A unity batch of CMake's is read as one unit that includes its sources.
-
-run() parses every unit once (macro expansions kept in the record), hands the translation unit to each check's
-facts(tu, ctx) and returns {check.NAME: [facts of each unit]}. A unit clang reads with errors is a fault of the
-run (Results.faults): a check never passes on a unit it could not read.
-
-The facts are cached under build/rules-cache, per unit (its sources and arguments with the tree's root and the
-build folder as placeholders), per check (a hash of the check's source and of this file): with them the list of
-the tree's files the unit read and their content hashes. A unit is read again only when one of those changed.
-A self-test's small units (scripts/rules/selftest.py) are read with a real unit's command and never cached.
-
-Check modules expose NAME, facts(tu, ctx), judge(facts_list, ctx) -> (ok, line, details) and UNITS_DIR (its
-self-tests' folder under scripts/rules/units); a
-module may set UNITS = "program" (the default: test, fuzz and bench units left out) or "all", and FACTS_SOURCES
-(the files its facts() reads from, by default its own file: the cache is kept per hash of them).
+Driver.run() parses every unit once, hands the translation unit to each check's facts(tu, ctx) and returns
+{check.NAME: [facts of each unit]}; a unit clang reads with errors is a fault of the run (Results.faults). The
+facts are cached under build/rules-cache per unit and per check (a hash of the check's facts sources and of the
+reading's): a unit is read again when its key, a tree file it read or a shadowing file (compdb.shadow_probes)
+changes. A check module exposes NAME, UNITS_DIR, facts(tu, ctx) and judge(facts_list, ctx) -> (ok, line,
+details), and may set FACTS_SOURCES (the files its facts() is read from). Test units are read by no check.
 """
 import gc
 import hashlib
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -41,25 +29,12 @@ except ImportError:  # a Python other than Debian's: its packages hold the bindi
     import clang.cindex as ci
 
 
-def _libclang():
-    cands = []
-    try:
-        libdir = subprocess.run(["llvm-config-14", "--libdir"], capture_output=True, text=True).stdout.strip()
-        if libdir:
-            cands.append(os.path.join(libdir, "libclang-14.so.1"))
-            cands.append(os.path.join(libdir, "libclang.so.1"))
-    except OSError:
-        pass
-    cands += ["/usr/lib/x86_64-linux-gnu/libclang-14.so.1", "/usr/lib/llvm-14/lib/libclang-14.so.1",
-              "/usr/lib/llvm-14/lib/libclang.so.1"]
-    for c in cands:
-        if os.path.exists(c):
-            return c
-    raise SystemExit("rules: libclang-14 not found (scripts/setup.sh installs python3-clang-14 and libclang-14)")
-
-
-if not ci.Config.loaded:
-    ci.Config.set_library_file(_libclang())
+if not ci.Config.loaded:  # the libclang of the pinned clang (scripts/setup.sh installs it)
+    lib = next((p for p in ("/usr/lib/x86_64-linux-gnu/libclang-14.so.1", "/usr/lib/llvm-14/lib/libclang-14.so.1",
+                            "/usr/lib/llvm-14/lib/libclang.so.1") if os.path.exists(p)), None)
+    if lib is None:
+        raise SystemExit("rules: libclang-14 not found (scripts/setup.sh installs python3-clang-14 and libclang-14)")
+    ci.Config.set_library_file(lib)
 
 
 class Walks:
@@ -126,6 +101,26 @@ LIB = _register()
 in_system_header = LIB.clang_Location_isInSystemHeader
 
 
+def kind_name(c):
+    """A cursor's kind by name ("" for a kind the bindings do not know)."""
+    try:
+        return c.kind.name
+    except ValueError:
+        return ""
+
+
+def file_bytes(path):
+    """A file's bytes (b"" when it cannot be read), read once a unit."""
+    texts = WALKS.memo("file bytes")
+    if path not in texts:
+        try:
+            with open(path, "rb") as f:
+                texts[path] = f.read()
+        except OSError:
+            texts[path] = b""
+    return texts[path]
+
+
 def evaluate(c):
     """The compiler's value of a constant expression: an int, a str (a string literal) or None."""
     r = LIB.clang_Cursor_Evaluate(c)
@@ -164,20 +159,12 @@ def visit_children(c, system=True):
     return out
 
 
-def specialized_template(c):
-    """The template a specialization was made from, or None."""
-    return LIB.clang_getSpecializedCursorTemplate(c)
-
-
-def forget_unit():
-    """Drops what the walks kept of the unit read last (its cursors die with it)."""
-    WALKS.forget()
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 if os.path.dirname(HERE) not in sys.path:
     sys.path.insert(0, os.path.dirname(HERE))
-from rules.compdb import (SOURCE_EXT, RulesFault, convert, _is_test_path, _resource_dir,  # noqa: E402
-                          file_hash, program_file, search_folders, target_of, unit_key)
+from rules.compdb import (SOURCE_EXT, Presence, RulesFault, convert, file_hash, program_file,  # noqa: E402
+                          resource_dir, search_folders, shadow_probes, shadowed, target_of, test_path, tree_folder,
+                          unit_key)
 PARSE_OPTS = ci.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD
 CACHE_VERSION = "3"
 
@@ -189,31 +176,6 @@ class Unit:
     is_test: bool
     sources: list = field(default_factory=list)   # the tree's sources it compiles, relative to the root
     key: str = ""             # the unit with the root and the build folder as placeholders
-
-
-def shadow_probes(files, inclusions, folders, ctx):
-    """What must stay absent for a reading to hold: a file of the tree that would now be found before one the
-    unit read. (name, k) for each file found as name under search folder k (read again when a folder of the tree
-    tried before k holds that name), and (folder, name) beside each tree file that included one by a name (a
-    quoted include looks there first). A name that is already there (another spelling was read) is left out."""
-    names, beside = set(), set()
-    tree = [(j, d) for j, d in enumerate(folders) if ctx.rel(d) is not None or d == ctx.root]
-    for f in files:
-        for k, d in enumerate(folders):
-            if f.startswith(d + "/"):
-                n = f[len(d) + 1:]
-                if not any(j < k and os.path.exists(os.path.join(t, n)) for j, t in tree):
-                    names.add((n, k))
-    for src, f in inclusions:
-        rs = ctx.rel(src)
-        if rs is None:
-            continue
-        for d in folders:
-            if f.startswith(d + "/"):
-                n = f[len(d) + 1:]
-                if not os.path.exists(os.path.join(os.path.dirname(src), n)):
-                    beside.add((os.path.dirname(rs), n))
-    return sorted(names), sorted(beside)
 
 
 def self_check():
@@ -278,6 +240,14 @@ def _carry_check():
     return faults
 
 
+def _sources(src, root, build_dir):
+    """The tree's sources a compile command compiles, relative to the root: a unity batch's, or its own."""
+    if "/Unity/unity_" in src:
+        text = open(src, encoding="utf-8", errors="replace").read()
+        return [os.path.relpath(os.path.realpath(p), root) for p in re.findall(r'#include "([^"]+)"', text)]
+    return [os.path.relpath(src, root)] if src.startswith(root + "/") and not src.startswith(build_dir + "/") else []
+
+
 def units(root, build_dir):
     """The translation units of the Windows build, from its compile commands (resource scripts left out)."""
     root = os.path.realpath(root)
@@ -287,42 +257,21 @@ def units(root, build_dir):
     if not os.path.exists(path):
         raise RulesFault("%s missing: configure with cmake --preset win (it writes the compile commands)" % path)
     cmds = json.load(open(path))
-    # A unit's target (CMakeFiles/<target>.dir of its object) is a test target when any of its sources is a
-    # test's (a tests, testkit, fuzz or bench folder): its generated sources are then test units too.
-    targets = {}
-    test_targets = set()
-    for c in cmds:
-        t = target_of(c)
-        targets[id(c)] = t
+    srcs = [_sources(os.path.normpath(os.path.join(c["directory"], c["file"])), root, build_dir) for c in cmds]
+    # A target (CMakeFiles/<target>.dir of its object) is a test target when any of its sources is a test's (a
+    # tests, testkit, fuzz or bench folder): its generated sources are then test units too.
+    test_targets = {target_of(c) for c, sources in zip(cmds, srcs) if any(test_path(s) for s in sources)}
+    missing, res = [], []
+    for c, sources in zip(cmds, srcs):
         f = os.path.normpath(os.path.join(c["directory"], c["file"]))
-        if f.startswith(root + "/") and not f.startswith(build_dir + "/") and _is_test_path(f[len(root) + 1:]):
-            test_targets.add(t)
-        if "/Unity/unity_" in f and os.path.exists(f):
-            for p in re.findall(r'#include "([^"]+)"', open(f, encoding="utf-8", errors="replace").read()):
-                if _is_test_path(os.path.relpath(os.path.realpath(p), root)):
-                    test_targets.add(t)
-    missing = []
-    res = []
-    for c in cmds:
-        f = os.path.normpath(os.path.join(c["directory"], c["file"]))
-        if not f.endswith((".c", ".cc", ".cpp", ".cxx")):
+        if not f.endswith(SOURCE_EXT) or "cmake_pch" in f and (os.path.basename(os.path.dirname(f)) == "CMakeFiles"
+                                                              or "/CMakeFiles/KrPch" in f):
             continue
-        if os.path.basename(os.path.dirname(f)) == "CMakeFiles" or "/CMakeFiles/KrPch" in f:
-            if "cmake_pch" in f:
-                continue
         src, args = convert(c, cache_dir)
-        if "/Unity/unity_" in src:
-            text = open(src, encoding="utf-8", errors="replace").read()
-            sources = [os.path.relpath(os.path.realpath(p), root) for p in re.findall(r'#include "([^"]+)"', text)]
-        elif src.startswith(root + "/") and not src.startswith(build_dir + "/"):
-            sources = [os.path.relpath(src, root)]
-        else:
-            sources = []
-        is_test = any(_is_test_path(s) for s in sources) or targets[id(c)] in test_targets
+        is_test = any(test_path(s) for s in sources) or target_of(c) in test_targets
         if not os.path.exists(src) and "/Unity/" not in src:
             missing.append(src)
-        key = unit_key(src, sources, args, root, build_dir)
-        res.append(Unit(src, args, c["directory"], is_test, sources, key))
+        res.append(Unit(src, args, c["directory"], is_test, sources, unit_key(src, sources, args, root, build_dir)))
     if missing:
         # Sources the build writes (embedded fixtures, configured files): made by their own rules.
         subprocess.run(["cmake", "--build", build_dir, "--target"] + [os.path.relpath(m, build_dir) for m in missing],
@@ -335,10 +284,9 @@ class Ctx:
     whose files stand for the tree's files of the same path (ctx.rel names them so, ctx.path finds them first),
     and whose lists add to the check's own (ctx.lists)."""
 
-    def __init__(self, root, build_dir, unit=None, driver=None, overlay=None, lists=None):
+    def __init__(self, root, build_dir, driver=None, overlay=None, lists=None):
         self.root = os.path.realpath(root)
         self.build_dir = os.path.realpath(build_dir)
-        self.unit = unit
         self._driver = driver
         self._rel = {}
         self.overlay = os.path.realpath(overlay) if overlay else None
@@ -377,10 +325,6 @@ class Ctx:
                 break
         self._rel[path] = r
         return r
-
-    def in_tree(self, cursor):
-        loc = cursor.location
-        return loc.file is not None and self.rel(loc.file.name) is not None
 
 
 class Carry:
@@ -530,10 +474,10 @@ def tree_cursors(tu, ctx, check=None):
     return iter(out)
 
 
-def _module_hash_now(mod):
+def _facts_hash(mod):
+    """What a check's cached facts were made by: the files its facts() is read from (FACTS_SOURCES, by default its
+    own file: a change of its judgement alone then reads no unit again) and the reading's, at the run's start."""
     h = hashlib.sha1(CACHE_VERSION.encode())
-    # A check whose facts() is read from other files names them (FACTS_SOURCES): a change of its judgement alone
-    # then reads no unit again.
     for p in tuple(getattr(mod, "FACTS_SOURCES", (mod.__file__,))) + (os.path.abspath(__file__),
                                                                        os.path.join(HERE, "compdb.py")):
         with open(p, "rb") as f:
@@ -541,23 +485,19 @@ def _module_hash_now(mod):
     return h.hexdigest()[:16]
 
 
-def _load(names):
-    import importlib
-    if HERE not in sys.path:
-        sys.path.insert(0, os.path.dirname(HERE))
-    return [importlib.import_module("rules." + n) if "." not in n else importlib.import_module(n) for n in names]
-
-
 # ---- the worker side ------------------------------------------------------------------------------------------
-_W = {}
+class _Reader:
+    """A reader process's own: its libclang index, its checks (the forking run's modules) and its Carry."""
+    this = None  # the process's reader, made by start() when the pool starts it
 
+    def __init__(self, root, build_dir, mod_names):
+        self.root, self.build_dir = root, build_dir
+        self.mods = [sys.modules[n] for n in mod_names]
+        self.index, self.carry = ci.Index.create(), Carry()
 
-def _worker_init(root, build_dir, mod_names):
-    _W["root"] = root
-    _W["build"] = build_dir
-    _W["mods"] = _load(mod_names)
-    _W["index"] = ci.Index.create()
-    _W["carry"] = Carry()
+    @classmethod
+    def start(cls, root, build_dir, mod_names):
+        cls.this = cls(root, build_dir, mod_names)
 
 
 def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carry=None):
@@ -584,7 +524,7 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
             loc = d.location
             where = "%s:%s" % (loc.file.name if loc.file else unit.file, loc.line)
             errors.append("%s: %s" % (where, d.spelling))
-    ctx = Ctx(root, build_dir, unit, overlay=overlay)
+    ctx = Ctx(root, build_dir, overlay=overlay)
     ctx.pch_files = pch[2] if pch else ()
     incs = set(read_files(tu, ctx))
     for s in unit.sources:
@@ -592,11 +532,12 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
     rels = sorted({r for r in (ctx.rel(p) for p in incs) if r is not None})
     names, beside = shadow_probes(sorted(incs), [(os.path.normpath(i.source.name), os.path.normpath(i.include.name))
                                                  for i in tu.get_includes() if i.include is not None and i.source],
-                                  search_folders(unit.args), ctx)
+                                  search_folders(unit.args), tree_folder(ctx.root))
+    beside = [(os.path.relpath(d, root), n) for d, n in beside]  # the cache entry holds for a moved checkout
     facts = {}
     if carry is not None and not errors:
         ctx.carry = UnitCarry(carry, tu, unit, ctx)
-    forget_unit()
+    WALKS.forget()  # what the walks kept of the unit read before
     # The walks make millions of small objects and keep most of them to the end of the unit: the collector's
     # passes over them cost a fifth of the reading. It runs once, when the unit is done.
     collecting = gc.isenabled()
@@ -606,7 +547,7 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
             for m in mods:
                 facts[m.NAME] = m.facts(tu, ctx)
     finally:
-        forget_unit()
+        WALKS.forget()
         if collecting:
             gc.enable()
         gc.collect()
@@ -619,11 +560,10 @@ def _parse(unit, root, build_dir, mods, index=None, pch=None, overlay=None, carr
             "seconds": round(time.time() - t0, 2)}
 
 
-def _work(args):
-    unit, mod_names, pch = args
-    mods = [m for m in _W["mods"] if m.__name__.split(".")[-1] in mod_names]
+def _work(unit, pch):
+    r = _Reader.this
     try:
-        return _parse(unit, _W["root"], _W["build"], mods, _W["index"], pch, carry=_W["carry"])
+        return _parse(unit, r.root, r.build_dir, r.mods, r.index, pch, carry=r.carry)
     except Exception as e:  # a check's fault on one unit is a fault of the run, never a pass
         import traceback
         return {"error": ["%s: the check failed reading it: %s\n%s" % (unit.file, e, traceback.format_exc())]}
@@ -679,10 +619,9 @@ class Pchs:
             items = self._items(u.args[:i] + u.args[i + 2:])
             groups.setdefault(open(hxx, "rb").read(), []).append((u, hxx, items))
         plans = {}
-        read_all = any(getattr(m, "UNITS", "program") == "all" for m in self.driver.checks)
         for text, members in groups.items():
             # Made for a header that several units read: for one alone, making it costs what it saves.
-            if sum(1 for u, _h, _i in members if read_all or not u.is_test) < 3:
+            if sum(1 for u, _h, _i in members if not u.is_test) < 3:
                 continue
             shared = None
             for _u, _h, items in members:
@@ -746,7 +685,7 @@ class Pchs:
         try:
             kept = json.load(open(side))
             if os.path.exists(path) and all(_stamp(f) == st for f, st in kept["files"].items()) and \
-                    not _shadowed(kept["names"], args, self.driver.root, self.driver.build_dir, os.path.exists):
+                    not shadowed(kept["names"], [], search_folders(args), tree_folder(self.driver.root)):
                 return path, sorted(kept["files"]), set(kept["found"])
         except (OSError, ValueError, KeyError):
             pass
@@ -761,25 +700,15 @@ class Pchs:
             return None
         files = {os.path.normpath(inc.include.name) for inc in tu.get_includes() if inc.include is not None}
         files.add(os.path.normpath(hxx))
-        ctx = Ctx(self.driver.root, self.driver.build_dir)
-        tree = sorted(r for r in (ctx.rel(f) for f in files) if r is not None)
-        folders = [a[2:] for a in args if a.startswith("-I") and len(a) > 2]
-        folders += [args[i + 1] for i, a in enumerate(args) if a in ("-isystem", "-I") and i + 1 < len(args)]
-        folders.append(os.path.join(_resource_dir(), "include"))
-        names = shadow_probes(sorted(files), [], search_folders(hargs), ctx)[0]
-        found = set()
-        for f in files:
-            for d in folders:
-                d = os.path.normpath(d)
-                if f.startswith(d + "/"):
-                    found.add(f[len(d) + 1:])
+        names = shadow_probes(sorted(files), [], search_folders(hargs), tree_folder(self.driver.root))[0]
+        found = {f[len(d) + 1:] for f in files for d in search_folders(args) + [os.path.join(resource_dir(), "include")]
+                 if f.startswith(d + "/")}
         os.makedirs(self.dir, exist_ok=True)
         tmp = path + ".tmp%d" % os.getpid()
         tu.save(tmp)
         os.replace(tmp, path)
         with open(side + ".tmp", "w") as fh:
-            json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "tree": tree, "found": sorted(found),
-                       "names": names}, fh)
+            json.dump({"files": {f: _stamp(f) for f in sorted(files)}, "found": sorted(found), "names": names}, fh)
         os.replace(side + ".tmp", side)
         return path, sorted(files), found
 
@@ -794,20 +723,6 @@ def _stamp(path):
         return None
 
 
-def _shadowed(names, args, root, build_dir, there):
-    """Whether one of a reading's names (shadow_probes) is now found in a search folder of the tree tried before
-    the one it was read from; there(path) tells whether a path is there."""
-    folders = [(j, d) for j, d in enumerate(search_folders(args))
-               if d == root or (d.startswith(root + "/") and not d.startswith(build_dir + "/"))]
-    for n, k in names:
-        for j, d in folders:
-            if j >= k:
-                break
-            if there(os.path.normpath(os.path.join(d, n))):
-                return True
-    return False
-
-
 class Results(dict):
     def __init__(self):
         super().__init__()
@@ -817,20 +732,17 @@ class Results(dict):
 
 
 class Driver:
-    def __init__(self, root, build_dir, checks, jobs=None, cache=True, verbose=False):
+    def __init__(self, root, build_dir, checks, jobs=None, verbose=False):
         self.root = os.path.realpath(root)
         self.build_dir = os.path.realpath(build_dir)
         self.checks = checks
         self.jobs = jobs or os.cpu_count()
         self.cache_dir = os.path.join(self.root, "build", "rules-cache")
-        self.use_cache = cache
         self.verbose = verbose
         self._units = None
         self._pchs = Pchs(self)
-        self._present = {}   # whether a path of the tree exists
+        self._there = Presence()
         self.memos = {}  # the checks' memos for their judgements (Ctx.memo)
-        self._tree_files = None
-        self._module_hashes = {}
         self.carried = {}  # check name -> the [header, definitions] the last run's units walked
 
     def all_units(self):
@@ -838,28 +750,15 @@ class Driver:
             self._units = units(self.root, self.build_dir)
         return self._units
 
-    def tree_files(self):
-        """The files of the tree, read once a run."""
-        if self._tree_files is None:
-            self._tree_files = tree_files(self.root)
-        return self._tree_files
-
-    def module_hash(self, mod):
-        """A check's hash: its facts' sources and the reading's as they were when the run first asked (an edit of
-        them during a run must not make its later reads miss the cache it wrote)."""
-        if mod.__name__ not in self._module_hashes:
-            self._module_hashes[mod.__name__] = _module_hash_now(mod)
-        return self._module_hashes[mod.__name__]
-
     def unbuilt(self):
         """The program sources of the tree that no unit of the Windows build compiles: a source no target builds
         is never read by a check, so it is a fault of its own."""
         built = {s for u in self.all_units() for s in u.sources}
-        return sorted(f for f in self.tree_files() if f.endswith(SOURCE_EXT) and program_file(f) and f not in built
+        return sorted(f for f in tree_files(self.root) if f.endswith(SOURCE_EXT) and program_file(f) and f not in built
                       and not f.startswith("scripts/"))  # the self-tests' small units are read by selftest.py
 
     def ctx(self, overlay=None, lists=None):
-        return Ctx(self.root, self.build_dir, None, self, overlay, lists)
+        return Ctx(self.root, self.build_dir, self, overlay, lists)
 
     def pch_for(self, u):
         """The _parse pch tuple unit u is read with, or None (its precompiled header read as text)."""
@@ -868,41 +767,36 @@ class Driver:
     def _cache_path(self, unit):
         return os.path.join(self.cache_dir, "units", hashlib.sha1(unit.key.encode()).hexdigest() + ".json")
 
-    def _plan(self, checks, memo):
-        """What the run may take from the cache (cached) and what it must read (todo), each (unit, checks
-        wanted, its cache entry)."""
-        hashes = {m.NAME: self.module_hash(m) for m in checks}
+    def _plan(self, memo, hashes):
+        """The program units the run takes from the cache (cached) and those it must read (todo), each (unit, its
+        cache entry or None)."""
         todo, cached = [], []
         for u in self.all_units():
-            want = [m for m in checks if getattr(m, "UNITS", "program") == "all" or not u.is_test]
-            if not want:
+            if u.is_test:
                 continue
-            entry = None
-            if self.use_cache:
-                try:
-                    entry = json.load(open(self._cache_path(u)))
-                except (OSError, ValueError):
-                    entry = None
+            try:
+                entry = json.load(open(self._cache_path(u)))
+            except (OSError, ValueError):
+                entry = None
             if entry is not None and self._unshadowed(u, entry) and \
                     all(file_hash(os.path.join(self.root, p), memo) == h for p, h in entry["includes"].items()) and \
-                    all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in want):
-                cached.append((u, want, entry))
-                continue
-            todo.append((u, want, entry))
-        return todo, cached, hashes
+                    all(entry["facts"].get(m.NAME, {}).get("hash") == hashes[m.NAME] for m in self.checks):
+                cached.append((u, entry))
+            else:
+                todo.append((u, entry))
+        return todo, cached
 
-    @staticmethod
-    def _uncarried(cached, carried):
+    def _uncarried(self, cached, carried):
         """Takes out of cached (and returns) the entries that left out a header for a check that no unit of the
         run carries any more (its carrier read again without it, or itself taken out): they are read again."""
         out = []
         while True:
             have = {n: set(v) for n, v in carried.items()}
-            for _u, want, entry in cached:
-                for m in want:
+            for _u, entry in cached:
+                for m in self.checks:
                     have[m.NAME].update(map(tuple, entry["facts"][m.NAME].get("carried", ())))
-            bad = [c for c in cached if any(not set(map(tuple, c[2]["facts"][m.NAME].get("skipped", ()))) <=
-                                            have[m.NAME] for m in c[1])]
+            bad = [c for c in cached if any(not set(map(tuple, c[1]["facts"][m.NAME].get("skipped", ()))) <=
+                                            have[m.NAME] for m in self.checks)]
             if not bad:
                 return out
             for c in bad:
@@ -911,56 +805,38 @@ class Driver:
 
     def _unshadowed(self, u, entry):
         """Whether no file of the tree is now found before one the entry's reading read (shadow_probes)."""
-        if "names" not in entry:
-            return False
-        folders = [(j, os.path.relpath(d, self.root)) for j, d in enumerate(search_folders(u.args))
-                   if d == self.root or (d.startswith(self.root + "/") and not d.startswith(self.build_dir + "/"))]
-        seen = self._present
+        beside = [(os.path.join(self.root, d), n) for d, n in entry.get("beside", ())]
+        return "names" in entry and not shadowed(entry["names"], beside, search_folders(u.args),
+                                                 tree_folder(self.root), self._there)
 
-        def there(p):
-            r = seen.get(p)
-            if r is None:
-                r = seen[p] = os.path.exists(os.path.join(self.root, p))
-            return r
-        if any(there(os.path.normpath(os.path.join(d, n))) for d, n in entry["beside"]):
-            return False
-        return not any(there(os.path.normpath(os.path.join(d, n)))
-                       for n, k in entry["names"] for j, d in folders if j < k)
-
-    def run(self, checks=None):
-        checks = checks or self.checks
-        memo = {}
-        todo, cached, hashes = self._plan(checks, memo)
-        keep = (memo, hashes) if self.use_cache else None
+    def run(self):
+        memo, hashes = {}, {m.NAME: _facts_hash(m) for m in self.checks}
+        todo, cached = self._plan(memo, hashes)
         res = Results()
-        carried = {m.NAME: set() for m in checks}
-        for m in checks:
+        carried = {m.NAME: set() for m in self.checks}
+        for m in self.checks:
             res[m.NAME] = []
         while todo:
-            self._read(res, keep, todo, [m.__name__ for m in checks], carried)
+            self._read(res, todo, carried, memo, hashes)
             todo = self._uncarried(cached, carried)
-        for m in checks:
-            res[m.NAME][:0] = [entry["facts"][m.NAME]["facts"] for _u, want, entry in cached if m in want]
-        res.cached = len(cached)
-        for _u, want, entry in cached:
-            for m in want:
+        for m in self.checks:
+            res[m.NAME][:0] = [entry["facts"][m.NAME]["facts"] for _u, entry in cached]
+            for _u, entry in cached:
                 carried[m.NAME].update(map(tuple, entry["facts"][m.NAME].get("carried", ())))
+        res.cached = len(cached)
         self.carried = carried  # what a self-test's small units may leave out (Carry)
         return res
 
-    def _read(self, res, keep, todo, mod_names, carried):
-        """Reads the units of todo, each (unit, checks wanted, its old cache entry), in one pool; their facts go to
-        res, and to the cache when keep is (file hashes, check hashes); the headers they walked to carried."""
-        if not todo:
-            return
+    def _read(self, res, todo, carried, memo, hashes):
+        """Reads the units of todo, each (unit, its old cache entry), in one pool; their facts go to res and to the
+        cache (memo: the files' hashes; hashes: the checks'), the headers they walked to carried."""
         import multiprocessing as mp
         from concurrent.futures import ProcessPoolExecutor
         # A worker that dies (libclang can fall over) fails its unit, never the wait of the whole run.
-        with ProcessPoolExecutor(max(1, min(self.jobs, len(todo))), mp.get_context("fork"), _worker_init,
-                                 (self.root, self.build_dir, mod_names)) as pool:
-            futs = [pool.submit(_work, (u, [m.__name__.split(".")[-1] for m in want], self.pch_for(u)))
-                    for (u, want, entry) in todo]
-            for (u, want, entry), fut in zip(todo, futs):
+        with ProcessPoolExecutor(max(1, min(self.jobs, len(todo))), mp.get_context("fork"), _Reader.start,
+                                 (self.root, self.build_dir, [m.__name__ for m in self.checks])) as pool:
+            futs = [pool.submit(_work, u, self.pch_for(u)) for u, _entry in todo]
+            for (u, entry), fut in zip(todo, futs):
                 try:
                     out = fut.result()
                 except Exception as e:  # the worker died under it
@@ -969,20 +845,18 @@ class Driver:
                 if out["error"]:
                     res.faults.append("%s: clang read it with errors:\n    %s" % (u.file, "\n    ".join(out["error"])))
                     continue
-                for m in want:
+                for m in self.checks:
                     res[m.NAME].append(out["facts"][m.NAME])
                     carried[m.NAME].update(map(tuple, out["carried"].get(m.NAME, ())))
-                if keep is not None:
-                    self._write_cache(u, out, want, entry, *keep)
+                self._write_cache(u, out, entry, memo, hashes)
                 if self.verbose:
                     print("  read %s in %.1f s" % (u.sources[0] if u.sources else u.file, out["seconds"]),
                           file=sys.stderr)
 
-    def _write_cache(self, u, out, want, entry, memo, hashes):
+    def _write_cache(self, u, out, entry, memo, hashes):
         incs = {p: file_hash(os.path.join(self.root, p), memo) for p in out["includes"]}
-        old = entry if entry and entry.get("includes") == incs else {"facts": {}}
-        newf = dict(old["facts"])
-        for m in want:
+        newf = dict(entry["facts"]) if entry and entry.get("includes") == incs else {}
+        for m in self.checks:
             newf[m.NAME] = {"hash": hashes[m.NAME], "facts": out["facts"][m.NAME],
                             "carried": out["carried"].get(m.NAME, []), "skipped": out["skipped"].get(m.NAME, [])}
         path = self._cache_path(u)

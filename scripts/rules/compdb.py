@@ -4,6 +4,7 @@ pinned clang, a compile command as clang's arguments for the same target (the cr
 precompiled header's list as text), a unit's search folders, its target, its cache key. No libclang here: the
 suite's check runs clang's preprocessor itself.
 """
+import functools
 import hashlib
 import json
 import os
@@ -22,10 +23,14 @@ SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchma
 SOURCE_EXT = (".c", ".cc", ".cpp", ".cxx")
 
 
+def test_path(rel):
+    """A file of a test, a test kit, a fuzz target or a benchmark, by its path relative to the root."""
+    return any(p in SKIP_DIRS for p in rel.split("/")[:-1])
+
+
 def program_file(rel):
-    """A program file of the tree, by its path relative to the root (not a test's, a test kit's, a fuzz target's
-    or a benchmark's, nor the build folder's)."""
-    return bool(rel) and not any(p in SKIP_DIRS for p in rel.split("/")[:-1]) and not rel.startswith("build/")
+    """A program file of the tree, by its path relative to the root (no test's, nor the build folder's)."""
+    return bool(rel) and not test_path(rel) and not rel.startswith("build/")
 
 
 def library_of(rel):
@@ -43,14 +48,10 @@ _DROP_WITH_ARG = {"-o", "-MF", "-MT", "-MQ", "-x"}
 class RulesFault(Exception):
     pass
 
-_gcc_dirs = {}
-
-
-def _cross_includes(compiler):
+@functools.lru_cache(maxsize=None)
+def cross_includes(compiler):
     """The cross compiler's own search path for C++ (its C++ library, the mingw-w64 headers), without gcc's
     builtin headers (clang brings its own)."""
-    if compiler in _gcc_dirs:
-        return _gcc_dirs[compiler]
     dirs = []
     try:
         p = subprocess.run([compiler, "-x", "c++", "-E", "-v", "-"], input="", capture_output=True, text=True)
@@ -58,14 +59,10 @@ def _cross_includes(compiler):
         for line in p.stderr.splitlines():
             if line.startswith("#include <...> search starts here"):
                 on = True
-                continue
-            if line.startswith("End of search list"):
+            elif line.startswith("End of search list"):
                 break
-            if on:
-                d = os.path.normpath(line.strip())
-                if re.search(r"/lib/gcc/[^/]+/[^/]+/include(-fixed)?$", d):
-                    continue
-                dirs.append(d)
+            elif on and not re.search(r"/lib/gcc/[^/]+/[^/]+/include(-fixed)?$", os.path.normpath(line.strip())):
+                dirs.append(os.path.normpath(line.strip()))
     except OSError:
         pass
     if not dirs:
@@ -74,37 +71,32 @@ def _cross_includes(compiler):
             raise RulesFault("no mingw-w64 g++ (posix) found for the search path")
         g = "/usr/lib/gcc/x86_64-w64-mingw32/%s/include/c++" % gccs[-1]
         dirs = [g, g + "/x86_64-w64-mingw32", g + "/backward", "/usr/x86_64-w64-mingw32/include"]
-    _gcc_dirs[compiler] = dirs
-    return dirs
+    return tuple(dirs)
 
 
-_res = []
-
-
-def _resource_dir():
+@functools.lru_cache(maxsize=None)
+def resource_dir():
     """clang's own builtin headers (libclang does not always find them from where it is loaded)."""
-    if not _res:
-        d = ""
-        for c in (CLANG, "clang-14"):
-            try:
-                d = subprocess.run([c, "-print-resource-dir"], capture_output=True, text=True).stdout.strip()
-            except OSError:
-                continue
-            if d and os.path.isdir(os.path.join(d, "include")):
-                break
-        if not d:
-            import glob
-            ds = sorted(glob.glob("/usr/lib/llvm-%s/lib/clang/*" % CLANG_VERSION))
-            if not ds:
-                raise RulesFault("clang's resource folder not found (clang-14 is installed by scripts/setup.sh)")
-            d = ds[-1]
-        _res.append(d)
-    return _res[0]
+    for c in (CLANG, "clang-14"):
+        try:
+            d = subprocess.run([c, "-print-resource-dir"], capture_output=True, text=True).stdout.strip()
+        except OSError:
+            continue
+        if d and os.path.isdir(os.path.join(d, "include")):
+            return d
+    import glob
+    ds = sorted(glob.glob("/usr/lib/llvm-%s/lib/clang/*" % CLANG_VERSION))
+    if not ds:
+        raise RulesFault("clang's resource folder not found (clang-14 is installed by scripts/setup.sh)")
+    return ds[-1]
 
 
-def _pch_copy(hxx, cache_dir):
-    """A copy of CMake's precompiled header source under a name no .gch stands beside. The copy is named by its
-    text, so that a unit's arguments (and with them its cache key) change when the header's list does."""
+def _forced_include(hxx, cache_dir):
+    """A forced include as clang reads it: CMake's precompiled header source as a copy under a name no .gch
+    stands beside, named by its text (so that a unit's arguments, and with them its cache key, change when the
+    header's list does); any other as it is."""
+    if not hxx.endswith("cmake_pch.hxx"):
+        return hxx
     os.makedirs(os.path.join(cache_dir, "pch"), exist_ok=True)
     text = open(hxx, encoding="utf-8", errors="replace").read()
     text = text.replace("#pragma GCC system_header", "")
@@ -114,6 +106,7 @@ def _pch_copy(hxx, cache_dir):
         with open(dst, "w", encoding="utf-8") as f:
             f.write(text)
     return dst
+
 
 def search_folders(args):
     """A unit's search folders in the order the preprocessor tries them: -iquote, then -I and -isystem as given,
@@ -132,6 +125,47 @@ def search_folders(args):
                 break
         i += 1
     return quote + main + after
+
+def read_list(path, kinds):
+    """A check's list in scripts/: {kind: {(field, ...): reason}}. An entry is a line "<kind> <field> ..." with its
+    reason on the indented lines below it; a line starting with # is a comment. A line of no kind is a fault."""
+    out, entry = {k: {} for k in kinds}, None
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            if line[0] in " \t" and entry is not None:
+                entry[0][entry[1]] = (entry[0][entry[1]] + " " + line.strip()).strip()
+                continue
+            kind, *fields = line.split()
+            if kind not in out or not fields:
+                raise RulesFault("%s:%d: not an entry (%s)" % (path, n, ", ".join(kinds)))
+            entry = (out[kind], tuple(fields))
+            out[kind][entry[1]] = ""
+    return out
+
+
+def tree_folder(root):
+    """Whether a folder is the tree's own (an edit can add a file there), not the build folder's."""
+    build = os.path.join(root, "build")
+    return lambda d: (d == root or d.startswith(root + "/")) and d != build and not d.startswith(build + "/")
+
+
+class Presence:
+    """Whether a file is there, by its folder's listing (a reading asks after hundreds of names in a few folders)."""
+
+    def __init__(self):
+        self.listings = {}
+
+    def __call__(self, path):
+        folder, _, name = path.rpartition("/")
+        if folder not in self.listings:
+            try:
+                self.listings[folder] = set(os.listdir(folder))
+            except OSError:
+                self.listings[folder] = set()
+        return name in self.listings[folder]
+
 
 def shadow_probes(files, inclusions, folders, tree, there=os.path.exists):
     """What must stay absent for a reading to hold: (name, k) for each file read as name under search folder k (a
@@ -162,20 +196,16 @@ def shadowed(names, beside, folders, tree, there=os.path.exists):
         any(there(t + n) for n, k in names for j, t in ahead if j < k)
 
 
-def _is_test_path(rel):
-    return any(p in SKIP_DIRS for p in rel.split("/")[:-1])
-
-
 def convert(cmd, cache_dir):
     """A compile command as clang's arguments for the same target, its source not among them: (source,
     arguments). A mingw-w64 g++ command is read for the x86_64-w64-mingw32 target with the cross compiler's own
     search path; a host clang command as it is. The gcc-only options go; the precompiled header's list is included
-    as text (a copy named by its text, _pch_copy), never its compiled form."""
-    argv = cmd["arguments"] if "arguments" in cmd else _split(cmd["command"])
+    as text (a copy named by its text, _forced_include), never its compiled form."""
+    argv = cmd["arguments"] if "arguments" in cmd else shlex.split(cmd["command"])
     compiler = argv[0]
     cross = "mingw32" in os.path.basename(compiler)
     src = os.path.normpath(os.path.join(cmd["directory"], cmd["file"]))
-    out = ["-resource-dir", _resource_dir(), "-w", "-ferror-limit=50"]
+    out = ["-resource-dir", resource_dir(), "-w", "-ferror-limit=50"]
     if cross:
         out = ["--target=x86_64-w64-mingw32"] + out[:2] + ["-nostdinc++", "-nostdlibinc"] + out[2:]
     i = 1
@@ -186,10 +216,8 @@ def convert(cmd, cache_dir):
             continue
         if a == "-Xclang" and i + 3 < len(argv) and argv[i + 1] in ("-include-pch", "-emit-pch", "-include"):
             # clang's own precompiled header (a host build): its list read as text instead
-            if argv[i + 1] == "-include" and argv[i + 3].endswith("cmake_pch.hxx"):
-                out += ["-include", _pch_copy(argv[i + 3], cache_dir)]
-            elif argv[i + 1] == "-include":
-                out += ["-include", argv[i + 3]]
+            if argv[i + 1] == "-include":
+                out += ["-include", _forced_include(argv[i + 3], cache_dir)]
             i += 4 if argv[i + 1] != "-emit-pch" else 2
             continue
         if a == "-c":
@@ -200,11 +228,7 @@ def convert(cmd, cache_dir):
             i += 1
             continue
         if a == "-include" and i + 1 < len(argv):
-            inc = argv[i + 1]
-            if inc.endswith("cmake_pch.hxx"):
-                out += ["-include", _pch_copy(inc, cache_dir)]
-            else:
-                out += ["-include", inc]
+            out += ["-include", _forced_include(argv[i + 1], cache_dir)]
             i += 2
             continue
         if _DROP.match(a):
@@ -216,17 +240,9 @@ def convert(cmd, cache_dir):
             continue
         out.append(a)
         i += 1
-    for d in _cross_includes(compiler) if cross else ():
+    for d in cross_includes(compiler) if cross else ():
         out += ["-isystem", d]
-    if src.endswith(".c"):
-        out = ["-x", "c"] + out
-    else:
-        out = ["-x", "c++"] + out
-    return src, out
-
-
-def _split(command):
-    return shlex.split(command)
+    return src, ["-x", "c" if src.endswith(".c") else "c++"] + out
 
 
 def _placeholder(s, root, build_dir):

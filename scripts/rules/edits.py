@@ -1,36 +1,13 @@
-"""The number edits' check: every edit that takes a number goes through the one paste rule (KrNumEditPasteInto of
-ShellWidgets), so a spreadsheet cell pasted by Ctrl+V, Shift+Insert or the context menu is taken as its number or
-refused whole with its reason shown.
+"""The number edits' check (docs/testing.md, "The number edits' check"): every edit that takes a number goes
+through the one paste rule (KrNumEditPasteInto of ShellWidgets), so a cell pasted by Ctrl+V, Shift+Insert or the
+context menu is taken as its number or refused whole with its reason shown.
 
-From clang's reading of every translation unit the Windows build compiles (tests, test kits, fuzz targets and
-benchmarks left out) it takes
-- the classes and their bases (the edit classes are those over the dialog layer's CEdit), each class's message-map
-  entries for WM_PASTE and every function that handles WM_PASTE itself (a case or a comparison: WindowProc, a
-  subclass procedure), and the calls of every function (an address taken counts as a call);
-- the bindings of controls: DDX_Control, SubclassDlgItem, SubclassWindow, DDX_Text (with the type of its member),
-  edits created in code (Create, CreateEx, CreateWindowEx with the edit class, a style held in a local), styles set
-  later (ModifyStyle, SetWindowLong) and spins' buddies set in code (SetBuddy, UDM_SETBUDDY), every id and style
-  as the compiler evaluates it;
-- which template each dialog class shows (its IDD, its base constructor's template, a Create with a template).
-The .rc templates are read as text after the C preprocessor (the windres command's own -D and -I), statement by
-statement whatever the line layout.
-
-A class is under the paste rule (reached) when its own paste handling (a WM_PASTE entry, or WM_PASTE handled in a
-function of its own) reaches KrNumEditPasteInto and Shift+Insert comes to it (a function of the class or its bases
-reaches KrShiftInsertPastes, or sends WM_PASTE and reads VK_INSERT), or when it handles no paste and its base is
-reached. A number class is one over a reached class, one whose name says so, or one a number control is bound to;
-an edit class that is neither is named in NOT_NUMBER with its reason.
-
-A number control is an edit with ES_NUMBER (in its template, at its creation or set later), an edit before an
-up-down control or made a spin's buddy in code, an edit bound to a number class or to a member or through an id
-named as a number (m_limitPrice, KR_IDC_BOX_PRICE: a price edit carries no ES_NUMBER), an edit whose text DDX_Text
-moves into an integer or floating member, an edit whose text a function of its window reads (GetWindowText of its
-bound member, GetDlgItemText of its id) into a local that the same function reads as a number (the strict readers
-or a loose parse), whatever its names, and an editable combo box (CBS_DROPDOWN or CBS_SIMPLE). Each must be bound
-to a reached class (resolved per template: the bindings of the classes that show that template, or of the classes
-of the template's library that show none) or named in BARE_OK with its reason. Limits: a control id held at run time (a table of ids in a struct) is named in BOUND; a raw window's handle is
-followed within its expression only. Prints one line per fault and "number edits: N classes (N reached, N not), N controls (N bound, N bare),
-N named no number".
+facts() takes from clang's reading of each program unit the classes and their bases, each class's paste handling
+(a WM_PASTE message-map entry, WM_PASTE handled in a function of its own), the functions' calls, the bindings of
+controls, edits created or restyled in code, the controls whose text is read as a number, and the template each
+dialog class shows; judge() reads the .rc templates after the C preprocessor (read_templates) and holds every
+number control to a class the rule reaches (EditModel, Controls), or to its entry in its list
+(scripts/number-edits.txt) with the reason.
 """
 import copy
 import json
@@ -40,7 +17,7 @@ import subprocess
 
 from rules import clangread
 from rules.clangread import children, preorder
-from rules.compdb import library_of, program_file
+from rules.compdb import RulesFault, library_of, program_file, read_list
 
 NAME = "number edits"
 UNITS_DIR = "edits"  # its self-tests: scripts/rules/units/edits
@@ -56,67 +33,24 @@ NUMBER_READERS = {"KrOrderPrice", "KrOrderQuantity", "KrSignedDecimal", "OrderPr
 FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "CONVERSION_FUNCTION", "FUNCTION_TEMPLATE"}
 CLASSES = {"CLASS_DECL", "STRUCT_DECL", "CLASS_TEMPLATE"}
 
-# Edit classes that take no number: (class, the folder of its library) -> why.
-NOT_NUMBER = {
-    ("CKR_SmartSearchEdit", "controls/QuickFind"): "the search box: codes and names, found as typed",
-    ("CKRStockCodeEdit", "windows/StockKit"): "a stock code (six characters), pasted whole by the kit's code rule",
-    ("CKRStockCodeEdit", "windows/StockDesk"): "the stock window's code edit over the kit's",
-    ("CKREditForList", "controls/WidgetKit"): "a report list's cell editor; its number modes serve columns made "
-                                              "editable by SetCanEditColumn, which no window calls (WidgetKit lies "
-                                              "below ShellWidgets: such a column would need the rule handed down)",
-    ("CInPlaceEdit", "controls/GridBox"): "a grid cell's text editor; a number cell's editor is its own subclass "
-                                          "(the strategy builder's CNumberEdit and CPriceEdit)",
-    ("CLMGEdit", "controls/LumeGrid"): "the grid kit's plain edit; its number subclass (the ETF panels' CEditNumber) "
-                                       "has its own paste handler",
-    ("CLMGInplaceEdit", "controls/LumeGrid"): "the grid's in-place editor of item labels (the ETF grids, the one "
-                                              "program grid of this kit, open none)",
-}
-# Number controls bound to their class through a table of control ids held at run time, which no constant shows:
-# (template source, control id) -> (class, library, where it is bound). The class must be reached.
-BOUND = {
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OB_PRICE"):
-        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price: CKR_OrderBoxBase::DoDataExchange, *m_pPrice"),
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OB_QTY"):
-        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity: CKR_OrderBoxBase::DoDataExchange, m_qty"),
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_PRICE"):
-        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price: CKR_OrderBoxBase::DoDataExchange, *m_pPrice"),
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_QTY"):
-        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity: CKR_OrderBoxBase::DoDataExchange, m_qty"),
-    ("windows/ComboBuilder/src/ComboBuilder.rc", "7087"):
-        ("CPriceEdit", "controls/OrderKit", "KR_OrderBoxIds .price of the combination box (KR_IDC_CBOX_PRICE)"),
-    ("windows/ComboBuilder/src/ComboBuilder.rc", "7085"):
-        ("CNumEdit", "controls/ShellWidgets", "KR_OrderBoxIds .quantity of the combination box (KR_IDC_CBOX_QTY)"),
-    ("settings/SettingsVault/res/SettingsVault.rc", "14064"):
-        ("CEditEx", "settings/SettingsVault", "KrParamPageIds .fixedEdit: CKR_ParamPageBase::DoDataExchange"),
-    ("settings/SettingsVault/res/SettingsVault.rc", "14080"):
-        ("CEditEx", "settings/SettingsVault", "KrParamPageIds .fixedEdit: CKR_ParamPageBase::DoDataExchange"),
-}
-# Number-style controls and editable combo boxes that take no number: (template source, control id as the
-# template writes it) -> why.
-BARE_OK = {
-    ("windows/OrderDesk/src/OrderDesk.rc", "IDC_OO_CODE"): "a contract code (digits, not a number)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11006"): "a leg's contract code (kLegCodeIds)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11016"): "a leg's contract code (kLegCodeIds)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11031"): "a leg's contract code (kLegCodeIds)",
-    ("windows/ComboMarginDesk/src/ComboMarginDesk.rc", "11036"): "a leg's contract code (kLegCodeIds)",
-    ("windows/BreadthView/src/BreadthView.rc", "13002"): "an editable combo box of underlyings: a code or a name",
-    ("windows/LadderDesk/src/LadderDesk.rc", "20001"): "an editable combo box of contract codes",
-    ("windows/StockDesk/src/StockDeskTrade.rc", "KR_IDC_BOX_MODE"): "an editable combo box of order modes "
-                                                                   "(限价委托, 市价委托): names",
-    ("windows/StockDesk/src/StockDeskTrade.rc", "KR_IDC_BOX_MARKETTYPE"): "an editable combo box of market order "
-                                                                         "types: names",
-}
+# The lists (each entry with its reason): edit classes that take no number, number controls bound to their class
+# through a table of control ids held at run time (which no constant shows; the class must be reached), and
+# number-style controls or editable combo boxes that take no number.
+LIST = "scripts/number-edits.txt"
 
 
+def read_lists(path):
+    """{(class, library): why}, {(template source, id): (class, library, where bound)}, {(template source, id as the
+    template writes it): why}."""
+    lists = read_list(path, ("not-number", "bound", "bare"))
+    if any(len(k) != 4 for k in lists["bound"]):
+        raise RulesFault("%s: a bound entry names a template source, a control id, a class and its library" % LIST)
+    return lists["not-number"], {k[:2]: k[2:] + (where,) for k, where in lists["bound"].items()}, lists["bare"]
 
 
 # ---------------------------------------------------------------------------------------------------------------
 # libclang helpers
-def _kind(c):
-    try:
-        return c.kind.name
-    except ValueError:
-        return ""
+_kind = clangread.kind_name
 
 
 def _strip(c):
@@ -129,9 +63,7 @@ def _strip(c):
     return c
 
 
-def _eval(c):
-    """The compiler's value of a constant expression: an int, a str (a string literal) or None."""
-    return clangread.evaluate(c)
+_eval = clangread.evaluate  # the compiler's value of a constant expression: an int, a str or None
 
 
 def _values(c, depth=0):
@@ -346,86 +278,11 @@ def facts(tu, ctx):
         c, fn, cls = stack.pop()
         k = _kind(c)
         if k in CLASSES and c.is_definition():
-            rel = ctx.rel(c.location.file.name) if c.location.file else None
-            key = F.ckey(c)
-            bases = []
-            for b in children(c):
-                if _kind(b) == "CXX_BASE_SPECIFIER":
-                    bc = _class_of_type(b.type)
-                    if bc is not None:
-                        bases.append(F.ckey(bc))
-            idd = None
-            for e in children(c):
-                if _kind(e) == "ENUM_DECL":
-                    for ec in children(e):
-                        if ec.spelling == "IDD":
-                            idd = ec.enum_value
-            F.classes[key] = {"name": c.spelling, "bases": bases, "file": rel, "line": c.location.line,
-                              "program": program_file(rel), "idd": idd}
-            cls = key
+            cls = _class_facts(c, F)
         elif k in FUNCS and c.is_definition():
-            fn = c.get_usr() or _key(c)
-            parent = c.semantic_parent
-            owner = F.ckey(parent) if parent is not None and _kind(parent) in CLASSES else None
-            rel = F.rel(c.location.file)
-            F.funcs.setdefault(fn, {"name": c.spelling, "class": owner, "calls": set(), "paste": [],
-                                    "sends_paste": False, "insert": False, "where": F.where(c), "program": bool(rel)})
-            if _kind(c) == "CONSTRUCTOR" and owner:
-                _constructor_template(c, owner, F)
-            cls = owner
-        if fn is not None and k in ("CALL_EXPR", "DECL_REF_EXPR", "MEMBER_REF_EXPR"):
-            ref = c.referenced
-            if ref is not None and _kind(ref) in FUNCS:
-                F.funcs[fn]["calls"].add(ref.get_usr())
-                if ref.spelling in (RULE, SHIFT_RULE):
-                    F.funcs[fn]["calls"].add(ref.spelling)
-            if k == "CALL_EXPR":
-                rel = F.rel(c.location.file)
-                if rel and not rel.startswith("platform/mfc/"):  # the dialog layer's own wrappers are no binding
-                    _call(c, fn, cls, F)
-        elif fn is not None and k == "CASE_STMT":
-            kids = list(children(c))
-            if kids:
-                v = _eval(kids[0])
-                if v == WM_PASTE:
-                    F.funcs[fn]["paste"].append(F.where(c))
-                elif v == VK_INSERT:
-                    F.funcs[fn]["insert"] = True
-        elif fn is not None and k == "BINARY_OPERATOR":
-            kids = list(children(c))
-            if len(kids) == 2:
-                for side in kids:
-                    if _kind(_strip(side)) == "INTEGER_LITERAL":
-                        v = _eval(side)
-                        if v == WM_PASTE and any(t.spelling in ("==", "!=") for t in c.get_tokens()):
-                            F.funcs[fn]["paste"].append(F.where(c))
-                        elif v == VK_INSERT:
-                            F.funcs[fn]["insert"] = True
-                if _kind(_strip(kids[0])) == "DECL_REF_EXPR":
-                    ref = _strip(kids[0]).referenced
-                    if ref is not None and _kind(ref) == "VAR_DECL":
-                        if _operator(c, kids[0]) == "=":
-                            v = _values(kids[1])
-                            if v:
-                                _writes().setdefault(_key(ref), []).append(v)
-        elif fn is not None and k == "COMPOUND_ASSIGNMENT_OPERATOR":
-            kids = list(children(c))
-            if len(kids) == 2 and _kind(_strip(kids[0])) == "DECL_REF_EXPR" and _operator(c, kids[0]) == "|=":
-                ref = _strip(kids[0]).referenced
-                v = _values(kids[1])
-                if ref is not None and v:
-                    _writes().setdefault(_key(ref), []).append(v)
-        elif k == "INIT_LIST_EXPR" and fn is not None:
-            kids = list(children(c))
-            if kids and any(_kind(x) == "LAMBDA_EXPR" for x in kids) and _eval(kids[0]) == WM_PASTE:
-                lam = [x for x in kids if _kind(x) == "LAMBDA_EXPR"][0]
-                calls = set()
-                for x in preorder(lam):
-                    if _kind(x) in ("CALL_EXPR", "MEMBER_REF_EXPR", "DECL_REF_EXPR") and x.referenced is not None \
-                            and _kind(x.referenced) in FUNCS:
-                        calls.add(x.referenced.get_usr())
-                F.paste_entries.append({"class": cls, "calls": sorted(calls), "where": F.where(c)})
-                continue
+            fn, cls = _function_facts(c, F)
+        elif fn is not None and _body_facts(c, k, fn, cls, F):
+            continue
         for kid in reversed(list(children(c))):
             stack.append((kid, fn, cls))
     F.text_numbers()
@@ -436,6 +293,95 @@ def facts(tu, ctx):
         funcs[u] = f
     return {"classes": F.classes, "funcs": funcs, "paste_entries": F.paste_entries, "bindings": F.bindings,
             "numbers": F.numbers, "templates": F.templates}
+
+
+def _class_facts(c, F):
+    """A class definition: its bases and the template its IDD names. Returns its key."""
+    key = F.ckey(c)
+    bases = [F.ckey(bc) for bc in (_class_of_type(b.type) for b in children(c) if _kind(b) == "CXX_BASE_SPECIFIER")
+             if bc is not None]
+    idd = None
+    for e in children(c):
+        if _kind(e) == "ENUM_DECL":
+            for ec in children(e):
+                if ec.spelling == "IDD":
+                    idd = ec.enum_value
+    rel = F.ctx.rel(c.location.file.name) if c.location.file else None
+    F.classes[key] = {"name": c.spelling, "bases": bases, "file": rel, "line": c.location.line,
+                      "program": program_file(rel), "idd": idd}
+    return key
+
+
+def _function_facts(c, F):
+    """A function definition: its record (calls and paste handling filled by its body). Returns its key and its
+    class's."""
+    fn = c.get_usr() or _key(c)
+    parent = c.semantic_parent
+    owner = F.ckey(parent) if parent is not None and _kind(parent) in CLASSES else None
+    F.funcs.setdefault(fn, {"name": c.spelling, "class": owner, "calls": set(), "paste": [], "sends_paste": False,
+                            "insert": False, "where": F.where(c), "program": bool(F.rel(c.location.file))})
+    if _kind(c) == "CONSTRUCTOR" and owner:
+        _constructor_template(c, owner, F)
+    return fn, owner
+
+
+def _body_facts(c, k, fn, cls, F):
+    """What a statement or expression of function fn says: the functions it calls (an address taken counts) and
+    the bindings its calls make, WM_PASTE or VK_INSERT switched on or compared with, a local's writes, a message
+    map's WM_PASTE entry. True when its children are read already (the entry's handler)."""
+    if k in ("CALL_EXPR", "DECL_REF_EXPR", "MEMBER_REF_EXPR"):
+        ref = c.referenced
+        if ref is not None and _kind(ref) in FUNCS:
+            F.funcs[fn]["calls"].add(ref.get_usr())
+            if ref.spelling in (RULE, SHIFT_RULE):
+                F.funcs[fn]["calls"].add(ref.spelling)
+        if k == "CALL_EXPR":
+            rel = F.rel(c.location.file)
+            if rel and not rel.startswith("platform/mfc/"):  # the dialog layer's own wrappers are no binding
+                _call(c, fn, cls, F)
+    elif k == "CASE_STMT":
+        kids = list(children(c))
+        v = _eval(kids[0]) if kids else None
+        if v == WM_PASTE:
+            F.funcs[fn]["paste"].append(F.where(c))
+        elif v == VK_INSERT:
+            F.funcs[fn]["insert"] = True
+    elif k in ("BINARY_OPERATOR", "COMPOUND_ASSIGNMENT_OPERATOR"):
+        kids = list(children(c))
+        if len(kids) == 2:
+            _operands(c, k, kids, fn, F)
+    elif k == "INIT_LIST_EXPR":
+        kids = list(children(c))
+        lams = [x for x in kids if _kind(x) == "LAMBDA_EXPR"]
+        if lams and _eval(kids[0]) == WM_PASTE:
+            calls = {x.referenced.get_usr() for x in preorder(lams[0]) if _kind(x) in
+                     ("CALL_EXPR", "MEMBER_REF_EXPR", "DECL_REF_EXPR") and x.referenced is not None and
+                     _kind(x.referenced) in FUNCS}
+            F.paste_entries.append({"class": cls, "calls": sorted(calls), "where": F.where(c)})
+            return True
+    return False
+
+
+def _operands(c, k, kids, fn, F):
+    """A comparison with WM_PASTE (a window procedure's own paste) or VK_INSERT; a local assigned (=) or or-ed
+    into (|=): its values kept for the styles read later in the unit."""
+    if k == "BINARY_OPERATOR":
+        for side in kids:
+            if _kind(_strip(side)) == "INTEGER_LITERAL":
+                v = _eval(side)
+                if v == WM_PASTE and any(t.spelling in ("==", "!=") for t in c.get_tokens()):
+                    F.funcs[fn]["paste"].append(F.where(c))
+                elif v == VK_INSERT:
+                    F.funcs[fn]["insert"] = True
+    left = _strip(kids[0])
+    if _kind(left) != "DECL_REF_EXPR" or left.referenced is None:
+        return
+    if k == "BINARY_OPERATOR" and _kind(left.referenced) != "VAR_DECL":
+        return
+    if _operator(c, kids[0]) == ("=" if k == "BINARY_OPERATOR" else "|="):
+        v = _values(kids[1])
+        if v:
+            _writes().setdefault(_key(left.referenced), []).append(v)
 
 
 def _constructor_template(c, owner, F):
@@ -452,7 +398,15 @@ def _constructor_template(c, owner, F):
         prev = kid
 
 
+SENDS = {"SendMessage", "SendMessageA", "SendMessageW", "PostMessage", "PostMessageA", "PostMessageW",
+         "SendMessageTimeoutA", "SendMessageTimeoutW"}
+SET_LONGS = {"SetWindowLong", "SetWindowLongA", "SetWindowLongW", "SetWindowLongPtrA", "SetWindowLongPtrW"}
+CREATES = {"Create", "CreateEx", "CreateWindowExA", "CreateWindowExW", "CreateWindowA", "CreateWindowW"}
+
+
 def _call(c, fn, cls, F):
+    """A call of function fn of class cls: a number read of a local, a control's text read, WM_PASTE sent, a
+    spin's buddy set, a binding, a DDX_Text of a number, ES_NUMBER set later, an edit created."""
     name = c.spelling
     args = list(c.get_arguments())
     where = F.where(c)
@@ -462,84 +416,75 @@ def _call(c, fn, cls, F):
                 F.number_reads.setdefault((fn, var), name)
         return
     _text_read(c, name, args, fn, cls, F, where)
-    if name in ("SendMessage", "SendMessageA", "SendMessageW", "PostMessage", "PostMessageA", "PostMessageW",
-                "SendMessageTimeoutA", "SendMessageTimeoutW"):
+    if name in SENDS:
         vals = [_eval(a) for a in args[:3]]
         if WM_PASTE in vals:
             F.funcs[fn]["sends_paste"] = True
-        if UDM_SETBUDDY in vals:
-            i = vals.index(UDM_SETBUDDY)
-            if i + 1 < len(args):
-                _buddy(args[i + 1], cls, where, F)
-        return
-    if name == "SetBuddy" and args:
+        if UDM_SETBUDDY in vals and vals.index(UDM_SETBUDDY) + 1 < len(args):
+            _buddy(args[vals.index(UDM_SETBUDDY) + 1], cls, where, F)
+    elif name == "SetBuddy" and args:
         _buddy(args[0], cls, where, F)
-        return
-    if name == "DDX_Control" and len(args) >= 3:
-        target = _class_of_type(_strip(args[2]).type)
+    elif name == "DDX_Control" and len(args) >= 3 or name in ("SubclassDlgItem", "SubclassWindow", "Attach") and args:
+        _binding(c, name, args, cls, where, F)
+    elif name == "DDX_Text" and len(args) >= 3 and _arith(args[2].type):
         for v in _id_values(args[1]):
-            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": "DDX_Control",
-                               "member": _member_name(args[2]), "id_name": _member_name(args[1])})
-        return
-    if name == "DDX_Text" and len(args) >= 3:
-        if _arith(args[2].type):
-            for v in _id_values(args[1]):
-                F.numbers.append({"by": cls, "id": v, "where": where, "what": "DDX_Text of the number %s (%s)" % (
-                    _member_name(args[2]), _strip(args[2]).type.spelling)})
-        return
-    if name == "SubclassDlgItem" and args:
-        obj = _object(c)
-        target = _class_of_type(obj.type) if obj is not None else None
-        for v in _id_values(args[0]):
-            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": "SubclassDlgItem",
-                               "member": _member_name(obj) if obj is not None else "",
-                               "id_name": _member_name(args[0])})
-        return
-    if name in ("SubclassWindow", "Attach") and args:
-        obj = _object(c)
-        target = _class_of_type(obj.type) if obj is not None else None
-        for v in _ids_in(args[0]):
-            F.bindings.append({"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": name,
-                               "member": _member_name(obj) if obj is not None else ""})
-        return
-    if name in ("ModifyStyle",) and len(args) >= 2:
-        add = _values(args[-2] if len(args) >= 3 and _param_index(c, ("hWnd",)) == 0 else args[1])
+            F.numbers.append({"by": cls, "id": v, "where": where, "what": "DDX_Text of the number %s (%s)" % (
+                _member_name(args[2]), _strip(args[2]).type.spelling)})
+    elif name == "ModifyStyle" and len(args) >= 2 or name in SET_LONGS and len(args) >= 3 and \
+            _eval(args[1]) == GWL_STYLE:
+        if name == "ModifyStyle":  # (remove, add), the raw one with the window first
+            add = _values(args[-2] if len(args) >= 3 and _param_index(c, ("hWnd",)) == 0 else args[1])
+        else:
+            add = _values(args[2])
         if add and any(isinstance(x, int) and x & ES_NUMBER for x in add):
-            _number_target(c, args, cls, where, F, "ES_NUMBER set by ModifyStyle")
-        return
-    if name in ("SetWindowLong", "SetWindowLongA", "SetWindowLongW", "SetWindowLongPtrA", "SetWindowLongPtrW") \
-            and len(args) >= 3 and _eval(args[1]) == GWL_STYLE:
-        vals = _values(args[2])
-        if vals and any(isinstance(x, int) and x & ES_NUMBER for x in vals):
             _number_target(c, args, cls, where, F, "ES_NUMBER set by " + name)
-        return
-    if name in ("Create", "CreateEx", "CreateWindowExA", "CreateWindowExW", "CreateWindowA", "CreateWindowW"):
-        si = _param_index(c, ("dwStyle",))
-        ci = _param_index(c, ("lpszClassName", "lpClassName"))
-        if si is None or si >= len(args):
-            return
+    elif name in CREATES:
+        _created(c, name, args, cls, where, F)
+
+
+def _binding(c, name, args, cls, where, F):
+    """A control bound to an object of a class: DDX_Control(pDX, id, member), obj.SubclassDlgItem(id, parent),
+    obj.SubclassWindow or Attach of GetDlgItem(id)'s window."""
+    if name == "DDX_Control":
+        target, member, ids = _class_of_type(_strip(args[2]).type), _member_name(args[2]), _id_values(args[1])
+    else:
         obj = _object(c)
-        target = _class_of_type(obj.type) if obj is not None else None
-        edit = False
-        if ci is not None and ci < len(args):
-            # the literal as the compiler joined it (L"EDIT", WC_EDIT's "Edit"), else the evaluated constant
-            lits = [x.spelling for x in preorder(args[ci]) if _kind(x) == "STRING_LITERAL"]
-            cname = re.sub(r'^(?:u8|[LuU])?"|"$', "", lits[0]) if lits else _eval(args[ci])
-            edit = isinstance(cname, str) and cname.lower() == "edit"
-        elif c.referenced is not None:
-            owner = c.referenced.semantic_parent
-            edit = owner is not None and owner.spelling == "CEdit"
-            if not edit and target is not None:
-                edit = "EDIT" in _chain_names(target)
-        if not edit:
-            return
-        styles = _values(args[si])
-        number = bool(styles) and any(isinstance(x, int) and x & ES_NUMBER for x in styles)
-        F.numbers.append({"by": cls, "id": None, "class": F.ckey(target) if target is not None else None,
-                          "where": where, "created": True, "number": number,
-                          "what": "an edit created by %s%s" % (name, " with ES_NUMBER" if number else ""),
-                          "member": _member_name(obj) if obj is not None else ""})
+        target, member = _class_of_type(obj.type) if obj is not None else None, _member_name(obj)
+        ids = _id_values(args[0]) if name == "SubclassDlgItem" else _ids_in(args[0])
+    for v in ids:
+        b = {"by": cls, "id": v, "class": F.ckey(target), "where": where, "how": name, "member": member}
+        if name in ("DDX_Control", "SubclassDlgItem"):
+            b["id_name"] = _member_name(args[1] if name == "DDX_Control" else args[0])
+        F.bindings.append(b)
+
+
+def _created(c, name, args, cls, where, F):
+    """An edit created in code (a CEdit's Create, CreateWindowEx of the edit class), with ES_NUMBER or not."""
+    si = _param_index(c, ("dwStyle",))
+    ci = _param_index(c, ("lpszClassName", "lpClassName"))
+    if si is None or si >= len(args):
         return
+    obj = _object(c)
+    target = _class_of_type(obj.type) if obj is not None else None
+    edit = False
+    if ci is not None and ci < len(args):
+        # the literal as the compiler joined it (L"EDIT", WC_EDIT's "Edit"), else the evaluated constant
+        lits = [x.spelling for x in preorder(args[ci]) if _kind(x) == "STRING_LITERAL"]
+        cname = re.sub(r'^(?:u8|[LuU])?"|"$', "", lits[0]) if lits else _eval(args[ci])
+        edit = isinstance(cname, str) and cname.lower() == "edit"
+    elif c.referenced is not None:
+        owner = c.referenced.semantic_parent
+        edit = owner is not None and owner.spelling == "CEdit"
+        if not edit and target is not None:
+            edit = _over_cedit(target)
+    if not edit:
+        return
+    styles = _values(args[si])
+    number = bool(styles) and any(isinstance(x, int) and x & ES_NUMBER for x in styles)
+    F.numbers.append({"by": cls, "id": None, "class": F.ckey(target) if target is not None else None,
+                      "where": where, "created": True, "number": number,
+                      "what": "an edit created by %s%s" % (name, " with ES_NUMBER" if number else ""),
+                      "member": _member_name(obj)})
 
 
 def _text_read(c, name, args, fn, cls, F, where):
@@ -567,18 +512,13 @@ def _id_values(c):
     return sorted(x for x in (v or set()) if isinstance(x, int) and not isinstance(x, bool)) or [None]
 
 
-def _chain_names(cls):
-    out, c, n = set(), cls, 0
-    while c is not None and n < 20:
-        if c.spelling == "CEdit":
-            out.add("EDIT")
-        nxt = None
-        for b in children(c):
-            if _kind(b) == "CXX_BASE_SPECIFIER":
-                nxt = _class_of_type(b.type)
-                break
-        c, n = nxt, n + 1
-    return out
+def _over_cedit(cls):
+    """Whether a class is CEdit or lies over it (through its first bases)."""
+    for _ in range(20):
+        if cls is None or cls.spelling == "CEdit":
+            return cls is not None
+        cls = next((_class_of_type(b.type) for b in children(cls) if _kind(b) == "CXX_BASE_SPECIFIER"), None)
+    return False
 
 
 def _member_name(e):
@@ -823,7 +763,8 @@ class EditModel:
     number controls found in code, and what the judgement asks of them: which classes the paste rule reaches,
     which take no number, which template a binding holds for."""
 
-    def __init__(self, facts_list):
+    def __init__(self, facts_list, not_number):
+        self.not_number = not_number
         self.classes, self.funcs, self.entries, self.bindings, self.numbers, self.ties = {}, {}, [], [], [], {}
         self._merge(facts_list)
         self.by_name = {}
@@ -934,7 +875,7 @@ class EditModel:
         return r
 
     def named_no_number(self, key):
-        return (self.classes[key]["name"], self.lib(key)) in NOT_NUMBER
+        return (self.classes[key]["name"], self.lib(key)) in self.not_number
 
     def no_number(self, key):
         if self.named_no_number(key):
@@ -958,8 +899,8 @@ class EditModel:
 class Controls:
     """The number controls found (where, what, class key or None, how bound, ok, why) and the number classes."""
 
-    def __init__(self, model, written):
-        self.m, self.written = model, written
+    def __init__(self, model, written, bound, bare):
+        self.m, self.written, self.bound_listed, self.bare = model, written, bound, bare
         self.rows, self.number_classes, self.found_listed = [], set(), set()
 
     def listed_key(self, rc, cid, table):
@@ -1017,23 +958,23 @@ class Controls:
             return
         where = "%s:%d" % (rc, c["line"])
         what = "%s %s" % (whats[0], c["id"]) + (" (%s)" % "; ".join(whats[1:]) if whats[1:] else "")
-        lk = self.listed_key(rc, c["id"], BOUND)
+        lk = self.listed_key(rc, c["id"], self.bound_listed)
         if lk:
             self.found_listed.add(lk)
-            cname, clib, how = BOUND[lk]
+            cname, clib, how = self.bound_listed[lk]
             keys = [k for k in self.m.by_name.get(cname, []) if self.m.lib(k) == clib]
             if keys:
                 self.number_classes.add(keys[0])
                 self.rows.append((where, what, keys[0], how) + self.m.reached(keys[0]))
             else:
-                self.rows.append((where, what, None, "", False, "BOUND names %s of %s, which is no class of the "
+                self.rows.append((where, what, None, "", False, "its bound entry names %s of %s, which is no class of the "
                                   "tree" % (cname, clib)))
             return
-        lk = self.listed_key(rc, c["id"], BARE_OK)
+        lk = self.listed_key(rc, c["id"], self.bare)
         bound = self.bound(rc, d, c)
         if lk:  # named as taking no number, with its reason
             self.found_listed.add(lk)
-            self.rows.append((where, what, None, "", True, "named: " + BARE_OK[lk]))
+            self.rows.append((where, what, None, "", True, "named: " + self.bare[lk]))
         elif not bound:
             self.rows.append((where, what, None, "", False, "bound to no edit class: a bare %s, which the paste "
                               "rule never reaches" % c["kind"]))
@@ -1058,12 +999,13 @@ class Controls:
 
 
 def judge(facts_list, ctx):
-    m = EditModel(facts_list)
+    not_number, bound, bare = read_lists(ctx.path(LIST))
+    m = EditModel(facts_list, not_number)
     faults = ["%s: %s handles WM_PASTE without KrNumEditPasteInto: a number field's paste would miss the paste "
               "rule" % (f["paste"][0], f["name"]) for u, f in sorted(m.funcs.items())
               if f["paste"] and f["class"] is None and f["program"] and not m.reaches(u, RULE)]
-    templates, written = read_templates(ctx, set(BOUND) | set(BARE_OK))
-    ctl = Controls(m, written)
+    templates, written = read_templates(ctx, set(bound) | set(bare))
+    ctl = Controls(m, written, bound, bare)
     for rc, dialogs in sorted(templates.items()):
         for d in dialogs:
             for i, c in enumerate(d["controls"]):
@@ -1087,7 +1029,7 @@ def judge(facts_list, ctx):
     n_bound = sum(1 for r in ctl.rows if r[2] is not None)
     summary = ("number edits: %d classes (%d reached, %d not), %d controls (%d bound, %d bare), %d named no number" %
                (len(shown), n_reached, len(shown) - n_reached + len(unclassified), len(ctl.rows), n_bound,
-                len(ctl.rows) - n_bound, len(NOT_NUMBER)))
+                len(ctl.rows) - n_bound, len(not_number)))
     return not faults, summary, faults
 
 
@@ -1102,8 +1044,8 @@ def _class_faults(m, numbers, unclassified):
                        (m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"], why))
     for key in unclassified:
         out.append("%s:%d: edit class %s: takes it a number? put its paste through KrNumEditPasteInto, or name it "
-                   "in NOT_NUMBER of scripts/rules/edits.py with the reason" % (
-                       m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"]))
+                   "in %s as not-number with the reason" % (
+                       m.classes[key]["file"], m.classes[key]["line"], m.classes[key]["name"], LIST))
     return out
 
 
@@ -1111,11 +1053,11 @@ def _list_faults(m, ctl):
     """Entries of the lists that no longer match the tree."""
     out = []
     lib_names = {(c["name"], library_of(c["file"] or "")) for k, c in m.classes.items() if k in m.edits}
-    for k in sorted(NOT_NUMBER):
+    for k in sorted(m.not_number):
         if k not in lib_names:
-            out.append("%s: named in NOT_NUMBER but no edit class of the tree: drop or mend its entry" % (k,))
-    for k in sorted(set(BOUND) | set(BARE_OK)):
+            out.append("%s: named not-number but no edit class of the tree: drop or mend its entry" % (k,))
+    for k in sorted(set(ctl.bound_listed) | set(ctl.bare)):
         if k not in ctl.found_listed:
-            out.append("%s: named in BOUND or BARE_OK but no number control of its template: drop or mend its "
+            out.append("%s: named bound or bare but no number control of its template: drop or mend its "
                        "entry" % (k,))
     return out

@@ -1,25 +1,13 @@
-"""The number prints' check: no text a window shows comes from a raw floating-point print. It reads every program
-source the Windows build compiles (tests, test kits, fuzz targets and benchmarks left out) as clang reads it, and
-fails on
-    a stream's << of a value whose type is floating (a double local, an auto local of a double, a call returning
-        one, a division that gives one: the type of the expression, whatever its spelling), unless the same
-        function set std::fixed and a precision on that stream before it;
-    DDX_Text of a double or a float (the dialog layer shows it with "%.*g": its decimals vary with the value);
-    to_string / to_wstring of a floating value (six decimals), to_chars of one without a fixed precision;
-    _gcvt, _fcvt, _ecvt and their kin;
-    a printf-style format fed a floating argument by a conversion that carries no precision ("%f", "%lf", "%e",
-        "%10f") or by any "%g"/"%G": the format is the string the compiler sees, split literals joined and macros
-        expanded, also when it is held in a variable the call names.
-A number is shown at its unit: a price with its instrument's decimals, a percentage with 2, an amount as its
-window's format. A print that is never shown (a log line, a file record, a key) is accepted when the line of the
-fault's statement, or a comment line of its own just above the statement, carries the marker "raw-number: <why>"
-with a reason (a text rule: the marker is read from the source's text); a marker covers its own statement only.
-std::defaultfloat, scientific, hexfloat, and unsetf of fixed or of the floatfield end a fixed notation set before.
+"""The number prints' check (docs/testing.md, "The number prints' check"): no text a window shows comes from a raw
+floating-point print: a stream's << of a floating value without std::fixed and a precision set on that stream
+before it in the same function, DDX_Text of a floating member, to_string / to_wstring / to_chars without a fixed
+precision, the _gcvt family, a printf-style format (as the compiler sees it) fed a floating argument by "%g" or a
+conversion without a precision. A print that is never shown passes with "raw-number: <why>" on a line of its
+statement or a comment line of its own just above it.
 
 Limits: a template's body is read as written, not per instantiation (a print of a dependent type is not judged);
 a format built at run time is not read.
 """
-import os
 import re
 from rules import clangread
 from rules.clangread import children
@@ -36,13 +24,7 @@ FUNCS = {"FUNCTION_DECL", "CXX_METHOD", "CONSTRUCTOR", "DESTRUCTOR", "LAMBDA_EXP
          "CONVERSION_FUNCTION"}
 
 
-
-
-def _kind_name(c):
-    try:
-        return c.kind.name
-    except ValueError:  # a cursor kind the bindings do not know
-        return ""
+_kind_name = clangread.kind_name
 
 
 def _strip(c):
@@ -55,17 +37,12 @@ def _strip(c):
     return c
 
 
-FLOATING = None
+TK = clangread.ci.TypeKind
+FLOATING = {TK.FLOAT, TK.DOUBLE, TK.LONGDOUBLE} | {getattr(TK, k) for k in ("FLOAT128", "HALF", "FLOAT16", "IBM128")
+                                                  if hasattr(TK, k)}
 
 
 def _floating(c):
-    global FLOATING
-    if FLOATING is None:
-        from clang.cindex import TypeKind
-        FLOATING = {TypeKind.FLOAT, TypeKind.DOUBLE, TypeKind.LONGDOUBLE}
-        for extra in ("FLOAT128", "HALF", "FLOAT16", "IBM128"):
-            if hasattr(TypeKind, extra):
-                FLOATING.add(getattr(TypeKind, extra))
     try:
         t = c.type.get_canonical()
         if t.kind.name in ("LVALUEREFERENCE", "RVALUEREFERENCE"):
@@ -157,7 +134,6 @@ def _setting(c):
 def facts(tu, ctx):
     prints = []
     settings = []  # (function key, stream key, offset, what)
-    files = set()
     rel_cache = {}
 
     def rel_of(f):
@@ -169,12 +145,7 @@ def facts(tu, ctx):
             rel_cache[name] = r if program_file(r) else None
         return rel_cache[name]
 
-    for name in clangread.read_files(tu, ctx):
-        r = rel_name(name)
-        if r:
-            files.add(r)
-    if ctx.rel(tu.spelling) and program_file(ctx.rel(tu.spelling)):
-        files.add(ctx.rel(tu.spelling))
+    files = {r for r in map(rel_name, clangread.read_files(tu, ctx) + [tu.spelling]) if r}
 
     def add(c, line, what, stmt=None, stream=None, chain=(None, False)):
         loc = c.location

@@ -1,21 +1,9 @@
-"""The checks' self-tests: each check proves that it refuses each of its hurried edits, on small units of its own,
-the way compiler plugins are tested.
-
-A check's folder scripts/rules/units/<UNITS_DIR>/ holds
-- small sources and headers laid out as the tree is (windows/StockDesk/src/KrQuickBox.cpp): each small source is
-  read with the compile command of a real unit of its folder (else of its library), the small file in its place,
-  with the small folder's mirror of each search folder tried before the tree's (the small files stand for the
-  tree's files of the same path; a small .rc is read with its library's resource command);
-- rows.py: ROWS, the hurried edits [(description, {path: (text to replace or None for a new file, new text)})];
-  an edit of a file the small folder lacks (a list such as scripts/order-senders.txt, a header a small unit
-  includes) edits a copy of the tree's where the small units read it; a tree's source is never copied.
-  A row ending in "tree" edits the folder's tree/ instead: a small tree of its own (its compile database is
-  tree/compile.json, @ROOT@ for its folder) read by a driver of its own twice, before and after the edit, the
-  cache kept between: for what is about the tree rather than a unit (a source no target builds, a header that
-  shadows one a cached reading read). LISTS: entries the check's lists take for the small units (ctx.lists).
-The unedited small units are judged with the tree's facts (read in the same run) and must pass; each row's edited
-units must be refused. A row that does not apply, a small unit clang cannot read, a judgement that fails: each is
-a fault, never a refusal.
+"""The checks' self-tests: each check proves that it refuses each of its hurried edits, on small units of its own
+(scripts/rules/units/<UNITS_DIR>/: small sources laid out as the tree is, and rows.py with ROWS and LISTS), the
+way compiler plugins are tested. docs/testing.md ("Adding a rule") says how the small units are read and how a row
+is written. The unedited small units are judged with the tree's facts (read in the same run) and must pass; each
+row's edited units must be refused. A row that does not apply, a small unit clang cannot read, a judgement that
+fails: each is a fault, never a refusal.
 """
 import gc
 import glob
@@ -49,6 +37,7 @@ def load_rows(mod):
 
 class SelfTests:
     """The rows of the checks, run against the tree's facts of one run (driver, results)."""
+    this = None  # a forked worker's own (_worker)
 
     def __init__(self, driver, results, mods):
         self.driver, self.results, self.mods = driver, results, mods
@@ -144,7 +133,7 @@ class SelfTests:
                 if kept is None or rel in edited or kept[1] & edited:
                     kept = self.read(m, rel, tmp)
                 facts.append(kept[0])
-            ctx = clangread.Ctx(self.driver.root, self.driver.build_dir, None, self.driver, tmp, lists)
+            ctx = self.driver.ctx(tmp, lists)
             return bool(m.judge(self.results[m.NAME] + facts, ctx)[0])
 
     def run_tree(self, m, i):
@@ -190,22 +179,19 @@ class SelfTests:
         return (None if not passed else "%s self-test passed the check: %s" % (m.NAME, desc)), time.time() - t0
 
 
-_RUNNER = []  # the forked worker's SelfTests (inherited from the parent, never pickled)
-
-
 def _worker(runner):
-    _RUNNER[:] = [runner]
+    SelfTests.this = runner  # the forked worker's (inherited from the parent, never pickled)
     gc.disable()  # a short-lived fork: the collector's passes over the tree's facts cost more than they free
 
 
 def _case(k):
-    m, i = _RUNNER[0].cases()[k]
-    return _RUNNER[0].run_case(m, i)
+    m, i = SelfTests.this.cases()[k]
+    return SelfTests.this.run_case(m, i)
 
 
 def _base(k):
     """A small source's unedited facts (or the fault that kept it unread)."""
-    t = _RUNNER[0]
+    t = SelfTests.this
     m, rel = t.reads[k]
     try:
         return t.read(m, rel, t.rows[m.NAME][0]), None

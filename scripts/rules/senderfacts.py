@@ -1,13 +1,9 @@
 """What the order senders' check reads of one unit (scripts/rules/senders.py judges): its functions, calls,
 sends with their kinds, members' writes, message maps, WM_COMMAND routes and loose number parses."""
-import os
 import re
 
 from rules import clangread
 from rules.clangread import children, ci, preorder, tree_cursors
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-TABLE = "scripts/order-senders.txt"
 
 # The order-class request kinds of the trade pipes: orders, cancels, closes and exercises (they leave as orders
 # and cancels), the covered lock and unlock, the automatic-exercise agreements, combinations, the bank transfer,
@@ -58,12 +54,22 @@ FUNC_KINDS = {ci.CursorKind.FUNCTION_DECL, ci.CursorKind.CXX_METHOD, ci.CursorKi
 CLASS_KINDS = {ci.CursorKind.CLASS_DECL, ci.CursorKind.STRUCT_DECL, ci.CursorKind.UNION_DECL,
                ci.CursorKind.CLASS_TEMPLATE, ci.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
 K = ci.CursorKind
-EVAL_KINDS = {ci.TypeKind.INT, ci.TypeKind.UINT, ci.TypeKind.LONG, ci.TypeKind.ULONG, ci.TypeKind.SHORT,
-              ci.TypeKind.USHORT, ci.TypeKind.LONGLONG, ci.TypeKind.ULONGLONG, ci.TypeKind.ENUM, ci.TypeKind.BOOL,
-              ci.TypeKind.CHAR_S, ci.TypeKind.SCHAR, ci.TypeKind.UCHAR, ci.TypeKind.WCHAR, ci.TypeKind.CHAR16,
-              ci.TypeKind.CHAR32, ci.TypeKind.CHAR_U}
 INT_KINDS = {ci.TypeKind.INT, ci.TypeKind.UINT, ci.TypeKind.LONG, ci.TypeKind.ULONG, ci.TypeKind.SHORT,
              ci.TypeKind.USHORT, ci.TypeKind.LONGLONG, ci.TypeKind.ULONGLONG, ci.TypeKind.ENUM}
+EVAL_KINDS = INT_KINDS | {ci.TypeKind.BOOL, ci.TypeKind.CHAR_S, ci.TypeKind.SCHAR, ci.TypeKind.UCHAR, ci.TypeKind.WCHAR,
+                          ci.TypeKind.CHAR16, ci.TypeKind.CHAR32, ci.TypeKind.CHAR_U}
+
+
+def marker_of(lines, line):
+    """"why" when the line, or a comment line just above it, says the marker with a reason, "empty" when it says
+    it without one, else ""."""
+    here = lines[line - 1] if 0 < line <= len(lines) else ""
+    above = lines[line - 2] if 1 < line <= len(lines) else ""
+    for t in (here, above if above.strip().startswith("//") else ""):
+        if MARKER in t:
+            return "why" if t.split(MARKER, 1)[1].strip() else "empty"
+    return ""
+
 
 def evaluate(c):
     """The integer the compiler computes for an expression, or None."""
@@ -77,7 +83,7 @@ def evaluate(c):
 def template_of(c):
     """The template a specialization was made from (the function or method itself otherwise)."""
     try:
-        t = clangread.specialized_template(c)
+        t = clangread.LIB.clang_getSpecializedCursorTemplate(c)
     except Exception:
         t = None
     return t if t is not None and t.kind != K.NO_DECL_FOUND else c
@@ -144,28 +150,9 @@ class Reader:
         self.stores = []     # [function, member]: a function that defines a lambda and names a callable member
         self.fcalls = []     # [function, member, line, file]: a call of a callable member
         self.pure = []       # pure virtual methods
-        self.lines = {}
-
-    # -- text of the tree's files (for the markers and the operator of an assignment)
-    def text(self, path):
-        t = self.lines.get(path)
-        if t is None:
-            try:
-                with open(path, "rb") as f:
-                    t = f.read()
-            except OSError:
-                t = b""
-            self.lines[path] = t
-        return t
 
     def marked(self, path, line):
-        ls = self.text(path).split(b"\n")
-        here = ls[line - 1].decode("utf-8", "replace") if 0 < line <= len(ls) else ""
-        above = ls[line - 2].decode("utf-8", "replace") if 1 < line <= len(ls) else ""
-        for t in (here, above if above.strip().startswith("//") else ""):
-            if MARKER in t:
-                return "why" if t.split(MARKER, 1)[1].strip() else "empty"
-        return ""
+        return marker_of(clangread.file_bytes(path).decode("utf-8", "replace").split("\n"), line)
 
     def where(self, c):
         loc = c.location
@@ -178,7 +165,7 @@ class Reader:
         f = lhs.extent.end.file
         if f is None:
             return ""
-        t = self.text(f.name)
+        t = clangread.file_bytes(f.name)
         i = lhs.extent.end.offset
         while i < len(t) and t[i:i + 1] in b" \t\r\n)":
             i += 1
@@ -460,8 +447,8 @@ class Reader:
         ref = d.referenced
         args = list(d.get_arguments())
         rel, line = self.where(d)
-        # the callee's own reference is no address taken
         kids = list(children(d))
+        # the callee's own reference is no address taken
         for k in kids[:1] + [x for x in kids if x.kind == K.UNEXPOSED_EXPR][:2]:
             s = k
             while s is not None and s.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR):
@@ -470,53 +457,15 @@ class Reader:
             if s is not None and s.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR) and ref is not None \
                     and s.referenced is not None and s.referenced == ref:
                 consumed.add(s.hash)
-        # the object a member is called on: "this", or its class
-        obj = None
-        if ref is not None and ref.kind in (K.CXX_METHOD, K.FIELD_DECL, K.CONVERSION_FUNCTION) and kids:
-            head = kids[0]
-            if head.kind == K.MEMBER_REF_EXPR:
-                base = [x for x in children(head)]
-                b = strip(base[0]) if base else None
-                if b is None or b.kind == K.CXX_THIS_EXPR:
-                    obj = "this"
-                else:
-                    t = b.type.get_canonical()
-                    if t.kind == ci.TypeKind.POINTER:
-                        t = t.get_pointee().get_canonical()
-                    if t.kind == ci.TypeKind.RECORD:
-                        obj = usr_of(t.get_declaration())
-                    if ref.spelling == "operator()" or ref.kind == K.FIELD_DECL:
-                        pass
-            if ref.spelling == "operator()" and kids:
-                b = strip(kids[0])
-                if b is not None and b.kind == K.MEMBER_REF_EXPR and b.referenced is not None and \
-                        b.referenced.kind == K.FIELD_DECL:
-                    self.fcalls.append([fn, usr_of(b.referenced), line, rel])
+        obj = self.called_on(ref, kids, fn, line, rel)
         if ref is None:
             name = self.callee_name(d)
             if name:
                 self.dep.append([fn, name, line, rel])
-            for a in args:
-                pass
+            return
+        if self.send_site(ref, args, fn, locs, line, rel):
             return
         name = ref.spelling
-        parent = ref.semantic_parent
-        what = None
-        if ref.kind == K.FUNCTION_DECL and name in SEND_FUNCTIONS:
-            what = (name, SEND_FUNCTIONS[name])
-        elif ref.kind == K.FIELD_DECL and name in SEND_FIELDS and self.send_field(ref):
-            what = (name, SEND_FIELDS[name])
-        elif ref.kind == K.CXX_METHOD and parent is not None and (parent.spelling, name) in SEND_METHODS:
-            what = (name, SEND_METHODS[(parent.spelling, name)])
-        if what is not None:
-            name, idx = what
-            if idx is not None:
-                terms = self.term(args[idx], fn, locs) if idx < len(args) else [["u", "%s with %d arguments" % (
-                    name, len(args))]]
-            else:
-                terms = self.head_kinds(d, fn, locs)
-            self.sites.append([fn, terms, line, rel, name])
-            return
         if name in HEAD_BUILDERS and HEAD_BUILDERS[name] < len(args):
             self.heads.setdefault(fn, []).extend(self.term(args[HEAD_BUILDERS[name]], fn, locs))
         if LOOSE_RE.match(name) or self.stream_read(ref, args):
@@ -525,25 +474,67 @@ class Reader:
                                     self.marked(self.ctx.path(rel), line)])
             return
         if POST_NAMES.match(name):
-            self.route(d, fn, name, args, rel, line)
-        if ref.kind not in FUNC_KINDS:
-            return
+            self.route(fn, name, args, rel, line)
         f = ref.location.file
-        if f is None or self.ctx.rel(f.name) is None:
-            return
-        terms = []
-        argcls = []
+        if ref.kind in FUNC_KINDS and f is not None and self.ctx.rel(f.name) is not None:
+            terms, argcls = self.arguments(args, fn, locs)
+            self.calls.append([fn, usr_of(ref), line, rel, terms, "call", argcls, obj])
+
+    def called_on(self, ref, kids, fn, line, rel):
+        """The object a method is called on: "this", the usr of its class (a template's value of its type
+        parameter), or None. A stored callable member's call is kept (fcalls)."""
+        if ref is None or ref.kind not in (K.CXX_METHOD, K.FIELD_DECL, K.CONVERSION_FUNCTION) or not kids:
+            return None
+        obj = None
+        if kids[0].kind == K.MEMBER_REF_EXPR:
+            base = list(children(kids[0]))
+            b = strip(base[0]) if base else None
+            if b is None or b.kind == K.CXX_THIS_EXPR:
+                obj = "this"
+            else:
+                t = b.type.get_canonical()
+                if t.kind == ci.TypeKind.POINTER:
+                    t = t.get_pointee().get_canonical()
+                if t.kind == ci.TypeKind.RECORD:
+                    obj = usr_of(t.get_declaration())
+        if ref.spelling == "operator()":
+            b = strip(kids[0])
+            if b is not None and b.kind == K.MEMBER_REF_EXPR and b.referenced is not None and \
+                    b.referenced.kind == K.FIELD_DECL:
+                self.fcalls.append([fn, usr_of(b.referenced), line, rel])
+        return obj
+
+    def send_site(self, ref, args, fn, locs, line, rel):
+        """A call of a send routine is a send site with the kinds it sends (True); any other call is not (False).
+        A kind read from the head (index None) is the head's nFunNo: its writes in fn and the kind fn hands to a
+        head builder, read once the whole function is walked."""
+        name, parent = ref.spelling, ref.semantic_parent
+        if ref.kind == K.FUNCTION_DECL and name in SEND_FUNCTIONS:
+            idx = SEND_FUNCTIONS[name]
+        elif ref.kind == K.FIELD_DECL and name in SEND_FIELDS and self.send_field(ref):
+            idx = SEND_FIELDS[name]
+        elif ref.kind == K.CXX_METHOD and parent is not None and (parent.spelling, name) in SEND_METHODS:
+            idx = SEND_METHODS[(parent.spelling, name)]
+        else:
+            return False
+        if idx is None:
+            terms = [["h", fn]]
+        elif idx < len(args):
+            terms = self.term(args[idx], fn, locs)
+        else:
+            terms = [["u", "%s with %d arguments" % (name, len(args))]]
+        self.sites.append([fn, terms, line, rel, name])
+        return True
+
+    def arguments(self, args, fn, locs):
+        """A call's arguments: the kinds of the integer ones (None for the others) and the classes of the objects
+        handed in."""
+        terms, argcls = [], []
         for a in args:
             t = a.type
-            if t.kind in (ci.TypeKind.INT, ci.TypeKind.UINT, ci.TypeKind.LONG, ci.TypeKind.ULONG,
-                          ci.TypeKind.SHORT, ci.TypeKind.USHORT, ci.TypeKind.LONGLONG, ci.TypeKind.ULONGLONG,
-                          ci.TypeKind.ENUM, ci.TypeKind.TYPEDEF, ci.TypeKind.ELABORATED) and \
-                    t.get_canonical().kind in (ci.TypeKind.INT, ci.TypeKind.UINT, ci.TypeKind.LONG,
-                                               ci.TypeKind.ULONG, ci.TypeKind.SHORT, ci.TypeKind.USHORT,
-                                               ci.TypeKind.LONGLONG, ci.TypeKind.ULONGLONG, ci.TypeKind.ENUM):
-                terms.append(self.term(a, fn, locs))
-            else:
-                terms.append(None)
+            ints = t.kind in INT_KINDS | {ci.TypeKind.TYPEDEF, ci.TypeKind.ELABORATED} and \
+                t.get_canonical().kind in INT_KINDS
+            terms.append(self.term(a, fn, locs) if ints else None)
             ct = t.get_canonical()
             if ct.kind in (ci.TypeKind.POINTER, ci.TypeKind.LVALUEREFERENCE, ci.TypeKind.RVALUEREFERENCE):
                 ct = ct.get_pointee().get_canonical()
@@ -551,8 +542,7 @@ class Reader:
                 u = usr_of(ct.get_declaration())
                 if u:
                     argcls.append(u)
-        # an object a method is called on: its class (a template's value of its type parameter)
-        self.calls.append([fn, usr_of(ref), line, rel, terms, "call", argcls, obj])
+        return terms, argcls
 
     def stream_read(self, ref, args):
         """A number read by an input stream's >>, judged by the resolved operator's class and operand type."""
@@ -570,16 +560,10 @@ class Reader:
         t = t.get_canonical()
         if t.kind == ci.TypeKind.LVALUEREFERENCE:
             t = t.get_pointee().get_canonical()
-        return t.kind in (ci.TypeKind.INT, ci.TypeKind.UINT, ci.TypeKind.LONG, ci.TypeKind.ULONG,
-                          ci.TypeKind.SHORT, ci.TypeKind.USHORT, ci.TypeKind.LONGLONG, ci.TypeKind.ULONGLONG,
-                          ci.TypeKind.FLOAT, ci.TypeKind.DOUBLE, ci.TypeKind.LONGDOUBLE, ci.TypeKind.BOOL)
+        return t.kind in INT_KINDS - {ci.TypeKind.ENUM} | {ci.TypeKind.FLOAT, ci.TypeKind.DOUBLE,
+                                                           ci.TypeKind.LONGDOUBLE, ci.TypeKind.BOOL}
 
-    def head_kinds(self, d, fn, locs):
-        """The nFunNo of the head a ZIVerav send passes: every write of a head's nFunNo in the same function, and
-        the kind given to a head builder there (read once the whole function is walked)."""
-        return [["h", fn]]
-
-    def route(self, d, fn, name, args, rel, line):
+    def route(self, fn, name, args, rel, line):
         """A WM_COMMAND sent or posted with a control's id, or a BM_CLICK to a dialog item."""
         vals = [evaluate(a) for a in args]
         if name.startswith("SendDlgItemMessage"):
@@ -618,9 +602,4 @@ class Reader:
 
 
 def facts(tu, ctx):
-    r = Reader(tu, ctx)
-    out = r.run()
-    # The heads' kinds: every nFunNo written and every head builder's kind argument, per function.
-    return out
-
-
+    return Reader(tu, ctx).run()

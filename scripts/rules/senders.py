@@ -1,40 +1,13 @@
-"""The order senders' check on clang's reading of the program: every function that sends an order-class request,
-or reaches one that does, is named in scripts/order-senders.txt; and no library holding a sender reads a number
-with a loose parse.
+"""The order senders' check (docs/testing.md, "The order senders' check"): every function that sends an
+order-class request, or reaches one that does, is named in scripts/order-senders.txt; and no library holding a
+sender reads a number with a loose parse unless the line says "reads-no-entry: <why>".
 
-A send is a call of the trade layer's routines, as the compiler resolves it (macros expanded, any included file):
-KR_SendRequest(wnd, kind, ...) and the engines' kit table's SendRequest field (the kind is the second argument),
-KR_ZIVeravSendReqData and the kit's ZIVeravSendReqData, CKR_ReqDataApi::OnReqData (the kind is the head's nFunNo,
-written in the same function or given to a head builder). A routine or a kit field named without a call (a
-pointer taken of it, kept anywhere, a namespace-level variable too) sends a kind that cannot be read.
-
-The check then follows the calls back: a call the compiler resolved (a member's, a constructor's, a base
-constructor's in an initializer list, an operator's, a template's instantiation), a virtual call (to each
-override in the tree), a call inside a lambda (it belongs to the function that defines the lambda, wherever the
-lambda is stored and called), a call a template makes on a value of its type parameter (to the method of each
-class the template is called with), a function whose address is taken (by the function or the namespace-level
-variable that takes it), and a WM_COMMAND sent or posted with an id (MAKEWPARAM(id, BN_CLICKED), a bare id, or a
-BM_CLICK to a dialog item) to the handler a message map binds to that id (ON_BN_CLICKED, ON_COMMAND...).
-
-A kind is the value the compiler computes for the argument (a sum of constants is its sum; an enumerator, a
-constant); a parameter passes on what each caller gives it; a member is what every write of it gives (a
-constructor's initializer list and a base constructor's included); a local is what its initializer and
-assignments give, and cannot be read once its address is taken or it is handed to a reference or pointer
-parameter (an out-parameter); anything else cannot be read.
-
-Every function that sends an order-class kind must be a "sender" entry with every field, or named on a sender's
-callers line; every function whose kind cannot be read must be listed (a sender, or "queries" with a why). An entry
-that sends nothing is stale. A sender entry with a "queue:" field is a worker queue's entry point: the code shows
-no call from it to the send (a task goes to a worker), so it sends its kinds line's kinds and its callers must be
-listed like any sender's. A "worker" entry names a queue routine: every function that calls it must be listed (a
-queue sender, or queries). A "table" entry names a function that points a table at the send routines (the
-engines' kit): the calls through the table are read where they are made.
-
-In every source and header of a library that holds a sender, a loose number parse (the ato*/_tto*/_wto* families,
-the str/wcs/_tcs to* conversions, every *scanf*, std::sto*, from_chars, StrToInt*, GetDlgItemInt, a number read
-by an input stream's >>), resolved by the compiler whatever macro or typedef names it, and a call of a function of
-another library that makes such a parse, fails unless the line, or the comment line above it, says
-"reads-no-entry: <why>".
+Its facts (senderfacts.py) are each unit's functions, calls, send sites with their kinds as terms, members'
+writes, message maps, WM_COMMAND routes and loose parses. The judgement joins them into a call graph (Graph: with
+virtual calls to each override the object can be, stored lambdas, a template's calls on its type parameter,
+commands routed to their message-map handlers), solves each send's kinds (Solver: a parameter is what its
+callers hand in, a member what its writes give), carries them back to the callers (analyse) and holds the result
+against the list's entries.
 """
 import os
 import re
@@ -42,7 +15,7 @@ import re
 from rules import senderfacts
 from rules.compdb import library_of
 from rules.senderfacts import (EXEMPT_FOLDERS, EXEMPT_FUNCTIONS, JOURNAL_ROW_RE, JOURNAL_TABLE, MARKER,
-                               ORDER_KINDS, WM_COMMAND)
+                               ORDER_KINDS, WM_COMMAND, marker_of)
 
 NAME = "order senders"
 UNITS_DIR = "senders"  # its self-tests: scripts/rules/units/senders
@@ -67,10 +40,7 @@ HOOKS = {
 TABLE = "scripts/order-senders.txt"
 # The facts are read by senderfacts.py: a change of the judgement below reads no unit again.
 FACTS_SOURCES = (senderfacts.__file__,)
-
-
-def facts(tu, ctx):
-    return senderfacts.facts(tu, ctx)
+facts = senderfacts.facts
 
 
 # ---- the list ---------------------------------------------------------------------------------------------------
@@ -215,22 +185,17 @@ class Graph:
                     continue
                 seen_calls.add(key)
                 self.sites.setdefault(fn, []).append((terms, line, rel, what))
-            for u, ws in fl["fields"].items():
-                for w in ws:
-                    if w not in self.fields.setdefault(u, []):
-                        self.fields[u].append(w)
-            for fn, ts in fl["heads"].items():
-                for t in ts:
-                    if t not in self.heads.setdefault(fn, []):
-                        self.heads[fn].append(t)
-            self.parses += [tuple(p) for p in fl["parses"]]
-            self.routes += [tuple(r) for r in fl["routes"]]
-            self.handlers += [tuple(h) for h in fl["handlers"]]
-            self.dep += [tuple(d) for d in fl["dep"]]
+            for mine, theirs in ((self.fields, fl["fields"]), (self.heads, fl["heads"])):
+                for k, items in theirs.items():
+                    kept = mine.setdefault(k, [])
+                    for x in items:
+                        if x not in kept:
+                            kept.append(x)
+            for name in ("parses", "routes", "handlers", "dep", "fcalls"):
+                getattr(self, name).extend(map(tuple, fl[name]))
             self.pure.update(fl["pure"])
             for fn, u in fl["stores"]:
                 self.stores.setdefault(u, set()).add(fn)
-            self.fcalls += [tuple(x) for x in fl["fcalls"]]
         self.parses = sorted(set(self.parses), key=lambda p: (p[1], p[2], p[3], p[0] or ""))
         self.routes = sorted(set(self.routes), key=lambda r: (r[3] or "", r[2]))
         self.handlers = sorted(set(self.handlers), key=str)
@@ -380,6 +345,14 @@ class Solver:
                 out.unread.append(t[1])
         return out
 
+    def closed(self, terms, fn, stack):
+        """The kinds of terms written in fn, those of fn's parameters read from what fn's callers give them."""
+        k = self.terms(terms, fn, stack)
+        for p in list(k.params):
+            k.add(self.param(fn, p, stack))
+        k.params = set()
+        return k
+
     def field(self, u, name, stack):
         if u in self.field_memo:
             return self.field_memo[u]
@@ -390,12 +363,7 @@ class Solver:
         if not ws:
             out.unread.append("%s (a member or variable no write gives)" % name)
         for wfn, terms in ws:
-            k = self.terms(terms, wfn, stack + (("f", u),))
-            for p in k.params:
-                k2 = self.param(wfn, p, stack + (("f", u),))
-                k.add(k2)
-            k.params = set()
-            out.add(k)
+            out.add(self.closed(terms, wfn, stack + (("f", u),)))
         self.field_memo[u] = out
         return out
 
@@ -412,11 +380,7 @@ class Solver:
             out.unread.append("%s's parameter %d, which no caller the check finds passes" % (self.g.name(fn)[1], i))
         for caller, terms in callers:
             if i < len(terms) and terms[i] is not None:
-                k = self.terms(terms[i], caller, stack + (key,))
-                for p in k.params:
-                    k.add(self.param(caller, p, stack + (key,)))
-                k.params = set()
-                out.add(k)
+                out.add(self.closed(terms[i], caller, stack + (key,)))
             elif not terms:
                 out.unread.append("%s taken without a call" % self.g.name(fn)[1])
             else:
@@ -727,12 +691,6 @@ def _parse_faults(g, entries, by_key, kinds_of, where):
 
 def marked_line(where, rel, line):
     try:
-        ls = open(where(rel), encoding="utf-8", errors="replace").read().split("\n")
+        return marker_of(open(where(rel), encoding="utf-8", errors="replace").read().split("\n"), line)
     except OSError:
         return ""
-    here = ls[line - 1] if 0 < line <= len(ls) else ""
-    above = ls[line - 2] if 1 < line <= len(ls) else ""
-    for t in (here, above if above.strip().startswith("//") else ""):
-        if MARKER in t:
-            return "why" if t.split(MARKER, 1)[1].strip() else "empty"
-    return ""

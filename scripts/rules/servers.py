@@ -1,55 +1,20 @@
-"""The kept servers' check, on the compiler's reading: every server id of the data layers (a market server handle
-or a trade server id) that a window, a control, an engine, the shell, the settings or a library of the program
-keeps across calls goes through the one rule of include/KrServerHeld.h: looked up again when its layer no longer
-knows it or its account has no login.
+"""The kept servers' check (docs/testing.md, "The kept servers' check"): every server id of the data layers that
+the program keeps across calls goes through the one rule of include/KrServerHeld.h, looked up again when its
+layer no longer knows it or its account has no login.
 
-What it reads, per translation unit the Windows build compiles (test, fuzz and bench units and the test kits
-left out; the two layers that hand the servers out read only for their headers' inline routines): every
-function's body (lambdas' too), constructor initialisers, namespace-level and default member initialisers, as
-clang resolves them (macros expanded, overloads and operators resolved, types canonical), into flows of values
-between entities: a variable (local, parameter, static, global), a member of the tree's types (by its
-declaration, whatever object holds it), a function's result, its parameters (what callers hand in, what it writes
-back through a non-const reference or pointer), a reference a routine hands out to its storage, and a window's
-stores (item data, window properties, window and class longs) per library.
-
-Where a server comes from: a read of a server list row's id (CKRZIVeravServerAccountInfo::nServerId,
-CKRRADorivuServerAccountInfo::nHandle). A row or a list of rows (a value of a row type, a list a layer's call or a
-kit's bound copy of it writes into its argument) keeps servers when an id is read from it outside the function
-that filled it: a whole row or a list kept in a member is a kept server then. Servers made by the shell's logins
-(KR_ZIVeravCreateServer, KR_RADorivuCreateServer) are the logins' own, not looked up, and are not followed.
-
-How a value is followed: assignments (compound ones too) and initialisers, copies of structs (a local struct
-filled with a server carries it wherever the struct goes; a member of the tree's types written in storage is
-itself the place), lambdas (their captures), std::tie and std:: helpers (make_pair, move...), calls (argument
-to parameter, parameter written back to the caller's argument, result to the caller: a getter that returns a
-kept member hands a server out), a reference a routine returns to its storage, containers' stores (operator[],
-push_back, insert, emplace, ...), range-for and iterators over containers, and the window's stores (SetItemData,
-SetProp, SetWindowLongPtr; their readers GetItemData, GetProp, GetWindowLongPtr read the store back). A value
-of a type that cannot hold a server (bool, floating, characters and strings, enumerations, untyped pointers)
-carries none, so a comparison or a text made from a server is no copy.
-
-A kept server is a member, a static or a global (or a container, array, struct or lambda of one), or a window's
-store, that a server reaches. It is under the rule when handed to KrHeldServerStale, KrHeldServerEnded or
-KrMarketServersStale: directly, through a local or a parameter that copies it (a kit routine built on the rule is
-followed through its parameter to every caller's argument), a getter that returns it, an iterator or a loop over
-it. Beside it the rule is written once: a condition that puts two KrHeldServerStale calls together
-(KrMarketServersStale says it), or a guard of its own before one (KrServerIdHeld and KrHeldServerEnded say it),
-is a fault.
-
-Lists (text truths; an entry that matches no place found fails the check): NOT_KEPT names what the reading finds
-that keeps no server across calls, with the reason read from the code; FRESH names kept servers taken anew before
-each use; PENDING names places whose owners are still putting them under the rule (counted apart, never as under
-the rule). Places are named by their declaring source and name.
-
-Limits (named here, not passed silently): an assignment written inside a macro whose operands are the macro's
-arguments is read from the text between them (the expansion's operator is not in the source), so it can be taken
-for a comma and missed; a server sent in a window message (SendMessage with LB_SETITEMDATA and
-the like) is not followed; a virtual call is followed to the method it names, not to its overrides; a list read
-again in the function that reads an id from it counts as read anew for that use, whatever the order of the two.
+Per unit of the Windows build (the two layers that hand the servers out read only for their headers' inline
+routines) it reads every function's body, constructor initialisers and namespace-level and default member
+initialisers into flows of values between entities: a variable, a member of the tree's types (by its
+declaration), a function's result and parameters (what callers hand in, what it writes back), a reference a
+routine hands out to its storage, a window's stores per library. A server comes from a read of a server list
+row's id (SERVER_FIELDS); a value of a type that cannot hold one (holdable) carries none. The judgement follows
+the flows from the servers to the places (members, statics, globals, window stores) and from the rule's
+arguments back to them; its list (scripts/kept-servers.txt) names places with their reason (an entry that
+matches no place fails). Its limits are in docs/testing.md.
 """
 
-from rules.clangread import children, in_system_header, preorder, tops
-from rules.compdb import library_of, program_file
+from rules.clangread import children, ci, file_bytes, in_system_header, preorder, tops
+from rules.compdb import library_of, program_file, read_list
 
 NAME = "kept servers"
 UNITS_DIR = "servers"  # its self-tests: scripts/rules/units/servers
@@ -86,77 +51,10 @@ CONTAINER_COUNTS = {"size", "empty", "count", "length", "capacity", "max_size", 
 COMPARE_OPS = {"==", "!=", "<", ">", "<=", ">=", "&&", "||", "<=>"}
 ASSIGN_OPS = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="}
 
-# Written from a server but keeping none of the data layers' servers across calls: (source, name) -> why, read
-# from the code.
-NOT_KEPT = {
-    ("windows/OrderDesk/include/KrBidAskWnd.h", "m_nHandle"):
-        "a copy its order box hands in with the contract (OrderKit's entry, under the rule), handed again on the "
-        "box's timer once the entry holds another market server",
-    ("controls/DepthBoard/include/KrDepthBoard.h", "m_handle"):
-        "a copy its owner hands in with each code shown (OnSetMarketID, SetStockCode's handle): the stock desk's "
-        "frame after RefreshAccountBlock's lookup under the rule, the ETF desk from its market data (under the rule)",
-    ("engines/CondTrigger/src/CondTriggerEngine.h", "m_orders"):
-        "each fired order's record keeps the server it was sent to, read only to fetch that request's own answer "
-        "(GetAns by its pack id) from the server that holds it; no new request is addressed by it",
-    ("tradedata/TradePipe/src/TradePipe.cpp", "sent"):
-        "each sent request's record (by pack id) keeps the server it went to, read only to fetch that request's "
-        "answer and forgotten once the layer no longer keeps it; no new request is addressed by it",
-    ("windows/RiskNoticeBoard/include/KrRiskNoticeBoard.h", "m_nSubscribedOn"):
-        "the stock market server the underlyings' quotes were last asked of, compared with the held one "
-        "(m_nStockMarket, under the rule) to ask them again on a new one; no request is addressed by it",
-    ("windows/StrategyDesk/include/KrStrategyDesk.h", "m_nQuotesServer"):
-        "the option market server the window's quotes were last asked of, compared with the desk's held one "
-        "(optionMarketServer, under the rule) to ask them again on a new one",
-    ("shell/Quorvane/include/KrLoginDlg.h", "serverId"):
-        "the server the login's creation threads made for the account being logged in (the one the login owns and "
-        "ends before it makes the next), not one looked up from the lists and kept",
-    ("shell/Quorvane/include/KrLoginDlg.h", "m_nPrevServerId"):
-        "the login's own server before a switch of trade kind, compared with the new one to tell when the new "
-        "creation is ready; no request is addressed by it",
-    ("shell/LoginBatch/src/MultiLoginRules.h", "id"):
-        "the batch login's own connection of each row: it makes them (KR_ZIVeravCreateServer) and ends them, the "
-        "ones logged in already taken from the list as it opens; not a server a window looked up and kept",
-    ("shell/LoginBatch/src/MultiLoginDlg.h", "m_sent"):
-        "each batch login request with the row's own connection it went to, read only to match its answer",
-}
-# Kept servers taken anew from their layer's list before each use or on every tick of the window's timer: a
-# server that ended is never used past the next lookup. (source, name) -> where the lookups are.
-FRESH = {
-    ("windows/OptionKeyDesk/include/KrOkdQuery.h", "m_nStockMarket"):
-        "OkdQueryHold.cpp ReadPositions takes it anew (FindMarketServer) before each read of the positions",
-    ("windows/OptionKeyDesk/include/KrOkdQuery.h", "m_nMarket"):
-        "OkdQueryCancel.cpp takes it anew on every tick of the pane's timer, when shown, on a refresh, before "
-        "each cancel or chase and in MarketUp",
-    ("windows/QueryDeck/include/KrQueryCancelPane.h", "m_nMarket"):
-        "CancelPane.cpp FindMarket takes it anew on every tick of the pane's timer, when shown and in "
-        "MarketLinked",
-    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hOptionMarket"):
-        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
-    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hStockMarket"):
-        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer and before the lists are read",
-    ("windows/OptionKeyDesk/include/KrOptionKeyDesk.h", "m_hTrade"):
-        "OptBS.cpp FindServers, on every 500 ms tick of the fill timer (the first option server with a login)",
-    ("engines/PlaybookStore/src/PlaybookMarket.h", "m_nHandle"):
-        "PlaybookStoreEngine.cpp makes one CKR_PlaybookMarket per exported call, a local that ends with it; its "
-        "constructor takes the handle anew from KrPlaybook_FindOptionMarketHandle (kept process-wide under "
-        "KrHeldServerStale, looked up again once it ended)",
-    ("controls/AccountServiceKit/include/KrAccountServiceKit.h", "m_entries"):
-        "ServiceKit.cpp: the trade servers' records the held server (m_nServer, under the rule) was taken from; Hold "
-        "releases them and reads them again with it (Rebind) once the rule finds it ended or without its login",
-    ("engines/LegBook/core/include/KrLegBookData.h", "account"):
-        "each position side's trade account, bound from the registry: LegBookFeed.cpp KR_RefreshTradeAccounts drops "
-        "every registered server the rule finds ended (KrHeldServerStale) and registers the list's new ones, and "
-        "KR_RegisterTradeAccount's Rebind sets the new server into every side of the same account",
-    ("engines/RiskGate/src/RiskGate.cpp", "account_"):
-        "RiskGate.cpp Begin sets it to none before each check (the order, price and contract-kind checks) and "
-        "HasAccount takes it anew (FirstOptionAccount, the first option server with a login) at the check's first "
-        "need",
-}
-# Kept servers whose owners are still putting them under the rule: (source, name) -> who.
-PENDING = {
-}
-
-
+# The lists: places that keep no server across calls, kept servers taken anew before each use, places still to
+# be put under the rule, each with its reason.
+LIST = "scripts/kept-servers.txt"
+K, T = ci.CursorKind, ci.TypeKind
 
 
 def _program_rel(ctx, path, headers=False):
@@ -173,16 +71,12 @@ def _program_rel(ctx, path, headers=False):
 class _Reader:
     """One translation unit read into flows."""
 
-    def __init__(self, ci, ctx):
-        self.ci = ci
-        self.K = ci.CursorKind
-        self.T = ci.TypeKind
+    def __init__(self, ctx):
         self.ctx = ctx
         self.edges = set()  # (from, to, rel, line)
         self.places = {}  # entity -> [rel, line, name, what]
         self.handed = set()  # (entity, rel, line)
         self.by_hand = set()  # (rel, line, what)
-        self.texts = {}
         self.rels = {}
         self.fn = None  # the function being read (its USR) and its cursor
         self.fn_ref = None
@@ -196,41 +90,23 @@ class _Reader:
         self.id_reads = set()  # (entity, rel, line): rows a server is read from
 
     # -- where things are
-    def rel_of(self, cursor):
+    def rel_of(self, cursor, headers=False):
         f = cursor.location.file
-        if f is None:
-            return None
-        name = f.name
-        if name not in self.rels:
-            self.rels[name] = _program_rel(self.ctx, name)
-        return self.rels[name]
+        return None if f is None else self.file_rel(f.name, headers)
 
     def scope_rel(self, cursor):
-        loc = cursor.location
-        if in_system_header(loc):  # most of a unit: one call, no file asked
+        if in_system_header(cursor.location):  # most of a unit: one call, no file asked
             return None
-        f = loc.file
-        return None if f is None else self.file_rel(f.name)
+        return self.rel_of(cursor, headers=True)
 
-    def file_rel(self, name):
-        key = ("h", name)
-        if key not in self.rels:
-            self.rels[key] = _program_rel(self.ctx, name, headers=True)
-        return self.rels[key]
-
-    def text(self, path):
-        if path not in self.texts:
-            try:
-                with open(path, "rb") as fh:
-                    self.texts[path] = fh.read()
-            except OSError:
-                self.texts[path] = b""
-        return self.texts[path]
+    def file_rel(self, name, headers=True):
+        if (name, headers) not in self.rels:
+            self.rels[(name, headers)] = _program_rel(self.ctx, name, headers)
+        return self.rels[(name, headers)]
 
     # -- types
     def holdable(self, t):
         """Whether a value of type t can hold a server."""
-        T = self.T
         try:
             t = t.get_canonical()
             for _ in range(8):
@@ -264,7 +140,6 @@ class _Reader:
     # -- entities
     def var_entity(self, ref, write=False):
         """The entity of a variable or parameter declaration, recording a static or global as a place."""
-        K = self.K
         usr = ref.get_usr()
         if not usr:
             return None
@@ -275,7 +150,7 @@ class _Reader:
                                                     K.UNION_DECL, K.LINKAGE_SPEC, K.CLASS_TEMPLATE)
         if not storage:
             try:
-                storage = ref.storage_class == self.ci.StorageClass.STATIC
+                storage = ref.storage_class == ci.StorageClass.STATIC
             except Exception:
                 storage = False
         ent = "v:" + usr
@@ -309,24 +184,16 @@ class _Reader:
         self.places.setdefault(ent, [rel, cursor.location.line, kind, "a window's store"])
         return ent
 
-    def fn_usr(self, ref):
-        if ref is None:
-            return None
-        usr = ref.get_usr()
-        return usr or None
-
     # -- expressions
     def exprs(self, cursor):
         return [c for c in children(cursor) if c.kind.is_expression()]
 
     def strip(self, c):
-        K = self.K
         while c.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR) and len(self.exprs(c)) == 1:
             c = self.exprs(c)[0]
         return c
 
     def uncast(self, c):
-        K = self.K
         c = self.strip(c)
         while c.kind in (K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR, K.CXX_REINTERPRET_CAST_EXPR,
                          K.CXX_FUNCTIONAL_CAST_EXPR) and self.exprs(c):
@@ -341,64 +208,30 @@ class _Reader:
         a, b = ch[0].extent.end, ch[1].extent.start
         if a.file is None or b.file is None or a.file.name != b.file.name or b.offset < a.offset:
             return None
-        t = self.text(a.file.name)[a.offset:b.offset].decode("utf-8", "replace")
+        t = file_bytes(a.file.name)[a.offset:b.offset].decode("utf-8", "replace")
         t = t.replace("\\\n", "").strip()
         return t or None
 
     def val(self, c, depth=0):
         """The entities whose value the expression c carries ('src' for a server itself)."""
-        K = self.K
         if depth > 60:
             return set()
         out = set()
         try:
             t = c.type
-            if t.kind != self.T.INVALID and not self.holdable(t):
+            if t.kind != T.INVALID and not self.holdable(t):
                 return out
-            if t.kind != self.T.INVALID and self.rows_type(t):
+            if t.kind != T.INVALID and self.rows_type(t):
                 out.add("rows")
         except Exception:
             pass
         k = c.kind
         if k == K.DECL_REF_EXPR:
             ref = c.referenced
-            if ref is None:
-                return out
-            if ref.kind in (K.VAR_DECL, K.PARM_DECL):
-                e = self.var_entity(ref)
-                if e:
-                    out.add(e)
-            return out
+            e = self.var_entity(ref) if ref is not None and ref.kind in (K.VAR_DECL, K.PARM_DECL) else None
+            return out | {e} if e else out
         if k == K.MEMBER_REF_EXPR:
-            ref = c.referenced
-            base = self.exprs(c)
-            if ref is not None and ref.kind == K.FIELD_DECL:
-                parent = ref.semantic_parent
-                if parent is not None and (parent.spelling, ref.spelling) in SERVER_FIELDS:
-                    # A server read from a row: the rows it is read from keep servers.
-                    for b in base:
-                        for e in self.val(b, depth + 1) | self.dest(b, depth + 1):
-                            if e != "rows":
-                                self.id_reads.add((e, self.rel, c.location.line, self.fn or ""))
-                    out.discard("rows")
-                    out.add("src")
-                    return out
-                e = self.field_entity(ref)
-                if e:
-                    out.add(e)
-                    out.add("fp:" + e[2:])
-                    return out
-                for b in base:  # a library's field (a pair's second): the object's value
-                    out |= self.val(b, depth + 1)
-                return out
-            if ref is not None and ref.kind == K.VAR_DECL:
-                e = self.var_entity(ref)
-                if e:
-                    out.add(e)
-                return out
-            for b in base:
-                out |= self.val(b, depth + 1)
-            return out
+            return self.member_val(c, out, depth)
         if k == K.ARRAY_SUBSCRIPT_EXPR:
             ch = self.exprs(c)
             return out | (self.val(ch[0], depth + 1) if ch else set())
@@ -407,39 +240,21 @@ class _Reader:
         if k in (K.BINARY_OPERATOR, K.COMPOUND_ASSIGNMENT_OPERATOR):
             ch = self.exprs(c)
             op = self.op_of(c)
-            if op in COMPARE_OPS:
+            if op in COMPARE_OPS or len(ch) != 2:
                 return out
-            if len(ch) == 2:
-                if op == "=":
-                    return out | self.val(ch[1], depth + 1)
-                if op in ASSIGN_OPS:
-                    return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
-                if op == ",":
-                    return out | self.val(ch[1], depth + 1)
-                return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
-            return out
+            if op in ("=", ","):  # an assignment's value, a comma's last
+                return out | self.val(ch[1], depth + 1)
+            return out | self.val(ch[0], depth + 1) | self.val(ch[1], depth + 1)
         if k == K.UNARY_OPERATOR:
             toks = [x.spelling for x in c.get_tokens()][:1]
             if toks and toks[0] in ("!", "sizeof", "alignof"):
                 return out
         if k == K.CONDITIONAL_OPERATOR:
-            ch = self.exprs(c)
-            for x in ch[1:]:
+            for x in self.exprs(c)[1:]:
                 out |= self.val(x, depth + 1)
             return out
         if k == K.LAMBDA_EXPR:
-            for x in children(c):
-                if x.kind == K.VARIABLE_REF and x.referenced is not None:
-                    e = self.var_entity(x.referenced)
-                    if e:
-                        out.add(e)
-                elif x.kind.is_expression() and x.kind != K.DECL_REF_EXPR:
-                    out |= self.val(x, depth + 1)
-                elif x.kind == K.VAR_DECL:  # an init-capture
-                    e = self.var_entity(x)
-                    if e:
-                        out.add(e)
-            return out
+            return out | self.lambda_val(c, depth)
         if k in (K.CXX_THIS_EXPR, K.INTEGER_LITERAL, K.FLOATING_LITERAL, K.STRING_LITERAL, K.CHARACTER_LITERAL,
                  K.CXX_BOOL_LITERAL_EXPR, K.CXX_NULL_PTR_LITERAL_EXPR, K.CXX_TYPEID_EXPR, K.CXX_DELETE_EXPR,
                  K.CXX_THROW_EXPR, K.OBJC_STRING_LITERAL):
@@ -448,9 +263,49 @@ class _Reader:
             out |= self.val(x, depth + 1)
         return out
 
+    def member_val(self, c, out, depth):
+        """A member's value (out holds what its type says): a server when it is a server list row's id field (the
+        rows it is read from are noted), else the member of the tree's types, a static, or its object's value."""
+        ref = c.referenced
+        base = self.exprs(c)
+        if ref is not None and ref.kind == K.FIELD_DECL:
+            parent = ref.semantic_parent
+            if parent is not None and (parent.spelling, ref.spelling) in SERVER_FIELDS:
+                for b in base:
+                    for e in self.val(b, depth + 1) | self.dest(b, depth + 1):
+                        if e != "rows":
+                            self.id_reads.add((e, self.rel, c.location.line, self.fn or ""))
+                out.discard("rows")
+                out.add("src")
+                return out
+            e = self.field_entity(ref)
+            if e:
+                return out | {e, "fp:" + e[2:]}
+        elif ref is not None and ref.kind == K.VAR_DECL:
+            e = self.var_entity(ref)
+            return out | {e} if e else out
+        for b in base:  # a library's field (a pair's second): the object's value
+            out |= self.val(b, depth + 1)
+        return out
+
+    def lambda_val(self, c, depth):
+        """What a lambda carries: its captures (by reference, by copy, init-captures)."""
+        out = set()
+        for x in children(c):
+            if x.kind == K.VARIABLE_REF and x.referenced is not None:
+                e = self.var_entity(x.referenced)
+                if e:
+                    out.add(e)
+            elif x.kind.is_expression() and x.kind != K.DECL_REF_EXPR:
+                out |= self.val(x, depth + 1)
+            elif x.kind == K.VAR_DECL:  # an init-capture
+                e = self.var_entity(x)
+                if e:
+                    out.add(e)
+        return out
+
     def callee_parts(self, c):
         """(callee declaration, object expression or None, argument expressions) of a call."""
-        K = self.K
         ref = c.referenced
         ch = self.exprs(c)
         if c.spelling.startswith("operator") and ref is not None and ref.kind in (K.CXX_METHOD, K.FUNCTION_DECL):
@@ -472,7 +327,6 @@ class _Reader:
         return ref is not None and ref.location.file is not None and self.ctx.rel(ref.location.file.name) is not None
 
     def call_val(self, c, depth):
-        K = self.K
         ref, obj, args = self.callee_parts(c)
         out = set()
         if ref is None:
@@ -491,12 +345,11 @@ class _Reader:
                 out.add("call:" + e)
             return out
         if ref.kind == K.CONSTRUCTOR:
-            usr = self.fn_usr(ref)
             for a in args:
                 out |= self.val(a, depth + 1)
             return out
         if self.in_tree_decl(ref):
-            usr = self.fn_usr(ref)
+            usr = ref.get_usr()
             if usr:
                 out.add("r:" + usr)
             return out
@@ -513,17 +366,15 @@ class _Reader:
 
     def refers(self, c):
         """Whether an object expression is a local reference or pointer: what it reaches is another object."""
-        K = self.K
         c = self.strip(c)
         while c.kind == K.UNARY_OPERATOR and self.exprs(c):
             c = self.strip(self.exprs(c)[0])
         if c.kind != K.DECL_REF_EXPR or c.referenced is None or c.referenced.kind != K.VAR_DECL:
             return False
-        return c.referenced.type.kind in (self.T.LVALUEREFERENCE, self.T.RVALUEREFERENCE, self.T.POINTER)
+        return c.referenced.type.kind in (T.LVALUEREFERENCE, T.RVALUEREFERENCE, T.POINTER)
 
     def dest(self, c, depth=0):
         """The entities an expression written to writes: a variable, a member and the object that holds it."""
-        K = self.K
         out = set()
         if depth > 40:
             return out
@@ -578,8 +429,8 @@ class _Reader:
                 return out
             if obj is not None:  # m[k], v.at(i), v.back(), *it
                 return self.dest(obj, depth + 1)
-            if ref is not None and self.in_tree_decl(ref) and ref.result_type.kind == self.T.LVALUEREFERENCE:
-                usr = self.fn_usr(ref)  # a routine handing out a reference to its storage (a static's)
+            if ref is not None and self.in_tree_decl(ref) and ref.result_type.kind == T.LVALUEREFERENCE:
+                usr = ref.get_usr()  # a routine handing out a reference to its storage (a static's)
                 if usr:
                     out.add("rw:" + usr)
                 return out
@@ -606,7 +457,6 @@ class _Reader:
 
     def all_refs(self, c):
         """Every variable and member an argument names (an index aside), read or not."""
-        K = self.K
         out = set()
         for x in preorder(c):
             if x.kind == K.DECL_REF_EXPR and x.referenced is not None and x.referenced.kind in (K.VAR_DECL,
@@ -622,7 +472,6 @@ class _Reader:
 
     def read_function(self, fn):
         """A function's definition: its parameters, its constructor's initialisers and its body."""
-        K = self.K
         usr = fn.get_usr() or ("lambda@%s:%d" % (self.rel, fn.location.offset))
         params = [c for c in children(fn) if c.kind == K.PARM_DECL]
         for i, p in enumerate(params):
@@ -632,7 +481,7 @@ class _Reader:
             self.edges.add(("pi:%s#%d" % (usr, i), "v:" + pu, self.rel, p.location.line))
             self.edges.add(("w:" + pu, "v:" + pu, self.rel, p.location.line))
             t = p.type
-            if t.kind in (self.T.LVALUEREFERENCE, self.T.POINTER, self.T.RVALUEREFERENCE):
+            if t.kind in (T.LVALUEREFERENCE, T.POINTER, T.RVALUEREFERENCE):
                 if not t.get_pointee().is_const_qualified():
                     self.edges.add(("w:" + pu, "po:%s#%d" % (usr, i), self.rel, p.location.line))
         saved = self.fn, self.fn_ref
@@ -655,12 +504,11 @@ class _Reader:
             self.visit(x)
 
     def visit(self, c):
-        K = self.K
         k = c.kind
         if k == K.DECL_REF_EXPR and c.hash not in self.callees and c.referenced is not None and \
                 c.referenced.kind in (K.FUNCTION_DECL, K.CXX_METHOD) and self.in_tree_decl(c.referenced):
             # A routine's address taken: a call through a pointer of its type may call it.
-            usr = self.fn_usr(c.referenced)
+            usr = c.referenced.get_usr()
             if usr:
                 self.addr.add((usr, c.referenced.type.get_canonical().spelling))
         if k == K.LAMBDA_EXPR:
@@ -675,7 +523,7 @@ class _Reader:
             if e and init:
                 v = self.val(init[-1])
                 self.flow(v, {e}, c)
-                if c.type.kind == self.T.LVALUEREFERENCE or c.type.kind == self.T.RVALUEREFERENCE:
+                if c.type.kind == T.LVALUEREFERENCE or c.type.kind == T.RVALUEREFERENCE:
                     self.flow({e, "w:" + e[2:]}, self.dest(init[-1]), c)
             if e:
                 self.edges.add(("w:" + e[2:], e, self.rel, c.location.line))
@@ -690,7 +538,7 @@ class _Reader:
                 if e:
                     self.flow(self.val(rng[0]), {e}, var[0])
                     self.flow({"w:" + e[2:]}, {e}, var[0])
-                    if var[0].type.kind in (self.T.LVALUEREFERENCE, self.T.RVALUEREFERENCE):
+                    if var[0].type.kind in (T.LVALUEREFERENCE, T.RVALUEREFERENCE):
                         self.flow({e, "w:" + e[2:]}, self.dest(rng[0]), var[0])
             for x in ch:
                 if x.kind != K.VAR_DECL:
@@ -708,14 +556,13 @@ class _Reader:
             ch = self.exprs(c)
             if ch and self.fn:
                 self.flow(self.val(ch[0]), {"r:" + self.fn}, c)
-                if self.fn_ref is not None and self.fn_ref.result_type.kind == self.T.LVALUEREFERENCE:
+                if self.fn_ref is not None and self.fn_ref.result_type.kind == T.LVALUEREFERENCE:
                     self.flow({"rw:" + self.fn}, self.dest(ch[0]), c)
         elif k == K.CALL_EXPR:
             self.call(c)
         self.walk(c)
 
     def call(self, c):
-        K = self.K
         ch = self.exprs(c)
         if ch and not c.spelling.startswith("operator"):
             self.callees.add(self.strip(ch[0]).hash)
@@ -724,19 +571,7 @@ class _Reader:
             return
         name = ref.spelling
         if ref.kind in (K.FIELD_DECL, K.VAR_DECL, K.PARM_DECL):
-            # A call through a pointer: its arguments go to every routine of its type whose address is taken.
-            p = self.field_entity(ref) if ref.kind == K.FIELD_DECL else self.var_entity(ref)
-            t = ref.type.get_canonical()
-            if t.kind == self.T.POINTER:
-                t = t.get_pointee().get_canonical()
-            if p and t.kind == self.T.FUNCTIONPROTO:
-                self.ptr_calls.add((p, t.spelling))
-                ptypes = list(t.argument_types())
-                for i, a in enumerate(args):
-                    self.flow(self.val(a), {"pc:%s#%d" % (p, i)}, a)
-                    if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
-                            not ptypes[i].get_pointee().is_const_qualified():
-                        self.flow({"pco:%s#%d" % (p, i)}, self.dest(a), a)
+            self.pointer_call(ref, args)
         if name in RULE and ref.location.file is not None and \
                 (self.ctx.rel(ref.location.file.name) or "").endswith(RULE_HEADER):
             for i in RULE[name]:
@@ -759,24 +594,39 @@ class _Reader:
         if name == "operator=" and len(args) == 2:
             self.flow(self.val(args[1]), self.dest(args[0]), c)
             return
-        in_tree = self.in_tree_decl(ref)
-        if in_tree and ref.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.FUNCTION_TEMPLATE,
-                                    K.CONVERSION_FUNCTION):
-            usr = self.fn_usr(ref)
-            if usr:
-                ptypes = list(ref.type.argument_types()) if ref.type.kind == self.T.FUNCTIONPROTO else []
-                for i, a in enumerate(args):
-                    self.flow(self.val(a), {"pi:%s#%d" % (usr, i)}, a)
-                    if i < len(ptypes):
-                        t = ptypes[i]
-                        if t.kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
-                                not t.get_pointee().is_const_qualified():
-                            self.flow({"po:%s#%d" % (usr, i)}, self.dest(a), a)
-            lrel = self.ctx.rel(ref.location.file.name) or ""
-            if not (lrel.startswith(LAYERS) and ref.get_definition() is None):
+        if self.in_tree_decl(ref) and ref.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR,
+                                                    K.FUNCTION_TEMPLATE, K.CONVERSION_FUNCTION):
+            self.pass_arguments(ref.get_usr(), ref.type, args, "pi", "po")
+            # a layer's routine declared only (its body is the layer's): read as a library's, below
+            if not ((self.ctx.rel(ref.location.file.name) or "").startswith(LAYERS) and ref.get_definition() is None):
                 return
-        # A library's container keeps what is stored in it; a call that writes rows into its argument (the
-        # layers' lists, a kit's bound copy of them) writes a server there.
+        self.library_call(c, ref, obj, name, args)
+
+    def pass_arguments(self, usr, ftype, args, into, back):
+        """A call's arguments flow into the callee's parameters (into), and the parameters it writes through a
+        non-const reference or pointer flow back (back) into the arguments."""
+        if not usr:
+            return
+        ptypes = list(ftype.argument_types()) if ftype.kind == T.FUNCTIONPROTO else []
+        for i, a in enumerate(args):
+            self.flow(self.val(a), {"%s:%s#%d" % (into, usr, i)}, a)
+            if i < len(ptypes) and ptypes[i].kind in (T.LVALUEREFERENCE, T.POINTER) and \
+                    not ptypes[i].get_pointee().is_const_qualified():
+                self.flow({"%s:%s#%d" % (back, usr, i)}, self.dest(a), a)
+
+    def pointer_call(self, ref, args):
+        """A call through a pointer: its arguments go to every routine of its type whose address is taken."""
+        p = self.field_entity(ref) if ref.kind == K.FIELD_DECL else self.var_entity(ref)
+        t = ref.type.get_canonical()
+        if t.kind == T.POINTER:
+            t = t.get_pointee().get_canonical()
+        if p and t.kind == T.FUNCTIONPROTO:
+            self.ptr_calls.add((p, t.spelling))
+            self.pass_arguments(p, t, args, "pc", "pco")
+
+    def library_call(self, c, ref, obj, name, args):
+        """A library's call: a container keeps what is stored in it; a call that writes rows into its argument
+        (the layers' lists, a kit's bound copy of them) writes a server there."""
         if obj is not None and name in CONTAINER_STORES:
             vals = set()
             for a in args:
@@ -785,20 +635,19 @@ class _Reader:
         ptypes = []
         try:
             t = ref.type
-            if t.kind == self.T.POINTER:
+            if t.kind == T.POINTER:
                 t = t.get_pointee()
-            if t.kind == self.T.FUNCTIONPROTO:
+            if t.kind == T.FUNCTIONPROTO:
                 ptypes = list(t.argument_types())
         except Exception:
             ptypes = []
         for i, a in enumerate(args):
-            if i < len(ptypes) and ptypes[i].kind in (self.T.LVALUEREFERENCE, self.T.POINTER) and \
+            if i < len(ptypes) and ptypes[i].kind in (T.LVALUEREFERENCE, T.POINTER) and \
                     not ptypes[i].get_pointee().is_const_qualified() and self.rows_type(ptypes[i]):
                 self.flow({"rows"}, self.dest(a), a)
 
     def condition(self, c):
         """A condition of && and ||: the rule written out by hand (two ended-checks, or a guard before one)."""
-        K = self.K
         if c.hash in self.conds:
             return
         stale, guards = [], []
@@ -834,7 +683,6 @@ class _Reader:
                                       "KrHeldServerEnded" % "".join(g)))
 
     def tokens(self, c):
-        K = self.K
         c = self.strip(c)
         while c.kind in (K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR) and self.exprs(c):
             c = self.strip(self.exprs(c)[-1])
@@ -842,7 +690,6 @@ class _Reader:
 
     # -- scopes
     def read_scope(self, scope):
-        K = self.K
         if scope.kind == K.TRANSLATION_UNIT:  # the tree's declarations (those of headers walked already left out)
             items = [(c, self.file_rel(name)) for c, name in tops(scope.translation_unit, self.ctx, NAME)]
         else:
@@ -878,19 +725,14 @@ class _Reader:
                 self.rel = saved
 
 
+_KEYS = ("edges", "handed", "by_hand", "id_reads", "fills", "addr", "ptr_calls")
+
+
 def facts(tu, ctx):
     """The flows of one translation unit's program sources."""
-    if getattr(ctx.unit, "is_test", False):
-        return {"edges": [], "places": {}, "handed": [], "by_hand": [], "id_reads": []}
-    import clang.cindex as ci
-    r = _Reader(ci, ctx)
+    r = _Reader(ctx)
     r.read_scope(tu.cursor)
-    return {"edges": sorted(r.edges), "places": r.places, "handed": sorted(r.handed),
-            "by_hand": sorted(r.by_hand), "id_reads": sorted(r.id_reads), "fills": sorted(r.fills),
-            "addr": sorted(r.addr), "ptr_calls": sorted(r.ptr_calls)}
-
-
-_KEYS = ("edges", "handed", "by_hand", "id_reads", "fills", "addr", "ptr_calls")
+    return dict({k: sorted(getattr(r, k)) for k in _KEYS}, places=r.places)
 
 
 class Flows:
@@ -975,8 +817,9 @@ class Flows:
 
 def judge(facts_list, ctx):
     # The lists, with the entries a self-test's small units add (ctx.lists).
-    not_kept, fresh, pending = ({**table, **ctx.lists.get(name, {})} for name, table in
-                                (("NOT_KEPT", NOT_KEPT), ("FRESH", FRESH), ("PENDING", PENDING)))
+    lists = read_list(ctx.path(LIST), ("not-kept", "fresh", "pending"))
+    not_kept, fresh, pending = ({**lists[kind], **ctx.lists.get(kind, {})} for kind in ("not-kept", "fresh",
+                                                                                          "pending"))
     g = Flows(facts_list, ctx.memo("servers"))
     kept = g.kept()
     # Under the rule: what is handed to it, and behind a handed local, parameter or result, what flows into it.

@@ -15,7 +15,7 @@ SPAN = (LOOP + "  }\n  delete[] list;\n  if (m_optionServer != oldOption) {\n   
         "    m_haveCodes = false;\n  }\n}\n\n" + FETCH + BASIC +
         "  char* rows = nullptr;\n  int count = 0;\n  if (KR_RADorivuGetMaintianData(m_optionServer, 1032, rows, count")
 # The page's copy of the stock server, compared to ask the quotes again: named in the lists as kept by no one.
-LISTS = {"NOT_KEPT": {(PH, "m_nSubscribedOn"): "the stock server the quotes were last asked of, compared with the "
+LISTS = {"not-kept": {(PH, "m_nSubscribedOn"): "the stock server the quotes were last asked of, compared with the "
                                                "held one to ask them again on a new one"}}
 
 
