@@ -11,7 +11,8 @@
 #    own display and stops it at the end);
 #  - Wine's output written to a file (Wine's daemons inherit pipes) and copied to our stdout at the end;
 #  - the program's exit code returned (and named on stderr when it is not zero); a program still running after
-#    KR_TIMEOUT seconds is killed; a program whose Wine server ended under it fails as a start failure.
+#    KR_TIMEOUT seconds is killed; a program whose Wine server ended under it fails as a start failure;
+#  - Wine started without address randomisation where the machine allows it (kr_launch below).
 # KR_WINEPREFIX_FROM=<a ready prefix>: a prefix that does not exist yet is made as a copy of that one.
 # Usage: wine-run.sh program.exe [arguments...]
 set -uo pipefail
@@ -19,8 +20,10 @@ set -uo pipefail
 case ${BASH_SOURCE[0]} in */*) here=${BASH_SOURCE[0]%/*} ;; *) here=. ;; esac
 [[ $here = /* ]] || here=$PWD/$here
 root=$here/..
-WINE=/usr/lib/wine/wine64
+WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
+# How Wine is started (kr_launch sets it): with address randomisation off, or plainly where the machine refuses that.
+WINE=("$WINE64")
 
 export WINEPREFIX=${KR_WINEPREFIX:-$root/build/wineprefix}
 # Under scripts/test.sh (KR_DISPLAY_LIST set) every test runs on one of the run's displays with that display's own
@@ -70,7 +73,7 @@ kr_prefix_settings() {
   } | iconv -f UTF-8 -t UTF-16LE > "$reg.body"
   printf '\xff\xfe' | cat - "$reg.body" > "$reg"
   rm -f "$reg.body"
-  "$WINE" regedit /S "$reg" >>"$logdir/prefix.log" 2>&1
+  "${WINE[@]}" regedit /S "$reg" >>"$logdir/prefix.log" 2>&1
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 }
@@ -103,11 +106,24 @@ kr_server_pid() {
   return 1
 }
 
-# server.run, as the last run that started or found the server left it: its socket, its pid and the display it
-# was started for (run_sock, run_pid, run_disp; empty when there is none).
+# server.run, as the last run that started or found the server left it: its socket, its pid, the display it
+# was started for and how Wine is started (kr_launch) (run_sock, run_pid, run_disp, run_launch; empty when there
+# is none).
 kr_read_server_run() {
-  run_sock= run_pid= run_disp=
-  { read -r run_sock && read -r run_pid && read -r run_disp; } 2>/dev/null <"$state/server.run"
+  run_sock= run_pid= run_disp= run_launch=
+  { read -r run_sock && read -r run_pid && read -r run_disp && read -r run_launch; } 2>/dev/null <"$state/server.run"
+}
+
+# Wine's loader (at 0x7d000000) runs here without Wine's preloader, which Debian's wine64 does not ship: nothing
+# reserves Wine's fixed addresses before the kernel lays the process out, and the kernel puts the loader's heap
+# anywhere in the gigabyte above it. About one start in 6000 (6 of 38 000 here) the heap covers 0x7ffe0000,
+# where Wine maps the system's shared data page; Wine then ends with exit code 1 in its first milliseconds,
+# before the program has run or written a line, its one error line silenced by WINEDEBUG=-all (a quick test
+# failed so, now and then, and passed when run again). Without randomisation the heap starts right behind the
+# loader, far below that page. Every process Wine starts from the program inherits it. Where the machine refuses
+# it (a container's system-call filter may), Wine starts plainly. $1: "fixed" (without randomisation) or "plain".
+kr_launch() {
+  if [ "$1" = plain ]; then WINE=("$WINE64"); else WINE=(setarch x86_64 -R "$WINE64"); fi
 }
 
 # Whether the server server.run names (kr_read_server_run) still runs: its pid is a process whose working folder
@@ -148,6 +164,9 @@ fi
 
 kr_server_ready || (
   flock 9
+  launch=plain
+  setarch x86_64 -R true </dev/null >/dev/null 2>&1 9>&- && launch=fixed
+  kr_launch "$launch"
   if [ ! -f "$WINEPREFIX/.kr-ready" ]; then
     rm -rf "$WINEPREFIX"
     if [ -n "${KR_WINEPREFIX_FROM:-}" ] && [ -f "$KR_WINEPREFIX_FROM/.kr-ready" ]; then
@@ -158,7 +177,7 @@ kr_server_ready || (
       cp -a "$KR_WINEPREFIX_FROM" "$WINEPREFIX.copy" && mv "$WINEPREFIX.copy" "$WINEPREFIX"
     else
       mkdir -p "$WINEPREFIX"
-      "$WINE" wineboot --init >>"$logdir/prefix.log" 2>&1 </dev/null 9>&-
+      "${WINE[@]}" wineboot --init >>"$logdir/prefix.log" 2>&1 </dev/null 9>&-
       "$WINESERVER" -w 9>&-
       kr_prefix_settings 9>&-
       "$WINESERVER" -w 9>&-
@@ -181,25 +200,28 @@ kr_server_ready || (
     [ -n "${KR_DISPLAY_LIST:-}" ] && persist=-p
     setsid "$WINESERVER" "$persist" </dev/null >>"$logdir/server.log" 2>&1 9>&- &
     for _ in $(seq 1 50); do sock=$(kr_server_socket); [ -S "$sock" ] && break; sleep 0.1; done
-    "$WINE" cmd /c exit </dev/null >>"$logdir/server.log" 2>&1 9>&-
+    "${WINE[@]}" cmd /c exit </dev/null >>"$logdir/server.log" 2>&1 9>&-
     pid=$(kr_server_pid "$sock")
   fi
-  printf '%s\n%s\n%s\n' "$sock" "$pid" "$DISPLAY" >"$state/server.run"
+  printf '%s\n%s\n%s\n%s\n' "$sock" "$pid" "$DISPLAY" "$launch" >"$state/server.run"
 ) 9>"$state/.wineprefix.lock"
+
+# The server the program starts on (to tell a program that failed from one whose server went away under it), and
+# how Wine is started on this machine.
+kr_read_server_run
+kr_launch "$run_launch"
 
 # KR_WINE_OUT=<file>: the program's output goes straight to that file while it runs (a log to watch), and
 # this script becomes the program's time-out wrapper, so the caller's pid of it is the one to signal.
 if [ -n "${KR_WINE_OUT:-}" ]; then
-  exec timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$KR_WINE_OUT" 2>&1
+  exec timeout -k 5 "${KR_TIMEOUT:-600}" "${WINE[@]}" "$@" </dev/null >"$KR_WINE_OUT" 2>&1
 fi
 
 cleanup() { rm -f "${out:-}"; }
 trap cleanup EXIT
 
 out=$logdir/run.$$.$RANDOM
-# The server the program starts on, to tell a program that failed from one whose server went away under it.
-kr_read_server_run
-timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
+timeout -k 5 "${KR_TIMEOUT:-600}" "${WINE[@]}" "$@" </dev/null >"$out" 2>&1
 rc=$?
 tr -d '\r' <"$out"
 # A variable that narrows a test binary's run and reached the program is named after its output, where the
