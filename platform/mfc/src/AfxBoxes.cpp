@@ -215,12 +215,13 @@ BOOL AfxWaitBoxTurn(HWND hOwner) {
 
 namespace {
 // The kept boxes looked at on a timer of the thread (its tick is handled in whatever loop runs: a wait's, a
-// box's, the program's): the first whose window's turn has come is shown; a closed window's are dropped.
+// box's, the program's): the first whose window's turn has come is shown, in the order they came; a closed
+// window's are dropped. A window with a box of its own open (disabled for it) has it answered first.
 void CALLBACK ShowKeptBox(HWND, UINT, UINT_PTR, DWORD) {
     BoxThreadState& s = BoxState();
     for (size_t i = 0; i < s.kept.size(); ++i) {
         const HWND top = s.kept[i].top;
-        if (::IsWindow(top) && BoxMustWaitFor(top, true)) continue;
+        if (::IsWindow(top) && (BoxMustWaitFor(top, true) || !::IsWindowEnabled(top))) continue;
         std::function<void()> show = std::move(s.kept[i].show);
         s.kept.erase(s.kept.begin() + static_cast<std::ptrdiff_t>(i));
         if (!::IsWindow(top)) {

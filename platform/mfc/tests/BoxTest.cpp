@@ -49,8 +49,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
-        if (msg == WM_TEST_ANSWER) {
-            MessageBox("委托已成交", ("提示" + caption).c_str(), MB_OK);
+        if (msg == WM_TEST_ANSWER) {  // wp: the answer's number, said in its text (0: none)
+            const std::string text = "委托已成交" + (wp != 0 ? std::to_string(wp) : std::string());
+            MessageBox(text.c_str(), ("提示" + caption).c_str(), MB_OK);
             ++answered;
             return 0;
         }
@@ -227,6 +228,44 @@ TEST_F(BoxTest, TwoWindowsAnswersEachShowWhenItsOwnWindowIsPickedInEitherOrder) 
     EXPECT_EQ("", Text(second.code));
     EXPECT_EQ("乙", Text(second)) << "the mark gone with the box";
     third.DestroyWindow();
+}
+
+// Two answers come to 甲 while the trader types in 乙; he picks 甲: its boxes show one after the other in the
+// order the answers came, each taking his Enter.
+TEST_F(BoxTest, TwoAnswersOfOneWindowShowInTheOrderTheyCame) {
+    ASSERT_TRUE(BringToForeground(second.m_hWnd));
+    second.code.SetFocus();
+    std::unique_ptr<HandAside> hand;
+    std::vector<std::string> shown;
+    auto boxSays = [](const char* number) {
+        const HWND box = ShownBox("提示甲");
+        char text[64] = {};
+        if (box != nullptr) ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
+        return box != nullptr && ::GetForegroundWindow() == box && std::string(text) == std::string("委托已成交") + number;
+    };
+    TimedSteps steps;
+    steps.Add("the answers' turn", [] { return true; },
+              [&] {
+                  ::PostMessageA(first.m_hWnd, WM_TEST_ANSWER, 1, 0);
+                  ::PostMessageA(first.m_hWnd, WM_TEST_ANSWER, 2, 0);
+                  hand.reset(new HandAside(std::string("600000\r300")));
+              });
+    steps.Add("the keys taken", [&] { return hand->Taken() || hand->Failed(); }, [&] { Activate(first.m_hWnd); });
+    steps.Add("the first answer's box up", [&] { return boxSays("1"); }, [] { ASSERT_TRUE(SendKeyChord(0, VK_RETURN)); });
+    steps.Add("the second answer's box up", [&] { return boxSays("2"); }, [] { ASSERT_TRUE(SendKeyChord(0, VK_RETURN)); });
+    steps.Add("both answered", [&] { return first.answered == 2 && ShownBox("提示甲") == nullptr; }, [] {});
+    steps.WhenMissed([&] {
+        Activate(first.m_hWnd);
+        AnswerShownBox("提示甲");
+        return first.answered == 2 && ShownBox("提示甲") == nullptr;
+    });
+    steps.Start();
+    EXPECT_TRUE(PumpUntil([&] { return steps.Done(); }, 30000));
+    EXPECT_EQ("", steps.Missed());
+    ASSERT_TRUE(hand);
+    EXPECT_EQ("600000", Text(second.code));
+    EXPECT_EQ("300", Text(second.quantity));
+    EXPECT_FALSE(AfxBoxWaitsFor(first.m_hWnd));
 }
 
 // The trader's hand since a mark, by window: keys typed into 甲's fields are 甲's (asked by the window or a field
