@@ -194,7 +194,10 @@ TEST_F(AllocationDeskTest, FundsMoveAndRefusalsAreShown) {
     SetText(fund, KR_IDC_FUND_AMOUNT, c.amount);
     Press(fund, KR_IDC_FUND_TRANSFER);
     ASSERT_TRUE(WaitBox(c.shown)) << c.amount;
-    if (c.reachesPeer) PumpUntil([&] { return peer_.CountOf(110404) > sent; }, 5000);
+    if (c.reachesPeer)
+      PumpUntil([&] { return peer_.CountOf(110404) > sent; }, 5000);
+    else
+      ASSERT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind a transfer that must not be sent";
     EXPECT_EQ(sent + (c.reachesPeer ? 1 : 0), peer_.CountOf(110404)) << c.amount;
     EXPECT_EQ(0, Boxes::Count("资金划转成功!")) << c.amount;
   }
@@ -228,7 +231,7 @@ TEST_F(AllocationDeskTest, TypedAndPastedNumbersMoveExactlyWhatTheFieldHolds) {
     Press(page, button);
     if (c.moved == 0) {
       EXPECT_TRUE(WaitBox(refused));
-      PumpFor(100);  // time for a request, which must not be sent
+      EXPECT_TRUE(LaterAnswer(server_)) << "a later request's answer, behind a request that must not be sent";
       EXPECT_EQ(sent, peer_.CountOf(funNo));
       return false;
     }

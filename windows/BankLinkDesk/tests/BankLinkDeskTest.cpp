@@ -360,7 +360,7 @@ TEST_F(BankLinkDeskTest, TypedAndPastedAmountsMoveExactlyWhatTheFieldHolds) {
     Press(form, KR_IDC_BANK_SEND);
     if (c.moved == 0) {
       ASSERT_TRUE(WaitBox("转账金额不正确,请重新输入！"));
-      PumpFor(100);  // time for a transfer, which must not be sent
+      ASSERT_TRUE(LaterAnswer(form.Account().ServerId())) << "a later request's answer, behind a transfer";
       EXPECT_EQ(sent, peer_.CountOf(140402));
       continue;
     }
@@ -438,7 +438,8 @@ TEST_F(BankLinkDeskTest, HistoryListsTransfersAfterTheDateChecks) {
     ASSERT_FALSE(ModalLog().empty());
     EXPECT_EQ(r.shown, ModalLog().back().text);
   }
-  PumpFor(50);  // time for a history query, which must not be sent
+  // The page binds the option account's server, as the form did for its transfers.
+  ASSERT_TRUE(LaterAnswer(dlg->Form().Account().ServerId())) << "a later request's answer, behind a history query";
   EXPECT_EQ(0, peer_.CountOf(140403));
 
   // 20 January to 10 April is within three months: the history comes.

@@ -352,7 +352,7 @@ TEST_F(ComboOrderBoxTest, RefusalsShowTheirTextAndSendNothing) {
     ASSERT_EQ(modals + 1, ModalLog().size());
     EXPECT_EQ(c.caption, ModalLog().back().caption);
     EXPECT_EQ(0u, ModalLog().back().text.find(c.text)) << ModalLog().back().text;
-    PumpFor(50);  // time for an order to reach the peer, which must not come
+    ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind an order that must not come";
     EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
     EXPECT_TRUE(IsVisible(box_->m_hWnd)) << "the box stays open";
     KR_SetWindContTrade(nullptr, 0);

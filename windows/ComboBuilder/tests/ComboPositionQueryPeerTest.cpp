@@ -202,7 +202,7 @@ TEST_F(ComboPositionQueryTest, APastedFractionalQuantityClosesNothing) {
     AnswerMessageBox("提示", IDOK);
     ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd);
     if (ModalLog().size() > before) boxes.push_back(ModalLog().back().text);
-    PumpFor(300);  // time for a close, which must not come while the dialog is open
+    ASSERT_TRUE(LaterAnswer(view_.ServerId())) << "a later request's answer, behind a close from the open dialog";
     stayedOpen += ::IsWindowVisible(dlg->m_hWnd) != FALSE;
     EXPECT_EQ(from, KR_PeerTradeRequestCount(140200)) << "nothing left";
     ::SetWindowTextA(quantity, "2");
@@ -213,7 +213,7 @@ TEST_F(ComboPositionQueryTest, APastedFractionalQuantityClosesNothing) {
   OnModalShown(nullptr);
   EXPECT_EQ((std::vector<std::string>{"请输入正确的委托数量"}), boxes);
   EXPECT_EQ(1u, stayedOpen);
-  PumpFor(300);  // time for a second close, which must not come
+  ASSERT_TRUE(LaterAnswer(view_.ServerId())) << "a later request's answer, behind a second close";
   const std::vector<CKROptionReqFun0200> rows = Sent(from);
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ("10000001", Text(rows[0].szContractCode, 16));

@@ -288,6 +288,8 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   EXPECT_EQ(krcombo::Low32(a), top_.infos[0].first);
   // Never opened: LegBook has nothing to close and refuses, which the list reports as not sent.
   EXPECT_EQ(-3, top_.infos[0].second);
+  // A second close would start in the other list's worker pass, on a thread of its own that no later request's
+  // answer is ordered behind (and LegBook sends nothing for a position never opened: nothing to count at the peer).
   KrWindowTest::PumpFor(400);  // time for a second close by the other list, which must not come
   EXPECT_EQ(1u, top_.infos.size()) << "closed once, by one of the two lists";
   second.DestroyWindow();
@@ -299,6 +301,8 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   const krcombo::MonitorSettings always = AlwaysMet();
   KR_ComboHoldingsContext().monitored.Put(a + 1000, krcombo::MakeMonitorEntry(always, code.c_str()));
   ASSERT_TRUE(PumpUntil([&] { return KR_ComboHoldingsContext().monitored.Count() == 0; }, 10000));
+  // The worker's pass took the entry on its own thread: a close told for it would start there, not behind a later
+  // request's answer (and nothing would reach the peer).
   KrWindowTest::PumpFor(300);  // time for a close to be told, which must not come
   EXPECT_TRUE(top_.infos.empty());
   // Destroying the list ends its worker within the bound.
@@ -456,7 +460,7 @@ TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersBySta
   AnswerDialog("平仓确认", IDOK);
   Inner()->PostMessage(WM_KR_POSITIONACTION, 1, 1);
   ASSERT_TRUE(PumpUntil([&] { return Unfilled(peer_, '1').size() == 2; }, 15000)) << "one close order per leg";
-  KrWindowTest::PumpFor(300);  // time for a third close order, which must not come
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a third close order";
   EXPECT_EQ(2u, Unfilled(peer_, '1').size());
   const int state = Head(a).nStatus;
   EXPECT_TRUE(state >= 9 && state <= 15) << state;

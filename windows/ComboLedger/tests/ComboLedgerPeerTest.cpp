@@ -139,7 +139,7 @@ TEST_F(ComboLedgerPeerTest, LayoutFollowsTheStrategyAndEmptyPositionsAskNothing)
   // "全撤" on an empty list asks nothing and sends nothing.
   const long cancels = peer_.CountOf(140201);
   ClickButton(Side(0).UnFinished().Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CANCELALL)->m_hWnd);
-  PumpFor(50);  // time for a question or a cancel, which must not come
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a question or a cancel that must not come";
   EXPECT_TRUE(ModalLog().empty());
   EXPECT_EQ(cancels, peer_.CountOf(140201));
   // Before the position opened: each list shows its leg (put there by the test, whether or not the engine's
@@ -252,7 +252,7 @@ TEST_F(ComboLedgerPeerTest, APositionChosenDuringTheQuestionChangesNothingThatLe
   }, 15000)) << "the first position's order is cancelled";
   for (const KR_PeerOrderInfo& o : PeerOrders("10000001"))
     if (o.orderNo == secondOrder) EXPECT_EQ('2', o.status) << "the other position's order rests";
-  PumpFor(100);  // guards the check that no second cancel follows
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a second cancel";
   EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
 }
 

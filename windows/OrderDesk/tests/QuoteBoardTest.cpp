@@ -249,7 +249,7 @@ TEST_F(QuoteBoardTest, ClicksGoToTheHostAndDoubleClickShowsTheTrend) {
   board_.SendMessage(WM_KR_TGRID_CLICK, 2, 0);
   board_.SendMessage(WM_KR_TGRID_CLICK, 99, 0);  // no such row: nothing
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_KR_SETCONTRACTCODE) >= 2; }, 5000));
-  PumpFor(50);  // guards the check that nothing more was sent
+  PumpFor(50);  // guards the check that nothing more was sent to the host (its messages: no request at the peer)
   ASSERT_EQ(2, host_.Count(WM_KR_SETCONTRACTCODE));
   EXPECT_EQ(Trade(r0.call), host_.seen[0].text);
   EXPECT_EQ(Trade(r1.put), host_.seen[1].text);

@@ -119,7 +119,7 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
   ChooseMenu(entrust->List(), 32507);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(990000) >= forced + 1; }, 15000));
   ASSERT_TRUE(PumpUntil([&] { return entrust->AnswersShown() > shown; }, 15000));
-  PumpFor(200);  // time for a second query, which must not come
+  ASSERT_TRUE(LaterAnswer(entrust->OptionServer())) << "a later request's answer, behind a second query";
   EXPECT_EQ(forced + 1, peer_.CountOf(990000));
   EXPECT_EQ(want, Codes(entrust->List(), 92, 464));
 

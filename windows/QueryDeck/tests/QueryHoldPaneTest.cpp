@@ -271,7 +271,7 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   for (const auto& m : ModalLog())
     if (m.kind == AFX_MODAL_MESSAGEBOX) boxes.push_back(m.text);
   EXPECT_EQ((std::vector<std::string>{"请输入正确的平仓价格!", "请输入正确的委托数量!"}), boxes);
-  PumpFor(300);  // time for an order, which must not come
+  ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind an order that must not come";
   EXPECT_EQ(before, peer_.CountOf(140200));
 
   // "买1" moved up one step, quantity 3.
@@ -293,7 +293,7 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   const long long want = (long long)(std::atof(shown.c_str()) * 10000 + 0.5);
   EXPECT_TRUE(want == q.bid + 1 || want == q.bid + 10) << shown << " bid " << q.bid;
   ASSERT_TRUE(PumpUntil([&] { return !LogTexts(50001).empty(); }, 15000)) << "the answer is logged";
-  PumpFor(300);  // time for a second order, which must not come
+  ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind a second order";
   EXPECT_EQ(before + 1, peer_.CountOf(140200));
   const std::vector<KR_PeerOrderInfo> closes = Closes();
   ASSERT_EQ(1u, closes.size());
@@ -377,14 +377,14 @@ TEST_F(QueryHoldPaneTest, APastedFractionalQuantityClosesNothingAndATrimmedOneCl
       EXPECT_TRUE(stayed) << "the dialog stays";
       ASSERT_EQ(boxes + 1, messageBoxes().size());
       EXPECT_EQ("请输入正确的委托数量!", messageBoxes().back());
-      PumpFor(400);  // time for a close, which must not come
+      ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind a close that must not come";
       EXPECT_EQ(before, peer_.CountOf(140200)) << "nothing left";
       EXPECT_EQ(0u, Closes().size());
       continue;
     }
     EXPECT_EQ(std::to_string(c.closes), inEdit) << "the number without what lay around it";
     ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 1; }, 15000));
-    PumpFor(300);  // time for a second close, which must not come
+    ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind a second close";
     EXPECT_EQ(before + 1, peer_.CountOf(140200));
     closed += c.closes;
     long long atPeer = 0;
@@ -421,7 +421,8 @@ TEST_F(QueryHoldPaneTest, CloseAllSendsThePositionsAsShownWhenTheQuestionWasAske
   pane->SendMessage(CKRWnd_QueryHold::kCmdCloseAll);
   EXPECT_EQ("68", total);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 4; }, 15000));
-  PumpFor(400);  // time for a close of the position opened meanwhile, which must not come
+  ASSERT_TRUE(LaterAnswer(pane->OptionServer()))
+      << "a later request's answer, behind a close of the position opened meanwhile";
   EXPECT_EQ(before + 4, peer_.CountOf(140200)) << "the test's own order and one request per position shown";
   long long sum = 0;
   for (const KR_PeerOrderInfo& o : Closes()) {
@@ -526,7 +527,7 @@ TEST_F(QueryHoldPaneTest, CloseAllAtTheOppositeBestOneRequestPerPositionSplitWhe
   EXPECT_EQ("对手盘", price);
   EXPECT_FALSE(priceEnabled);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 3; }, 15000));
-  PumpFor(400);  // time for a fourth order, which must not come
+  ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind a fourth order";
   EXPECT_EQ(before + 3, peer_.CountOf(140200)) << "one request per position";
   // The long position of 60 above the limit maximum of 50 went out as 50 and 10.
   std::vector<long long> longs;
@@ -590,7 +591,7 @@ TEST_F(QueryHoldPaneTest, TheCloseKeepsItsContractWhileTheRowsReorder) {
   pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
   EXPECT_NE(row, movedTo) << "the rows reordered while the dialog was open";
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 2; }, 15000));
-  PumpFor(300);  // time for a second close, which must not come
+  ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind a second close";
   const std::vector<KR_PeerOrderInfo> closes = Closes();
   ASSERT_EQ(1u, closes.size());
   EXPECT_EQ(kLong, closes[0].code);
@@ -645,7 +646,7 @@ TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
   ASSERT_EQ(modals + 1, ModalLog().size()) << "the box only, no dialog";
   EXPECT_EQ(0u, ModalLog().back().text.find(std::string("合约编码:") + kShort + "\n合约名称:"));
   EXPECT_NE(std::string::npos, ModalLog().back().text.find("持仓可用数为0,无法进行平仓交易!"));
-  PumpFor(200);  // time for an order, which must not come
+  ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind an order that must not come";
   EXPECT_EQ(held, peer_.CountOf(140200));
 
   // A send the pipe refuses (the trade server ended): "发送委托失败!", nothing reaches the peer.
@@ -739,7 +740,7 @@ TEST_F(QueryHoldSplitTest, AFailedSplitStopsTheCloseAll) {
   });
   pane->SendMessage(CKRWnd_QueryHold::kCmdCloseAll);
   EXPECT_TRUE(PumpUntil([&] { return Boxed("拆单失败,禁止委托下单!"); }, 15000));
-  PumpFor(300);  // time for an order, which must not come
+  ASSERT_TRUE(LaterAnswer(pane->OptionServer())) << "a later request's answer, behind an order that must not come";
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ("拆单失败,禁止委托下单!", ModalLog().back().text);
   EXPECT_EQ(before, peer_.CountOf(140200));

@@ -278,7 +278,8 @@ TEST_F(RiskNoticeBoardTest, NoRequestWithoutTheServerAndNoMoneynessWithoutTheSto
   ASSERT_TRUE(PumpUntil([&] { return pane->BasicLoads() >= 1; }, 15000));
   pane->PostMessage(WM_TIMER, CKRWnd_RiskPointOut::kTimerAssign, 0);
   pane->PostMessage(WM_TIMER, CKRWnd_RiskPointOut::kTimerPosition, 0);
-  PumpFor(500);  // time for a request, which must not come
+  // The option server is up at the peer; only the pane is told there is none.
+  ASSERT_TRUE(LaterAnswer()) << "a later request's answer, behind a request that must not come";
   EXPECT_EQ(before, peer_.CountOf(140308));
   EXPECT_EQ(0, pane->AssignmentRequests());
   EXPECT_EQ(-1, pane->StockMarket());
