@@ -252,6 +252,9 @@ int CMarketDataMgr::GetMarket(const char* code) {
 }
 
 std::string CMarketDataMgr::GetStockName(const char* code) {
+    // A code typed the moment the window opens is looked up in the layer's list even when its notice of the list
+    // came before this manager was there to read it (else the panel says the code does not exist).
+    LoadCodesIfNone();
     std::string name;
     m_lock.ReadLock();
     const int at = code ? m_codeIndex.Find(code) : -1;

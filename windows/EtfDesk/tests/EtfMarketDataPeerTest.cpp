@@ -420,6 +420,26 @@ TEST_F(EtfMarketDataPeerTest, RequestHeadCarriesTheWindowAndOneLocalReading) {
 }
 
 // The code list as a 1925 notice, and the other snapshots (sub-kind 1), each answer replacing them.
+// A code looked up before any notice of the code list reached the manager (the layer had the list before the
+// window opened) is found in the layer's list, not told as unknown.
+TEST_F(EtfMarketDataPeerTest, ACodeLookedUpBeforeTheListsNoticeIsFoundInTheLayersList) {
+    ASSERT_TRUE(Ready());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            char* held = nullptr;
+            int count = 0;
+            KR_RADorivuGetMaintianData(mgr_.GetServer(), 1010, held, count, 0, nullptr, 0, KR_TICKDATA_ALL);
+            delete[] held;
+            return count > 0;
+        },
+        20000));
+    ASSERT_EQ(mgr_.CodeCount(), 0) << "no notice read yet";
+    EXPECT_FALSE(mgr_.GetStockName("510050").empty()) << "the ETF's name";
+    EXPECT_FALSE(mgr_.GetStockName("600000").empty()) << "a stock's name";
+    EXPECT_GT(mgr_.CodeCount(), 0) << "the layer's list, read once";
+    EXPECT_EQ(mgr_.GetStockName("999999"), "") << "a code the list lacks";
+}
+
 TEST_F(EtfMarketDataPeerTest, CodeListNoticeAndOtherSnapshots) {
     ASSERT_TRUE(Ready());
     // The layer keeps the stock code list (it answers a 1010 notice without rows): the manager reads
