@@ -118,6 +118,7 @@ class KR_Site_Dlg : public CKR_DialogExt {
   afx_msg LRESULT OnTabClicked(WPARAM, LPARAM);
   afx_msg LRESULT OnSpeedAns(WPARAM, LPARAM);
   afx_msg LRESULT OnConnected(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR nId);
   afx_msg void OnSpeedTest();
   afx_msg void OnConnect();
   afx_msg void OnAddSite();
@@ -157,5 +158,7 @@ class KR_Site_Dlg : public CKR_DialogExt {
   KRLISTCTRL_HEAD m_heads[5];  // the lists keep a pointer to their column heads
   CKR_ListTypeEx m_lists[KR_SITE_PAGES];
   unsigned m_nConnectTicket;  // the connection job the dialog waits for
+  int m_nConnectPage = 0;     // the page of the last connection job
+  int m_nLinkWatchTicks = 0;  // ticks the lists have waited for that job's server to link
   BOOL m_bConnecting;
 };

@@ -138,6 +138,10 @@ const char* KrTradePageCaption(int nKind) {
   }
 }
 
+namespace {
+const UINT_PTR kLinkWatchTimer = 41;  // the lists drawn again once a connected site's server links
+}  // namespace
+
 BEGIN_MESSAGE_MAP(KR_Site_Dlg, CKR_DialogExt)
 ON_WM_CREATE()
 ON_WM_WINDOWPOSCHANGED()
@@ -146,6 +150,7 @@ ON_WM_ERASEBKGND()
 ON_MESSAGE(KR_WM_TAB_CLICKED, OnTabClicked)
 ON_MESSAGE(KR_WM_SITE_SPEED_ANSWER, OnSpeedAns)
 ON_MESSAGE(KR_WM_SITE_CONNECTED, OnConnected)
+ON_WM_TIMER()
 ON_BN_CLICKED(KR_IDC_SITES_SPEED, OnSpeedTest)
 ON_BN_CLICKED(KR_IDC_SITES_CONNECT, OnConnect)
 ON_BN_CLICKED(KR_IDC_SITES_ADD, OnAddSite)
@@ -444,6 +449,7 @@ void KR_Site_Dlg::ConnectRow(int nPage, int nRow) {
   job->dialog = m_hWnd;
   job->page = nPage;
   job->ticket = ++m_nConnectTicket;
+  m_nConnectPage = nPage;
   job->trade = trade != FALSE;
   job->kind = PageKind(nPage);
   job->oldServer = FirstServerOfKind(nPage, FALSE, nullptr);
@@ -471,7 +477,24 @@ LRESULT KR_Site_Dlg::OnConnected(WPARAM ticket, LPARAM) {
   ShowConnecting(FALSE);
   for (CKR_ListTypeEx& l : m_lists)
     if (l.m_hWnd != nullptr) l.Invalidate();
+  // The new server may link after the job is told done (a slow handshake): the lists are drawn again once it
+  // has, so the connected site shows its mark without waiting for some other repaint.
+  m_nLinkWatchTicks = 0;
+  SetTimer(kLinkWatchTimer, 250, nullptr);
   return 1;
+}
+
+void KR_Site_Dlg::OnTimer(UINT_PTR nId) {
+  if (nId != kLinkWatchTimer) {
+    CKR_DialogExt::OnTimer(nId);
+    return;
+  }
+  int state = 0;
+  const bool linked = FirstServerOfKind(m_nConnectPage, TRUE, &state) != 0;
+  if (!linked && ++m_nLinkWatchTicks < 40) return;  // ten seconds at the most
+  KillTimer(kLinkWatchTimer);
+  for (CKR_ListTypeEx& l : m_lists)
+    if (l.m_hWnd != nullptr) l.Invalidate();
 }
 
 // ---- buttons

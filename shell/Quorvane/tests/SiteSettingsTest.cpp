@@ -386,7 +386,9 @@ TEST_F(SiteSettingsTest, ConnectTradeSiteAndConfirmWritesTheFiles) {
     CKRZIVeravServerInfo linked;
     ASSERT_EQ(KR_ZIVeravGetLinkServer(newId, linked), 0);
     EXPECT_EQ(linked.nPort, Port());
-    EXPECT_EQ(dlg.List(KR_SITE_PAGE_TRADE).GetCellText(1, 4), "√");
+    // The list is drawn again once the new server has linked, however late after the job: the mark as drawn.
+    EXPECT_TRUE(PumpUntil([&] { return dlg.List(KR_SITE_PAGE_TRADE).GetCellText(1, 4) == "√"; }, 15000))
+        << "the connected site's mark";
     EXPECT_EQ(dlg.List(KR_SITE_PAGE_TRADE).GetCellText(0, 4), "");
     dlg.RefreshConnectedRow(KR_SITE_PAGE_TRADE);
     EXPECT_EQ(dlg.ConnectedRow(KR_SITE_PAGE_TRADE), 1);
