@@ -394,6 +394,9 @@ TEST_F(ComboBuilderOrdersTest, TheOrderCellHandsTheBoxExactlyTheLegsPriceOrRefus
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(goodPrice, sent[0].llPrice);
     EXPECT_EQ(1, sent[0].nPriceType);
+    // The order's answer is told in the window's own tip (the scripted one), however late it comes.
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes("提示", at).empty(); }, 15000)) << "the order's answer";
+    EXPECT_EQ(0u, Boxes("提示", at)[0].find("下单成功,返回合同号[")) << Boxes("提示", at)[0];
   }
   EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "the refused prices sent nothing";
 }
