@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -269,20 +270,29 @@ class KrTradeWindowTest : public KrEnginePeerTest {
   // rounds probes one after the other. Requests a window sends from a thread of its own or a timer are not
   // ordered by it. Whether every answer came in time.
   bool LaterAnswer(int server = 0, int rounds = 2, DWORD timeoutMs = 15000) {
-    const UINT msg = WM_APP + 0x3A5;
     for (int round = 0; round < rounds; ++round) {
       PumpFor(0);
-      KrAnswerSink probe(msg);
-      if (!probe.Create()) return false;
-      CKRServiceReqFun9998 rec;
-      std::memset(&rec, 0, sizeof rec);
-      const int packId = KR_SendRequest(probe.m_hWnd, 999998, msg, server > 0 ? server : id_,
-                                        reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
-      const bool came = packId > 0 && PumpUntil([&] { return !probe.heads.empty(); }, timeoutMs);
-      probe.DestroyWindow();
-      if (!came) return false;
+      const std::shared_ptr<KrAnswerSink> probe = SendProbe(server);
+      if (!probe || !PumpUntil([&] { return !probe->heads.empty(); }, timeoutMs)) return false;
     }
     return true;
+  }
+
+  // One connection probe sent now to a trade server (by default the option account's), its answer kept by the
+  // sink (its heads) once it comes; null when it could not be sent. The sink window goes with the last pointer.
+  std::shared_ptr<KrAnswerSink> SendProbe(int server = 0) {
+    const UINT msg = WM_APP + 0x3A5;
+    std::shared_ptr<KrAnswerSink> probe(new KrAnswerSink(msg), [](KrAnswerSink* p) {
+      if (::IsWindow(p->m_hWnd)) p->DestroyWindow();
+      delete p;
+    });
+    if (!probe->Create()) return nullptr;
+    CKRServiceReqFun9998 rec;
+    std::memset(&rec, 0, sizeof rec);
+    if (KR_SendRequest(probe->m_hWnd, 999998, msg, server > 0 ? server : id_, reinterpret_cast<char*>(&rec), 1,
+                       nullptr, 0, nullptr, 0) <= 0)
+      return nullptr;
+    return probe;
   }
 
   // Closes the open hub windows of a key, as their close button would, and waits until the hub lists none

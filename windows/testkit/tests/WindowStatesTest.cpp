@@ -1070,20 +1070,27 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
     return "no such state";
   }
 
-  // The link's late answers let in (the peer's held ones sent); once some were, they count as arrived when the
-  // requests waiting for answers are fewer than at the release and every answer posted to a window was handled.
+  // The link's late answers let in (the peer's held ones sent), with a connection probe behind them on each trade
+  // server the windows use: the peer answers a connection in order, so once every probe is answered each answer
+  // let in has come, and they count as arrived when every answer posted to a window was handled too. (A count of
+  // the requests still waiting is no sign: a window that asks again on each answer keeps it where it was.)
   struct LateAnswers {
-    int released = 0, pendingAt = 0;
+    int released = 0;
+    std::vector<std::shared_ptr<KrAnswerSink>> probes;
+    int Unanswered() const {
+      int n = 0;
+      for (const auto& p : probes) n += p == nullptr || p->heads.empty() ? 1 : 0;
+      return n;
+    }
   };
   LateAnswers ReleaseLink() {
     LateAnswers l;
-    l.pendingAt = KR_CLTREQDATA_GetPendingCount();
     l.released = peer_.Release(KR_PEER_EVERY_FUNCTION);
+    l.probes.push_back(SendProbe(id_));
+    if (server_ > 0 && server_ != id_) l.probes.push_back(SendProbe(server_));
     return l;
   }
-  static bool Arrived(const LateAnswers& l) {
-    return KR_GetPostedAnsHeadCount() == 0 && (l.released == 0 || KR_CLTREQDATA_GetPendingCount() < l.pendingAt);
-  }
+  static bool Arrived(const LateAnswers& l) { return l.Unanswered() == 0 && KR_GetPostedAnsHeadCount() == 0; }
 
   // The trader in the other window, typing into its field by hand; release() runs once the first keys are in and
   // the rest is typed while what it lets in arrives. Once the hand is done and arrived() holds (checked in
@@ -1166,8 +1173,8 @@ class WindowStatesTest : public KrStockPartTest, public ::testing::WithParamInte
         return "picked again: " + f;
       }
       if (!(f = TypeElsewhere(release, [&] { return Arrived(late); })).empty())
-        return "after the box: " + f + " (at the release: " + std::to_string(late.released) + " answers let in, " +
-               std::to_string(late.pendingAt) + " requests waiting)";
+        return "after the box: " + f + " (at the release: " + std::to_string(late.released) + " answers let in; " +
+               std::to_string(late.Unanswered()) + " probes behind them unanswered)";
     }
     if (!(f = PickAgain(w)).empty()) return f;
     return PlaceOrder(w, Next());
