@@ -217,7 +217,7 @@ check_report() {  # <build folder> <report> <label>
 }
 count() {  # adds a ctest log's counts to the totals
   local line t f
-  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n1)
+  line=$(grep -a -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n1)
   [ -n "$line" ] || return 1
   f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
   t=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
@@ -243,19 +243,19 @@ fi
 ctest --test-dir build/win -j"$win_test_jobs" --resource-spec-file "$focus_slots" --output-on-failure "${repeat[@]}" \
   "${report_args[@]}" --output-junit "$root/$log/ctest-win.xml" >"$log/ctest-win.log" 2>&1 || rc=1
 stop_burners
-grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
+grep -a -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
 second_runs=()
 if [ "$stress" = 0 ]; then
-  for t in $(grep -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Exception)' "$log/ctest-win.log" |
+  for t in $(grep -a -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Exception)' "$log/ctest-win.log" |
              awk '{print $3}' | sort -u); do
-    if ! grep -Eq "^[[:space:]]+[0-9]+ - $t " "$log/ctest-win.log"; then
+    if ! grep -a -Eq "^[[:space:]]+[0-9]+ - $t " "$log/ctest-win.log"; then
       second_runs+=("$t")
       echo "passed on its second run: $t (first failure follows)"
-      grep -E -A40 "Test +#[0-9]+: $t \.+\*\*\*" "$log/ctest-win.log" | head -n 40
+      grep -a -E -A40 "Test +#[0-9]+: $t \.+\*\*\*" "$log/ctest-win.log" | head -n 40
     fi
   done
 fi
-[ $rc -eq 0 ] || grep -E -B2 -A40 '\*\*\*Failed|\*\*\*Timeout|Exception' "$log/ctest-win.log" | head -n 200
+[ $rc -eq 0 ] || grep -a -E -B2 -A40 '\*\*\*Failed|\*\*\*Timeout|Exception' "$log/ctest-win.log" | head -n 200
 count "$log/ctest-win.log" || { echo "test: no ctest summary for win" >&2; rc=1; }
 check_report build/win "$log/ctest-win.xml" win
 
@@ -279,8 +279,8 @@ if grep -q 'No tests were found' "$log/ctest-host.log"; then
     echo "no host tests (no portable library registers one)"
   fi
 else
-  grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-host.log" | grep -v '^$' | head -n 40
-  [ $hrc -eq 0 ] || { grep -E -B2 -A60 '\*\*\*Failed|\*\*\*Timeout|ERROR: AddressSanitizer|runtime error' "$log/ctest-host.log" | head -n 200; rc=1; }
+  grep -a -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-host.log" | grep -v '^$' | head -n 40
+  [ $hrc -eq 0 ] || { grep -a -E -B2 -A60 '\*\*\*Failed|\*\*\*Timeout|ERROR: AddressSanitizer|runtime error' "$log/ctest-host.log" | head -n 200; rc=1; }
   count "$log/ctest-host.log" || { echo "test: no ctest summary for host" >&2; rc=1; }
   check_report build/host "$log/ctest-host.xml" host
 fi
