@@ -163,6 +163,7 @@ class CKR_FundTransferDlg : public CDialogEx {
   CKR_ServiceAccount m_account;
   CComboBox m_comboCurrency, m_comboDirect;
   CNumEdit m_editAmount;
+  ULONGLONG m_queryMark = 0;  // the trader's hand when the last funds query left (AfxInputMark)
   CKRWnd_FundList m_listNC, m_listFC;
 };
 
@@ -223,6 +224,7 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   int m_nMarket;
   int m_nHolder;
   int m_nAsking;  // the centres' position queries sent and not yet answered
+  ULONGLONG m_queryMark = 0;  // the trader's hand when the last position query left (AfxInputMark)
 };
 
 // The page hosts: each creates its page as a child on WM_CREATE and sizes it to its client area.

@@ -86,9 +86,10 @@ void CAllocationDeskDlg::QueryTransferStockMax(int system, bool userAsked) {
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   const CKRStockReqFun0407 row = krservice::CentreStocksRow(common, system);
-  if (KrServiceSend(m_hWnd, krservice::kFunCentreStocks, m_account.ServerId(), &row, sizeof row))
+  if (KrServiceSend(m_hWnd, krservice::kFunCentreStocks, m_account.ServerId(), &row, sizeof row)) {
     ++m_nAsking;
-  else
+    m_queryMark = AfxInputMark();
+  } else
     KrServiceLog(KR_ALLOC_LOG_MODULE, 6, system == 0 ? "普通交易中心可转数量查询发送失败" : "极速交易中心可转数量查询发送失败");
 }
 
@@ -216,10 +217,11 @@ void CAllocationDeskDlg::SetDlgPara(const CKRStockAnsFun0407* row, bool fromAnsw
   SetDlgItemText(KR_IDC_STOCK_AVAILABLE, f.quantity.c_str());
   SetDlgItemText(KR_IDC_STOCK_NAME, f.name.c_str());
   // On to the quantity only on the page the trader sees, and from an answer only while the focus is on this
-  // page (another window's field is never taken). The quantity left from the transfer before is selected whole,
-  // so that the one typed next replaces it.
+  // page (another window's field is never taken) and his hand has not been on the window since the query left
+  // (a button he is pressing keeps the focus, or his click would be lost). The quantity left from the transfer
+  // before is selected whole, so that the one typed next replaces it.
   if (!f.hasRow || !m_editQuantity.m_hWnd || !m_editQuantity.IsWindowVisible()) return;
-  if (fromAnswer && (focus == nullptr || !::IsChild(m_hWnd, focus))) return;
+  if (fromAnswer && (focus == nullptr || !::IsChild(m_hWnd, focus) || AfxHandSince(m_hWnd, m_queryMark))) return;
   m_editQuantity.SetFocus();
   m_editQuantity.SetSel(0, -1);
 }

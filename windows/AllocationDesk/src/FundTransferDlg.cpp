@@ -75,6 +75,8 @@ void CKR_FundTransferDlg::QueryTransferFundMax(int system, bool userAsked) {
   const CKRStockReqFun0406 row = krservice::CentreFundsRow(common, system, 0);
   if (!KrServiceSend(m_hWnd, krservice::kFunCentreFunds, m_account.ServerId(), &row, sizeof row))
     KrServiceLog(KR_ALLOC_LOG_MODULE, 6, system == 0 ? "普通交易中心可用资金查询发送失败" : "极速交易中心可用资金查询发送失败");
+  else
+    m_queryMark = AfxInputMark();
 }
 
 void CKR_FundTransferDlg::OnBnClickedTransferbtn() {
@@ -168,10 +170,12 @@ void CKR_FundTransferDlg::SetDlgPara(const CKRStockAnsFun0406* row, bool fromAns
   if (f.direction >= 0 && m_comboDirect.m_hWnd) m_comboDirect.SetCurSel(f.direction);
   SetDlgItemText(KR_IDC_FUND_AVAILABLE, f.available.c_str());
   // Only on the page the trader sees (an answer to a hidden page's query never takes the focus), and from an
-  // answer only while the focus is on this page: the window never takes the focus back from another one.
+  // answer only while the focus is on this page and his hand has not been on the window since the query left:
+  // the window never takes the focus back from another one, nor from the field he types in or the button he is
+  // pressing (a press that loses the focus is no click: his transfer would not leave).
   if (!f.focusAmount || !m_editAmount.m_hWnd || !m_editAmount.IsWindowVisible()) return;
   const HWND focus = ::GetFocus();
-  if (fromAnswer && (focus == nullptr || !::IsChild(m_hWnd, focus))) return;
+  if (fromAnswer && (focus == nullptr || !::IsChild(m_hWnd, focus) || AfxHandSince(m_hWnd, m_queryMark))) return;
   m_editAmount.SetFocus();
 }
 

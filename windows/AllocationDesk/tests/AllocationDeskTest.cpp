@@ -479,6 +479,40 @@ TEST_F(AllocationDeskTest, TwoAmountsTypedWhileTheLinkStallsBothMoveAsTyped) {
   EXPECT_DOUBLE_EQ(fc + 300.0, CentreFunds(1, 0));
 }
 
+// The centres' funds answer comes while the trader is pressing 转账 for his next transfer: it leaves the focus on
+// the button he holds, so his click is a click and the transfer leaves (moving the caret to the amount then took the
+// capture from the button, and the release was no click: nothing left, nothing said).
+TEST_F(AllocationDeskTest, AFundsAnswerArrivingWhileTransferIsPressedLeavesTheClick) {
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  const HWND amount = fund.GetDlgItem(KR_IDC_FUND_AMOUNT)->m_hWnd;
+  const HWND transfer = fund.GetDlgItem(KR_IDC_FUND_TRANSFER)->m_hWnd;
+  ASSERT_TRUE(SendClick(Centre(fund, KR_IDC_FUND_AMOUNT)) && PumpUntil([&] { return ::GetFocus() == amount; }, 3000));
+  const long before = peer_.CountOf(110404), asked = peer_.CountOf(110406);
+  Boxes::Seen().clear();
+  // The first transfer's answer asks both centres' funds again; those answers are held.
+  peer_.Hold(110406);
+  ASSERT_TRUE(TypeByHand("100") && SendClickTaken(transfer, Centre(fund, KR_IDC_FUND_TRANSFER)));
+  ASSERT_TRUE(WaitBox("资金划转成功!", 1));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110406) >= asked + 2; }, 15000)) << "the refresh asked";
+  ASSERT_TRUE(SendClick(Centre(fund, KR_IDC_FUND_AMOUNT)) && PumpUntil([&] { return ::GetFocus() == amount; }, 3000));
+  ASSERT_TRUE(TypeByHand("200"));
+  POINT button = Centre(fund, KR_IDC_FUND_TRANSFER);
+  button.x += ::GetSystemMetrics(SM_CXDOUBLECLK) + 1;  // not read as a double click with the first
+  ASSERT_TRUE(::SetCursorPos(button.x, button.y) && SendLeftButton(false));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == transfer; }, 5000)) << "the button held";
+  ASSERT_GT(peer_.Release(110406), 0);
+  ASSERT_TRUE(LaterAnswer(server_)) << "the funds answers handled";
+  EXPECT_EQ(transfer, ::GetFocus()) << "the focus stays on the pressed button";
+  ASSERT_TRUE(SendLeftButton(true));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110404) >= before + 2; }, 15000)) << "the second transfer left";
+  const std::vector<CKRStockReqFun0404> rows = LoggedRows<CKRStockReqFun0404>(110404, int(before) + 1);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_DOUBLE_EQ(200.0, rows[0].dAmount);
+}
+
 // A transfer's lists refreshed while the trader is in another window: neither page takes the focus, nor the
 // window the foreground, back from the window he went to. The fund page's refresh used to put the caret in its
 // amount, which brought the window back in front of the one he typed into.
