@@ -47,8 +47,18 @@ stop() { for p in $suite_self $suite_main $guards $rules; do kill -TERM -- "-$p"
 trap stop EXIT
 trap 'stop; trap - EXIT; exit 130' INT
 trap 'stop; trap - EXIT; exit 143' TERM HUP
-# The run's own guards work in a folder of their own: beside the others too.
-bash scripts/check-scripts.sh >build/rules-scripts.log 2>&1 &
+# The run's own guards work in a folder of their own: beside the others too. They test the run's scripts, not the
+# program: their passing verdict is kept while every file under scripts/ and cmake/ and the tools they drive are
+# as they were (any change there runs them again; a failure is never kept).
+guard_key=$( (find scripts cmake -type f -not -name '*.pyc' -print0 | sort -z | xargs -0 sha256sum
+             cmake --version; ctest --version; bash --version; python3 --version) 2>&1 | sha256sum | cut -d' ' -f1)
+if [ -f build/rules-scripts.key ] && [ "$(cat build/rules-scripts.key)" = "$guard_key" ] &&
+   grep -q '^script checks: [0-9]* held, 0 failed$' build/rules-scripts.log; then
+  true &
+else
+  rm -f build/rules-scripts.key
+  (bash scripts/check-scripts.sh >build/rules-scripts.log 2>&1 && echo "$guard_key" >build/rules-scripts.key) &
+fi
 guards=$!
 if [ -f scripts/check-suite.py ]; then
   if "$py" scripts/check-suite.py --configure-only >build/rules-suite-configure.log 2>&1; then
